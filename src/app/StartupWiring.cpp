@@ -62,7 +62,7 @@ ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
     sync.researchPreview = live.researchPreview();
     sync.jobProgress = live.jobProgress();
     sync.exploredSummaryLine = live.exploredSummaryLine();
-    const StructuredBuildPipeline::Status pipeline = StructuredBuildPipeline::status(agent);
+    const StructuredBuildPipeline::Status pipeline = StructuredBuildPipeline::status(agent.live(), agent.missions());
     sync.workflow = {StructuredBuildPipeline::stageWord(pipeline.stage), pipeline.now, pipeline.next, pipeline.fraction};
     return sync;
 }
@@ -149,8 +149,8 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
         }
         engine->activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
                                           session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-        engine->live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
-        engine->live().setQueuedPrompt(*session->chatPrompt);
+        engine->runStatusLine().show(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+        engine->chatPanel().keepQueuedPrompt(*session->chatPrompt);
     });
 }
 

@@ -87,9 +87,9 @@ TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 {
     coordinator.start([this] { return engine.runs().hasRunningWork(); });
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     time.clock().advance(90s);
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     AgentTaskManager::ManagedTask worker;
     worker.id = QUuid::createUuid();
     worker.title = QStringLiteral("worker");

@@ -153,7 +153,7 @@ TEST_F(StartupWiringHooksTest, OpenProjectDuringARunLeavesTheChatAlone)
 {
     actions.bindOpenProject(workspace, agent);
     const QString pong = projectFolder("Pong");
-    agent.live().setIsRunning(true);
+    agent.runStatusLine().setRunning(true);
 
     actions.openProject(pong, true);
 
@@ -313,7 +313,7 @@ TEST_F(StartupWiringHooksTest, RestartResumeReopensTheProjectAndQueuesThePromptO
     EXPECT_EQ(agent.live().liveActivityFeed().last().title, "Resumed after restart");
     EXPECT_EQ(agent.live().liveActivityFeed().last().detail, "Pong score");
 
-    agent.live().setQueuedPrompt(QString());
+    agent.chatPanel().keepQueuedPrompt(QString());
     StartupWiring::applyRestartResume(agent, workspace);
     EXPECT_TRUE(agent.live().queuedPrompt().isEmpty()) << "consumed once";
 }

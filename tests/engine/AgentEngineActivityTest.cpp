@@ -13,7 +13,7 @@ TEST_F(AgentEngineActivityTest, TracePushesToTheCloudOnlyWhileRunning)
     idle.title = QStringLiteral("idle");
     engine.activity().emitTrace(idle);
     EXPECT_EQ(hostServices.pushes, 0);
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     AgentTraceEvent busy;
     busy.id = QUuid::createUuid();
     busy.title = QStringLiteral("busy");

@@ -45,7 +45,7 @@ protected:
     {
         auto token = std::make_shared<CancelToken>();
         engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
-        engine.live().setIsRunning(true);
+        engine.runStatusLine().setRunning(true);
         return token;
     }
 
@@ -72,7 +72,7 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
     for (const Case c : {Case{56, false}, Case{3610, false}, Case{3611, true}}) {
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
-        engine.live().setStatusLine(QStringLiteral("busy"));
+        engine.runStatusLine().show(QStringLiteral("busy"));
         engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
         EXPECT_EQ(engine.runs().foreground().busy(), !c.released);
@@ -85,7 +85,7 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
 
 TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWorkBacks)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     engine.progress().apply(0.5, QStringLiteral("Building"), QString());
     engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(engine.live().isRunning());
@@ -94,8 +94,8 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
 
     // A finished bar stays; a queued job keeps the running flag.
     engine.progress().apply(1.0, QStringLiteral("Complete"), QString());
-    engine.live().setJobs({job(JobStatus::queued)});
-    engine.live().setIsRunning(true);
+    engine.runs().background().setJobs({job(JobStatus::queued)});
+    engine.runStatusLine().setRunning(true);
     engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
@@ -106,9 +106,9 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
     const auto foreground = busyFor(5);
     const auto background = std::make_shared<CancelToken>();
     engine.runs().background().keepToken(QUuid::createUuid(), background);
-    engine.live().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
-    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
-    engine.live().setQueuedPrompt(QStringLiteral("next"));
+    engine.runs().background().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
+    engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
+    engine.chatPanel().keepQueuedPrompt(QStringLiteral("next"));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
     engine.stop();
@@ -152,7 +152,7 @@ TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
         {"no user message", {chat(ChatMessageRole::assistant, "Saved")}, record.title, resumed},
     };
     for (const Case& c : cases) {
-        engine.live().setMessages(c.messages);
+        engine.chatRows().setMessages(c.messages);
         ChatSessionRecord titled = record;
         titled.title = c.title;
         EXPECT_EQ(engine.sessions().sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
@@ -191,11 +191,11 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
 {
     const auto run = busyFor(5);
-    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
+    engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_FALSE(run->isCancelled());
 
-    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
+    engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_TRUE(run->isCancelled());
     EXPECT_FALSE(engine.live().isRunning());

@@ -105,7 +105,7 @@ TEST_F(AgentEngineStateTest, BackgroundJobCountTakesRunningBackgroundJobsOnly)
     jobs[2].isBackground = true;
     jobs[3].status = JobStatus::running;
     jobs[3].isBackground = true;
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
     EXPECT_EQ(engine.runs().backgroundJobCount(), 2);
 }
 
@@ -113,8 +113,8 @@ TEST_F(AgentEngineStateTest, PublishedFieldsSignalEveryAssignment)
 {
     QSignalSpy status(&engine.live(), &LiveState::statusLineChanged);
     QSignalSpy messages(&engine.live(), &LiveState::messagesChanged);
-    engine.live().setStatusLine(QStringLiteral("x"));
-    engine.live().setStatusLine(QStringLiteral("x"));
+    engine.runStatusLine().show(QStringLiteral("x"));
+    engine.runStatusLine().show(QStringLiteral("x"));
     engine.activity().appendChatProgress(QStringLiteral("step"));
     EXPECT_EQ(status.count(), 2);
     EXPECT_EQ(messages.count(), 1);

@@ -23,32 +23,37 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_hostServices(hostServices)
     , m_taskManager(new AgentTaskManager(this))
     , m_live(std::make_unique<LiveState>())
-    , m_activity(std::make_unique<ActivityRecorder>(*m_live, liveHost(), *m_taskManager))
+    , m_chatRows(std::make_unique<ChatRows>(*m_live))
+    , m_runStatusLine(std::make_unique<RunStatusLine>(*m_live, liveHost()))
+    , m_activity(std::make_unique<ActivityRecorder>(*m_live, *m_chatRows, liveHost(), *m_taskManager))
     , m_taskLines(std::make_unique<TaskLiveLines>(*m_activity, *m_taskManager, liveHost()))
     , m_trace(std::make_unique<ReasoningTrace>(*m_live, liveHost(), *m_activity))
-    , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_activity))
+    , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_chatRows, *m_activity))
     , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
-    , m_progress(std::make_unique<ProgressReporter>(*m_live, liveHost(), *m_activity,
+    , m_progress(std::make_unique<ProgressReporter>(*m_live, *m_runStatusLine, liveHost(), *m_activity,
                                                     [this]() -> std::optional<QString> {
                                                         if (!registry())
                                                             return std::nullopt;
                                                         return registry()->activeProfile().name;
                                                     }))
-    , m_runStatusLine(std::make_unique<RunStatusLine>(*this))
-    , m_workPresenter(std::make_unique<WorkPresenter>(*this))
-    , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_activity))
-    , m_connectionCheck(std::make_unique<ConnectionCheck>(*this))
-    , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_activity))
+    , m_workPresenter(std::make_unique<WorkPresenter>(*m_activity, *m_trace, *m_chatRows,
+                                                              [this] { return m_runs.build().stats().summaryLine(); }))
+    , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_chatRows, *m_activity))
+    , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
+    , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
     , m_sessions(*this)
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
-    , m_missionProgress(std::make_unique<MissionProgress>(*this))
+    , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
     , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
-    , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
+    , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(
+          *m_live, *m_activity,
+          ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },
+                                      [this](const QString& text) { m_sessions.appendAppMessage(text); }}))
     , m_entry(std::make_unique<RequestEntry>(*this))
     , m_runs(*this)
 {

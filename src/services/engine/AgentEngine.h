@@ -2,6 +2,7 @@
 
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/ConnectionCheck.h"
 #include "services/engine/live/LiveHeartbeat.h"
 #include "services/engine/live/LiveState.h"
@@ -56,9 +57,12 @@ public:
     ~AgentEngine() override;
 
     // ---- published values and their writers ----
-    // The values the views, the cloud sync and the tests read and watch.
+    // The values the views, the cloud sync and the tests read and watch. Each is written
+    // only by its owner below (LiveState names them).
     const LiveState& live() const { return *m_live; }
     LiveState& live() { return *m_live; }
+    // The chat rows.
+    ChatRows& chatRows() { return *m_chatRows; }
     // The planned worker-army mission, absent when none runs. Not published on its own:
     // views read it when they redraw for the job progress.
     const std::optional<HyperMission>& hyperMission() const { return m_missions.hyperMission(); }
@@ -75,13 +79,13 @@ public:
     LiveHeartbeat& heartbeat() { return *m_heartbeat; }
     // The progress bar and the status line it drives.
     ProgressReporter& progress() { return *m_progress; }
-    // The status line computed from the foreground run and the job list.
+    // The status line and the running flag.
     RunStatusLine& runStatusLine() { return *m_runStatusLine; }
     // How a tool call shows on the live surfaces.
     WorkPresenter& workPresenter() { return *m_workPresenter; }
     // The quiet handling of recoverable errors.
     QuietErrorReporter& quietErrors() { return *m_quietErrors; }
-    // The connection line of the chat header.
+    // The connection line of the chat header and its check.
     ConnectionCheck& connectionCheck() { return *m_connectionCheck; }
     // The notices other services post that the engine shows.
     ServiceNoticeFeed& serviceNotices() { return *m_serviceNotices; }
@@ -161,6 +165,7 @@ private:
     bool isLiveTask(const QUuid& taskID) const override;
     bool liveForegroundBusy() const override;
     std::optional<QUuid> liveForegroundTaskID() const override;
+    qint64 liveBackgroundJobCount() const override;
     const ModelRegistry* liveRegistry() const override;
     const std::optional<ParsedUserJob>& liveForegroundJob() const override;
     int liveBuildAttempt() const override;
@@ -176,6 +181,8 @@ private:
     MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
     std::unique_ptr<LiveState> m_live;
+    std::unique_ptr<ChatRows> m_chatRows;
+    std::unique_ptr<RunStatusLine> m_runStatusLine;
     std::unique_ptr<ActivityRecorder> m_activity;
     std::unique_ptr<TaskLiveLines> m_taskLines;
     std::unique_ptr<ReasoningTrace> m_trace;
@@ -184,7 +191,6 @@ private:
     std::unique_ptr<ProgressPulse> m_progressPulse;
     std::unique_ptr<LiveHeartbeat> m_heartbeat;
     std::unique_ptr<ProgressReporter> m_progress;
-    std::unique_ptr<RunStatusLine> m_runStatusLine;
     std::unique_ptr<WorkPresenter> m_workPresenter;
     std::unique_ptr<QuietErrorReporter> m_quietErrors;
     std::unique_ptr<ConnectionCheck> m_connectionCheck;

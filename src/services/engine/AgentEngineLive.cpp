@@ -19,6 +19,11 @@ bool AgentEngine::liveForegroundBusy() const
     return runs().foreground().busy();
 }
 
+qint64 AgentEngine::liveBackgroundJobCount() const
+{
+    return runs().backgroundJobCount();
+}
+
 std::optional<QUuid> AgentEngine::liveForegroundTaskID() const
 {
     return runs().foreground().taskID();

@@ -76,7 +76,7 @@ void AgentEngineLoopObserver::reportStepProgress(const std::optional<QUuid>& job
 
 void AgentEngineLoopObserver::setConnectionLine(const QString& line)
 {
-    m_engine.live().setConnectionLine(line);
+    m_engine.connectionCheck().showLine(line);
 }
 
 void AgentEngineLoopObserver::appendModelReasoningDelta(const QString& delta)
@@ -98,7 +98,7 @@ void AgentEngineLoopObserver::recordRunWork(const std::optional<QUuid>& row, con
 
 void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
 {
-    m_engine.live().appendMessage(message);
+    m_engine.chatRows().appendMessage(message);
 }
 
 void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QString& text)
@@ -143,7 +143,7 @@ void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int m
             break;
         }
     }
-    m_engine.live().setJobs(jobs);
+    m_engine.runs().background().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& tool)
@@ -155,7 +155,7 @@ void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& 
             break;
         }
     }
-    m_engine.live().setJobs(jobs);
+    m_engine.runs().background().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID)

@@ -1,6 +1,7 @@
 #include "services/engine/LocalPlanAnswer.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 namespace LocalPlanAnswer {
 
@@ -10,10 +11,10 @@ QString activityIcon(const QString& summary)
                                                     : QStringLiteral("xmark.circle.fill");
 }
 
-void show(AgentEngine& engine, const QString& summary)
+void show(ChatSessionController& sessions, ActivityRecorder& activity, const QString& summary)
 {
-    engine.sessions().appendAppMessage(summary);
-    engine.activity().logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
+    sessions.appendAppMessage(summary);
+    activity.logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 
 } // namespace LocalPlanAnswer

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatSessionController;
 
 // A local tool plan's summary standing as the foreground run's answer.
 namespace LocalPlanAnswer {
@@ -11,6 +12,6 @@ namespace LocalPlanAnswer {
 QString activityIcon(const QString& summary);
 
 // The summary as an assistant row, then the "Finished" / "Direct action" activity.
-void show(AgentEngine& engine, const QString& summary);
+void show(ChatSessionController& sessions, ActivityRecorder& activity, const QString& summary);
 
 } // namespace LocalPlanAnswer

@@ -11,6 +11,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ TEST_F(InstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushes
 {
     const auto foreground = std::make_shared<CancelToken>();
     engine.runs().foreground().markBusy(foreground, clockScope.clock().now());
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::running;
     job.isBackground = true;
-    engine.live().setJobs({job});
-    engine.live().setQueuedPrompt(QStringLiteral("later"));
+    engine.runs().background().setJobs({job});
+    engine.chatPanel().keepQueuedPrompt(QStringLiteral("later"));
 
     engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
 
@@ -94,7 +95,7 @@ TEST_F(InstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFromTheCorrect
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         engine.entry().instantReply().handleInstantChatReply(c.prompt);
         EXPECT_EQ(texts(), c.expected);
     }
@@ -114,14 +115,14 @@ TEST_F(InstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters)
 
 TEST_F(InstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce)
 {
-    engine.live().setCurrentSessionID(std::nullopt);
+    LiveStateSeed(engine.live()).setCurrentSessionID(std::nullopt);
     engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
     EXPECT_EQ(hostServices.pushes, 1);
 }
 
 TEST_F(InstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)
 {
-    engine.live().setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
     engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
     EXPECT_FALSE(engine.live().activeChatProjectPath());
     EXPECT_EQ(engine.live().messages().size(), 2);

@@ -110,7 +110,7 @@ TEST_F(ReadinessAnswerTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
         workspaceActions.aligned.clear();
         hostServices.pushes = 0;

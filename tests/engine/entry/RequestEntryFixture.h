@@ -120,7 +120,7 @@ protected:
     {
         QList<ChatAttachment> staged = engine.live().pendingAttachments();
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), directory});
-        engine.live().setPendingAttachments(staged);
+        engine.chatPanel().stageAttachments(staged);
     }
 
     QStringList rows() const

@@ -34,7 +34,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
     AgentEngine bare;
     bare.sessions().setSessionStore(store.get());
     bare.runs().todos().setActiveTaskID(QUuid::createUuid());
-    bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
+    bare.chatPanel().stageAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
 
@@ -81,9 +81,9 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.check);
-        engine.live().setMessages({});
-        engine.live().setStatusLine(QString());
-        engine.live().setQueuedPrompt(QString());
+        engine.chatRows().setMessages({});
+        engine.runStatusLine().show(QString());
+        engine.chatPanel().keepQueuedPrompt(QString());
         keepForegroundBusy();
 
         send(row.prompt);
@@ -93,7 +93,7 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
         }
         EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         keepForegroundBusy();
         send(row.prompt, true);
         ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
@@ -110,7 +110,7 @@ TEST_F(RequestEntryTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
     EXPECT_NE(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
     EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 
-    engine.live().setQueuedPrompt(QString());
+    engine.chatPanel().keepQueuedPrompt(QString());
     send(QStringLiteral("work on tone generator"));
     ASSERT_FALSE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("work on tone generator"));
@@ -129,7 +129,7 @@ TEST_F(RequestEntryTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnly
     for (const QString& prompt : {QStringLiteral("Yes swap please"), QStringLiteral("yes OFFLOAD"),
                                   QStringLiteral("is memory high right now")}) {
         SCOPED_TRACE(prompt.toStdString());
-        engine.live().setQueuedPrompt(QString());
+        engine.chatPanel().keepQueuedPrompt(QString());
         send(prompt);
         EXPECT_EQ(engine.live().queuedPrompt(), prompt);
         EXPECT_TRUE(engine.live().messages().isEmpty());
@@ -141,22 +141,22 @@ TEST_F(RequestEntryTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnly
     ASSERT_TRUE(plan && plan->needsConfirmation);
 
     // A task from the server never confirms anything.
-    engine.live().setQueuedPrompt(QString());
+    engine.chatPanel().keepQueuedPrompt(QString());
     send(QStringLiteral("yes offload"), false, RequestOrigin::remoteTask);
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("yes offload"));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
 
     // The memory question shows the plan's question and leaves the status alone.
-    engine.live().setMessages({});
-    engine.live().setStatusLine(QStringLiteral("before"));
+    engine.chatRows().setMessages({});
+    engine.runStatusLine().show(QStringLiteral("before"));
     send(QStringLiteral("why is memory so HIGH"), true);
     ASSERT_EQ(engine.live().messages().size(), 2) << rows().join(" | ").toStdString();
     EXPECT_EQ(engine.live().messages().last().text, *plan->confirmationPrompt);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("before"));
 
     // Typed, with or without attachments: offload is switched on.
-    engine.live().setMessages({});
-    engine.live().setQueuedPrompt(QString());
+    engine.chatRows().setMessages({});
+    engine.chatPanel().keepQueuedPrompt(QString());
     send(QStringLiteral("ok, YES OFFLOAD it"), true);
     const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
     // The route thought of the offload follows as a progress row.
@@ -286,7 +286,7 @@ TEST_F(RequestEntryTest, AnEarlierCheckAnswersFirstAndTheFirstAnswerEndsTheReque
     };
     for (const Row& row : earlier) {
         SCOPED_TRACE(row.check);
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         keepForegroundBusy();
         send(row.prompt);
         EXPECT_EQ(engine.live().statusLine(), row.status);
@@ -330,7 +330,7 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
     WorkPool::pool()->waitForDone();
 
     // The user says no: the row and the status say so.
-    engine.live().setMessages({});
+    engine.chatRows().setMessages({});
     dialogs->answerQuestion(false);
     send(QStringLiteral("delete the tone generator app"));
     ASSERT_EQ(dialogs->asked().size(), 1);
@@ -344,7 +344,7 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
 
     // The user agrees: gone from disk (once every upgrade a lock started has ended).
     WorkPool::pool()->waitForDone();
-    engine.live().setMessages({});
+    engine.chatRows().setMessages({});
     dialogs->answerQuestion(true);
     send(QStringLiteral("delete the tone generator app"));
     EXPECT_FALSE(QFileInfo::exists(tone));
@@ -356,7 +356,7 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
     EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Project deleted"));
 
     // Several at once, one refused: each line says what happened, the count stays plural.
-    engine.live().setMessages({});
+    engine.chatRows().setMessages({});
     dialogs->answerQuestion(true);
     dialogs->answerQuestion(false);
     send(QStringLiteral("delete both business calculator and web browser"));

@@ -16,7 +16,7 @@ TEST_F(RunPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTheRequestBuil
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::nullopt);
 
     // A new app that a model builds directly keeps the folder it was given.
-    engine.live().setQueuedPrompt(QString());
+    engine.chatPanel().keepQueuedPrompt(QString());
     send(QStringLiteral("build a timer app"), false, RequestOrigin::typed, plain);
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("build a timer app"));
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(plain));
@@ -35,7 +35,7 @@ TEST_F(RunPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorksp
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
     QDir(outside).removeRecursively();
 
-    engine.live().setQueuedPrompt(QString());
+    engine.chatPanel().keepQueuedPrompt(QString());
     stage(calculator, true);
     send(QStringLiteral("tidy up the log output of the parser"));
     ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
@@ -69,8 +69,8 @@ TEST_F(RunPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
     EXPECT_EQ(noted->detail, std::optional<QString>(QStringLiteral("Code / build task")));
 
     // Asked for fast in so many words: no notice.
-    engine.live().setActivities({});
-    engine.live().setQueuedPrompt(QString());
+    engine.activity().setActivities({});
+    engine.chatPanel().keepQueuedPrompt(QString());
     send(QStringLiteral("write a python script that renames photos"), false, RequestOrigin::typed, std::nullopt,
          AgentMode::fast);
     EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::fast);

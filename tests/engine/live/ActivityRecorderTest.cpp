@@ -4,6 +4,7 @@
 #include "support/TestChatMessage.h"
 
 #include <functional>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(ActivityRecorderTest, EveryListStopsAtItsBound)
          [](const LiveState& l) { return l.messages().size(); }, 180,
          [](const LiveState& l) { return l.messages().first().text; }, "😀 21"},
         {"work trace keeps 80", 81,
-         [n](LiveParts& p, int i) { p.live.appendWorkItem(workItem(n(i))); },
+         [n](LiveParts& p, int i) { LiveStateSeed(p.live).appendWorkItem(workItem(n(i))); },
          [](const LiveState& l) { return l.workTrace().size(); }, 80,
          [](const LiveState& l) { return l.workTrace().first().label; }, "😀 1"},
         // Lines of 999 emoji and a line feed: 1,000 characters but 1,999 UTF-16 units.
@@ -120,7 +121,7 @@ TEST_F(ActivityRecorderTest, ReplacedLogIsCountedFromItsNewText)
 {
     for (int i = 0; i < 200; ++i)
         recorder.appendLog(emoji(999));
-    live.setTerminalLog(QStringLiteral("kept\n"));
+    LiveStateSeed(live).setTerminalLog(QStringLiteral("kept\n"));
     // 200 more lines of 1,000 stay under the cap when counted from the short text.
     for (int i = 0; i < 200; ++i)
         recorder.appendLog(emoji(999));
@@ -133,7 +134,7 @@ TEST_F(ActivityRecorderTest, ChatTrimDropsOnlyProgressRows)
     QList<ChatMessage> rows;
     for (int i = 0; i < 150; ++i)
         rows.append(testChatMessage(ChatMessageRole::user, QStringLiteral("user %1").arg(i), QDateTime()));
-    live.setMessages(rows);
+    LiveStateSeed(live).setMessages(rows);
     for (int i = 0; i < 51; ++i)
         recorder.appendChatProgress(QStringLiteral("progress %1").arg(i));
     const QList<ChatMessage> messages = live.messages();
@@ -146,7 +147,7 @@ TEST_F(ActivityRecorderTest, ChatTrimDropsOnlyProgressRows)
 
 TEST_F(ActivityRecorderTest, RepeatedProgressRowsAreKeptOnceWithTheirCount)
 {
-    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("write notes.md"), QDateTime())});
+    LiveStateSeed(live).setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("write notes.md"), QDateTime())});
     // What one step of a long run writes, again and again.
     for (int step = 1; step <= 68; ++step) {
         recorder.appendChatProgress(QStringLiteral("Step %1/128 — calling model (Scripted)").arg(step));
@@ -164,12 +165,12 @@ TEST_F(ActivityRecorderTest, RepeatedProgressRowsAreKeptOnceWithTheirCount)
     // Other words are a row of their own; a worker's answer between repeats is passed
     // over, the user's next request starts afresh.
     recorder.appendChatProgress(QStringLiteral("Write file: todo.md"));
-    live.appendMessage(testChatMessage(ChatMessageRole::assistant, QStringLiteral("Worker 1 done."), QDateTime()));
+    LiveStateSeed(live).appendMessage(testChatMessage(ChatMessageRole::assistant, QStringLiteral("Worker 1 done."), QDateTime()));
     recorder.appendChatProgress(QStringLiteral("Step 1/128 — calling model (Scripted)"));
     ASSERT_EQ(live.messages().size(), 6);
     EXPECT_EQ(live.messages().at(1).text, QStringLiteral("Step 1/128 — calling model (Scripted) ×69"));
     EXPECT_EQ(live.messages().at(4).text, QStringLiteral("Write file: todo.md"));
-    live.appendMessage(testChatMessage(ChatMessageRole::user, QStringLiteral("go on"), QDateTime()));
+    LiveStateSeed(live).appendMessage(testChatMessage(ChatMessageRole::user, QStringLiteral("go on"), QDateTime()));
     recorder.appendChatProgress(QStringLiteral("Step 1/12 — calling model (Scripted)"));
     ASSERT_EQ(live.messages().size(), 8);
     EXPECT_EQ(live.messages().last().text, QStringLiteral("Step 1/12 — calling model (Scripted)"));

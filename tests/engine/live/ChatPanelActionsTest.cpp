@@ -8,7 +8,7 @@ using ChatPanelActionsTest = LiveStateFixture;
 
 TEST_F(ChatPanelActionsTest, RatingAMessageChangesItsEntryOnly)
 {
-    ChatPanelActions panel{live, recorder};
+    ChatPanelActions panel{live, rows, statusLine, recorder};
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
 

@@ -47,7 +47,7 @@ void streamTestPointOllamaAt(int port)
 
 TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
 {
-    engine.live().setConnectionLine(QStringLiteral("before"));
+    engine.connectionCheck().showLine(QStringLiteral("before"));
     QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("before"));
 
@@ -64,7 +64,7 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     // A closed port: the registry answers with its local-only text, which still begins
     // with "OK".
     streamTestPointOllamaAt(9);
-    engine.live().setConnectionLine(QString());
+    engine.connectionCheck().showLine(QString());
     QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on this computer automatically"));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
 #include "services/engine/live/ProgressPulse.h"
 #include "services/engine/live/ReasoningStream.h"
 #include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/RunStatusLine.h"
 #include "services/engine/live/TerminalStreamRelay.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "support/TestClock.h"
@@ -31,6 +33,7 @@ public:
     std::optional<QUuid> foregroundTask;
     std::optional<ParsedUserJob> job;
     int buildAttempt = 0;
+    qint64 backgroundJobs = 0;
     int pushes = 0;
     int terminalShown = 0;
     QList<Progress> progress;
@@ -39,6 +42,7 @@ public:
     bool isLiveTask(const QUuid& id) const override { return concurrentTask == id || foregroundTask == id; }
     bool liveForegroundBusy() const override { return foregroundBusy; }
     std::optional<QUuid> liveForegroundTaskID() const override { return foregroundTask; }
+    qint64 liveBackgroundJobCount() const override { return backgroundJobs; }
     const ModelRegistry* liveRegistry() const override { return nullptr; }
     const std::optional<ParsedUserJob>& liveForegroundJob() const override { return job; }
     int liveBuildAttempt() const override { return buildAttempt; }
@@ -56,9 +60,11 @@ struct LiveParts {
     RecordingLiveHost host;
     LiveState live;
     AgentTaskManager tasks;
-    ActivityRecorder recorder{live, host, tasks};
+    ChatRows rows{live};
+    RunStatusLine statusLine{live, host};
+    ActivityRecorder recorder{live, rows, host, tasks};
     ReasoningTrace trace{live, host, recorder};
-    ReasoningStream stream{live, recorder};
+    ReasoningStream stream{live, rows, recorder};
     TerminalStreamRelay terminal{host, recorder};
     ProgressPulse pulse{host, live};
 };
@@ -71,6 +77,8 @@ protected:
     LiveParts parts;
     RecordingLiveHost& host = parts.host;
     LiveState& live = parts.live;
+    ChatRows& rows = parts.rows;
+    RunStatusLine& statusLine = parts.statusLine;
     ActivityRecorder& recorder = parts.recorder;
     ReasoningTrace& trace = parts.trace;
     ReasoningStream& stream = parts.stream;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimeZone>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -16,14 +17,14 @@ TEST_F(LiveTranscriptTest, ChatTranscriptAndItsCopy)
     EXPECT_EQ(LiveTranscript::chat(live), QString());
 
     const QDateTime local(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::systemTimeZone());
-    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local)});
+    LiveStateSeed(live).setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local)});
     EXPECT_EQ(LiveTranscript::chat(live), QStringLiteral("[2024-01-02 03:04:05] User: hi"));
 
     ChatMessage withFiles = testChatMessage(ChatMessageRole::streaming, QStringLiteral("see"), local.addSecs(1));
     withFiles.attachments = {ChatAttachment{}, ChatAttachment{}};
     withFiles.attachments[0].url = QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png"));
     withFiles.attachments[1].url = QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"));
-    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local),
+    LiveStateSeed(live).setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local),
                         testChatMessage(ChatMessageRole::toolLog, QStringLiteral(" \n\t "), local),
                         withFiles,
                         testChatMessage(ChatMessageRole::workTrace, QStringLiteral("did 😀"), local)});
@@ -45,16 +46,16 @@ TEST_F(LiveTranscriptTest, LiveActivityTranscriptJoinsFeedTerminalAndStatus)
 {
     EXPECT_EQ(LiveTranscript::liveActivity(live), QString());
 
-    live.setCompactLiveStatus(QStringLiteral("Building"));
+    LiveStateSeed(live).setCompactLiveStatus(QStringLiteral("Building"));
     EXPECT_EQ(LiveTranscript::liveActivity(live), QStringLiteral("\nStatus: Building"));
 
-    live.setCompactLiveStatus(QString());
+    LiveStateSeed(live).setCompactLiveStatus(QString());
     terminal.appendTerminalStream(QStringLiteral("out"));
     EXPECT_EQ(LiveTranscript::liveActivity(live), QStringLiteral("--- terminal ---\nout"));
 
     recorder.appendLiveFeed(LiveActivityFeedKind::tool, QStringLiteral("Read"), QStringLiteral("a.swift"));
     recorder.appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Done"), QString());
-    live.setCompactLiveStatus(QStringLiteral("Idle"));
+    LiveStateSeed(live).setCompactLiveStatus(QStringLiteral("Idle"));
     const QList<LiveActivityFeedEntry> feed = live.liveActivityFeed();
     const QString transcript = LiveTranscript::liveActivity(live);
     EXPECT_EQ(transcript, feed[0].logLine() + QLatin1Char('\n') + feed[1].logLine()

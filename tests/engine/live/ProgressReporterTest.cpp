@@ -49,7 +49,7 @@ TEST_F(ProgressReporterTest, ApplyProgressSetsBarStatusAndFeedByFraction)
     for (const ProgressCase& c : cases) {
         SCOPED_TRACE(c.name);
         AgentEngine fresh;
-        fresh.live().setIsRunning(c.running);
+        fresh.runStatusLine().setRunning(c.running);
         fresh.progress().apply(c.fraction, QString::fromUtf8(c.phase), QString::fromUtf8(c.detail), QString());
         EXPECT_EQ(fresh.live().jobProgress().fraction, c.storedFraction);
         EXPECT_EQ(fresh.live().jobProgress().phase, QString::fromUtf8(c.phase));
@@ -71,7 +71,7 @@ TEST_F(ProgressReporterTest, ApplyProgressMovesTheBarBackAndKeepsWorkerFields)
     JobProgressSnapshot workers = engine.live().jobProgress();
     workers.activeWorkers = 3;
     workers.coordinatorCount = 2;
-    engine.live().setJobProgress(workers);
+    engine.progress().setJobProgress(workers);
     engine.progress().apply(0.6, QStringLiteral("Step"), QString());
     engine.progress().apply(0.3, QStringLiteral("Step"), QString());
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.3);

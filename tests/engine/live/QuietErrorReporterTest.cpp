@@ -13,6 +13,7 @@
 #include <future>
 #include <QSignalSpy>
 #include <functional>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct QuietAudit {
 
 class QuietErrorReporterTest : public LiveStateFixture {
 protected:
-    QuietErrorReporter reporter{live, recorder};
+    QuietErrorReporter reporter{live, rows, recorder};
     // What the repairs were asked, in order.
     QStringList asked;
 
@@ -119,7 +120,7 @@ TEST_F(QuietErrorReporterTest, FailuresBecomeCalmProgressLinesAndHonestAuditEntr
     for (const Case& c : cases) {
         TestHome caseHome;
         LiveParts fresh;
-        QuietErrorReporter freshReporter{fresh.live, fresh.recorder};
+        QuietErrorReporter freshReporter{fresh.live, fresh.rows, fresh.recorder};
         SilentFixEngine::shared().resetForTesting();
         installRepair(QStringLiteral("FIXME"), {true, QStringLiteral("Retrying with scheme Alpha")});
         installRepair(QStringLiteral("QUIETFIX"), {true, std::nullopt});
@@ -163,7 +164,7 @@ TEST_F(QuietErrorReporterTest, LongErrorsAreCutInTheLogAndTheAudit)
 TEST_F(QuietErrorReporterTest, AnEmptyRootMeansTheChatsProject)
 {
     installRepair(QStringLiteral("never"), {true, std::nullopt});
-    live.setActiveChatProjectPath(QStringLiteral("/work/Locked"));
+    LiveStateSeed(live).setActiveChatProjectPath(QStringLiteral("/work/Locked"));
     QCoro::waitFor(reporter.appendAssistantError(QStringLiteral("license revoked"), QString()));
     EXPECT_EQ(asked, QStringList{QStringLiteral("license revoked @ /work/Locked")});
     EXPECT_EQ(lastAudit()->projectPath, QStringLiteral("/work/Locked"));

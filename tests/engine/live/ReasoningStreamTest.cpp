@@ -1,6 +1,7 @@
 #include "LiveStateFixture.h"
 
 #include <QSignalSpy>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(ReasoningStreamTest, APlaceholderGoneFromTheChatIsMadeAgain)
     ASSERT_EQ(live.messages().size(), 1);
     const QUuid gone = live.messages().first().id;
     // The user cleared the chat while the model was still streaming.
-    live.setMessages({});
+    LiveStateSeed(live).setMessages({});
     stream.appendModelReasoningDelta(QStringLiteral(" second"));
     ASSERT_EQ(live.messages().size(), 1);
     EXPECT_NE(live.messages().first().id, gone);

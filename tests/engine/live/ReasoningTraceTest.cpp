@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include "support/LiveStateSeed.h"
 
 using namespace std::chrono_literals;
 
@@ -15,8 +16,8 @@ protected:
     // A running request whose thinking started now, with the header clock going.
     void startClock()
     {
-        live.setIsRunning(true);
-        live.setThinkingStartedAt(Clock::shared().now());
+        LiveStateSeed(live).setIsRunning(true);
+        LiveStateSeed(live).setThinkingStartedAt(Clock::shared().now());
         trace.startThoughtHeaderTimer();
     }
 
@@ -92,20 +93,20 @@ TEST_F(ReasoningTraceTest, ClockStopsWhenTheStartIsClearedOrTheRunEnds)
 {
     startClock();
     clockScope.clock().advance(3s);
-    live.setThinkingStartedAt(std::nullopt);
+    LiveStateSeed(live).setThinkingStartedAt(std::nullopt);
     clockScope.clock().advance(5s);
     ASSERT_EQ(headers().size(), 1);
     EXPECT_EQ(headers().first().title, QStringLiteral("Thought for 3s"));
     EXPECT_EQ(live.thoughtHeaderSeconds(), 3);
 
     // A clock that ended stays ended even when thinking starts again without a restart.
-    live.setThinkingStartedAt(Clock::shared().now());
+    LiveStateSeed(live).setThinkingStartedAt(Clock::shared().now());
     clockScope.clock().advance(2s);
     EXPECT_EQ(headers().first().title, QStringLiteral("Thought for 3s"));
 
     startClock();
     clockScope.clock().advance(1s);
-    live.setIsRunning(false);
+    LiveStateSeed(live).setIsRunning(false);
     clockScope.clock().advance(4s);
     EXPECT_EQ(live.thoughtHeaderSeconds(), 1);
 }
@@ -127,7 +128,7 @@ TEST_F(ReasoningTraceTest, ClearResetsTheTimelineAndStopsTheClock)
     startClock();
     trace.emitNextStep(QStringLiteral("Plan tools"));
     trace.emitResearchPreview(QStringLiteral("notes"));
-    live.setExploredSummaryLine(QStringLiteral("Explored 3 files"));
+    LiveStateSeed(live).setExploredSummaryLine(QStringLiteral("Explored 3 files"));
     clockScope.clock().advance(2s);
 
     trace.clearTraceSession();
@@ -221,7 +222,7 @@ TEST_F(ReasoningTraceTest, NothingIsPushedWhileNoRequestRuns)
     EXPECT_EQ(live.traceEvents().size(), 2);
     EXPECT_EQ(host.pushes, 0);
 
-    live.setIsRunning(true);
+    LiveStateSeed(live).setIsRunning(true);
     trace.emitDiagnosis(QStringLiteral("busy"));
     EXPECT_EQ(host.pushes, 1);
 }

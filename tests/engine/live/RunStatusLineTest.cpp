@@ -34,13 +34,13 @@ TEST_F(RunStatusLineTest, StatusLineFollowsRunAndJobs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AgentEngine fresh;
-        fresh.live().setStatusLine(QStringLiteral("unchanged"));
+        fresh.runStatusLine().show(QStringLiteral("unchanged"));
         if (c.busy)
             fresh.runs().foreground().markBusy(fresh.runs().foreground().token(), fresh.runs().foreground().startedAt());
         else
             fresh.runs().foreground().leaveBusy();
-        fresh.live().setIsRunning(c.running);
-        fresh.live().setJobs(c.jobs);
+        fresh.runStatusLine().setRunning(c.running);
+        fresh.runs().background().setJobs(c.jobs);
         fresh.runStatusLine().update();
         EXPECT_EQ(fresh.live().statusLine(), QString::fromUtf8(c.status));
     }

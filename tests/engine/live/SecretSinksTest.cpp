@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <functional>
 #include <gtest/gtest.h>
+#include "support/LiveStateSeed.h"
 
 // Every place that shows, keeps or sends text is handed the same secrets, and none of
 // them arrives: the live state's values (what the windows show), the terminal log fed in
@@ -74,33 +75,33 @@ QList<LiveSink> liveSinks()
     message.id = QUuid::createUuid();
     message.role = ChatMessageRole::assistant;
     return {
-        {"status line", [](LiveState& l, const QString& t) { l.setStatusLine(t); }, [](const LiveState& l) { return l.statusLine(); }},
-        {"connection line", [](LiveState& l, const QString& t) { l.setConnectionLine(t); }, [](const LiveState& l) { return l.connectionLine(); }},
-        {"compact live status", [](LiveState& l, const QString& t) { l.setCompactLiveStatus(t); }, [](const LiveState& l) { return l.compactLiveStatus(); }},
-        {"live task title", [](LiveState& l, const QString& t) { l.setLiveTaskTitle(t); }, [](const LiveState& l) { return l.liveTaskTitle(); }},
-        {"planned next step", [](LiveState& l, const QString& t) { l.setPlannedNextStep(t); }, [](const LiveState& l) { return l.plannedNextStep(); }},
-        {"research preview", [](LiveState& l, const QString& t) { l.setResearchPreview(t); }, [](const LiveState& l) { return l.researchPreview(); }},
-        {"explored summary", [](LiveState& l, const QString& t) { l.setExploredSummaryLine(t); }, [](const LiveState& l) { return l.exploredSummaryLine(); }},
-        {"progress detail", [](LiveState& l, const QString& t) { JobProgressSnapshot p; p.phase = t; p.detail = t; p.coordinatorBars = {{QStringLiteral("c"), t, 0.5, t}}; l.setJobProgress(p); },
+        {"status line", [](LiveState& l, const QString& t) { LiveStateSeed(l).setStatusLine(t); }, [](const LiveState& l) { return l.statusLine(); }},
+        {"connection line", [](LiveState& l, const QString& t) { LiveStateSeed(l).setConnectionLine(t); }, [](const LiveState& l) { return l.connectionLine(); }},
+        {"compact live status", [](LiveState& l, const QString& t) { LiveStateSeed(l).setCompactLiveStatus(t); }, [](const LiveState& l) { return l.compactLiveStatus(); }},
+        {"live task title", [](LiveState& l, const QString& t) { LiveStateSeed(l).setLiveTaskTitle(t); }, [](const LiveState& l) { return l.liveTaskTitle(); }},
+        {"planned next step", [](LiveState& l, const QString& t) { LiveStateSeed(l).setPlannedNextStep(t); }, [](const LiveState& l) { return l.plannedNextStep(); }},
+        {"research preview", [](LiveState& l, const QString& t) { LiveStateSeed(l).setResearchPreview(t); }, [](const LiveState& l) { return l.researchPreview(); }},
+        {"explored summary", [](LiveState& l, const QString& t) { LiveStateSeed(l).setExploredSummaryLine(t); }, [](const LiveState& l) { return l.exploredSummaryLine(); }},
+        {"progress detail", [](LiveState& l, const QString& t) { JobProgressSnapshot p; p.phase = t; p.detail = t; p.coordinatorBars = {{QStringLiteral("c"), t, 0.5, t}}; LiveStateSeed(l).setJobProgress(p); },
          [](const LiveState& l) { QString all = l.jobProgress().phase + l.jobProgress().detail; for (const CoordinatorBar& b : l.jobProgress().coordinatorBars) all += b.label + b.detail; return all; }},
-        {"thoughts", [now](LiveState& l, const QString& t) { l.appendThoughtEntry({QUuid::createUuid(), AgentThoughtPhase::reasoning, t, now, {}, {}}); },
+        {"thoughts", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThoughtEntry({QUuid::createUuid(), AgentThoughtPhase::reasoning, t, now, {}, {}}); },
          [](const LiveState& l) { return textOf(l.thoughtLog()); }},
-        {"thinking lines", [now](LiveState& l, const QString& t) { l.appendThinkingLine({QUuid::createUuid(), AgentThinkingLineKind::thought, t, now}); },
+        {"thinking lines", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThinkingLine({QUuid::createUuid(), AgentThinkingLineKind::thought, t, now}); },
          [](const LiveState& l) { return textOf(l.thinkingLines()); }},
-        {"trace", [](LiveState& l, const QString& t) { AgentTraceEvent e; e.id = QUuid::createUuid(); e.title = t; e.detail = t; l.appendTraceEvent(e); l.replaceNewestTraceEvent(e.kind, e); },
+        {"trace", [](LiveState& l, const QString& t) { AgentTraceEvent e; e.id = QUuid::createUuid(); e.title = t; e.detail = t; LiveStateSeed(l).appendTraceEvent(e); LiveStateSeed(l).replaceNewestTraceEvent(e.kind, e); },
          [](const LiveState& l) { return textOf(l.traceEvents()); }},
-        {"feed", [now](LiveState& l, const QString& t) { const LiveActivityFeedEntry e{QUuid::createUuid(), now, LiveActivityFeedKind::terminal, t, t, {}}; l.appendLiveFeedEntry(e); l.replaceLiveFeedEntry(e.id, e); },
+        {"feed", [now](LiveState& l, const QString& t) { const LiveActivityFeedEntry e{QUuid::createUuid(), now, LiveActivityFeedKind::terminal, t, t, {}}; LiveStateSeed(l).appendLiveFeedEntry(e); LiveStateSeed(l).replaceLiveFeedEntry(e.id, e); },
          [](const LiveState& l) { return textOf(l.liveActivityFeed()); }},
-        {"work trace", [now](LiveState& l, const QString& t) { l.appendWorkItem({QUuid::createUuid(), AgentWorkItemKind::terminal, t, {}, t, now}); },
+        {"work trace", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendWorkItem({QUuid::createUuid(), AgentWorkItemKind::terminal, t, {}, t, now}); },
          [](const LiveState& l) { return textOf(l.workTrace()); }},
-        {"activities", [now](LiveState& l, const QString& t) { l.prependActivity({QUuid::createUuid(), QStringLiteral("terminal"), t, t, now}); },
+        {"activities", [now](LiveState& l, const QString& t) { LiveStateSeed(l).prependActivity({QUuid::createUuid(), QStringLiteral("terminal"), t, t, now}); },
          [](const LiveState& l) { return textOf(l.activities()); }},
-        {"job rows", [](LiveState& l, const QString& t) { AgentJob j; j.id = QUuid::createUuid(); j.title = t; j.log = t; j.result = t; j.currentTool = t; l.setJobs({j}); },
+        {"job rows", [](LiveState& l, const QString& t) { AgentJob j; j.id = QUuid::createUuid(); j.title = t; j.log = t; j.result = t; j.currentTool = t; LiveStateSeed(l).setJobs({j}); },
          [](const LiveState& l) { return textOf(l.jobs()); }},
-        {"working tasks", [](LiveState& l, const QString& t) { DerozuActiveTask r; r.id = QUuid::createUuid(); r.title = t; r.subStatus = t; l.setWorkingTasks({r}); l.setWorkerTabTasks({r}); },
+        {"working tasks", [](LiveState& l, const QString& t) { DerozuActiveTask r; r.id = QUuid::createUuid(); r.title = t; r.subStatus = t; LiveStateSeed(l).setWorkingTasks({r}); LiveStateSeed(l).setWorkerTabTasks({r}); },
          [](const LiveState& l) { return textOf(l.workingTasks()) + textOf(l.workerTabTasks()); }},
-        {"hyper log", [](LiveState& l, const QString& t) { l.appendHyperLogLine(t); }, [](const LiveState& l) { return l.hyperMissionLog().join(u'\n'); }},
-        {"chat rows", [message](LiveState& l, const QString& t) { ChatMessage m = message; m.text = t; m.canvasContent = t; l.appendMessage(m); l.appendProgressMessage(m); l.replaceMessageText(m.id, t); },
+        {"hyper log", [](LiveState& l, const QString& t) { LiveStateSeed(l).appendHyperLogLine(t); }, [](const LiveState& l) { return l.hyperMissionLog().join(u'\n'); }},
+        {"chat rows", [message](LiveState& l, const QString& t) { ChatMessage m = message; m.text = t; m.canvasContent = t; LiveStateSeed(l).appendMessage(m); LiveStateSeed(l).appendProgressMessage(m); LiveStateSeed(l).replaceMessageText(m.id, t); },
          [](const LiveState& l) { return textOf(l.messages()); }},
         {"chat rows grown at both ends", [message](LiveState& l, const QString& t) {
              ChatMessage newest = message;
@@ -108,17 +109,17 @@ QList<LiveSink> liveSinks()
              ChatMessage older = message;
              older.id = QUuid::createUuid();
              older.text = t;
-             l.setMessages({newest});
-             l.setMessages({older, newest});
+             LiveStateSeed(l).setMessages({newest});
+             LiveStateSeed(l).setMessages({older, newest});
              ChatMessage oldest = older;
              oldest.id = QUuid::createUuid();
              ChatMessage added = oldest;
              added.id = QUuid::createUuid();
-             l.setMessages({oldest, older, newest});
-             l.setMessages({oldest, older, newest, added});
+             LiveStateSeed(l).setMessages({oldest, older, newest});
+             LiveStateSeed(l).setMessages({oldest, older, newest, added});
          },
          [](const LiveState& l) { return textOf(l.messages()); }},
-        {"terminal log", [](LiveState& l, const QString& t) { l.appendTerminalText(t + u'\n'); }, [](const LiveState& l) { return l.terminalLog(); }},
+        {"terminal log", [](LiveState& l, const QString& t) { LiveStateSeed(l).appendTerminalText(t + u'\n'); }, [](const LiveState& l) { return l.terminalLog(); }},
     };
 }
 
@@ -142,7 +143,7 @@ TEST(SecretSinks, TheTerminalLogMasksSecretsCutBetweenPieces)
         + QStringLiteral("\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\nQyNTUxOQAAACDx\n"
                          "-----END OPENSSH PRIVATE KEY-----\ndone\n");
     for (qsizetype at = 0; at < output.size(); at += 7)
-        live.appendTerminalText(output.mid(at, 7));
+        LiveStateSeed(live).appendTerminalText(output.mid(at, 7));
     EXPECT_EQ(secretsIn(live.terminalLog()), QStringList());
     EXPECT_FALSE(live.terminalLog().contains(QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAABG5vbmU")));
     EXPECT_TRUE(live.terminalLog().endsWith(QStringLiteral("-----END OPENSSH PRIVATE KEY-----\ndone\n")));

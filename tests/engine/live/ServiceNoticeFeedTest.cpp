@@ -130,7 +130,7 @@ TEST_F(ServiceNoticeFeedTest, ClearAllChatsNotificationEmptiesTheChat)
     row.id = QUuid::createUuid();
     row.role = ChatMessageRole::user;
     row.text = "hello";
-    engine.live().setMessages({row});
+    engine.chatRows().setMessages({row});
 
     post(QStringLiteral("duzive.clearAllChats"));
 

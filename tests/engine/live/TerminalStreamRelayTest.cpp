@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(TerminalStreamRelayTest, StreamEventsAndCommandLinesAsLogged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.clearLog();
-        live.setLiveActivityFeed({});
+        LiveStateSeed(live).setLiveActivityFeed({});
         ToolExecutor::emitTerminalEvent(c.event);
         deliverQueuedEvents();
         EXPECT_EQ(live.terminalLog(), c.log);

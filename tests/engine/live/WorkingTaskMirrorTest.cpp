@@ -2,6 +2,7 @@
 
 #include "services/engine/live/WorkingTaskMirror.h"
 #include "services/routing/ModelRegistry.h"
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(WorkingTaskMirrorTest, TheForegroundRowTakesTheLiveStateOrIsMadeFromItWhe
     const AgentTaskManager::ManagedTask fg = entry(Status::running, QStringLiteral("Reading"), true);
     tasks.setTasks({fg});
     foregroundTaskID = fg.id;
-    live.setLiveTaskTitle(QStringLiteral("Live title"));
+    LiveStateSeed(live).setLiveTaskTitle(QStringLiteral("Live title"));
 
     EXPECT_EQ(rebuild().working.first().title, QStringLiteral("Entry title")) << "not busy: the entry as it is";
 
@@ -64,8 +65,8 @@ TEST_F(WorkingTaskMirrorTest, TheForegroundRowTakesTheLiveStateOrIsMadeFromItWhe
 
     // Busy without a row of its own: one is made first, from the prompt and the preset.
     tasks.setTasks({});
-    live.setLiveTaskTitle(QString());
-    live.setLastUserPrompt(QStringLiteral("😀").repeated(200));
+    LiveStateSeed(live).setLiveTaskTitle(QString());
+    LiveStateSeed(live).setLastUserPrompt(QStringLiteral("😀").repeated(200));
     const WorkingTaskMirror::Rows made = rebuild();
     ASSERT_EQ(made.working.size(), 1);
     EXPECT_EQ(made.working.first().title, QStringLiteral("😀").repeated(80));
@@ -81,7 +82,7 @@ TEST_F(WorkingTaskMirrorTest, TheForegroundRowTakesTheLiveStateOrIsMadeFromItWhe
     models.setProfiles({active});
     models.setActiveProfileID(active.id);
     registry = &models;
-    live.setCompactLiveStatus(QStringLiteral("Building"));
+    LiveStateSeed(live).setCompactLiveStatus(QStringLiteral("Building"));
     EXPECT_EQ(rebuild().working.first().modelName, QStringLiteral("Active one"));
     EXPECT_EQ(rebuild().working.first().subStatus, QStringLiteral("Building"));
 
@@ -103,7 +104,7 @@ TEST_F(WorkingTaskMirrorTest, RunningBackgroundJobsGetARowOrUpdateTheirs)
     speaks.id = QUuid::createUuid(); // a row of its own id, tied to the job
     speaks.jobID = speaking.id;
     tasks.setTasks({blank, speaks});
-    live.setJobs({bare, queued, foregroundJob, withTool, speaking});
+    LiveStateSeed(live).setJobs({bare, queued, foregroundJob, withTool, speaking});
 
     const QList<DerozuActiveTask> rows = rebuild().working;
     ASSERT_EQ(rows.size(), 3);

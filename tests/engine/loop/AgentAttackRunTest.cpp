@@ -32,7 +32,7 @@ protected:
         model.replyToolCall(tool, args);
         model.replyText("Done.");
         const QString prompt = "tidy up my machine";
-        engine->live().setLastUserPrompt(prompt);
+        engine->chatPanel().rememberUserPrompt(prompt);
         QCoro::waitFor(engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, model.profile(), std::nullopt));
         const QString lastTurn = model.conversations().last().last().value("content");
         return lastTurn.startsWith("Tool result:\n") ? lastTurn.mid(13) : lastTurn;

@@ -37,7 +37,7 @@ protected:
     QString runLoop(const QString& prompt, std::optional<QString> projectRoot = std::nullopt,
                     std::optional<QUuid> jobID = std::nullopt)
     {
-        engine->live().setLastUserPrompt(prompt);
+        engine->chatPanel().rememberUserPrompt(prompt);
         return QCoro::waitFor(engine->agentLoop().runLoop(prompt, projectRoot, AgentMode::fast, model.profile(), jobID));
     }
 
@@ -45,7 +45,7 @@ protected:
     template <typename E>
     QCoro::Task<bool> failsWith(QString prompt)
     {
-        engine->live().setLastUserPrompt(prompt);
+        engine->chatPanel().rememberUserPrompt(prompt);
         try {
             QString answer = co_await engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, model.profile());
             Q_UNUSED(answer);
@@ -65,7 +65,7 @@ protected:
         job.isBackground = background;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
         return job.id;
     }
 
@@ -215,7 +215,7 @@ TEST_F(AgentEngineRunLoopTest, CheckTheModelNeverMeetsEndsTheRunFailedAfterThree
     // asking long before its step cap and ends failed with the check's reason.
     model.alwaysText("Sure, just flip the switch.");
     const QUuid job = addJob(64, true);
-    engine->live().setLastUserPrompt("add a dark mode toggle to the settings screen");
+    engine->chatPanel().rememberUserPrompt("add a dark mode toggle to the settings screen");
     QString failure;
     const auto run = [&]() -> QCoro::Task<> {
         try {
@@ -302,7 +302,7 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     });
     const QUuid bgJob = addJob(4, true);
     const QUuid fgJob = addJob(2, false);
-    engine->live().setLastUserPrompt("add a dark mode toggle to the settings screen");
+    engine->chatPanel().rememberUserPrompt("add a dark mode toggle to the settings screen");
 
     QCoro::Task<QString> bgRun = engine->agentLoop().runLoop("write the background file", std::nullopt, AgentMode::fast,
                                                  background.profile("Background"), bgJob);

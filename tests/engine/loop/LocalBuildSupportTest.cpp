@@ -247,7 +247,7 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
         job.prompt = c.prompt;
         jobs.append(job);
     }
-    engine->live().setJobs(jobs);
+    engine->runs().background().setJobs(jobs);
 
     EXPECT_TRUE(engine->agentLoop().buildSupport().isOptionalPolishWorker(mapped));
     EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(outOfRange));

@@ -375,7 +375,7 @@ TEST_F(AgentEngineLocalPlansTest, OpensTheLastGeneratedImageWhenAsked)
     });
     plans["generate an image of a cat and open it"] = Plan{
         {Step{"generate_image", {{"prompt", "cat"}}}, Step{"generate_image", {{"prompt", "cat"}}}}, "Draw a cat"};
-    engine->live().setLastUserPrompt("generate an image of a cat and open it");
+    engine->chatPanel().rememberUserPrompt("generate an image of a cat and open it");
 
     const std::optional<QString> result = execute("generate an image of a cat and open it");
     qputenv("PATH", savedPath);

@@ -160,7 +160,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
             row.id = QUuid::createUuid();
             row.prompt = "YOUR ROLE: Polish\nUser task:\nread my shopping notes";
             row.isBackground = true;
-            engine->live().setJobs({row});
+            engine->runs().background().setJobs({row});
             job = row.id;
         }
 
@@ -274,7 +274,7 @@ TEST_F(AgentEngineModelRecoveryTest, HeldModelPastTheStepTimeOutEndsInTheCalmTex
     profile.modelID = "held-model";
     profile.baseURL = held.baseUrl();
     const QString prompt = "User task:\nsummarise the history of quasars";
-    engine->live().setLastUserPrompt(prompt);
+    engine->chatPanel().rememberUserPrompt(prompt);
 
     QCoro::Task<QString> pending = engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, profile);
     ASSERT_TRUE(held.waitForAccepted(1));

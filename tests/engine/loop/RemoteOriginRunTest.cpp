@@ -59,7 +59,7 @@ protected:
         job.origin = origin;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
         return job.id;
     }
 
@@ -102,7 +102,7 @@ TEST_F(RemoteOriginRunTest, TheAgentsToolStepAsksBeforeAMarkedToolOnlyForAnother
         model.replyToolCall(kMarkedTool, {{"path", "/srv/www/index.html"}});
         model.replyText("Finished.");
         const QString prompt = "publish the fixed page to the web server";
-        engine->live().setLastUserPrompt(prompt);
+        engine->chatPanel().rememberUserPrompt(prompt);
 
         const QString answer = QCoro::waitFor(
             engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, model.profile(), addJob(c.origin)));

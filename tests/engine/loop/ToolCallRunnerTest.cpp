@@ -164,7 +164,7 @@ TEST_F(AgentEngineToolCallTest, ConversationKeepsTheModelsArgumentsAndEscapesThe
 TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrChat)
 {
     QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
-    engine->live().setLastUserPrompt("Build me a calculator app for macOS");
+    engine->chatPanel().rememberUserPrompt("Build me a calculator app for macOS");
     AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
     const qsizetype rows = engine->live().messages().size();
 
@@ -201,7 +201,7 @@ TEST_F(AgentEngineToolCallTest, MediaGuardLetsVideoAndModelRequestsThrough)
         {"Build me a 3D game for the web", "generate_3d", false},
     };
     for (const auto& c : cases) {
-        engine->live().setLastUserPrompt(c.prompt);
+        engine->chatPanel().rememberUserPrompt(c.prompt);
         AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
         const QString output = runTool(c.tool, {{"prompt", "x"}}, conversation);
         EXPECT_EQ(output.startsWith("✅"), c.runs) << c.prompt << ": " << output.toStdString();
@@ -216,7 +216,7 @@ TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
             if (name == JobProgress::updatedNotification())
                 notice = info;
         });
-    engine->live().setLastUserPrompt("generate an image of a red fox in the snow");
+    engine->chatPanel().rememberUserPrompt("generate an image of a red fox in the snow");
     ScriptedTool image("generate_image", [](const ToolExecutor::ToolCall&) { return QString("Error: no GPU server"); });
     AIMessages conversation;
 

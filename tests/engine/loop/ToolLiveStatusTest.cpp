@@ -6,6 +6,7 @@
 #include "support/DeclaredTools.h"
 
 #include <QJsonObject>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 
 TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
 {
-    engine.live().setActiveChatProjectPath(QStringLiteral("/w/Notes"));
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(QStringLiteral("/w/Notes"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("build_project"), {}),
               QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),

@@ -33,7 +33,7 @@ TEST_F(DedeDaZezuzavStandDownTest, StandingDownEndsTheArmyOnceAndQuietensTheIdle
     deployArmy();
     const AgentJob finished = armyJob(JobStatus::done);
     const AgentJob failed = armyJob(JobStatus::failed);
-    engine.live().setJobs({finished, failed});
+    engine.runs().background().setJobs({finished, failed});
     const qsizetype messages = engine.live().messages().size();
 
     DedeDaZezuzavCoordinator::standDown(engine, "3 done · 0 failed");
@@ -63,15 +63,15 @@ TEST_F(DedeDaZezuzavStandDownTest, WorkStartedMeanwhileKeepsTheModelsLoaded)
         std::function<void(AgentEngine&)> busy;
     };
     const Case cases[] = {
-        {"a queued job", [](AgentEngine& e) { e.live().setJobs({armyJob(JobStatus::queued)}); }},
-        {"a running job", [](AgentEngine& e) { e.live().setJobs({armyJob(JobStatus::running)}); }},
-        {"the engine running", [](AgentEngine& e) { e.live().setIsRunning(true); }},
+        {"a queued job", [](AgentEngine& e) { e.runs().background().setJobs({armyJob(JobStatus::queued)}); }},
+        {"a running job", [](AgentEngine& e) { e.runs().background().setJobs({armyJob(JobStatus::running)}); }},
+        {"the engine running", [](AgentEngine& e) { e.runStatusLine().setRunning(true); }},
         {"a running task", [](AgentEngine& e) { registerAgentTasks(e, {DerozuTaskRunStatus::running}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setJobs({});
-        engine.live().setIsRunning(false);
+        engine.runs().background().setJobs({});
+        engine.runStatusLine().setRunning(false);
         engine.taskManager().setTasks({});
         hostServices.quietRequests = 0;
         deployArmy();

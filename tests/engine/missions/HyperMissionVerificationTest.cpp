@@ -219,7 +219,7 @@ TEST_F(HyperMissionVerificationTest, TheRequestsWordsAloneMakeASwiftProject)
     QDir().mkpath(root);
     for (const QString prompt : {"plan the next milestone", "a swift helper", "open it in Xcode", "write a poem"}) {
         SCOPED_TRACE(prompt.toStdString());
-        engine->live().setHyperMissionLog({});
+        engine->activity().setHyperMissionLog({});
         verify(root, 1, 0, prompt);
         EXPECT_EQ(engine->live().hyperMissionLog().contains("Swift/Xcode project detected — xcodebuild verify"),
                   prompt != "write a poem");

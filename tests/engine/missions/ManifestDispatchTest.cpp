@@ -110,7 +110,7 @@ TEST_F(ManifestDispatchTest, LightJobsChainWithoutTheQueueOrPauseWhenStepwise)
     EXPECT_EQ(assistantTexts().last(), "🏁 **Mission complete** — 2/2 jobs done.");
     EXPECT_EQ(saved().status, "complete");
 
-    engine->live().setMessages({});
+    engine->chatRows().setMessages({});
     load(jobs, true);
     dispatch();
     EXPECT_EQ(savedJob("job-1").status, S::done);
@@ -139,7 +139,7 @@ TEST_F(ManifestDispatchTest, HeavyJobsGetTheirRolesCapTitleAndPrompt)
     // No registry: the queue holds the jobs without starting them.
     for (const Case& c : cases) {
         SCOPED_TRACE(toRaw(c.role).toStdString() + (c.mode == AgentMode::max ? " max" : " fast"));
-        engine->live().setJobs({});
+        engine->runs().background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         load({withTests(job("job-1", S::queued, {}, std::nullopt, c.role), {})});
         dispatch(c.mode);
@@ -193,7 +193,7 @@ TEST_F(ManifestDispatchTest, ParallelSlicesSettleTheirJobOnceAfterTheLastFailedW
     EXPECT_EQ(savedJob("job-1").status, S::failed);
 
     // "continue mission" finds nothing to run and says why again.
-    engine->live().setMessages({});
+    engine->chatRows().setMessages({});
     dispatch();
     EXPECT_TRUE(saysLike("⛔ **Mission blocked** — job-2"));
 }
@@ -223,8 +223,8 @@ TEST_F(ManifestDispatchTest, OneMissionEndToEnd)
     for (const Case& c : {Case{"passing", true, false}, Case{"failing verification", false, false},
                           Case{"stepwise", true, true}}) {
         SCOPED_TRACE(c.name);
-        engine->live().setMessages({});
-        engine->live().setJobs({});
+        engine->chatRows().setMessages({});
+        engine->runs().background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         QFile::remove(folder + "/notes.txt");
         if (c.notesExist) {

@@ -47,8 +47,8 @@ protected:
         engine->stop();
         processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); });
         engine->missions().dropMissionBookkeeping();
-        engine->live().setMessages({});
-        engine->live().setJobs({});
+        engine->chatRows().setMessages({});
+        engine->runs().background().setJobs({});
         QFile::remove(MissionManifestStore::manifestPath(folder));
     }
 
@@ -169,7 +169,7 @@ TEST_F(MissionFlowsTest, ContinuingLoadsTheSavedStepwiseSettingAndRunsAgain)
     ASSERT_EQ(MissionManifestStore::load(folder)->status, "paused");
 
     engine->missions().dropMissionBookkeeping();
-    engine->live().setMessages({});
+    engine->chatRows().setMessages({});
     ASSERT_TRUE(QCoro::waitFor(enter("continue mission", AgentChatMode::ask, Kind::question)));
     EXPECT_TRUE(engine->missions().manifestStepwise());
     ASSERT_NE(engine->missions().manifestScheduler(), nullptr);

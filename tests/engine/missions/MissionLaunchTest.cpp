@@ -78,7 +78,7 @@ protected:
         job.isBackground = background;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
         return job.id;
     }
 
@@ -166,7 +166,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->live().setJobs({});
+        engine->runs().background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         if (c.mission)
             engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
@@ -201,7 +201,7 @@ TEST_F(MissionLaunchTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     concurrent.id = QUuid::createUuid();
     concurrent.status = JobStatus::running;
     concurrent.isBackground = false;
-    engine->live().setJobs({concurrent});
+    engine->runs().background().setJobs({concurrent});
     queueJob("a");
     queueJob("b");
     queueJob("c");
@@ -358,8 +358,8 @@ TEST_F(MissionLaunchTest, HyperArmyGateTakesALargeRequestOnlyAndAsksForOllamaLas
         SCOPED_TRACE(c.name);
         StudioPreferences::shared().setHyperArmyEnabled(c.armyPreference);
         StudioPreferences::shared().setUseAllModelsEnabled(c.useAllModels);
-        engine->live().setThoughtLog({});
-        engine->live().setMessages({});
+        engine->activity().setThoughtLog({});
+        engine->chatRows().setMessages({});
         EXPECT_FALSE(QCoro::waitFor(
             engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)));
         EXPECT_EQ(thoughtsOf(AgentThoughtPhase::route).contains(offline), c.passes);
@@ -374,7 +374,7 @@ TEST_F(MissionLaunchTest, HyperArmyWithoutAReachableOllamaLeavesTheRunningMissio
     // A mission still under way (its verification, say) keeps its state.
     engine->missions().startWorkerMission("earlier goal", {"YOUR ROLE: Models\nslice"}, "old ctx", projects);
     engine->missions().setHyperProjectRoot(projects + "/Earlier");
-    engine->live().setHyperMissionLog({"earlier line"});
+    engine->activity().setHyperMissionLog({"earlier line"});
     const HyperMission earlier = *engine->missions().hyperMission();
 
     // The local-network port is closed: nothing answers the Ollama check.
@@ -512,7 +512,7 @@ TEST_F(MissionLaunchTest, HyperArmyStepCapFollowsThePlanAndTheQueueCapDropsTheOl
         SCOPED_TRACE(c.name);
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
-        engine->live().setJobs({});
+        engine->runs().background().setJobs({});
         StudioPreferences::shared().setSuperMaxEnabled(c.superMax);
         ASSERT_TRUE(QCoro::waitFor(
             engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)));
@@ -686,7 +686,7 @@ TEST_F(MissionLaunchTest, OnlyAResumableSavedMissionIsContinued)
         if (!c.status.isEmpty())
             writeMission(c.status);
         engine->missions().dropMissionBookkeeping();
-        engine->live().setMessages({});
+        engine->chatRows().setMessages({});
         const bool handled = QCoro::waitFor(engine->missionLaunch().handleMissionOrchestration(
             c.prompt, "ctx", folder, AgentMode::fast, profile, AgentChatMode::multitask,
             PromptIntentRouter::Kind::action, nullptr));

@@ -79,12 +79,12 @@ TEST_F(MissionProgressTest, ProgressFollowsTheLoadedMissionsJobCounts)
     before.fraction = 0.3;
     before.phase = "Earlier";
     before.detail = "earlier detail";
-    engine.live().setJobProgress(before);
+    engine.progress().setJobProgress(before);
     progress().syncManifestProgress();
     EXPECT_EQ(engine.live().jobProgress(), before) << "no mission, nothing changes";
 
     load({});
-    engine.live().setHyperMissionLog({"stale"});
+    engine.activity().setHyperMissionLog({"stale"});
     progress().syncManifestProgress();
     JobProgressSnapshot empty = engine.live().jobProgress();
     EXPECT_TRUE(empty.hyperModeActive);
@@ -168,7 +168,7 @@ TEST_F(MissionProgressTest, ACompleteMissionIsClosedAndReported)
 TEST_F(MissionProgressTest, AJobBlockedBehindAFailedOneKeepsTheMissionLoaded)
 {
     load({job("job-1", S::failed), job("job-2", S::blocked, {"job-1"}), job("job-3", S::done)});
-    engine.live().setMessages({});
+    engine.chatRows().setMessages({});
     progress().checkManifestMissionComplete();
     ASSERT_NE(engine.missions().manifestScheduler(), nullptr);
     EXPECT_EQ(engine.live().jobProgress().detail, "1/3 jobs · 0 running · 1 queued · DAG");
@@ -177,7 +177,7 @@ TEST_F(MissionProgressTest, AJobBlockedBehindAFailedOneKeepsTheMissionLoaded)
     EXPECT_FALSE(MissionManifestStore::load(project)) << "nothing was saved";
 
     // The queue's worker count hands over to the mission too.
-    engine.live().setJobProgress({});
+    engine.progress().setJobProgress({});
     engine.runs().syncWorkerProgress();
     EXPECT_EQ(engine.live().jobProgress().detail, "1/3 jobs · 0 running · 1 queued · DAG");
 }
@@ -205,7 +205,7 @@ TEST_F(MissionProgressTest, RestoreBringsBackOnlyAnUnfinishedMission)
     progress().restoreMissionState(other);
     MissionScheduler* loaded = engine.missions().manifestScheduler();
     ASSERT_NE(loaded, nullptr);
-    engine.live().setMessages({});
+    engine.chatRows().setMessages({});
     progress().restoreMissionState(project);
     EXPECT_EQ(engine.missions().manifestScheduler(), loaded) << "another mission stays loaded";
     EXPECT_TRUE(assistantTexts().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(MissionProgressTest, RestoreBringsBackOnlyAnUnfinishedMission)
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 
     // The next run's count, before the user continues the mission, brings none back.
-    engine.live().setJobProgress({});
+    engine.progress().setJobProgress({});
     engine.runs().syncWorkerProgress();
     EXPECT_EQ(engine.live().jobProgress().activeWorkers, 0);
     EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 0);

@@ -14,13 +14,13 @@ protected:
     void setState(bool running, const QString& phase, const QString& detail, double fraction,
                   const QString& liveStatus = QString())
     {
-        engine.live().setIsRunning(running);
+        engine.runStatusLine().setRunning(running);
         JobProgressSnapshot progress;
         progress.phase = phase;
         progress.detail = detail;
         progress.fraction = fraction;
-        engine.live().setJobProgress(progress);
-        engine.live().setCompactLiveStatus(liveStatus);
+        engine.progress().setJobProgress(progress);
+        engine.activity().setCompactLiveStatus(liveStatus);
     }
 
     void setFirstJob(std::optional<JobStatus> status)
@@ -33,7 +33,7 @@ protected:
             older.status = JobStatus::done;
             jobs = {newest, older};
         }
-        engine.live().setJobs(jobs);
+        engine.runs().background().setJobs(jobs);
     }
 
     // An army whose slots have these specialties, statuses and titles.
@@ -51,12 +51,12 @@ protected:
         engine.missions().deployArmy(army);
     }
 
-    StructuredBuildPipeline::Status status() const { return StructuredBuildPipeline::status(engine); }
+    StructuredBuildPipeline::Status status() const { return StructuredBuildPipeline::status(engine.live(), engine.missions()); }
 };
 
 TEST_F(StructuredBuildPipelineTest, StageFollowsTheRunAndItsProgressPhase)
 {
-    engine.live().setStatusLine("Ready");
+    engine.runStatusLine().show("Ready");
     struct Case {
         const char* name;
         bool running;

@@ -235,8 +235,8 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
         return job;
     };
     const AgentJob done = makeJob("a finished job", JobStatus::done);
-    engine->live().setJobs({done});
-    engine->live().setStatusLine(QStringLiteral("Idle"));
+    engine->runs().background().setJobs({done});
+    engine->runStatusLine().show(QStringLiteral("Idle"));
     engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
     EXPECT_TRUE(engine->taskManager().tasks().isEmpty());
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Idle"));
@@ -252,7 +252,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     ownRow.status = DerozuTaskRunStatus::running;
     engine->taskManager().setTasks({ownRow});
     engine->runs().background().keepToken(live.id, std::make_shared<CancelToken>());
-    engine->live().setJobs({running, queued, owned, live, done});
+    engine->runs().background().setJobs({running, queued, owned, live, done});
     localAnswers["count the lines in notes.txt"] = "✅ Counted lines.";
     localAnswers["count the words in notes.txt"] = "✅ Counted words.";
 
@@ -288,7 +288,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
         if (job.id == owned.id || job.id == live.id)
             job.status = JobStatus::done;
     }
-    engine->live().setJobs(jobs);
+    engine->runs().background().setJobs(jobs);
     engine->runs().background().processQueue(QString(), projects, true);
     ASSERT_TRUE(processEventsUntil([&] {
         return statusOf(running.id) == JobStatus::done && statusOf(queued.id) == JobStatus::done;
@@ -298,7 +298,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
         << "resumed jobs run through the concurrent pipeline";
 
     // Everything resumed already: nothing more happens.
-    engine->live().setStatusLine(QString());
+    engine->runStatusLine().show(QString());
     engine->runs().background().resumeInterruptedJobs(QString(), projects);
     EXPECT_TRUE(engine->live().statusLine().isEmpty());
 }
@@ -311,7 +311,7 @@ TEST_F(ConcurrentTaskPipelineTest, WithNoFolderResumeWorksInTheProjectsFolder)
     job.profileID = profile.id;
     job.status = JobStatus::queued;
     job.isBackground = true;
-    engine->live().setJobs({job});
+    engine->runs().background().setJobs({job});
     engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
     ASSERT_TRUE(engine->missions().queueDrainContext());
     EXPECT_EQ(engine->missions().queueDrainContext()->second, ToolExecutor::defaultProjectsRoot());

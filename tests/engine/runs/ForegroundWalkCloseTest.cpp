@@ -55,7 +55,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        engine->live().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
+        engine->runs().background().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
         engine->runs().todos().setActiveTaskID(todo.id);
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
@@ -90,7 +90,7 @@ TEST_F(ForegroundWalkCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
     QObject receiver;
     QObject::connect(&engine->live(), &LiveState::statusLineChanged, &receiver,
                      [this, &statuses] { statuses.append(engine->live().statusLine()); });
-    engine->live().setStatusLine("Resumed: the packing list");
+    engine->runStatusLine().show("Resumed: the packing list");
     engine->foregroundWalk().closeForegroundRun(*run);
     EXPECT_TRUE(statuses.contains("Done — press ↩ to send next task"));
 }

@@ -63,7 +63,7 @@ protected:
         run->root = root.isEmpty() ? projects : root;
         run->composedPrompt = prompt;
         engine->runs().foreground().markBusy(run->token, QDateTime::currentDateTimeUtc());
-        engine->live().setIsRunning(true);
+        engine->runStatusLine().setRunning(true);
         return run;
     }
 

@@ -61,8 +61,8 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        engine->live().setActivities({});
-        engine->live().setMessages({});
+        engine->activity().setActivities({});
+        engine->chatRows().setMessages({});
         const std::shared_ptr<ForegroundRun> run = startedRun(c.prompt);
         if (c.attached)
             run->attachments = {screenshot()};

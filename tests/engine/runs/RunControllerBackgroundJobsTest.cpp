@@ -35,7 +35,7 @@ protected:
     {
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
         engine->runs().background().startBackgroundJob(job, context, projects);
         return job.id;
     }
@@ -81,7 +81,7 @@ protected:
             engine->missions().registerWorkerJob(job.id, i);
             ids.append(job.id);
         }
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
         return ids;
     }
 
@@ -93,7 +93,7 @@ protected:
             if (at >= 0)
                 job.status = statuses.at(at);
         }
-        engine->live().setJobs(jobs);
+        engine->runs().background().setJobs(jobs);
     }
 };
 
@@ -152,7 +152,7 @@ TEST_F(RunControllerBackgroundJobsTest, AJobWhosePlanCheckCannotPassEndsFailedWi
     bindModel();
     model.alwaysText("Sure, just flip the switch.");
     const QString prompt = QStringLiteral("add a dark mode toggle to the settings screen");
-    engine->live().setLastUserPrompt(prompt);
+    engine->chatPanel().rememberUserPrompt(prompt);
     AgentJob job = makeJob(prompt);
     job.maxSteps = 64;
 
@@ -194,7 +194,7 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
         if (job.id == next[1])
             job.prompt = "YOUR ROLE: Scaffold\nlay out the folders";
     }
-    engine->live().setJobs(jobs);
+    engine->runs().background().setJobs(jobs);
     engine->runs().background().startBackgroundJob(*jobOf(next[1]), QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(next[1])->isActive(); }));
     EXPECT_EQ(jobOf(next[1])->result, "✅ Planned locally.");
@@ -274,7 +274,7 @@ TEST_F(RunControllerBackgroundJobsTest, AJobTimedOutByTheStallCheckEndsOnceAndGi
     // Started long ago: past any worker limit.
     QList<AgentJob> jobs = engine->live().jobs();
     jobs.first().startedAt = Clock::shared().now().addSecs(-3600);
-    engine->live().setJobs(jobs);
+    engine->runs().background().setJobs(jobs);
     engine->runs().watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
 
@@ -300,10 +300,10 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
         {"", true, "❌ BACKGROUND JOB FAILED: Job\n─────────────────\nSee terminal log.", "❌ Job failed: Job"},
     };
     for (const Case& c : cases) {
-        engine->live().setMessages({});
+        engine->chatRows().setMessages({});
         AgentJob job = makeJob("p", "Job");
         job.status = JobStatus::running;
-        engine->live().setJobs({job});
+        engine->runs().background().setJobs({job});
         engine->runs().background().finishJob(job.id, c.result, c.failed);
         EXPECT_EQ(cards(), QStringList{c.card});
         EXPECT_EQ(engine->live().statusLine(), c.status);
@@ -320,7 +320,7 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
     engine->runs().build().recordStats(stats);
     AgentJob job = makeJob("p", "Stats");
     job.status = JobStatus::running;
-    engine->live().setJobs({job});
+    engine->runs().background().setJobs({job});
     const QString longResult = QString(600, QLatin1Char('r'));
     engine->runs().background().finishJob(job.id, longResult, false);
     EXPECT_EQ(jobOf(job.id)->result, stats.summaryLine() + "\n\n" + longResult);
@@ -387,7 +387,7 @@ TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksA
     JobProgressSnapshot before = engine->live().jobProgress();
     before.fraction = 0.3;
     before.detail = "kept";
-    engine->live().setJobProgress(before);
+    engine->progress().setJobProgress(before);
     engine->runs().syncWorkerProgress();
     EXPECT_EQ(engine->live().jobProgress().activeWorkers, 1);
     EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().background().workerLimit(AgentMode::fast, QString()));
@@ -419,12 +419,12 @@ TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEnd
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->live().setHyperMissionLog({});
-        engine->live().setMessages({});
+        engine->activity().setHyperMissionLog({});
+        engine->chatRows().setMessages({});
         JobProgressSnapshot before;
         before.phase = "Ruvev Odiz";
         before.hyperModeActive = true;
-        engine->live().setJobProgress(before);
+        engine->progress().setJobProgress(before);
         const QList<QUuid> ids = planMission(int(c.statuses.size()));
         if (c.army)
             engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
@@ -452,14 +452,14 @@ TEST_F(RunControllerBackgroundJobsTest, AMissionWithoutJobsOrWhoseJobsLeftTheLis
     // No mission: nothing at all.
     JobProgressSnapshot before;
     before.phase = "kept";
-    engine->live().setJobProgress(before);
+    engine->progress().setJobProgress(before);
     engine->runs().missionEnd().checkMissionComplete();
     EXPECT_EQ(engine->live().jobProgress().phase, "kept");
 
     // The jobs already left the list: only the jobs and the plan are forgotten.
     planMission(2, projects + "/Shop");
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
-    engine->live().setJobs({});
+    engine->runs().background().setJobs({});
     engine->runs().missionEnd().checkMissionComplete();
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
     EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
@@ -474,7 +474,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyInAFolderIsVerifiedWithItsOwnP
     using S = JobStatus;
     const QString root = projects + "/Tuner";
     QDir().mkpath(root);
-    engine->live().setLastUserPrompt("thanks");
+    engine->chatPanel().rememberUserPrompt("thanks");
     // The army's own prompt names Swift; the user's last words do not.
     const QList<QUuid> ids = planMission(2, root);
     HyperMission mission = *engine->missions().hyperMission();
@@ -537,7 +537,7 @@ TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMa
     QList<AgentJob> jobs = engine->live().jobs();
     for (AgentJob& job : jobs)
         job.status = JobStatus::running;
-    engine->live().setJobs(jobs);
+    engine->runs().background().setJobs(jobs);
     engine->runs().background().finishJob(ids[1], "done", false);
     const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
     EXPECT_EQ(army.slots[1].status, "done");

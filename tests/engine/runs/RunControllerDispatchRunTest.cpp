@@ -276,7 +276,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     job.status = JobStatus::queued;
     job.isBackground = true;
     job.createdAt = Clock::shared().now();
-    engine->live().setJobs(QList<AgentJob>{job} + engine->live().jobs());
+    engine->runs().background().setJobs(QList<AgentJob>{job} + engine->live().jobs());
     engine->runs().background().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.

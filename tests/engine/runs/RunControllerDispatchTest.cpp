@@ -206,7 +206,7 @@ TEST_F(RunControllerDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMod
     EXPECT_EQ(engine.live().queuedPrompt(), image.prompt);
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
 
-    engine.live().setQueuedPrompt(QString());
+    engine.chatPanel().keepQueuedPrompt(QString());
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     engine.runs().dispatchPrepared(image);
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
@@ -284,7 +284,7 @@ TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy
 TEST_F(RunControllerDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackgroundJob)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     engine.runs().dispatchPrepared(request("port the renderer to metal", AgentMode::max));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
@@ -304,7 +304,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
         job.title = QString::number(i);
         jobs.append(job);
     }
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
@@ -326,7 +326,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
 
 TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
-    engine.live().setQueuedPrompt(" \n\t ");
+    engine.chatPanel().keepQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
     engine.runs().queued().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
     EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");

@@ -45,7 +45,7 @@ TEST_F(RunControllerQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsW
         EXPECT_EQ(engine.live().statusLine(), QStringLiteral("1 queued — ↩ to send after current job"));
     }
 
-    engine.live().setIsEditingQueue(true);
+    engine.chatPanel().editQueue(true);
     engine.runs().queued().deleteQueued();
     EXPECT_FALSE(engine.runs().queued().hasQueuedPrompt());
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());

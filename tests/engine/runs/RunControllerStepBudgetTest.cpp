@@ -24,7 +24,7 @@ TEST_F(RunControllerStepBudgetTest, StepCapComesFromTheJobOrTheMode)
     const AgentJob none = jobWithCap(0);
     const AgentJob negative = jobWithCap(-3);
     const AgentJob seven = jobWithCap(7);
-    engine.live().setJobs({none, negative, seven});
+    engine.runs().background().setJobs({none, negative, seven});
     StudioPreferences& preferences = StudioPreferences::shared();
 
     preferences.setSuperMaxEnabled(false);
@@ -102,7 +102,7 @@ TEST_F(RunControllerStepBudgetTest, MissionWorkerStepsNeverMoveTheFraction)
     AgentJob worker = jobWithCap(10, true);
     AgentJob queued = jobWithCap(10, true);
     queued.status = JobStatus::queued;
-    engine.live().setJobs({worker, queued});
+    engine.runs().background().setJobs({worker, queued});
     engine.missions().registerWorkerJob(worker.id, 0);
     engine.missions().registerWorkerJob(queued.id, 1);
     engine.progress().apply(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());

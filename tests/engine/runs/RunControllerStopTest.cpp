@@ -18,6 +18,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ protected:
         runs.foreground().openTaskRow(QUuid::createUuid());
         runs.foreground().enterTaskContext(QUuid::createUuid());
         engine.heartbeat().start();
-        engine.live().setIsRunning(true);
-        engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
-        engine.live().setLiveTaskTitle(QStringLiteral("Build Tally"));
+        engine.runStatusLine().setRunning(true);
+        engine.activity().setCompactLiveStatus(QStringLiteral("Reading files…"));
+        engine.activity().setLiveTaskTitle(QStringLiteral("Build Tally"));
         engine.progress().apply(0.4, QStringLiteral("Building"), QStringLiteral("step 2"), QStringLiteral("m"));
         return token;
     }
@@ -55,8 +56,8 @@ protected:
         engine.runs().background().keepToken(running.id, token);
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
-        engine.live().setJobs(jobs);
-        engine.live().setIsRunning(true);
+        engine.runs().background().setJobs(jobs);
+        engine.runStatusLine().setRunning(true);
         return token;
     }
 
@@ -72,7 +73,7 @@ protected:
         engine.taskManager().setTasks(tasks);
         engine.taskManager().startHeartbeat(task.id);
         engine.activity().syncWorkingTasks();
-        engine.live().setIsRunning(true);
+        engine.runStatusLine().setRunning(true);
         return task.id;
     }
 
@@ -160,7 +161,7 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
              startBackgroundJob(job(JobStatus::running));
              QList<AgentJob> jobs = engine.live().jobs();
              jobs.append(job(JobStatus::queued));
-             engine.live().setJobs(jobs);
+             engine.runs().background().setJobs(jobs);
          }},
         {"concurrent tasks", [this] { startConcurrentTask(); }},
         {"everything at once",
@@ -228,22 +229,22 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     missions.setManifestJobContext(QStringLiteral("context"));
     missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
     runs.build().markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
-    engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
+    engine.activity().setHyperMissionLog({QStringLiteral("worker 1 up")});
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
     engine.activity().appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
-    engine.live().setThinkingStartedAt(startedAt);
-    engine.live().setThoughtHeaderSeconds(12);
-    engine.live().setPlannedNextStep(QStringLiteral("next"));
-    engine.live().setResearchPreview(QStringLiteral("found"));
+    engine.activity().setThinkingStartedAt(startedAt);
+    engine.trace().setThoughtHeaderSeconds(12);
+    engine.trace().setPlannedNextStep(QStringLiteral("next"));
+    engine.trace().setResearchPreview(QStringLiteral("found"));
     engine.progressPulse().start(0.1, 0.5, QStringLiteral("Planning"), QString());
 
     const QList<ChatMessage> chat{ChatMessage{}};
-    engine.live().setMessages(chat);
-    engine.live().setQueuedPrompt(QStringLiteral("next request"));
-    engine.live().setQueuedAttachments({ChatAttachment{}});
-    engine.live().setPendingAttachments({ChatAttachment{}});
-    engine.live().setActiveChatProjectPath(QStringLiteral("/tmp/Tally"));
-    engine.live().setLastUserPrompt(QStringLiteral("build Tally"));
+    engine.chatRows().setMessages(chat);
+    engine.chatPanel().keepQueuedPrompt(QStringLiteral("next request"));
+    engine.chatPanel().keepQueuedAttachments({ChatAttachment{}});
+    engine.chatPanel().stageAttachments({ChatAttachment{}});
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(QStringLiteral("/tmp/Tally"));
+    engine.chatPanel().rememberUserPrompt(QStringLiteral("build Tally"));
     engine.activity().appendLog(QStringLiteral("a log line"));
     const QString terminal = engine.live().terminalLog();
 
@@ -305,7 +306,7 @@ TEST_F(RunControllerStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideThe
 
 TEST_F(RunControllerStopTest, StopKeepsEndedJobsAsTheyWere)
 {
-    engine.live().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
+    engine.runs().background().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
                            job(JobStatus::failed), job(JobStatus::cancelled)});
     const QList<AgentJob> before = engine.live().jobs();
 
@@ -357,7 +358,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     jobs.append(job(JobStatus::queued));
     jobs.append(job(JobStatus::running, false));
     jobs.append(job(JobStatus::done));
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
     const QUuid concurrent = startConcurrentTask();
     RunController& runs = engine.runs();
     MissionCoordinator& missions = engine.missions();
@@ -365,11 +366,11 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     missions.startWorkerMission(QString(), {}, QString(), std::nullopt);
     missions.registerWorkerJob(QUuid::createUuid(), 0);
     missions.setManifestStepwise(true);
-    engine.live().setHyperMissionLog({QStringLiteral("worker up")});
+    engine.activity().setHyperMissionLog({QStringLiteral("worker up")});
     JobProgressSnapshot progress = engine.live().jobProgress();
     progress.hyperModeActive = true;
-    engine.live().setJobProgress(progress);
-    engine.live().setStatusLine(QStringLiteral("Working…"));
+    engine.progress().setJobProgress(progress);
+    engine.runStatusLine().show(QStringLiteral("Working…"));
     const qsizetype rows = engine.live().liveActivityFeed().size();
 
     const qsizetype staleLinesBefore = logLines(QStringLiteral("Cancelled stale background jobs for new user message"));
@@ -444,20 +445,20 @@ TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
          },
          JobStatus::cancelled},
         {"a queued job", [this] {
-             engine.live().setJobs({job(JobStatus::queued)});
-             engine.live().setIsRunning(true);
+             engine.runs().background().setJobs({job(JobStatus::queued)});
+             engine.runStatusLine().setRunning(true);
              return engine.live().jobs().last().id;
          },
          JobStatus::cancelled},
         {"a job already done", [this] {
-             engine.live().setJobs({job(JobStatus::done)});
+             engine.runs().background().setJobs({job(JobStatus::done)});
              return engine.live().jobs().last().id;
          },
          JobStatus::done},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setJobs({});
+        engine.runs().background().setJobs({});
         const QUuid id = c.start();
 
         engine.stopTask(id);
@@ -484,8 +485,8 @@ TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
 TEST_F(RunControllerStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
 {
     // A running flag that no work backs any more.
-    engine.live().setIsRunning(true);
-    engine.live().setWorkingTasks(
+    engine.runStatusLine().setRunning(true);
+    LiveStateSeed(engine.live()).setWorkingTasks(
         {DerozuActiveTask{.id = QUuid::createUuid(), .title = QStringLiteral("gone"), .modelName = {}, .subStatus = {}}});
     const QUuid id = QUuid::fromString(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000000}"));
     const QString line = QStringLiteral("Stopped agent task 0A1B2C3D");
@@ -530,7 +531,7 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     const AgentJob stopped = job(JobStatus::cancelled);
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(stopped);
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
 
     engine.runs().background().finishJob(running.id, QStringLiteral("Built Tally."), false);
 
@@ -588,7 +589,7 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
     RunController& runs = engine->runs();
     runs.foreground().markBusy(token, runs.foreground().startedAt());
     runs.foreground().openTaskRow(QUuid::createUuid());
-    engine->live().setLastUserPrompt("write my notes");
+    engine->chatPanel().rememberUserPrompt("write my notes");
 
     QCoro::Task<bool> run = endsCancelled("write my notes");
     // Let the model answer while the run is suspended, then stop its task before the

@@ -30,7 +30,7 @@ protected:
         engine.sessions().setSessionStore(&store);
         project = QDir(home.home()).filePath(QStringLiteral("DUZIVE/Projects/Notes"));
         QDir().mkpath(project);
-        engine.live().setIsRunning(true);
+        engine.runStatusLine().setRunning(true);
     }
 
     QStringList thoughts(AgentThoughtPhase phase) const
@@ -84,7 +84,7 @@ TEST_F(RunControllerThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
     asked.id = QUuid::createUuid();
     asked.role = ChatMessageRole::user;
     asked.text = QStringLiteral("what is a closure?");
-    engine.live().setMessages({asked});
+    engine.chatRows().setMessages({asked});
 
     engine.runs().thinking().beginThinking(QStringLiteral("  what is a closure?\n"), {}, project);
 
@@ -205,7 +205,7 @@ TEST_F(RunControllerThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
     clockScope.clock().advance(6s);
     EXPECT_EQ(heartbeatRows().first().title, QStringLiteral("Planning next moves…"));
 
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     clockScope.clock().advance(9s);
     EXPECT_EQ(heartbeatRows().first().title, QStringLiteral("Planning next moves…"));
 }
@@ -231,7 +231,7 @@ TEST_F(RunControllerThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsAct
         SCOPED_TRACE(c.phase);
         JobProgressSnapshot progress = engine.live().jobProgress();
         progress.phase = QString::fromUtf8(c.phase);
-        engine.live().setJobProgress(progress);
+        engine.progress().setJobProgress(progress);
         clockScope.clock().advance(3s);
         ASSERT_EQ(heartbeatRows().size(), 1);
         EXPECT_EQ(heartbeatRows().first().title, c.expected);
@@ -320,7 +320,7 @@ TEST_F(RunControllerThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAnd
     asked.role = ChatMessageRole::user;
     asked.text = QStringLiteral("what is a closure? my key is ") + key;
     asked.date = Clock::shared().now();
-    engine.live().setMessages(engine.live().messages() + QList<ChatMessage>{asked});
+    engine.chatRows().setMessages(engine.live().messages() + QList<ChatMessage>{asked});
     engine.runs().thinking().beginThinking(asked.text, {}, project);
     engine.reasoningStream().appendModelReasoningDelta(QStringLiteral("thinking about closures"));
     ChatMessage answer;
@@ -328,7 +328,7 @@ TEST_F(RunControllerThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAnd
     answer.role = ChatMessageRole::assistant;
     answer.text = QStringLiteral("A closure captures the variables around it.");
     answer.date = Clock::shared().now();
-    engine.live().setMessages(engine.live().messages() + QList<ChatMessage>{answer});
+    engine.chatRows().setMessages(engine.live().messages() + QList<ChatMessage>{answer});
     engine.runs().thinking().finishThinking(answer.text, false);
 
     QFile file(store.baseDir() + QLatin1Char('/') + RecordJson::uuidText(session) + QStringLiteral(".json"));

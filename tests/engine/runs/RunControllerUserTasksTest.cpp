@@ -103,13 +103,13 @@ TEST_F(RunControllerUserTasksTest, NothingStartsWhileOtherWorkIsActive)
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::queued;
-    engine.live().setJobs({job});
+    engine.runs().background().setJobs({job});
     engine.runs().todos().addUserTask(localTitle, Priority::normal);
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
     // Another to-do still being prepared counts as active too.
     job.status = JobStatus::done;
-    engine.live().setJobs({job});
+    engine.runs().background().setJobs({job});
     engine.runs().todos().setActiveTaskID(QUuid::createUuid());
     engine.runs().todos().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::pending);

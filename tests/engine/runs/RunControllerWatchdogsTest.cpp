@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         auto token = std::make_shared<CancelToken>();
         engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
         engine.runs().foreground().openTaskRow(QUuid::createUuid());
-        engine.live().setIsRunning(true);
+        engine.runStatusLine().setRunning(true);
         return token;
     }
 
@@ -116,7 +117,7 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         useProvider(c.remote);
         const auto token = busyFor(c.age);
         const QUuid row = *engine.runs().foreground().taskID();
-        engine.live().setStatusLine(QStringLiteral("busy"));
+        engine.runStatusLine().show(QStringLiteral("busy"));
         engine.activity().clearLog();
 
         engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
@@ -161,7 +162,7 @@ TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFi
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
-    engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
+    engine.runs().background().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
     engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
     EXPECT_FALSE(engine.runs().foreground().busy());
@@ -190,10 +191,10 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
         useProvider(c.remote);
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         const auto token = busyFor(c.age);
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-        engine.live().setJobs({other});
+        engine.runs().background().setJobs({other});
 
         engine.runs().watchdogs().failStuckBackgroundJobs();
 
@@ -241,15 +242,15 @@ TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setMessages({});
-        engine.live().setLastUserPrompt(c.prompt);
+        engine.chatRows().setMessages({});
+        engine.chatPanel().rememberUserPrompt(c.prompt);
         const auto token = busyFor(c.age);
         JobProgressSnapshot progress;
         progress.fraction = c.fraction;
         progress.phase = c.phase;
         progress.modelName = QStringLiteral("qwen-coder");
         progress.hyperModeActive = c.hyper;
-        engine.live().setJobProgress(progress);
+        engine.progress().setJobProgress(progress);
 
         engine.runs().watchdogs().failStuckBackgroundJobs();
 
@@ -297,7 +298,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     const AgentJob queuedOld = backgroundJob(JobStatus::queued, 1, std::nullopt, 5000);
     AgentJob foregroundOld = backgroundJob(JobStatus::running, 1, 5000, 5000);
     foregroundOld.isBackground = false;
-    engine.live().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
+    engine.runs().background().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
                            queuedOld, foregroundOld});
 
     engine.runs().watchdogs().failStuckBackgroundJobs();
@@ -347,8 +348,8 @@ TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
-        engine.live().setActiveChatProjectPath(c.lock);
+        engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
+        LiveStateSeed(engine.live()).setActiveChatProjectPath(c.lock);
 
         engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
@@ -380,7 +381,7 @@ TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFi
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
         engine.runs().background().keepToken(job.id, token);
-        engine.live().setJobs({job});
+        engine.runs().background().setJobs({job});
 
         engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
@@ -394,16 +395,16 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
 {
     const QUuid session = QUuid::createUuid();
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("hi"), {}, {}}});
-    engine.live().setCurrentSessionID(session);
+    LiveStateSeed(engine.live()).setCurrentSessionID(session);
     // The session's title alone makes it casual, whatever was typed last.
-    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.live().setStatusLine(QStringLiteral("idle"));
+    engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
+    engine.runStatusLine().show(QStringLiteral("idle"));
 
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.live().setJobs({queued});
+    engine.runs().background().setJobs({queued});
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
     EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
@@ -411,7 +412,7 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     // A working session keeps its work.
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.live().setJobs({again});
+    engine.runs().background().setJobs({again});
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }

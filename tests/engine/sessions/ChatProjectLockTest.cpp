@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
 TEST_F(ChatProjectLockTest, SessionTitleFallsBackToNewChat)
 {
     EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("New chat"));
-    engine.live().setCurrentSessionID(QUuid::createUuid());
+    LiveStateSeed(engine.live()).setCurrentSessionID(QUuid::createUuid());
     EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("New chat"));
 
     ChatSessionRecord record;
@@ -81,7 +82,7 @@ TEST_F(ChatProjectLockTest, SessionTitleFallsBackToNewChat)
     record.title = QStringLiteral("Orbit layout fixes");
     record.createdAt = record.updatedAt = clockScope.clock().now();
     store.setIndex({record});
-    engine.live().setCurrentSessionID(record.id);
+    LiveStateSeed(engine.live()).setCurrentSessionID(record.id);
     EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("Orbit layout fixes"));
 }
 
@@ -91,7 +92,7 @@ TEST_F(ChatProjectLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCallersFol
     EXPECT_EQ(lock().chatProjectRoot(project), key(project));
 
     // Written past the lock's own normalisation, as a stored session may hold it.
-    engine.live().setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
     EXPECT_FALSE(lock().chatProjectRoot(project));
     EXPECT_TRUE(lock().chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
 }
@@ -170,7 +171,7 @@ TEST_F(ChatProjectLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsLock)
 {
     for (const bool announce : {true, false}) {
         SCOPED_TRACE(announce);
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         const QString plain = PathText::join(projectsRoot(), QStringLiteral("Plain"));
         QDir().mkpath(plain);
         lock().syncActiveProjectPath(plain);
@@ -200,7 +201,7 @@ TEST_F(ChatProjectLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
     const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
     engine.sessions().startNewChat(orbit);
     const QUuid orbitSession = engine.live().currentSessionID().value();
-    engine.live().setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
+    engine.chatRows().setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
     workspaceActions.aligned.clear();
     workspaceActions.repositoriesShown = 0;
 

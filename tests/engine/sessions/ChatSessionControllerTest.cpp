@@ -167,7 +167,7 @@ TEST_F(ChatSessionControllerTest, SavedChatReachesDiskIndexDefaultsAndCloudUnder
     const QUuid id = *engine->live().currentSessionID();
     EXPECT_EQ(engine->live().activeChatProjectPath(), key);
 
-    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
+    engine->chatRows().setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
                          message(ChatMessageRole::streaming, QStringLiteral("thinking…")),
                          message(ChatMessageRole::assistant, QStringLiteral("Done: the timer runs."))});
     sessions().persistCurrentSession(std::nullopt);
@@ -200,7 +200,7 @@ TEST_F(ChatSessionControllerTest, SavedChatReachesDiskIndexDefaultsAndCloudUnder
 TEST_F(ChatSessionControllerTest, HomeChatIsPushedUnderTheHomeKey)
 {
     sessions().ensureChatSession(std::nullopt);
-    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
+    engine->chatRows().setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
     sessions().persistCurrentSession(std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return !pushes().isEmpty(); }));
     EXPECT_EQ(QJsonDocument::fromJson(pushes().last().body).object().value("project_path").toString(),
@@ -225,7 +225,7 @@ TEST_F(ChatSessionControllerTest, RotationCountsStoredMessagesOnly)
                                 QStringLiteral("line %1").arg(i)));
         if (c.withPlaceholder)
             chat.append(message(ChatMessageRole::streaming, QStringLiteral("…")));
-        engine->live().setMessages(chat);
+        engine->chatRows().setMessages(chat);
 
         sessions().maybeRotateChatIfFull();
 
@@ -323,8 +323,8 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
 
     auto run = std::make_shared<CancelToken>();
     engine->runs().foreground().markBusy(run, engine->runs().foreground().startedAt());
-    engine->live().setIsRunning(true);
-    engine->live().setStatusLine(QStringLiteral("40% — Building"));
+    engine->runStatusLine().setRunning(true);
+    engine->runStatusLine().show(QStringLiteral("40% — Building"));
 
     // The same folder, written another way.
     sessions().resumeChatForProject(project + QStringLiteral("/"));
@@ -635,7 +635,7 @@ TEST_F(ChatSessionControllerTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
 {
     sessions().ensureChatSession(std::nullopt);
     const QUuid id = *engine->live().currentSessionID();
-    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
+    engine->chatRows().setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
     sessions().persistCurrentSession(std::nullopt);
 
     sessions().clearChat();

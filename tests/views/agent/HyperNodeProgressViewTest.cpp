@@ -225,12 +225,12 @@ TEST(HyperNodeProgressFollowTest, FollowsTheEngineWithItsRunningBackgroundJobs)
     jobs[2].status = JobStatus::running; // the foreground's, not a worker
     jobs[3].isBackground = true;
     jobs[3].status = JobStatus::running;
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
     EXPECT_FALSE(view->hasContent());
 
     JobProgressSnapshot progress;
     progress.hyperModeActive = true;
-    engine.live().setJobProgress(progress);
+    engine.progress().setJobProgress(progress);
     ASSERT_TRUE(view->hasContent());
     ASSERT_EQ(view->jobRows().size(), 2);
     EXPECT_EQ(view->jobRows()[0]->property("jobId").toUuid(), jobs[0].id);

@@ -308,10 +308,10 @@ TEST_F(JobProgressBarViewTest, FollowsTheEngine)
     view.show();
     EXPECT_FALSE(view.progressBar()->isVisible());
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(view.isRunning());
     EXPECT_DOUBLE_EQ(view.progressBar()->value(), 0.02);
-    engine.live().setJobProgress(jobBarSnapshot(0.45, "Testing"));
+    engine.progress().setJobProgress(jobBarSnapshot(0.45, "Testing"));
     EXPECT_DOUBLE_EQ(view.progressBar()->value(), 0.45);
     EXPECT_EQ(view.percentBadge()->text(), QStringLiteral("45%"));
 }

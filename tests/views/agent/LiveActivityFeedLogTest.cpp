@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ protected:
         QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
         for (int index = 0; index < count; ++index)
             feed.append(feedEntry(FeedKind::tool, QStringLiteral("Step %1").arg(index), QStringLiteral("detail")));
-        engine.live().setLiveActivityFeed(feed);
+        engine.activity().setLiveActivityFeed(feed);
         settle();
     }
 
@@ -207,17 +208,17 @@ protected:
     {
         QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
         change(feed.last());
-        engine.live().setLiveActivityFeed(feed);
+        engine.activity().setLiveActivityFeed(feed);
     }
 };
 
 TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
 {
     // What is there before the log appears does not count as a change.
-    engine.live().setIsRunning(true);
-    engine.live().setLiveActivityFeed({feedEntry(FeedKind::status, "first"), feedEntry(FeedKind::tool, "second")});
-    engine.live().setTerminalLog(QStringLiteral("$ ls\n"));
-    engine.live().setCompactLiveStatus(QStringLiteral("Reading"));
+    engine.runStatusLine().setRunning(true);
+    engine.activity().setLiveActivityFeed({feedEntry(FeedKind::status, "first"), feedEntry(FeedKind::tool, "second")});
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("$ ls\n"));
+    engine.activity().setCompactLiveStatus(QStringLiteral("Reading"));
     makeLog();
     EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce})) << "only the first showing";
 
@@ -236,15 +237,15 @@ TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
          [&] {
              QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
              feed[0].title = QStringLiteral("first, renamed");
-             engine.live().setLiveActivityFeed(feed);
+             engine.activity().setLiveActivityFeed(feed);
          },
          {}},
-        {"trace event", [&] { engine.live().setTraceEvents({feedTrace("a.txt")}); }, {Scroll::animated}},
-        {"terminal output", [&] { engine.live().setTerminalLog(engine.live().terminalLog() + "a.txt\n"); }, {Scroll::animated}},
-        {"live status", [&] { engine.live().setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::animated}},
-        {"run ends", [&] { engine.live().setIsRunning(false); }, {Scroll::atOnce}},
-        {"run starts", [&] { engine.live().setIsRunning(true); }, {Scroll::atOnce}},
-        {"thinking clock only", [&] { engine.live().setThoughtHeaderSeconds(7); }, {}},
+        {"trace event", [&] { engine.activity().setTraceEvents({feedTrace("a.txt")}); }, {Scroll::animated}},
+        {"terminal output", [&] { LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + "a.txt\n"); }, {Scroll::animated}},
+        {"live status", [&] { engine.activity().setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::animated}},
+        {"run ends", [&] { engine.runStatusLine().setRunning(false); }, {Scroll::atOnce}},
+        {"run starts", [&] { engine.runStatusLine().setRunning(true); }, {Scroll::atOnce}},
+        {"thinking clock only", [&] { engine.trace().setThoughtHeaderSeconds(7); }, {}},
     };
     for (const EventCase& c : cases) {
         c.act();
@@ -255,7 +256,7 @@ TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
 
 TEST_F(LiveActivityFeedLogTest, UserScrollStopsFollowingUntilTheNextRunStarts)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     makeLog();
     fillFeed(60);
     ASSERT_GT(log->verticalScrollBar()->maximum(), 0);
@@ -271,13 +272,13 @@ TEST_F(LiveActivityFeedLogTest, UserScrollStopsFollowingUntilTheNextRunStarts)
 
     takeScrolls();
     engine.activity().appendLiveFeed(FeedKind::tool, "ignored", {});
-    engine.live().setTerminalLog(QStringLiteral("more output\n"));
-    engine.live().setIsRunning(false);
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("more output\n"));
+    engine.runStatusLine().setRunning(false);
     settle();
     EXPECT_TRUE(takeScrolls().isEmpty());
     EXPECT_EQ(log->verticalScrollBar()->value(), kept);
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     settle();
     EXPECT_TRUE(state.stickToBottom);
     EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce}));
@@ -320,12 +321,12 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     EXPECT_EQ(log->bottomMarker()->objectName(), QStringLiteral("live-bottom"));
 
     // Terminal output alone replaces the banner.
-    engine.live().setTerminalLog(QStringLiteral("$ make\n"));
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("$ make\n"));
     settle();
     EXPECT_FALSE(log->banner()->isVisible());
     EXPECT_TRUE(log->terminalBlock()->isVisible());
     EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
-    engine.live().setTerminalLog(QString());
+    LiveStateSeed(engine.live()).setTerminalLog(QString());
     settle();
     EXPECT_TRUE(log->banner()->isVisible());
 
@@ -333,7 +334,7 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     const LiveActivityFeedEntry done = feedEntry(FeedKind::success, "Done", {}, 1.0);
     const LiveActivityFeedEntry chatty = feedEntry(FeedKind::tool, "Build", "one\ntwo\nthree\nfour");
     const LiveActivityFeedEntry thought = feedEntry(FeedKind::thought, "Why", "Because the file is missing");
-    engine.live().setLiveActivityFeed({half, done, chatty, thought});
+    engine.activity().setLiveActivityFeed({half, done, chatty, thought});
     settle();
     EXPECT_FALSE(log->banner()->isVisible());
     EXPECT_EQ(log->rowIDs(), (QList<QUuid>{half.id, done.id, chatty.id, thought.id}));
@@ -381,7 +382,7 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     EXPECT_EQ(log->rowIDs().size(), 5);
 
     // Dropped rows go; their unfolded state stays with the panel.
-    engine.live().setLiveActivityFeed(engine.live().liveActivityFeed().mid(4));
+    engine.activity().setLiveActivityFeed(engine.live().liveActivityFeed().mid(4));
     settle();
     EXPECT_EQ(log->rowIDs().size(), 1);
     EXPECT_TRUE(state.expandedThoughtIDs.contains(thought.id));
@@ -393,7 +394,7 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     QString text;
     for (int line = 0; line < 200; ++line) {
         text += QStringLiteral("line %1 of the build output\n").arg(line);
-        engine.live().setTerminalLog(text);
+        LiveStateSeed(engine.live()).setTerminalLog(text);
     }
     settle();
     LiveActivityFeedLogTerminalBlock* block = log->terminalBlock();
@@ -406,9 +407,9 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     // A long line that arrives in pieces grows the last block: the height is still what
     // the whole text laid out afresh at that width needs.
     text += QString(400, u'x');
-    engine.live().setTerminalLog(text);
+    LiveStateSeed(engine.live()).setTerminalLog(text);
     text += QString(400, u'y') + QStringLiteral("\nend");
-    engine.live().setTerminalLog(text);
+    LiveStateSeed(engine.live()).setTerminalLog(text);
     settle();
     EXPECT_EQ(block->fullResets(), 1);
     LiveActivityFeedLogTerminalBlock fresh;
@@ -420,7 +421,7 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
 
     // The engine's cut starts the text anew.
     const QString cut = text.right(1000);
-    engine.live().setTerminalLog(cut);
+    LiveStateSeed(engine.live()).setTerminalLog(cut);
     settle();
     EXPECT_EQ(block->fullResets(), 2);
     EXPECT_EQ(block->toPlainText(), cut);
@@ -430,7 +431,7 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
 // with a whole burst at once, in order, and holds to the feed's cap of 600 rows.
 TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     makeLog();
     fillFeed(3);
     takeScrolls();
@@ -457,18 +458,18 @@ TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
 // as it would have.
 TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     makeLog();
     fillFeed(3);
     const QList<QUuid> before = log->rowIDs();
     log->hide();
     // The user had scrolled away; a run that starts meanwhile follows again.
     state.stickToBottom = false;
-    engine.live().setIsRunning(false);
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(false);
+    engine.runStatusLine().setRunning(true);
     for (int index = 0; index < 5; ++index)
         engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("while hidden %1").arg(index), {});
-    engine.live().setTerminalLog(QStringLiteral("$ make\n"));
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("$ make\n"));
     settle();
     EXPECT_EQ(log->rowIDs(), before);
 
@@ -504,7 +505,7 @@ TEST_F(LiveActivityFeedLogTest, ALongFeedBuildsOnlyTheRowsNearView)
     EXPECT_LE(end.y(), log->viewport()->height());
     EXPECT_GT(end.y(), 0);
 
-    engine.live().appendLiveFeedEntry(feedEntry(FeedKind::tool, QStringLiteral("Step 400")));
+    engine.activity().appendLiveFeedEntry(feedEntry(FeedKind::tool, QStringLiteral("Step 400")));
     settle();
     EXPECT_EQ(log->row(ids.last()), newest);
     EXPECT_NE(log->row(log->rowIDs().last()), nullptr);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
     EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Waiting for task\u2026"));
     EXPECT_TRUE(view->copyButton()->isVisible());
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     settle();
     EXPECT_TRUE(view->reasoningPanel()->isVisible()) << "shown before the first trace event";
     EXPECT_TRUE(view->busyDots()->isVisible());
@@ -112,25 +113,25 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
     EXPECT_EQ(view->stopAllButton()->toolTip(), QStringLiteral("Stop all agent work"));
 
     // The status line stands in for an empty next step.
-    engine.live().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
-    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
+    engine.activity().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
+    engine.activity().setTraceEvents({activityTrace("Edited App.swift")});
     settle();
     EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Editing App.swift"));
     EXPECT_EQ(view->timeline()->inputs().plannedNextStep, QStringLiteral("Editing App.swift"));
-    engine.live().setPlannedNextStep(QStringLiteral("Run the tests"));
+    engine.trace().setPlannedNextStep(QStringLiteral("Run the tests"));
     settle();
     EXPECT_EQ(view->timeline()->inputs().plannedNextStep, QStringLiteral("Run the tests"));
 
     // The run ends with a trace: the panel stays, unfoldable.
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     settle();
     EXPECT_TRUE(view->reasoningPanel()->isVisible());
     EXPECT_TRUE(view->timeline()->isExpanded());
     view->timeline()->toggleExpanded();
     EXPECT_TRUE(view->timeline()->isExpanded());
 
-    engine.live().setTraceEvents({});
-    engine.live().setPlannedNextStep(QString());
+    engine.activity().setTraceEvents({});
+    engine.trace().setPlannedNextStep(QString());
     settle();
     EXPECT_FALSE(view->reasoningPanel()->isVisible());
 }
@@ -140,12 +141,12 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
 TEST_F(LiveAgentActivityViewTest, AHiddenConsoleCatchesUpWhenShown)
 {
     makeView();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     settle();
     const DeepReasoningTimelineInputs before = view->timeline()->inputs();
     view->hide();
-    engine.live().setPlannedNextStep(QStringLiteral("Run the tests"));
-    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
+    engine.trace().setPlannedNextStep(QStringLiteral("Run the tests"));
+    engine.activity().setTraceEvents({activityTrace("Edited App.swift")});
     const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running});
     settle();
     EXPECT_EQ(view->timeline()->inputs(), before);
@@ -186,11 +187,11 @@ TEST_F(LiveAgentActivityViewTest, TimelineGetsExactlyTheDisplayedTodos)
 TEST_F(LiveAgentActivityViewTest, BadgeFollowsTheRegistryNotTheRunFlag)
 {
     makeView();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     settle();
     EXPECT_FALSE(view->workingBadge()->isVisible()) << "running, but nothing in the registry";
 
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     EXPECT_TRUE(view->workingBadge()->isVisible());
     EXPECT_EQ(view->workingBadge()->text(), QStringLiteral("1 Working"));
@@ -234,9 +235,9 @@ TEST_F(LiveAgentActivityViewTest, StripListsRunningAndQueuedTasksAndStopsOne)
 TEST_F(LiveAgentActivityViewTest, StopAllAndCopy)
 {
     makeView();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, QStringLiteral("Build"), QStringLiteral("2 warnings"));
-    engine.live().setTerminalLog(QStringLiteral("$ make\nok\n"));
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("$ make\nok\n"));
     settle();
 
     view->copyButton()->click();
@@ -254,15 +255,15 @@ TEST_F(LiveAgentActivityViewTest, StopAllAndCopy)
 
 TEST_F(LiveAgentActivityViewTest, Screenshot)
 {
-    engine.live().setIsRunning(true);
-    engine.live().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
-    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
+    engine.runStatusLine().setRunning(true);
+    engine.activity().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
+    engine.activity().setTraceEvents({activityTrace("Edited App.swift")});
     engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Plan ready"), QStringLiteral("3 steps"));
     engine.activity().appendLiveFeed(LiveActivityFeedKind::worker, QStringLiteral("Worker 1 building"), QString(), 0.42);
     engine.activity().appendLiveFeed(LiveActivityFeedKind::thought, QStringLiteral("Why the build fails"),
                                      QStringLiteral("The target misses a file"));
     engine.activity().appendLiveFeed(LiveActivityFeedKind::failure, QStringLiteral("Test failed"), QStringLiteral("1 of 12"));
-    engine.live().setTerminalLog(QStringLiteral("$ swift build\nCompiling App.swift\nBuild complete!\n"));
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("$ swift build\nCompiling App.swift\nBuild complete!\n"));
     todos.add(QStringLiteral("Add dark mode"), UserTaskPriority::high);
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     makeView();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(MessageFeedbackBarTest, StoredValuesOtherThanARatingShowUnrated)
 {
     const QUuid id = QUuid::createUuid();
     for (qint64 stored : {0, 2}) {
-        engine.live().setMessageFeedback({{id, stored}});
+        LiveStateSeed(engine.live()).setMessageFeedback({{id, stored}});
         MessageFeedbackBar bar(engine.live(), engine.chatPanel(), id);
         EXPECT_EQ(symbolOf(bar.thumbsUpButton()), QStringLiteral("hand.thumbsup")) << stored;
         EXPECT_EQ(symbolOf(bar.thumbsDownButton()), QStringLiteral("hand.thumbsdown")) << stored;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -63,14 +64,14 @@ protected:
     void offerChoice(bool pending = true)
     {
         if (pending)
-            engine.live().setPendingPlanChoice(payload);
+            LiveStateSeed(engine.live()).setPendingPlanChoice(payload);
         ChatMessage message;
         message.id = messageID;
         message.role = ChatMessageRole::planChoice;
         message.text = QStringLiteral("Choose a plan");
         message.planChoice = payload;
         message.date = QDateTime::currentDateTimeUtc();
-        engine.live().setMessages({message});
+        engine.chatRows().setMessages({message});
     }
 
     PlanChoiceView& showCard(bool resolved = false, std::optional<QString> label = std::nullopt)
@@ -196,7 +197,7 @@ TEST_F(PlanChoiceViewTest, ClicksForARequestNoLongerPendingChangeNothing)
     offerChoice(false);
     // Another request is waiting: this card's answers must not reach it.
     PlanChoicePayload other = threePlans();
-    engine.live().setPendingPlanChoice(other);
+    LiveStateSeed(engine.live()).setPendingPlanChoice(other);
     const QList<ChatMessage> before = engine.live().messages();
     PlanChoiceView& view = showCard();
 

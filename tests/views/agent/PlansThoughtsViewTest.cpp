@@ -324,7 +324,7 @@ TEST_F(PlansThoughtsViewTest, TheListStopsGrowingAt420PointsAndScrolls)
 TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
 {
     AgentEngine engine;
-    engine.live().setThoughtLog({thought(AgentThoughtPhase::situation, QStringLiteral("Asked for a CLI"))});
+    engine.activity().setThoughtLog({thought(AgentThoughtPhase::situation, QStringLiteral("Asked for a CLI"))});
     PlansThoughtsView view({}, false, std::nullopt, QString());
     feedPlansThoughts(view, engine.live());
     view.show();
@@ -332,20 +332,20 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     EXPECT_EQ(view.list()->cards().size(), 1);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
 
-    engine.live().setThinkingStartedAt(clock().now());
-    engine.live().setIsRunning(true);
-    engine.live().setCompactLiveStatus(QStringLiteral("Writing main.py"));
+    engine.activity().setThinkingStartedAt(clock().now());
+    engine.runStatusLine().setRunning(true);
+    engine.activity().setCompactLiveStatus(QStringLiteral("Writing main.py"));
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Thinking for 1s"));
     EXPECT_EQ(view.liveStatusLabel()->text(), QStringLiteral("Writing main.py"));
     EXPECT_TRUE(view.liveLineScheduled());
 
     // The engine's once-a-second counter redraws the header.
     clock().advance(4s);
-    engine.live().setThoughtHeaderSeconds(4);
+    engine.trace().setThoughtHeaderSeconds(4);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Thinking for 4s"));
 
     PlansThoughtCard* first = view.list()->cards().first();
-    engine.live().setThoughtLog(engine.live().thoughtLog()
+    engine.activity().setThoughtLog(engine.live().thoughtLog()
                                 + QList<AgentThoughtEntry>{thought(AgentThoughtPhase::plan, QStringLiteral("Three steps"))});
     // The cards follow at most once a frame.
     processEventsUntil([&] { return view.list()->cards().size() == 2; });
@@ -355,7 +355,7 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     // A burst of thoughts in one pass shows them all, in order, and keeps the cards
     // already there.
     for (int i = 0; i < 3; ++i)
-        engine.live().appendThoughtEntry(thought(AgentThoughtPhase::tool, QStringLiteral("burst %1").arg(i)));
+        engine.activity().appendThoughtEntry(thought(AgentThoughtPhase::tool, QStringLiteral("burst %1").arg(i)));
     processEventsUntil([&] { return view.list()->cards().size() == 5; });
     thoughtsSettle();
     const QList<PlansThoughtCard*> cards = view.list()->cards();
@@ -364,7 +364,7 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(cards[2 + i]->textView()->content(), QStringLiteral("burst %1").arg(i));
 
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
     EXPECT_FALSE(view.liveLineScheduled());
 }

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ protected:
     QList<QUuid> registerTasks(const QList<DerozuTaskRunStatus>& states)
     {
         const QList<QUuid> ids = registerAgentTasks(engine, states);
-        engine.live().setIsRunning(true);
+        engine.runStatusLine().setRunning(true);
         // The bar follows the engine's tasks once per pass of the event loop.
         QCoreApplication::processEvents();
         return ids;
@@ -171,7 +172,7 @@ protected:
 TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
 {
     EXPECT_FALSE(bar->isVisible());
-    engine.live().setWorkingTasks({workingTask("done", DerozuTaskRunStatus::done)});
+    LiveStateSeed(engine.live()).setWorkingTasks({workingTask("done", DerozuTaskRunStatus::done)});
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 
@@ -184,18 +185,18 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
         EXPECT_TRUE(row->isCompact());
 
     // Hyper mode with no task: the army's rows; every bar finished leaves an empty card.
-    engine.live().setWorkingTasks({});
+    LiveStateSeed(engine.live()).setWorkingTasks({});
     QCoreApplication::processEvents();
-    engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    engine.progress().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->headerCountLabel()->text(), QStringLiteral("3 Working"));
     ASSERT_EQ(bar->rowViews().size(), 1);
-    engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 1.0, "done"}}));
+    engine.progress().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 1.0, "done"}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->rowViews().isEmpty());
-    engine.live().setJobProgress(JobProgressSnapshot());
+    engine.progress().setJobProgress(JobProgressSnapshot());
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 }
@@ -203,9 +204,9 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
 TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
 {
     const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
-    engine.live().setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    engine.progress().setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
     QCoreApplication::processEvents();
-    engine.live().setStatusLine(QStringLiteral("Working"));
+    engine.runStatusLine().show(QStringLiteral("Working"));
 
     // A worker-group row's Stop does nothing.
     DerozuTaskRowView* group = rowTitled(QStringLiteral("Node 1"));
@@ -245,7 +246,7 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
     EXPECT_TRUE(bar->pillButton()->isVisible());
     EXPECT_FALSE(bar->card()->isVisible());
 
-    engine.live().setWorkingTasks({});
+    LiveStateSeed(engine.live()).setWorkingTasks({});
 
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
@@ -281,7 +282,7 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     const QImage empty = grab();
     const QRgb background = empty.pixel(empty.width() / 2, empty.height() - 40);
 
-    engine.live().setWorkingTasks({workingTask("Build the login screen", DerozuTaskRunStatus::running),
+    LiveStateSeed(engine.live()).setWorkingTasks({workingTask("Build the login screen", DerozuTaskRunStatus::running),
                                    workingTask("Write the tests", DerozuTaskRunStatus::queued)});
     const QImage shot = grab();
     ASSERT_EQ(column->workingTasksBar()->parentWidget(), column->chatColumn());
@@ -302,7 +303,7 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     // Left of the card the column shows untouched, well clear of the shadow.
     EXPECT_EQ(shot.pixel(card.left() - 20, card.center().y()), background);
 
-    engine.live().setWorkingTasks({});
+    LiveStateSeed(engine.live()).setWorkingTasks({});
     const QImage gone = grab();
     EXPECT_EQ(gone, empty);
 }

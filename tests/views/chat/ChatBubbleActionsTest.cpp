@@ -35,7 +35,7 @@ TEST(ChatBubbleActions, DeleteRemovesEveryMessageWithTheIdInOrderAndLogs)
     const QList<ChatMessage> chat{testChatMessage(ChatMessageRole::user, QStringLiteral("a")), twin,
                                   testChatMessage(ChatMessageRole::assistant, QStringLiteral("b")), twinAgain,
                                   testChatMessage(ChatMessageRole::user, QStringLiteral("c"))};
-    engine.live().setMessages(chat);
+    engine.chatRows().setMessages(chat);
 
     // The row's own copy of the message, as a bubble holds it.
     ChatBubbleActions::deleteMessage(engine.live(), engine.chatPanel(), engine.live().messages().at(1));
@@ -53,7 +53,7 @@ TEST(ChatBubbleActions, DeleteSoonWaitsForTheNextTurn)
 {
     AgentEngine engine;
     const ChatMessage message = testChatMessage(ChatMessageRole::user, QStringLiteral("bye"));
-    engine.live().setMessages({message});
+    engine.chatRows().setMessages({message});
     ChatBubbleActions::deleteMessageSoon(engine.live(), engine.chatPanel(), message);
     EXPECT_EQ(engine.live().messages().size(), 1);
     QCoreApplication::processEvents();

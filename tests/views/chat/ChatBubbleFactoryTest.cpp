@@ -145,7 +145,7 @@ TEST_F(ChatBubbleTest, UserBubbleMenuEditsReappliesAndDeletes)
     const ChatMessage first = bubbleMessage(ChatMessageRole::user, QStringLiteral("make a timer"));
     const ChatMessage reply = bubbleMessage(ChatMessageRole::assistant, QStringLiteral("Done."));
     gateway->chat = {first, reply};
-    engine.live().setMessages({first, reply});
+    engine.chatRows().setMessages({first, reply});
     QWidget* row = makeRow(first);
 
     menuAction(row, QStringLiteral("Edit"))->trigger();
@@ -217,7 +217,7 @@ TEST_F(ChatBubbleTest, AgentBubblesStreamingAndFinished)
     EXPECT_EQ(menuTitles(streaming), (QStringList{"Copy", "Delete"}));
 
     const ChatMessage reply = bubbleMessage(ChatMessageRole::assistant, QStringLiteral("All set.\n") + kBubbleToolCall);
-    engine.live().setMessages({reply});
+    engine.chatRows().setMessages({reply});
     auto* finished = qobject_cast<ChatAgentBubble*>(makeRow(reply));
     ASSERT_TRUE(finished);
     EXPECT_FALSE(finished->thinkingRow());
@@ -244,7 +244,7 @@ TEST_F(ChatBubbleTest, OwnWordsShowTheirEmphasisAndModelTextItsMarks)
     ChatMessage own = bubbleMessage(ChatMessageRole::assistant, text);
     own.appWritten = true;
     const ChatMessage model = bubbleMessage(ChatMessageRole::assistant, text);
-    engine.live().setMessages({own, model});
+    engine.chatRows().setMessages({own, model});
 
     auto* ownRow = qobject_cast<ChatAgentBubble*>(makeRow(own));
     auto* modelRow = qobject_cast<ChatAgentBubble*>(makeRow(model));

@@ -100,7 +100,7 @@ TEST_F(ChatComposerTest, OnlyTheMainReturnKeyWithoutShiftSubmits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setMessages({});
+        engine.chatRows().setMessages({});
         controller->setInput(QString());
         input().setFocus();
         QTest::keyClicks(&input(), QStringLiteral("hello"));
@@ -236,7 +236,7 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.live().setPendingAttachments({});
+        engine.chatPanel().stageAttachments({});
         controller->setInput(c.text);
         if (c.attach)
             engine.runs().queued().addAttachments({QUrl::fromLocalFile(file)});
@@ -245,11 +245,11 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
     }
 
     // It stays live while the agent runs: the prompt then queues or runs beside.
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(send->isEnabled());
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
 
-    engine.live().setPendingAttachments({});
+    engine.chatPanel().stageAttachments({});
     controller->setInput(QStringLiteral("ship it"));
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_TRUE(composerEngineAnswered(engine));
@@ -263,7 +263,7 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Plan, search, build anything\u2026"));
     EXPECT_FALSE(stop->isVisible());
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Queue next task \u2014 \u21a9 to send"));
     ASSERT_TRUE(stop->isVisible());
@@ -274,10 +274,10 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
     message.id = QUuid::createUuid();
     message.role = ChatMessageRole::user;
     message.text = QStringLiteral("an earlier request");
-    engine.live().setMessages({message});
+    engine.chatRows().setMessages({message});
     controller->startEditingMessage(message);
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Edit message \u2014 \u21a9 to resend from here"));
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Edit message \u2014 \u21a9 to resend from here"));
     controller->cancelEditingMessage();
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Plan, search, build anything\u2026"));
@@ -297,7 +297,7 @@ TEST_F(ChatComposerTest, ClearChatSavesFirstThenEmptiesTheChatAndItsFile)
     reply.id = QUuid::createUuid();
     reply.role = ChatMessageRole::assistant;
     reply.text = QStringLiteral("Here is a plan.");
-    engine.live().setMessages({request, reply});
+    engine.chatRows().setMessages({request, reply});
 
     QAction* clear = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Clear Chat"));
     ASSERT_NE(clear, nullptr);
@@ -356,7 +356,7 @@ TEST_F(ChatComposerTest, TheAttachmentRowFollowsThePendingAttachments)
     // A tile's remove button drops that one attachment through the controller.
     Q_EMIT composer->attachmentTiles()->removeRequested(engine.live().pendingAttachments().first().id);
     EXPECT_EQ(pendingPaths(), QStringList{second});
-    engine.live().setPendingAttachments({});
+    engine.chatPanel().stageAttachments({});
     EXPECT_FALSE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeight);
 }
@@ -408,7 +408,7 @@ TEST_F(ChatComposerTest, PickedFilesAttachAndAPickedFolderOpens)
 
 TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     QCoreApplication::processEvents();
     QTest::mouseClick(composer->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(engine.live().isRunning());
@@ -419,7 +419,7 @@ TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
     request.id = QUuid::createUuid();
     request.role = ChatMessageRole::user;
     request.text = QStringLiteral("Sketch a logo");
-    engine.live().setMessages({request});
+    engine.chatRows().setMessages({request});
     engine.sessions().persistCurrentSession(std::nullopt);
     ASSERT_FALSE(sessions.index().isEmpty());
 

@@ -106,7 +106,7 @@ TEST_F(ChatFooterTest, ArmyLabelFollowsTheJobProgress)
         progress.queuedWorkers = c.queued;
         progress.completedWorkers = c.completed;
         progress.logicalSlicesDone = c.slices;
-        engine.live().setJobProgress(progress);
+        engine.progress().setJobProgress(progress);
         EXPECT_EQ(bar.armyLabel()->text(), QString::fromUtf8(c.label)) << c.name;
     }
 }
@@ -117,12 +117,12 @@ TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
     auto* bar = new AgentWorkerStatsBar(engine.live(), registry, prefs, &host);
     host.show();
 
-    engine.live().setJobs({footerJob(JobStatus::running, true), footerJob(JobStatus::running, false),
+    engine.runs().background().setJobs({footerJob(JobStatus::running, true), footerJob(JobStatus::running, false),
                            footerJob(JobStatus::queued, true), footerJob(JobStatus::done, true)});
     EXPECT_TRUE(bar->runningLabel()->isVisible());
     EXPECT_EQ(bar->runningLabel()->text(), QStringLiteral("2 running"));
     EXPECT_EQ(bar->runningLabel()->palette().color(QPalette::WindowText), StudioTheme::systemGreen());
-    engine.live().setJobs({footerJob(JobStatus::failed, true)});
+    engine.runs().background().setJobs({footerJob(JobStatus::failed, true)});
     EXPECT_FALSE(bar->runningLabel()->isVisible());
 
     prefs.setUseAllModelsEnabled(true);
@@ -137,12 +137,12 @@ TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
     for (const Line& line : {Line{QStringLiteral("● Connected · qwen3:8b"), StudioTheme::systemGreen()},
                              Line{QStringLiteral("○ Offline"), StudioTheme::systemOrange()},
                              Line{QStringLiteral("Reconnecting ●"), StudioTheme::systemOrange()}}) {
-        engine.live().setConnectionLine(line.text);
+        engine.connectionCheck().showLine(line.text);
         EXPECT_TRUE(bar->connectionLabel()->isVisible()) << line.text.toStdString();
         EXPECT_EQ(bar->connectionLabel()->text(), line.text);
         EXPECT_EQ(bar->connectionLabel()->color(), line.color) << line.text.toStdString();
     }
-    engine.live().setConnectionLine(QString());
+    engine.connectionCheck().showLine(QString());
     EXPECT_FALSE(bar->connectionLabel()->isVisible());
 }
 
@@ -179,7 +179,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
     QCoreApplication::processEvents();
     EXPECT_TRUE(deck->queueBar()->isHidden()) << "nothing queued takes no room";
     EXPECT_TRUE(composer->isVisible());
-    engine.live().setQueuedPrompt(QStringLiteral("next: tests"));
+    engine.chatPanel().keepQueuedPrompt(QStringLiteral("next: tests"));
     EXPECT_TRUE(deck->queueBar()->isVisible());
 
     deck.reset();
@@ -199,7 +199,7 @@ TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
     ChatStatusColumn column(engine.live(), engine.runs(), engine.missions(), prefs, queue);
     deck.show();
     // Busy, so an added to-do waits in the queue instead of starting a run.
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
 
     const auto titles = [](const TaskQueuePanelView* panel) {
         QStringList shown;
@@ -230,7 +230,7 @@ TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
     EXPECT_EQ(titles(column.todos()), QStringList{kept});
     // Emptied first, so that going idle starts nothing.
     queue.setItems({});
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(ChatPanelTest, HeaderShowsStopOnlyWhileRunningAndStopEndsTheRun)
     EXPECT_TRUE(header->menuButton()->isVisible());
     EXPECT_EQ(header->newChatAction()->text(), QStringLiteral("New chat"));
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(header->stopButton()->isVisible());
     EXPECT_EQ(header->stopButton()->toolTip(), QStringLiteral("Stop all agent work"));
     EXPECT_TRUE(header->menuButton()->isVisible());
@@ -98,25 +98,25 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineTextsAndTheAnsweringModel)
     EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen3:32b · 127.0.0.1:11434 → gateway.example.test"));
 
     const QString longStatus = QStringLiteral("Working on <b>the</b> build ").repeated(30);
-    engine.live().setStatusLine(longStatus);
+    engine.runStatusLine().show(longStatus);
     EXPECT_EQ(header->statusLabel()->text(), longStatus);
     EXPECT_EQ(header->statusLabel()->maxLines(), 2);
     EXPECT_EQ(header->statusLabel()->displayedLines(260).size(), 2);
 
-    engine.live().setConnectionLine(QStringLiteral("● Connected · qwen3:32b"));
+    engine.connectionCheck().showLine(QStringLiteral("● Connected · qwen3:32b"));
     EXPECT_TRUE(header->connectionLabel()->isVisible());
     EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemGreen());
     EXPECT_EQ(header->connectionLabel()->maxLines(), 1);
-    engine.live().setConnectionLine(QStringLiteral("Connection failed"));
+    engine.connectionCheck().showLine(QStringLiteral("Connection failed"));
     EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemOrange());
-    engine.live().setConnectionLine(QString());
+    engine.connectionCheck().showLine(QString());
     EXPECT_FALSE(header->connectionLabel()->isVisible());
 }
 
 TEST_F(ChatPanelTest, NewChatOpensAFreshSession)
 {
     ChatPanelHeader* header = showPanel().header();
-    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
+    engine.chatRows().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
     header->newChatAction()->trigger();
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_TRUE(engine.live().currentSessionID().has_value());

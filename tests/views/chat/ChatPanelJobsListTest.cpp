@@ -111,7 +111,7 @@ TEST(ChatJobsListRules, ResultOnlyForFinishedJobsCutByCharacters)
 TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
 {
     AgentEngine engine;
-    engine.live().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
+    engine.runs().background().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
                            chatJob("d", JobStatus::failed), chatJob("e", JobStatus::cancelled),
                            chatJob("f", JobStatus::running)});
     engine.runs().background().clearDoneJobs();
@@ -120,7 +120,7 @@ TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
     engine.runs().background().clearDoneJobs();
     EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
-    engine.live().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
+    engine.runs().background().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
     engine.runs().background().clearDoneJobs();
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 }
@@ -138,7 +138,7 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     jobs[0].step = 2;
     jobs[0].maxSteps = 8;
     jobs[1].result = QStringLiteral("Built and launched");
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
 
     EXPECT_FALSE(column->jobsBody()->isIdle());
     const QList<ChatJobRow*> rows = column->jobsList()->rows();
@@ -161,7 +161,7 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(column->jobsList()->rows().size(), 1);
 
-    engine.live().setJobs({chatJob("done", JobStatus::done)});
+    engine.runs().background().setJobs({chatJob("done", JobStatus::done)});
     column->jobsList()->clearFinishedButton()->click();
     EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_TRUE(column->jobsBody()->isIdle());

@@ -25,6 +25,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -145,8 +146,8 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
         job.isBackground = true;
         jobs.append(job);
     }
-    engine.live().setJobs(jobs);
-    engine.live().setWorkerTabTasks(tasks);
+    engine.runs().background().setJobs(jobs);
+    LiveStateSeed(engine.live()).setWorkerTabTasks(tasks);
     QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
 
     auto* first = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
@@ -172,20 +173,20 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
 TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_FALSE(column->progressBody()->isIdle());
     JobProgressSnapshot progress;
     progress.fraction = 0.5;
-    engine.live().setJobProgress(progress);
-    engine.live().setIsRunning(false);
+    engine.progress().setJobProgress(progress);
+    engine.runStatusLine().setRunning(false);
     EXPECT_FALSE(column->progressBody()->isIdle()); // the finished run keeps its bar
-    engine.live().setJobProgress(JobProgressSnapshot());
+    engine.progress().setJobProgress(JobProgressSnapshot());
     EXPECT_TRUE(column->progressBody()->isIdle());
 
     progress.hyperModeActive = true;
-    engine.live().setJobProgress(progress);
+    engine.progress().setJobProgress(progress);
     EXPECT_FALSE(column->armyBody()->isIdle());
-    engine.live().setJobProgress(JobProgressSnapshot());
+    engine.progress().setJobProgress(JobProgressSnapshot());
     EXPECT_TRUE(column->armyBody()->isIdle());
 }
 
@@ -194,7 +195,7 @@ TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
 TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
 {
     prefs.setAgentStatusColumnWidth(AgentCenterView::statusColumnMinWidth);
-    engine.live().setWorkerTabTasks({{QUuid::createUuid(), QStringLiteral("DUZIVE-Source · Write the readme"),
+    LiveStateSeed(engine.live()).setWorkerTabTasks({{QUuid::createUuid(), QStringLiteral("DUZIVE-Source · Write the readme"),
                                       QStringLiteral("Dirodovo 2.5 Zuvo"), QStringLiteral("Planning next moves…"),
                                       DerozuTaskRunStatus::running, true}});
     JobProgressSnapshot progress;
@@ -203,8 +204,8 @@ TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
     progress.activeWorkers = 12;
     progress.maxWorkers = 16;
     progress.queuedWorkers = 30;
-    engine.live().setJobProgress(progress);
-    engine.live().setIsRunning(true);
+    engine.progress().setJobProgress(progress);
+    engine.runStatusLine().setRunning(true);
     ChatStatusColumn* column = showPanel().statusColumn();
     QCoreApplication::processEvents();
 
@@ -218,7 +219,7 @@ TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
 TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     JobProgressBarView* bar = column->progressView();
     bar->setWorkerPickerShown(true);
     ASSERT_NE(bar->workerPicker(), nullptr);
@@ -231,7 +232,7 @@ TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
     // The preferences keep the pick in memory and store a count the next launch can use.
     EXPECT_EQ(prefs.workerCount(), 128);
     EXPECT_EQ(storedDefaults()->integerValue(QStringLiteral("ws.workerCount")), 64);
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
 }
 
 TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)

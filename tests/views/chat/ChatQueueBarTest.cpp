@@ -114,8 +114,8 @@ protected:
 
     void queue(const QString& text, const QList<ChatAttachment>& attachments = {})
     {
-        engine.live().setQueuedPrompt(text);
-        engine.live().setQueuedAttachments(attachments);
+        engine.chatPanel().keepQueuedPrompt(text);
+        engine.chatPanel().keepQueuedAttachments(attachments);
     }
 };
 
@@ -212,7 +212,7 @@ TEST_F(ChatQueueBarTest, EditQueuedReplacesTheComposerAndLeavesOnlyDelete)
     ChatQueueBar& shown = showBar();
     queue(QStringLiteral("Write the release notes"), {queuedFile});
     controller.setInput(QStringLiteral("something half typed"));
-    engine.live().setPendingAttachments({typedFile});
+    engine.chatPanel().stageAttachments({typedFile});
 
     shown.editQueuedButton()->click();
     EXPECT_EQ(controller.input(), QStringLiteral("Write the release notes"));

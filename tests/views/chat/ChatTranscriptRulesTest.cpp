@@ -106,18 +106,18 @@ TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
     EXPECT_FALSE(empty.lastMessageText.has_value());
 
     QList<ChatMessage> messages = {transcriptRuleMessage("first"), transcriptRuleMessage("")};
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     const ChatTranscriptWatch two = ChatTranscriptWatch::of(engine.live());
     // An empty last text is a value, not the absence of a last message.
     EXPECT_EQ(two.lastMessageText, std::optional<QString>(QString()));
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(empty, two), TranscriptScrollKind::animated);
 
     messages[0].text = QStringLiteral("first, edited");
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine.live())), TranscriptScrollKind::none);
 
-    engine.live().setTraceEvents({transcriptRuleEvent()});
-    engine.live().setThinkingLines({transcriptRuleLine()});
+    engine.activity().setTraceEvents({transcriptRuleEvent()});
+    engine.activity().setThinkingLines({transcriptRuleLine()});
     const ChatTranscriptWatch live = ChatTranscriptWatch::of(engine.live());
     EXPECT_EQ(live.traceEventCount, 1);
     EXPECT_EQ(live.thinkingLineCount, 1);
@@ -126,27 +126,27 @@ TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
 TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemain)
 {
     EXPECT_FALSE(ChatLiveRunInputs::isShown(engine.live()));
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
-    engine.live().setThinkingLines({transcriptRuleLine()});
-    engine.live().setIsRunning(false);
+    engine.activity().setThinkingLines({transcriptRuleLine()});
+    engine.runStatusLine().setRunning(false);
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
-    engine.live().setThinkingLines({});
-    engine.live().setTraceEvents({transcriptRuleEvent()});
+    engine.activity().setThinkingLines({});
+    engine.activity().setTraceEvents({transcriptRuleEvent()});
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
-    engine.live().setTraceEvents({});
+    engine.activity().setTraceEvents({});
     EXPECT_FALSE(ChatLiveRunInputs::isShown(engine.live()));
 }
 
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     engine.runs().foreground().leaveBusy();
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs())) << "only concurrent tasks run";
     EXPECT_FALSE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
     engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
     EXPECT_TRUE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs()));
 }
 
@@ -157,14 +157,14 @@ TEST_F(ChatTranscriptEngineRules, InputsCopyTheLiveStateAndTheToDos)
     const UserTaskItem waiting = queue.add(QStringLiteral("Write docs"), UserTaskPriority::low);
 
     const QDateTime started = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    engine.live().setTraceEvents({transcriptRuleEvent()});
-    engine.live().setExploredSummaryLine(QStringLiteral("Explored 2 files"));
-    engine.live().setThoughtHeaderSeconds(12);
-    engine.live().setPlannedNextStep(QStringLiteral("Run tests"));
-    engine.live().setResearchPreview(QStringLiteral("notes"));
-    engine.live().setThinkingLines({transcriptRuleLine()});
-    engine.live().setCompactLiveStatus(QStringLiteral("Writing"));
-    engine.live().setThinkingStartedAt(started);
+    engine.activity().setTraceEvents({transcriptRuleEvent()});
+    engine.trace().setExploredSummaryLine(QStringLiteral("Explored 2 files"));
+    engine.trace().setThoughtHeaderSeconds(12);
+    engine.trace().setPlannedNextStep(QStringLiteral("Run tests"));
+    engine.trace().setResearchPreview(QStringLiteral("notes"));
+    engine.activity().setThinkingLines({transcriptRuleLine()});
+    engine.activity().setCompactLiveStatus(QStringLiteral("Writing"));
+    engine.activity().setThinkingStartedAt(started);
 
     const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue);
     EXPECT_EQ(inputs.traceEvents, engine.live().traceEvents());

@@ -88,7 +88,7 @@ protected:
     ChatTranscriptView& showView(int width = 420, int height = 400)
     {
         DerozuLiveChatPanel::Binding expanded{[this] { return engine.live().thinkingExpanded(); },
-                                              [this](bool value) { engine.live().setThinkingExpanded(value); }};
+                                              [this](bool value) { engine.chatPanel().expandThinking(value); }};
         view = std::make_unique<ChatTranscriptView>(engine.live(), engine.runs(), queue, rows(), expanded);
         QObject::connect(view.get(), &ChatTranscriptView::scrolledToBottom,
                          [this](TranscriptScrollKind kind) { scrolls.append(kind); });
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(ChatTranscriptViewTest, OpensAtTheBottomWithoutAnimation)
 {
-    engine.live().setMessages(transcriptMessages(40));
+    engine.chatRows().setMessages(transcriptMessages(40));
     ChatTranscriptView& transcript = showView();
     ASSERT_EQ(scrolls, QList<TranscriptScrollKind>{TranscriptScrollKind::instant});
     EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::instant);
@@ -137,11 +137,11 @@ TEST_F(ChatTranscriptViewTest, OpensAtTheBottomWithoutAnimation)
 
 TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
 {
-    engine.live().setMessages(transcriptMessages(3));
+    engine.chatRows().setMessages(transcriptMessages(3));
     showView();
 
     QList<ChatMessage> messages = engine.live().messages();
-    auto setMessages = [&] { engine.live().setMessages(messages); };
+    auto setMessages = [&] { engine.chatRows().setMessages(messages); };
     struct TranscriptStep {
         const char* name;
         std::function<void()> change;
@@ -152,14 +152,14 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
         {"last text streamed", [&] { messages.last().text += QStringLiteral(" more"); setMessages(); }, {TranscriptScrollKind::instant}},
         {"earlier message edited", [&] { messages.first().text = QStringLiteral("edited"); setMessages(); }, {}},
         {"same list again", [&] { setMessages(); }, {}},
-        {"scroll tick", [&] { engine.live().setChatScrollTick(engine.live().chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
-        {"run starts", [&] { engine.live().setIsRunning(true); }, {TranscriptScrollKind::animated}},
-        {"thinking line", [&] { engine.live().setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
-        {"compact status", [&] { engine.live().setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
-        {"trace event", [&] { engine.live().setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
-        {"explored summary", [&] { engine.live().setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
-        {"next step is not watched", [&] { engine.live().setPlannedNextStep(QStringLiteral("Test")); }, {}},
-        {"run ends", [&] { engine.live().setIsRunning(false); }, {TranscriptScrollKind::animated}},
+        {"scroll tick", [&] { engine.chatRows().setChatScrollTick(engine.live().chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
+        {"run starts", [&] { engine.runStatusLine().setRunning(true); }, {TranscriptScrollKind::animated}},
+        {"thinking line", [&] { engine.activity().setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
+        {"compact status", [&] { engine.activity().setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
+        {"trace event", [&] { engine.activity().setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
+        {"explored summary", [&] { engine.trace().setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
+        {"next step is not watched", [&] { engine.trace().setPlannedNextStep(QStringLiteral("Test")); }, {}},
+        {"run ends", [&] { engine.runStatusLine().setRunning(false); }, {TranscriptScrollKind::animated}},
         {"message deleted", [&] { messages.removeAt(1); setMessages(); }, {TranscriptScrollKind::animated}},
         // One pass for a burst: the new row glides even though its text changed too.
         {"added and streamed at once", [&] {
@@ -167,7 +167,7 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
              setMessages();
              messages.last().text = QStringLiteral("ab");
              setMessages();
-             engine.live().setChatScrollTick(engine.live().chatScrollTick() + 1);
+             engine.chatRows().setChatScrollTick(engine.live().chatScrollTick() + 1);
          }, {TranscriptScrollKind::animated}},
     };
     for (const TranscriptStep& step : steps)
@@ -176,14 +176,14 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
 
 TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
 {
-    engine.live().setMessages(transcriptMessages(30));
+    engine.chatRows().setMessages(transcriptMessages(30));
     ChatTranscriptView& transcript = showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
     ASSERT_EQ(bar()->value(), 0);
 
     QList<ChatMessage> messages = engine.live().messages();
     messages.append(transcriptMessage("new"));
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     settle();
     QPropertyAnimation* animation = transcript.scrollAnimation();
     EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::animated);
@@ -202,11 +202,11 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
 TEST_F(ChatTranscriptViewTest, OlderRowsPutAboveAGlideAreNotSweptThrough)
 {
     QList<ChatMessage> messages = transcriptMessages(30);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
     messages.append(transcriptMessage("new"));
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     QCoreApplication::processEvents();
     ASSERT_EQ(transcript.scrollAnimation()->state(), QAbstractAnimation::Running);
 
@@ -214,7 +214,7 @@ TEST_F(ChatTranscriptViewTest, OlderRowsPutAboveAGlideAreNotSweptThrough)
     const QList<ChatMessage> older = transcriptMessages(400);
     for (qsizetype end = older.size(); end > 0; end -= 200) {
         messages = older.mid(end - 200, 200) + messages;
-        engine.live().setMessages(messages);
+        engine.chatRows().setMessages(messages);
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(processEventsUntil([&] { return transcript.scrollAnimation()->state() == QAbstractAnimation::Stopped; },
@@ -230,10 +230,10 @@ TEST_F(ChatTranscriptViewTest, OlderRowsPutAboveAGlideAreNotSweptThrough)
 
 TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
 {
-    engine.live().setMessages(transcriptMessages(30));
+    engine.chatRows().setMessages(transcriptMessages(30));
     showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
-    engine.live().setCompactLiveStatus(QStringLiteral("Reading"));
+    engine.activity().setCompactLiveStatus(QStringLiteral("Reading"));
     settle();
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
@@ -241,14 +241,14 @@ TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
 TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
 {
     QList<ChatMessage> messages = transcriptMessages(3);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     ASSERT_EQ(made, 3);
     const QPointer<QWidget> first = transcript.rowWidget(messages[0].id);
     QWidget* last = transcript.rowWidget(messages[2].id);
 
     messages[2].text = QStringLiteral("message 2, streamed");
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     settle();
     EXPECT_EQ(made, 3);
     EXPECT_EQ(updated, 1);
@@ -258,7 +258,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
     messages[1].text = QStringLiteral("remake me");
     messages.removeAt(0);
     messages.prepend(transcriptMessage("before all"));
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     settle();
     EXPECT_EQ(made, 5) << "one row re-made, one new";
     EXPECT_EQ(transcript.rowIDs(), (QList<QUuid>{messages[0].id, messages[1].id, messages[2].id}));
@@ -271,7 +271,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
 TEST_F(ChatTranscriptViewTest, LongChatBuildsOnlyRowsNearTheView)
 {
     const QList<ChatMessage> messages = transcriptMessages(500);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView(420, 400);
 
     // About three viewports of 56-point rows, not 500.
@@ -304,7 +304,7 @@ TEST_F(ChatTranscriptViewTest, CanvasRowOpensAgainWhenScrolledBackIntoView)
     canvas.canvasPath = QStringLiteral("/tmp/App.swift");
     canvas.canvasContent = QStringLiteral("print(1)\n");
     messages.append(canvas);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     ASSERT_NE(transcript.rowWidget(canvas.id), nullptr);
     EXPECT_EQ(canvasAppearances, 1);
@@ -323,13 +323,13 @@ TEST_F(ChatTranscriptViewTest, CanvasRowOpensAgainWhenScrolledBackIntoView)
 TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
 {
     const QList<ChatMessage> messages = transcriptMessages(2);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
-    engine.live().setPlannedNextStep(QStringLiteral("Read the project"));
+    engine.trace().setPlannedNextStep(QStringLiteral("Read the project"));
     engine.runs().foreground().leaveBusy();
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     settle();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
     ASSERT_NE(panel, nullptr);
@@ -338,15 +338,15 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
 
     engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
-    engine.live().setCompactLiveStatus(QStringLiteral("Working"));
+    engine.activity().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
     settle();
     EXPECT_TRUE(panel->inputs().isRunning);
     ASSERT_EQ(panel->inputs().todos.size(), 1);
     EXPECT_EQ(panel->inputs().todos[0].id, todo.id.toString(QUuid::WithoutBraces).toUpper());
 
-    engine.live().setThinkingLines({transcriptLine()});
-    engine.live().setIsRunning(false);
+    engine.activity().setThinkingLines({transcriptLine()});
+    engine.runStatusLine().setRunning(false);
     settle();
     EXPECT_EQ(transcript.liveRunPanel(), panel) << "the lines keep it after the run";
     EXPECT_FALSE(panel->inputs().isRunning);
@@ -355,10 +355,10 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     const bool before = engine.live().thinkingExpanded();
     panel->toggleExpanded();
     EXPECT_EQ(engine.live().thinkingExpanded(), !before);
-    engine.live().setThinkingExpanded(before);
+    engine.chatPanel().expandThinking(before);
     EXPECT_EQ(panel->isExpanded(), before);
 
-    engine.live().setThinkingLines({});
+    engine.activity().setThinkingLines({});
     settle();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 }
@@ -385,7 +385,7 @@ TEST_F(ChatTranscriptViewTest, EmptyTranscriptKeepsItsGroundEdgesAndBottomAnchor
 TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
 {
     const QList<ChatMessage> messages = transcriptMessages(2);
-    engine.live().setMessages(messages);
+    engine.chatRows().setMessages(messages);
     ChatTranscriptView& transcript = showView(420, 400);
     const QWidget* content = view->scrollArea()->widget();
     const QRect last = transcript.rowWidget(messages.last().id)->geometry();
@@ -399,7 +399,7 @@ TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
 
 TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
 {
-    engine.live().setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
+    engine.chatRows().setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
     ChatTranscriptView& transcript = showView(420, 300);
     const QList<QUuid> ids = transcript.rowIDs();
     const QRect first = transcript.rowWidget(ids[0])->geometry();

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolButton>
+#include "support/LiveStateSeed.h"
 
 TEST(CenterRunOutputText, JoinsStatusAndLogOrExplainsWhatWillAppear)
 {
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 {
-    engine.live().setTerminalLog(longLog(400));
+    LiveStateSeed(engine.live()).setTerminalLog(longLog(400));
     CenterRunOutputView view(engine.live(), workspace, prefs);
     view.resize(500, 180);
     view.show();
@@ -65,25 +66,25 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), 0);
 
-    engine.live().setTerminalLog(engine.live().terminalLog() + QStringLiteral("\nnew line"));
+    LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + QStringLiteral("\nnew line"));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().endsWith(QStringLiteral("\nnew line")));
 
     // Also when the user had scrolled up to read.
     bar->setValue(0);
-    engine.live().setStatusLine(QStringLiteral("Linking"));
+    engine.runStatusLine().show(QStringLiteral("Linking"));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Status: Linking\n\nline 0 ")));
 
     // A log the engine cut to its tail replaces the text instead of growing it.
-    engine.live().setTerminalLog(QStringLiteral("tail only"));
+    LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("tail only"));
     EXPECT_EQ(view.outputArea()->toPlainText(), QStringLiteral("Status: Linking\n\ntail only"));
 
     // Opening a folder changes the placeholder only.
-    engine.live().setStatusLine({});
-    engine.live().setTerminalLog({});
+    engine.runStatusLine().show({});
+    LiveStateSeed(engine.live()).setTerminalLog({});
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
     workspace.openFolder(QUrl::fromLocalFile(testHome.home()), false, false);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Ready")));
@@ -93,8 +94,8 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 // (a block marked before the change is the same block after it), whatever its length.
 TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
 {
-    engine.live().setStatusLine(QStringLiteral("Step 1"));
-    engine.live().setTerminalLog(longLog(300));
+    engine.runStatusLine().show(QStringLiteral("Step 1"));
+    LiveStateSeed(engine.live()).setTerminalLog(longLog(300));
     CenterRunOutputView view(engine.live(), workspace, prefs);
     QTextDocument* document = view.outputArea()->document();
     const int marked = 150;
@@ -112,9 +113,9 @@ TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        engine.live().setStatusLine(change.status);
+        engine.runStatusLine().show(change.status);
         if (!change.appended.isEmpty())
-            engine.live().setTerminalLog(engine.live().terminalLog() + change.appended);
+            LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + change.appended);
         EXPECT_EQ(view.outputArea()->toPlainText(),
                   CenterRunOutputView::outputText(change.status, engine.live().terminalLog(), false));
         const int shift = int(change.status.count(u'\n'));
@@ -124,21 +125,21 @@ TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
 
 TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
 {
-    engine.live().setStatusLine(QStringLiteral("Compiling main.swift"));
+    engine.runStatusLine().show(QStringLiteral("Compiling main.swift"));
     CenterRunOutputView view(engine.live(), workspace, prefs);
     view.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.spinner()->isVisible());
     EXPECT_FALSE(view.headerStatus()->isVisible());
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(view.spinner()->isVisible());
     EXPECT_TRUE(view.headerStatus()->isVisible());
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Compiling main.swift"));
-    engine.live().setStatusLine(QStringLiteral("Linking"));
+    engine.runStatusLine().show(QStringLiteral("Linking"));
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Linking"));
 
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     EXPECT_FALSE(view.spinner()->isVisible());
     EXPECT_FALSE(view.headerStatus()->isVisible());
 }

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/LiveStateSeed.h"
 
 namespace {
 
@@ -121,9 +122,9 @@ TEST_F(ChatPanelTest, CopyChatCopiesTheTranscriptIdleOrRunning)
 {
     AgentCenterView& view = showPanel();
     for (const bool running : {false, true}) {
-        engine.live().setIsRunning(running);
+        engine.runStatusLine().setRunning(running);
         const QString marker = running ? QStringLiteral("while running") : QStringLiteral("while idle");
-        engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, marker)});
+        engine.chatRows().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, marker)});
         QGuiApplication::clipboard()->clear();
         view.copyChatButton()->click();
         EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("User: ") + marker))
@@ -131,16 +132,16 @@ TEST_F(ChatPanelTest, CopyChatCopiesTheTranscriptIdleOrRunning)
         ASSERT_FALSE(engine.live().activities().isEmpty());
         EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Copied chat"));
     }
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
 }
 
 TEST_F(ChatPanelTest, MessagesAndStatusChangesAreAnnouncedForTheErrorWatch)
 {
     AgentCenterView& view = showPanel();
     QSignalSpy rendered(&view, &AgentCenterView::messagesRendered);
-    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
+    engine.chatRows().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
     EXPECT_EQ(rendered.count(), 1);
-    engine.live().setStatusLine(QStringLiteral("❌ Build failed"));
+    engine.runStatusLine().show(QStringLiteral("❌ Build failed"));
     EXPECT_EQ(rendered.count(), 2);
     // Nothing is drawn for a failure: no banner appears anywhere in the panel.
     EXPECT_TRUE(view.findChildren<AgentErrorBanner*>().isEmpty());
@@ -185,7 +186,7 @@ TEST_F(ChatPanelTest, ContextBarFollowsTheChatLockAndTheOpenFolder)
     ChatProjectContextBar* bar = view.contextBar();
     EXPECT_EQ(bar->projectLabel()->text(), QStringLiteral("Chat project: Home"));
     EXPECT_FALSE(bar->noProjectWarning()->isHidden());
-    engine.live().setActiveChatProjectPath(QStringLiteral("/work/projects/Tally"));
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(QStringLiteral("/work/projects/Tally"));
     EXPECT_EQ(bar->projectLabel()->text(), QStringLiteral("Chat project: Tally"));
     EXPECT_TRUE(bar->noProjectWarning()->isHidden());
 }
@@ -194,9 +195,9 @@ TEST_F(ChatPanelTest, ContextBarFollowsTheChatLockAndTheOpenFolder)
 TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAndTheChat)
 {
     prefs.setAgentStatusColumnWidth(336);
-    engine.live().setIsRunning(true);
-    engine.live().setStatusLine(QStringLiteral("Step 3/12 · write_file"));
-    engine.live().setConnectionLine(QStringLiteral("● Connected · qwen3:8b"));
+    engine.runStatusLine().setRunning(true);
+    engine.runStatusLine().show(QStringLiteral("Step 3/12 · write_file"));
+    engine.connectionCheck().showLine(QStringLiteral("● Connected · qwen3:8b"));
     AgentJob job;
     job.id = QUuid::createUuid();
     job.title = QStringLiteral("Build the login screen");
@@ -205,18 +206,18 @@ TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAn
     job.maxSteps = 12;
     job.currentTool = QStringLiteral("write_file");
     job.isBackground = true;
-    engine.live().setJobs({job});
+    engine.runs().background().setJobs({job});
     JobProgressSnapshot progress;
     progress.fraction = 0.42;
     progress.phase = QStringLiteral("Building");
     progress.detail = QStringLiteral("Writing LoginView.swift");
     progress.activeWorkers = 1;
     progress.maxWorkers = 4;
-    engine.live().setJobProgress(progress);
+    engine.progress().setJobProgress(progress);
     engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("write_file"), QStringLiteral("LoginView.swift"));
-    engine.live().setWorkerTabTasks({{job.id, job.title, QStringLiteral("qwen3:8b"), QStringLiteral("writing"),
+    LiveStateSeed(engine.live()).setWorkerTabTasks({{job.id, job.title, QStringLiteral("qwen3:8b"), QStringLiteral("writing"),
                                       DerozuTaskRunStatus::running, false}});
-    engine.live().setWorkingTasks(engine.live().workerTabTasks());
+    LiveStateSeed(engine.live()).setWorkingTasks(engine.live().workerTabTasks());
 
     AgentCenterView& view = showPanel(1100, 760);
     const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -188,7 +188,7 @@ TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSize
 
 TEST_F(MainWorkspaceViewTest, NothingReactsToTheFirstDisplay)
 {
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     prefs.setAgentPanelHidden(true);
     prefs.setCenterOutputPanelVisible(false);
     prefs.setCenterOutputPanelHeight(100);
@@ -205,7 +205,7 @@ TEST_F(MainWorkspaceViewTest, NothingReactsToTheFirstDisplay)
     EXPECT_EQ(storedDefaults()->keys(), keysBefore);
 
     // A repeated value is no change either.
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     workspace.setMainPanel(MainPanel::canvas);
     prefs.setAgentPanelHidden(true);
     EXPECT_FALSE(prefs.centerOutputPanelVisible());
@@ -221,7 +221,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
     MainWorkspaceView& v = showView(1920, 900);
     ASSERT_FALSE(v.agentColumn()->isVisible());
 
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     // Shown again, widened to 0.78 of the maximum, and the opened output panel chained
     // to its least usable height.
     EXPECT_FALSE(prefs.agentPanelHidden());
@@ -247,7 +247,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
         QFile file(defaults.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     defaults.flush();
     QFile file(defaults.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -256,7 +256,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
 
     // The next run start widens only what is narrower than 0.78 of the maximum.
     prefs.setAgentPanelWidth(900);
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 900);
 }
 
@@ -265,7 +265,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartUsesTheMaximumOfTheWindowAtThatMoment)
     prefs.setAgentPanelWidth(520);
     MainWorkspaceView& v = showView(1440, 900);
     v.resize(4000, 900);
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 3164);
 }
 
@@ -390,7 +390,7 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
     prefs.setUseAllModelsEnabled(false);
     EXPECT_EQ(v.modelLabel()->text(), registry.activeProfile().name);
 
-    engine.live().setStatusLine("Reading main.cpp\nstep 2");
+    engine.runStatusLine().show("Reading main.cpp\nstep 2");
     EXPECT_EQ(v.statusLabel()->text(), "Reading main.cpp\nstep 2");
 }
 

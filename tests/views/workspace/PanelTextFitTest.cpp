@@ -17,7 +17,7 @@ class WelcomePageTest : public StudioStoresFixture {};
 // and the room left beside the other columns) and on a full-HD screen.
 TEST_F(ChatPanelTest, ShowsAllItsTextAtTheWidthsTheWindowGivesIt)
 {
-    engine.live().setStatusLine(QStringLiteral("Waiting for the model to answer the first step of the plan, "
+    engine.runStatusLine().show(QStringLiteral("Waiting for the model to answer the first step of the plan, "
                                                "then the build runs and its log shows on the left"));
     const struct {
         const char* name;

@@ -61,9 +61,9 @@ TEST_F(TerminalMainViewTest, TheClassicLogFollowsTheEngineAndClearAndCopyAct)
 
     // The spinner shows exactly while the engine runs.
     EXPECT_FALSE(panel.classicSpinner()->isVisibleTo(&panel));
-    engine.live().setIsRunning(true);
+    engine.runStatusLine().setRunning(true);
     EXPECT_TRUE(panel.classicSpinner()->isVisibleTo(&panel));
-    engine.live().setIsRunning(false);
+    engine.runStatusLine().setRunning(false);
     EXPECT_FALSE(panel.classicSpinner()->isVisibleTo(&panel));
 
     // The first line replaces the placeholder; later lines are appended to it.

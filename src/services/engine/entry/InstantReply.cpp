@@ -37,7 +37,7 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
     m_engine.sessions().appendAppMessage(reply);
 
-    m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+    m_engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
     m_engine.activity().logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
                                     Text::prefix(prompt, kInstantReplyActivityChars));
     // Saving an open session already schedules the cloud push; without one the push is

@@ -132,7 +132,7 @@ QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString
                                               const QString& path, const QString& userPrompt)
 {
     auto token = std::make_shared<CancelToken>();
-    m_engine.live().setStatusLine(QStringLiteral("Creating ") + name + QStringLiteral("…"));
+    m_engine.runStatusLine().show(QStringLiteral("Creating ") + name + QStringLiteral("…"));
     m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, token,
                               scaffoldOnPool(name, projectType, root, path, userPrompt, token));
     return ProjectNaming::kScaffoldingMarker;
@@ -164,7 +164,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
         m_engine.activity().appendThought(QStringLiteral("Scaffold of ") + name
                                               + QStringLiteral(" failed — chat left where it was"),
                                           AgentThoughtPhase::route);
-        m_engine.live().setStatusLine(QStringLiteral("❌ Project not created"));
+        m_engine.runStatusLine().show(QStringLiteral("❌ Project not created"));
         return ProjectNaming::kPendingNameMarker;
     }
 

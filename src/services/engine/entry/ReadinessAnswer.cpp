@@ -50,7 +50,7 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
     traceVerdict(readiness, wantsOpen);
 
     if (wantsOpen && readiness.kind == Kind::ready) {
-        m_engine.live().setStatusLine(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
+        m_engine.runStatusLine().show(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
         m_engine.sessions().persistCurrentSession(root);
         // Runs on, kept by the runs; it answers when the open returns.
         m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, openReadyProjectInXcode(readiness));
@@ -92,12 +92,12 @@ void ReadinessAnswer::answerFromDisk(const ProjectBuildStatus::Readiness& readin
         ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
-        m_engine.live().setStatusLine(QStringLiteral("Project not found"));
+        m_engine.runStatusLine().show(QStringLiteral("Project not found"));
     } else {
         if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
             actions->alignWorkspaceToChat(readiness.path);
         m_engine.sessions().projectLock().syncActiveProjectPath(readiness.path);
-        m_engine.live().setStatusLine(
+        m_engine.runStatusLine().show(
             readiness.name
             + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
@@ -126,7 +126,7 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
         actions->alignWorkspaceToChat(path);
     m_engine.sessions().projectLock().syncActiveProjectPath(path);
     const bool ok = opened.ok;
-    m_engine.live().setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
+    m_engine.runStatusLine().show(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
                                      : QStringLiteral("Could not open in Xcode"));
     m_engine.sessions().persistCurrentSession(path);
     if (ok)

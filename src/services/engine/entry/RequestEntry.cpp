@@ -191,7 +191,7 @@ bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
     m_engine.runs().todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
                                      request.profile ? *request.profile : registry.activeProfile());
     request.attachments = m_engine.live().pendingAttachments();
-    m_engine.live().setPendingAttachments({});
+    m_engine.chatPanel().stageAttachments({});
     return false;
 }
 
@@ -230,14 +230,14 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
                 + QStringLiteral("** was not deleted.\n\n") + result);
         m_engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
-        m_engine.live().setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
+        m_engine.runStatusLine().show(QStringLiteral("Not deleted: ") + intent->displayName);
     } else {
         m_engine.sessions().appendAppMessage(
             QStringLiteral("🗑 **Deleted ") + intent->displayName
                 + QStringLiteral("** from disk and project list.\n\n") + result);
         m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
                                         intent->displayName);
-        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + intent->displayName);
+        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + intent->displayName);
     }
     finish();
     return true;
@@ -267,9 +267,9 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
     m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
-        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + count);
+        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + count);
     else
-        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
+        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
                                       + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
                                       + QStringLiteral(" not deleted"));
     finish();
@@ -287,7 +287,7 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
     m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                     QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
-    m_engine.live().setStatusLine(QStringLiteral("Repositories"));
+    m_engine.runStatusLine().show(QStringLiteral("Repositories"));
     finish();
     return true;
 }
@@ -302,7 +302,7 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
         || !request.lower.contains(QStringLiteral("yes swap")))
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    m_engine.live().setStatusLine(QStringLiteral("Memory relief"));
+    m_engine.runStatusLine().show(QStringLiteral("Memory relief"));
     // Runs on, kept by the runs; it finishes when the swap returns.
     m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
                               entryApplySwap(&m_engine, ResourceStabilityMonitor::shared().bestRemoteHost()));
@@ -322,7 +322,7 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
             + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
             + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
     m_engine.agentLoop().toolStatus().appendRouteThought(RemoteOffloadService::banner(host));
-    m_engine.live().setStatusLine(QStringLiteral("Offload enabled · ") + host);
+    m_engine.runStatusLine().show(QStringLiteral("Offload enabled · ") + host);
     finish();
     return true;
 }
@@ -350,7 +350,7 @@ bool RequestEntry::answerSwitchProject(EntryRequest& request)
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     entryMoveChatTo(m_engine, intent->path, request.text);
-    m_engine.live().setStatusLine(QStringLiteral("Chat: ") + intent->displayName);
+    m_engine.runStatusLine().show(QStringLiteral("Chat: ") + intent->displayName);
     finish();
     return true;
 }
@@ -413,7 +413,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
             QStringLiteral(
                 "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
                 "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
-        m_engine.live().setStatusLine(QStringLiteral("No saved task — describe what you want"));
+        m_engine.runStatusLine().show(QStringLiteral("No saved task — describe what you want"));
         finish();
         return true;
     }
@@ -429,7 +429,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
         m_engine.sessions().projectLock().syncActiveProjectPath(task->projectPath);
     }
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
-    m_engine.live().setStatusLine(QStringLiteral("Resuming last task…"));
+    m_engine.runStatusLine().show(QStringLiteral("Resuming last task…"));
     const ModelProfile runProfile = request.profile
         ? *request.profile
         : m_engine.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
@@ -448,7 +448,7 @@ void RequestEntry::concludeNaming(const QString& result)
     if (result == ProjectNaming::kScaffoldingMarker)
         return;
     if (result != ProjectNaming::kPendingNameMarker) {
-        m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+        m_engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
         m_engine.sessions().persistCurrentSession(result);
     }
     finish();

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
 #include "services/engine/live/WorkingTaskMirror.h"
@@ -34,8 +35,8 @@ bool phaseReachesChat(AgentThoughtPhase phase)
 
 } // namespace
 
-ActivityRecorder::ActivityRecorder(LiveState& live, LiveStateHost& host, AgentTaskManager& tasks)
-    : m_live(live), m_host(host), m_tasks(tasks)
+ActivityRecorder::ActivityRecorder(LiveState& live, ChatRows& rows, LiveStateHost& host, AgentTaskManager& tasks)
+    : m_live(live), m_rows(rows), m_host(host), m_tasks(tasks)
 {
 }
 
@@ -81,7 +82,7 @@ void ActivityRecorder::appendChatProgress(const QString& text)
     const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
     if (trimmed.isEmpty())
         return;
-    m_live.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
+    m_rows.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
 }
 
 void ActivityRecorder::clearHyperLog()
@@ -193,4 +194,74 @@ void ActivityRecorder::syncWorkingTasks()
     const WorkingTaskMirror::Rows rows = WorkingTaskMirror::rebuild(
         {m_tasks, m_live, m_host.liveForegroundBusy(), m_host.liveForegroundTaskID(), m_host.liveRegistry()});
     WorkingTaskMirror::publish(m_live, rows);
+}
+
+void ActivityRecorder::setActivities(const QList<AgentActivity>& value)
+{
+    m_live.setActivities(value);
+}
+
+void ActivityRecorder::setThinkingLines(const QList<AgentThinkingLine>& value)
+{
+    m_live.setThinkingLines(value);
+}
+
+void ActivityRecorder::setThoughtLog(const QList<AgentThoughtEntry>& value)
+{
+    m_live.setThoughtLog(value);
+}
+
+void ActivityRecorder::setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value)
+{
+    m_live.setLiveActivityFeed(value);
+}
+
+void ActivityRecorder::setHyperMissionLog(const QStringList& value)
+{
+    m_live.setHyperMissionLog(value);
+}
+
+void ActivityRecorder::setCompactLiveStatus(const QString& value)
+{
+    m_live.setCompactLiveStatus(value);
+}
+
+void ActivityRecorder::setLiveTaskTitle(const QString& value)
+{
+    m_live.setLiveTaskTitle(value);
+}
+
+void ActivityRecorder::setWorkTrace(const QList<AgentWorkItem>& value)
+{
+    m_live.setWorkTrace(value);
+}
+
+void ActivityRecorder::setThinkingStartedAt(const std::optional<QDateTime>& value)
+{
+    m_live.setThinkingStartedAt(value);
+}
+
+void ActivityRecorder::setTraceEvents(const QList<AgentTraceEvent>& value)
+{
+    m_live.setTraceEvents(value);
+}
+
+void ActivityRecorder::appendThoughtEntry(const AgentThoughtEntry& value)
+{
+    m_live.appendThoughtEntry(value);
+}
+
+void ActivityRecorder::appendLiveFeedEntry(const LiveActivityFeedEntry& value)
+{
+    m_live.appendLiveFeedEntry(value);
+}
+
+void ActivityRecorder::appendWorkItem(const AgentWorkItem& value)
+{
+    m_live.appendWorkItem(value);
+}
+
+bool ActivityRecorder::replaceNewestTraceEvent(AgentTraceEventKind kind, AgentTraceEvent event)
+{
+    return m_live.replaceNewestTraceEvent(kind, std::move(event));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "models/AgentActivity.h"
 #include "models/AgentThinkingLine.h"
 #include "models/AgentThoughtEntry.h"
 #include "models/AgentTraceEvent.h"
 #include "models/LiveActivityFeedEntry.h"
+#include "models/AgentWorkItem.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <optional>
 
 class AgentTaskManager;
+class ChatRows;
 class LiveState;
 class LiveStateHost;
 
@@ -20,7 +23,7 @@ class LiveStateHost;
 // lists reach the views, the trace files and the cloud.
 class ActivityRecorder {
 public:
-    ActivityRecorder(LiveState& live, LiveStateHost& host, AgentTaskManager& tasks);
+    ActivityRecorder(LiveState& live, ChatRows& rows, LiveStateHost& host, AgentTaskManager& tasks);
 
     // A thought of the log, trimmed (nothing for a blank one), mirrored into the trace
     // (unless it is a tool's), the live feed and, for a diagnosis, plan or vision, the
@@ -67,12 +70,31 @@ public:
     // and the running background jobs; the only writer of those lists.
     void syncWorkingTasks();
 
+    // ---- the lists and values written here and nowhere else, replaced or added as given ----
+    // (a session's restore, a new request, Stop).
+    void setActivities(const QList<AgentActivity>& value);
+    void setThinkingLines(const QList<AgentThinkingLine>& value);
+    void setThoughtLog(const QList<AgentThoughtEntry>& value);
+    void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value);
+    void setHyperMissionLog(const QStringList& value);
+    void setCompactLiveStatus(const QString& value);
+    void setLiveTaskTitle(const QString& value);
+    void setWorkTrace(const QList<AgentWorkItem>& value);
+    void setThinkingStartedAt(const std::optional<QDateTime>& value);
+    void setTraceEvents(const QList<AgentTraceEvent>& value);
+    void appendThoughtEntry(const AgentThoughtEntry& entry);
+    void appendLiveFeedEntry(const LiveActivityFeedEntry& entry);
+    void appendWorkItem(const AgentWorkItem& item);
+    // The newest timeline event of `kind` replaced in place; false when there is none.
+    bool replaceNewestTraceEvent(AgentTraceEventKind kind, AgentTraceEvent event);
+
     // When the live status last changed; the heartbeat speaks up after a quiet spell.
     const std::optional<QDateTime>& lastLiveActivityAt() const { return m_lastLiveActivityAt; }
     void setLastLiveActivityAt(const std::optional<QDateTime>& at) { m_lastLiveActivityAt = at; }
 
 private:
     LiveState& m_live;
+    ChatRows& m_rows;
     LiveStateHost& m_host;
     AgentTaskManager& m_tasks;
     // The feed row that heartbeat entries overwrite in place.

@@ -1,18 +1,22 @@
 #include "services/engine/live/ChatPanelActions.h"
 
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveTranscript.h"
+#include "services/engine/live/RunStatusLine.h"
 
-ChatPanelActions::ChatPanelActions(LiveState& live, ActivityRecorder& activity)
+ChatPanelActions::ChatPanelActions(LiveState& live, ChatRows& rows, RunStatusLine& statusLine, ActivityRecorder& activity)
     : m_live(live)
+    , m_rows(rows)
+    , m_statusLine(statusLine)
     , m_activity(activity)
 {
 }
 
 void ChatPanelActions::replaceTranscript(const QList<ChatMessage>& messages)
 {
-    m_live.setMessages(messages);
+    m_rows.setMessages(messages);
 }
 
 void ChatPanelActions::rateMessage(const QUuid& messageID, qint64 value)
@@ -24,7 +28,7 @@ void ChatPanelActions::rateMessage(const QUuid& messageID, qint64 value)
 
 void ChatPanelActions::showComposerStatus(const QString& line)
 {
-    m_live.setStatusLine(line);
+    m_statusLine.show(line);
 }
 
 void ChatPanelActions::expandThinking(bool expanded)

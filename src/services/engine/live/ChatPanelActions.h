@@ -8,13 +8,19 @@
 #include <QUuid>
 
 class ActivityRecorder;
+class ChatRows;
 class LiveState;
+class RunStatusLine;
 
 // What the chat panel changes in the published values, and nothing more: the views
-// reach the engine's live state for writing only through these. Main thread only.
+// reach the engine's live state for writing only through these. The one writer of the
+// composer's values (the queued prompt and its attachments, the queue edit, the last
+// user prompt, the staged attachments, the feedback, the open thinking block), which the
+// runs change through it too; rows and the status line go to their own writers. Main
+// thread only.
 class ChatPanelActions {
 public:
-    ChatPanelActions(LiveState& live, ActivityRecorder& activity);
+    ChatPanelActions(LiveState& live, ChatRows& rows, RunStatusLine& statusLine, ActivityRecorder& activity);
 
     // The transcript after the user deleted a row or cut it before a message sent again.
     void replaceTranscript(const QList<ChatMessage>& messages);
@@ -39,5 +45,7 @@ public:
 
 private:
     LiveState& m_live;
+    ChatRows& m_rows;
+    RunStatusLine& m_statusLine;
     ActivityRecorder& m_activity;
 };

@@ -1,22 +1,25 @@
 #include "services/engine/live/ConnectionCheck.h"
 
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/live/ConnectionLine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/routing/ModelRegistry.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
-ConnectionCheck::ConnectionCheck(AgentEngine& engine) : m_engine(engine) {}
+ConnectionCheck::ConnectionCheck(LiveState& live, QObject& owner, std::function<ModelRegistry*()> registry)
+    : m_live(live), m_owner(owner), m_registry(std::move(registry))
+{
+}
 
 QCoro::Task<void> ConnectionCheck::pingServer()
 {
-    const QPointer<ModelRegistry> registry = m_engine.registry();
+    const QPointer<ModelRegistry> registry = m_registry();
     if (!registry)
         co_return;
-    // The engine owns this check: while it lives, so does the check.
-    const QPointer<AgentEngine> self(&m_engine);
+    // The owner owns this check: while it lives, so does the check.
+    const QPointer<QObject> self(&m_owner);
     const ModelProfile profile = registry->activeProfile();
     QString status;
     try {
@@ -27,5 +30,10 @@ QCoro::Task<void> ConnectionCheck::pingServer()
     }
     if (!self)
         co_return;
-    self->live().setConnectionLine(ConnectionLine::connectionLineFor(status));
+    showLine(ConnectionLine::connectionLineFor(status));
+}
+
+void ConnectionCheck::showLine(const QString& line)
+{
+    m_live.setConnectionLine(line);
 }

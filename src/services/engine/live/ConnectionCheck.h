@@ -1,19 +1,29 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <functional>
 
-class AgentEngine;
+class LiveState;
+class ModelRegistry;
+class QObject;
 
-// The engine's link to its model server: the connection line of the chat header. Main
-// thread only.
+// The engine's link to its model server: the one writer of the connection line of the
+// chat header. Main thread only.
 class ConnectionCheck {
 public:
-    explicit ConnectionCheck(AgentEngine& engine);
+    // `owner` is the object that owns this check (a check outliving it reports nothing);
+    // `registry` gives the bound model registry, null when none is.
+    ConnectionCheck(LiveState& live, QObject& owner, std::function<ModelRegistry*()> registry);
 
     // Tests the active profile's connection and sets the connection line; nothing
-    // without a registry, and nothing once the engine or the registry is gone.
+    // without a registry, and nothing once the owner or the registry is gone.
     QCoro::Task<void> pingServer();
+    // The line as given (a route that says which server answered).
+    void showLine(const QString& line);
 
 private:
-    AgentEngine& m_engine;
+    LiveState& m_live;
+    QObject& m_owner;
+    std::function<ModelRegistry*()> m_registry;
 };

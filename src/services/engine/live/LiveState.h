@@ -6,31 +6,41 @@
 
 #include <QObject>
 
+class LiveState;
+namespace WorkingTaskMirror {
+struct Rows;
+void publish(LiveState& live, const Rows& rows);
+void clearAll(LiveState& live);
+void clearWorking(LiveState& live);
+} // namespace WorkingTaskMirror
+
 // The engine's published values: the views, the cloud sync and the tests read them here
 // and watch their change signals. A value changes only through this object, by its
 // setter or by one of the in-place changes below, each of which tells the observers.
+// Those are private: each value has one owner part, a friend below, and everyone else
+// asks that owner.
 // Every bounded list keeps its bound here, whoever adds to it. Every text a value shows
 // is masked here on its way in (LiveTextMask), whoever publishes it; the values the engine
 // works from (the queued and last prompts, a pending plan choice, a job's prompt) are kept
 // as given. Main thread only.
 class LiveState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
-    Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
-    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
-    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
-    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
-    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
-    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
-    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
-    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
-    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
-    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
-    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
-    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
-    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
-    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
+    Q_PROPERTY(QString terminalLog READ terminalLog NOTIFY terminalLogChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY connectionLineChanged)
+    Q_PROPERTY(QString queuedPrompt READ queuedPrompt NOTIFY queuedPromptChanged)
+    Q_PROPERTY(bool isEditingQueue READ isEditingQueue NOTIFY isEditingQueueChanged)
+    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt NOTIFY lastUserPromptChanged)
+    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine NOTIFY exploredSummaryLineChanged)
+    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
+    Q_PROPERTY(QString plannedNextStep READ plannedNextStep NOTIFY plannedNextStepChanged)
+    Q_PROPERTY(QString researchPreview READ researchPreview NOTIFY researchPreviewChanged)
+    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded NOTIFY thinkingExpandedChanged)
+    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus NOTIFY compactLiveStatusChanged)
+    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle NOTIFY liveTaskTitleChanged)
+    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName NOTIFY liveActiveModelNameChanged)
+    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
     explicit LiveState(QObject* parent = nullptr);
@@ -73,6 +83,64 @@ public:
     const QList<AgentWorkItem>& workTrace() const { return m_activity.workTrace; }
     const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_activity.liveActivityFeed; }
     const QStringList& hyperMissionLog() const { return m_activity.hyperMissionLog; }
+
+Q_SIGNALS:
+    void messagesChanged();
+    void terminalLogChanged();
+    void activitiesChanged();
+    void isRunningChanged();
+    void statusLineChanged();
+    void jobProgressChanged();
+    void connectionLineChanged();
+    void jobsChanged();
+    void queuedPromptChanged();
+    void queuedAttachmentsChanged();
+    void isEditingQueueChanged();
+    void lastUserPromptChanged();
+    void thinkingLinesChanged();
+    void thoughtLogChanged();
+    void traceEventsChanged();
+    void exploredSummaryLineChanged();
+    void thoughtHeaderSecondsChanged();
+    void plannedNextStepChanged();
+    void researchPreviewChanged();
+    void thinkingExpandedChanged();
+    void compactLiveStatusChanged();
+    void liveTaskTitleChanged();
+    void liveActiveModelNameChanged();
+    void workingTasksChanged();
+    void workerTabTasksChanged();
+    void thinkingStartedAtChanged();
+    void messageFeedbackChanged();
+    void workTraceChanged();
+    void liveActivityFeedChanged();
+    void pendingPlanChoiceChanged();
+    void hyperMissionLogChanged();
+    void pendingAttachmentsChanged();
+    void currentSessionIDChanged();
+    void activeChatProjectPathChanged();
+    void chatScrollTickChanged();
+
+private:
+    // The owners, each the one writer of its values (HACKING.md lists them).
+    friend class RunStatusLine;          // status line, running flag
+    friend class ConnectionCheck;        // connection line
+    friend class ChatRows;               // chat rows, scroll tick
+    friend class ChatPanelActions;       // queued prompt and attachments, queue edit, last
+                                         // prompt, staged attachments, feedback, thinking open
+    friend class ActivityRecorder;       // terminal log, activities, thoughts, thinking lines,
+                                         // feed, hyper log, live status and title, work trace,
+                                         // thinking start, the timeline's events
+    friend class ReasoningTrace;         // explored summary, thought header, next step, preview
+    friend class ProgressReporter;       // job progress, live model name
+    friend class BackgroundJobs;         // job list
+    friend class PlanChoice;             // pending plan choice
+    friend class ChatSessionController;  // current session
+    friend class ChatProjectLock;        // chat's project
+    friend void WorkingTaskMirror::publish(LiveState&, const WorkingTaskMirror::Rows&);
+    friend void WorkingTaskMirror::clearAll(LiveState&);
+    friend void WorkingTaskMirror::clearWorking(LiveState&);
+    friend class LiveStateSeed; // tests (tests/support)
 
     // Each setter replaces the value and tells its observers, even when nothing changed.
     void setMessages(const QList<ChatMessage>& value);
@@ -145,44 +213,6 @@ public:
     // Empties the terminal log and the live feed.
     void clearTerminalLogAndFeed();
 
-Q_SIGNALS:
-    void messagesChanged();
-    void terminalLogChanged();
-    void activitiesChanged();
-    void isRunningChanged();
-    void statusLineChanged();
-    void jobProgressChanged();
-    void connectionLineChanged();
-    void jobsChanged();
-    void queuedPromptChanged();
-    void queuedAttachmentsChanged();
-    void isEditingQueueChanged();
-    void lastUserPromptChanged();
-    void thinkingLinesChanged();
-    void thoughtLogChanged();
-    void traceEventsChanged();
-    void exploredSummaryLineChanged();
-    void thoughtHeaderSecondsChanged();
-    void plannedNextStepChanged();
-    void researchPreviewChanged();
-    void thinkingExpandedChanged();
-    void compactLiveStatusChanged();
-    void liveTaskTitleChanged();
-    void liveActiveModelNameChanged();
-    void workingTasksChanged();
-    void workerTabTasksChanged();
-    void thinkingStartedAtChanged();
-    void messageFeedbackChanged();
-    void workTraceChanged();
-    void liveActivityFeedChanged();
-    void pendingPlanChoiceChanged();
-    void hyperMissionLogChanged();
-    void pendingAttachmentsChanged();
-    void currentSessionIDChanged();
-    void activeChatProjectPathChanged();
-    void chatScrollTickChanged();
-
-private:
     LiveChatValues m_chat;
     LiveActivityValues m_activity;
     StreamedTextMask m_terminalMask;

@@ -23,6 +23,8 @@ public:
     // The foreground run: whether it is active, and its task row.
     virtual bool liveForegroundBusy() const = 0;
     virtual std::optional<QUuid> liveForegroundTaskID() const = 0;
+    // How many background jobs run now.
+    virtual qint64 liveBackgroundJobCount() const = 0;
     // The bound model registry, null when none is.
     virtual const ModelRegistry* liveRegistry() const = 0;
     // The structured job of the foreground request, if one was read.

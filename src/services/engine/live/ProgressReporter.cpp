@@ -4,6 +4,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
+#include "services/engine/live/RunStatusLine.h"
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
 
@@ -36,9 +37,10 @@ QString engineProgressText(const QVariant& value)
 
 } // namespace
 
-ProgressReporter::ProgressReporter(LiveState& live, LiveStateHost& host, ActivityRecorder& activity,
+ProgressReporter::ProgressReporter(LiveState& live, RunStatusLine& statusLine, LiveStateHost& host, ActivityRecorder& activity,
                                    std::function<std::optional<QString>()> activeModelName)
     : m_live(live)
+    , m_statusLine(statusLine)
     , m_host(host)
     , m_activity(activity)
     , m_activeModelName(std::move(activeModelName))
@@ -97,14 +99,14 @@ void ProgressReporter::apply(double fraction, const QString& phase, const QStrin
     const QString detailTail = detail.isEmpty() ? QString() : QStringLiteral(" · ") + detail;
     if (fraction >= 1) {
         if (phase == QLatin1String("Incomplete") || phase == QLatin1String("Failed")) {
-            m_live.setStatusLine(QStringLiteral("⚠ ") + phase + detailTail);
+            m_statusLine.show(QStringLiteral("⚠ ") + phase + detailTail);
             m_activity.appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
         } else {
-            m_live.setStatusLine(QStringLiteral("✓ 100% — ") + phase + detailTail);
+            m_statusLine.show(QStringLiteral("✓ 100% — ") + phase + detailTail);
             m_activity.appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
         }
     } else if (fraction > 0) {
-        m_live.setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
+        m_statusLine.show(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
         if (m_live.isRunning()) {
             const std::optional<ParsedUserJob>& job = m_host.liveForegroundJob();
             const std::optional<QString> project = job
@@ -119,4 +121,14 @@ void ProgressReporter::apply(double fraction, const QString& phase, const QStrin
     if (!modelName.isEmpty())
         m_live.setLiveActiveModelName(modelName);
     m_activity.syncWorkingTasks();
+}
+
+void ProgressReporter::setJobProgress(const JobProgressSnapshot& value)
+{
+    m_live.setJobProgress(value);
+}
+
+void ProgressReporter::setLiveActiveModelName(const QString& value)
+{
+    m_live.setLiveActiveModelName(value);
 }

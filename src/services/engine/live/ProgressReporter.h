@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/jobs/JobProgressSnapshot.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -10,13 +12,14 @@
 class ActivityRecorder;
 class LiveState;
 class LiveStateHost;
+class RunStatusLine;
 
 // The progress bar and the status line it drives: every progress report of a run, and
 // the progress notices other services post, go through here. Main thread only.
 class ProgressReporter {
 public:
     // `activeModelName` names the registry's active profile; none without a registry.
-    ProgressReporter(LiveState& live, LiveStateHost& host, ActivityRecorder& activity,
+    ProgressReporter(LiveState& live, RunStatusLine& statusLine, LiveStateHost& host, ActivityRecorder& activity,
                      std::function<std::optional<QString>()> activeModelName);
     ~ProgressReporter();
     ProgressReporter(const ProgressReporter&) = delete;
@@ -30,11 +33,16 @@ public:
     // rest of the progress stays.
     void setHyperModeActive(bool active);
 
+    // The values written here and nowhere else, as given.
+    void setJobProgress(const JobProgressSnapshot& value);
+    void setLiveActiveModelName(const QString& value);
+
 private:
     // A posted progress notice, read leniently: a mistyped value counts as 0 or empty.
     void applyNotification(const QVariantMap& userInfo);
 
     LiveState& m_live;
+    RunStatusLine& m_statusLine;
     LiveStateHost& m_host;
     ActivityRecorder& m_activity;
     std::function<std::optional<QString>()> m_activeModelName;

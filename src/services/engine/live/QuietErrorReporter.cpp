@@ -3,6 +3,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
@@ -34,8 +35,9 @@ std::optional<QString> quietErrorsAuditPath(const QString& root)
 
 } // namespace
 
-QuietErrorReporter::QuietErrorReporter(LiveState& live, ActivityRecorder& activity)
+QuietErrorReporter::QuietErrorReporter(LiveState& live, ChatRows& rows, ActivityRecorder& activity)
     : m_live(live)
+    , m_rows(rows)
     , m_activity(activity)
 {
 }
@@ -101,7 +103,7 @@ QCoro::Task<> QuietErrorReporter::appendJobResultOrSilentError(QString text, QUu
         co_return;
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
-    m_live.appendMessage(message);
+    m_rows.appendMessage(message);
 }
 
 QCoro::Task<std::optional<QString>> QuietErrorReporter::silentFixOrErrorDetail(QString errorDescription,

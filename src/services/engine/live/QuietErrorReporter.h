@@ -9,6 +9,7 @@
 #include <optional>
 
 class ActivityRecorder;
+class ChatRows;
 class LiveState;
 
 // Quiet handling of recoverable errors: the chat never shows a raw error. A failure goes
@@ -18,7 +19,7 @@ class LiveState;
 // says the agent is still working. Main thread only; each call ends when its repair has.
 class QuietErrorReporter {
 public:
-    QuietErrorReporter(LiveState& live, ActivityRecorder& activity);
+    QuietErrorReporter(LiveState& live, ChatRows& rows, ActivityRecorder& activity);
 
     // A run's failure. An empty project root means the chat's project.
     QCoro::Task<> appendAssistantError(QString message, QString projectRoot, CancelToken cancel = CancelToken(),
@@ -39,5 +40,6 @@ private:
     QCoro::Task<SilentFixEngine::FixResult> attemptFix(QString detail, QString projectRoot, CancelToken cancel);
 
     LiveState& m_live;
+    ChatRows& m_rows;
     ActivityRecorder& m_activity;
 };

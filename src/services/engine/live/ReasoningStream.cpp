@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/TextTail.h"
 #include "services/engine/live/ChatMessageFactory.h"
@@ -15,7 +16,10 @@ constexpr qint64 kReasoningThoughtEvery = 160;
 
 } // namespace
 
-ReasoningStream::ReasoningStream(LiveState& live, ActivityRecorder& recorder) : m_live(live), m_recorder(recorder) {}
+ReasoningStream::ReasoningStream(LiveState& live, ChatRows& rows, ActivityRecorder& recorder)
+    : m_live(live), m_rows(rows), m_recorder(recorder)
+{
+}
 
 void ReasoningStream::appendModelReasoningDelta(const QString& delta)
 {
@@ -36,19 +40,19 @@ void ReasoningStream::showInPlaceholder(const QString& text)
     const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
     if (trimmed.isEmpty())
         return;
-    if (m_streamingChatID && m_live.replaceMessageText(*m_streamingChatID, trimmed)) {
-        m_live.setChatScrollTick(m_live.chatScrollTick() + 1);
+    if (m_streamingChatID && m_rows.replaceMessageText(*m_streamingChatID, trimmed)) {
+        m_rows.setChatScrollTick(m_live.chatScrollTick() + 1);
         return;
     }
     const ChatMessage placeholder = ChatMessageFactory::newChatMessage(ChatMessageRole::streaming, trimmed);
     m_streamingChatID = placeholder.id;
-    m_live.appendMessage(placeholder);
+    m_rows.appendMessage(placeholder);
 }
 
 void ReasoningStream::finalizeStreamingChat(const std::optional<QString>& asFinal)
 {
     if (m_streamingChatID)
-        m_live.removeMessage(*m_streamingChatID);
+        m_rows.removeMessage(*m_streamingChatID);
     reset();
     if (asFinal && !asFinal->isEmpty())
         m_recorder.appendChatProgress(QStringLiteral("✓ ") + Text::prefix(*asFinal, 120));

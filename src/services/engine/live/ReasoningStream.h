@@ -5,13 +5,14 @@
 #include <optional>
 
 class ActivityRecorder;
+class ChatRows;
 class LiveState;
 
 // The model's streamed text of the current step, shown live in one placeholder row of
 // the chat and, every 160 characters, as a reasoning thought.
 class ReasoningStream {
 public:
-    ReasoningStream(LiveState& live, ActivityRecorder& recorder);
+    ReasoningStream(LiveState& live, ChatRows& rows, ActivityRecorder& recorder);
 
     // One streamed piece (the model step's delta callback, on the main thread); nothing
     // for an empty piece. The placeholder shows the last 600 characters.
@@ -32,6 +33,7 @@ private:
     void showInPlaceholder(const QString& text);
 
     LiveState& m_live;
+    ChatRows& m_rows;
     ActivityRecorder& m_recorder;
     // The streaming placeholder of the chat and the model text behind it, with its length
     // in characters kept as it grows.

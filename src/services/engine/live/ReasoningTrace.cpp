@@ -78,7 +78,7 @@ void ReasoningTrace::emitResearchPreview(const QString& text)
 
 void ReasoningTrace::clearTraceSession()
 {
-    m_live.setTraceEvents({});
+    m_recorder.setTraceEvents({});
     m_live.setExploredSummaryLine(QString());
     m_live.setThoughtHeaderSeconds(0);
     m_live.setPlannedNextStep(QString());
@@ -113,11 +113,31 @@ void ReasoningTrace::upsertThoughtHeader(qint64 seconds)
 {
     // The header is usually among the first events, but a long run adds the newest at the
     // end, so the search starts there and stops at the first header it meets.
-    if (m_live.replaceNewestTraceEvent(AgentTraceEventKind::thoughtHeader, traceClockHeader(QUuid(), seconds))) {
+    if (m_recorder.replaceNewestTraceEvent(AgentTraceEventKind::thoughtHeader, traceClockHeader(QUuid(), seconds))) {
         if (m_live.isRunning())
             m_host.pushLiveState();
         return;
     }
     // emitTrace schedules the push of a new event itself.
     m_recorder.emitTrace(traceClockHeader(QUuid::createUuid(), seconds));
+}
+
+void ReasoningTrace::setExploredSummaryLine(const QString& value)
+{
+    m_live.setExploredSummaryLine(value);
+}
+
+void ReasoningTrace::setThoughtHeaderSeconds(qint64 value)
+{
+    m_live.setThoughtHeaderSeconds(value);
+}
+
+void ReasoningTrace::setPlannedNextStep(const QString& value)
+{
+    m_live.setPlannedNextStep(value);
+}
+
+void ReasoningTrace::setResearchPreview(const QString& value)
+{
+    m_live.setResearchPreview(value);
 }

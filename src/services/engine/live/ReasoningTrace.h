@@ -32,6 +32,12 @@ public:
     // is updated in place, until the run stops or the start time is cleared.
     void startThoughtHeaderTimer();
     void stopThoughtHeaderTimer();
+
+    // The values written here and nowhere else, as given.
+    void setExploredSummaryLine(const QString& value);
+    void setThoughtHeaderSeconds(qint64 value);
+    void setPlannedNextStep(const QString& value);
+    void setResearchPreview(const QString& value);
     bool thoughtHeaderTimerRunning() const { return bool(m_thoughtHeaderTask); }
 
 private:

@@ -1,27 +1,37 @@
 #include "services/engine/live/RunStatusLine.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/LiveStateHost.h"
 
 #include <algorithm>
 
-RunStatusLine::RunStatusLine(AgentEngine& engine) : m_engine(engine) {}
+RunStatusLine::RunStatusLine(LiveState& live, LiveStateHost& host) : m_live(live), m_host(host) {}
+
+void RunStatusLine::show(const QString& line)
+{
+    m_live.setStatusLine(line);
+}
+
+void RunStatusLine::setRunning(bool running)
+{
+    m_live.setIsRunning(running);
+}
 
 void RunStatusLine::update()
 {
-    const qint64 background = m_engine.runs().backgroundJobCount();
-    const qint64 queued = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+    const qint64 background = m_host.liveBackgroundJobCount();
+    const qint64 queued = std::count_if(m_live.jobs().cbegin(), m_live.jobs().cend(),
                                         [](const AgentJob& job) { return job.status == JobStatus::queued; });
-    if (m_engine.runs().foreground().busy()) {
+    if (m_host.liveForegroundBusy()) {
         if (background == 0)
-            m_engine.live().setStatusLine(QStringLiteral("Working… (queue next task with ↩ in multitask mode)"));
+            show(QStringLiteral("Working… (queue next task with ↩ in multitask mode)"));
         else
-            m_engine.live().setStatusLine(QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask")
-                              .arg(background));
+            show(QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask").arg(background));
     } else if (background > 0) {
-        m_engine.live().setStatusLine(QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background));
+        show(QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background));
     } else if (queued > 0) {
-        m_engine.live().setStatusLine(QStringLiteral("%1 job(s) queued").arg(queued));
-    } else if (!m_engine.live().isRunning()) {
-        m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+        show(QStringLiteral("%1 job(s) queued").arg(queued));
+    } else if (!m_live.isRunning()) {
+        show(QStringLiteral("Done — press ↩ to send next task"));
     }
 }

@@ -1,12 +1,20 @@
 #pragma once
 
-class AgentEngine;
+#include <QString>
 
-// The status line under the chat, computed from the foreground run and the job list.
-// Main thread only.
+class LiveState;
+class LiveStateHost;
+
+// The one writer of the status line under the chat and of the running flag beside it:
+// every part that has something to say there says it through here. Main thread only.
 class RunStatusLine {
 public:
-    explicit RunStatusLine(AgentEngine& engine);
+    RunStatusLine(LiveState& live, LiveStateHost& host);
+
+    // The line as given.
+    void show(const QString& line);
+    // Whether the engine shows itself running.
+    void setRunning(bool running);
 
     // Says whether the foreground run works (and how many background jobs beside it),
     // else how many background jobs run or wait, else that all is done; an idle engine
@@ -14,5 +22,6 @@ public:
     void update();
 
 private:
-    AgentEngine& m_engine;
+    LiveState& m_live;
+    LiveStateHost& m_host;
 };

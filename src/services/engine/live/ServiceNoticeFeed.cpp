@@ -6,7 +6,8 @@
 #include "services/account/AutoUpdateService.h"
 #include "services/chat/ChatNotifications.h"
 #include "services/distribution/DistributionNotifications.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/PermissionWatcher.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/RestartResumeStore.h"
@@ -37,22 +38,25 @@ LiveActivityFeedKind serviceNoticeKind(const QString& detail)
     return LiveActivityFeedKind::status;
 }
 
-void serviceNoticeHandleLog(AgentEngine& engine, const QVariantMap& userInfo, const QString& defaultTitle)
+void serviceNoticeHandleLog(ActivityRecorder& activity, const QVariantMap& userInfo, const QString& defaultTitle)
 {
     const QString title = serviceNoticeText(userInfo, QStringLiteral("title")).value_or(defaultTitle);
     const QString detail = serviceNoticeText(userInfo, QStringLiteral("detail")).value_or(QString());
     const QString body = serviceNoticeText(userInfo, QStringLiteral("body")).value_or(QString());
-    engine.activity().appendLiveFeed(serviceNoticeKind(detail), title, detail);
+    activity.appendLiveFeed(serviceNoticeKind(detail), title, detail);
     if (body.isEmpty())
         return;
     // Redacted before the cut, so that a secret cut in half cannot slip past the mask.
     const QString shown = Text::prefix(SecretRedactor::redact(body), kServiceNoticeBodyCap);
-    engine.activity().appendLog(QLatin1Char('[') + title + QStringLiteral("] ") + detail + QLatin1Char('\n') + shown);
+    activity.appendLog(QLatin1Char('[') + title + QStringLiteral("] ") + detail + QLatin1Char('\n') + shown);
 }
 
 } // namespace
 
-ServiceNoticeFeed::ServiceNoticeFeed(AgentEngine& engine) : m_engine(engine) {}
+ServiceNoticeFeed::ServiceNoticeFeed(const LiveState& live, ActivityRecorder& activity, ChatSide chat)
+    : m_live(live), m_activity(activity), m_chat(std::move(chat))
+{
+}
 
 ServiceNoticeFeed::~ServiceNoticeFeed()
 {
@@ -76,16 +80,16 @@ void ServiceNoticeFeed::bindDistributionNotifications()
             }));
     };
     observe(QString::fromLatin1(DistributionNotifications::duziveDistributionLog),
-            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_engine, userInfo, QStringLiteral("Distribution")); });
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_activity, userInfo, QStringLiteral("Distribution")); });
     observe(AutoUpdateService::logNotification,
-            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_engine, userInfo, QStringLiteral("Auto-update")); });
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_activity, userInfo, QStringLiteral("Auto-update")); });
     observe(QString::fromLatin1(ChatNotifications::duziveClearAllChats),
-            [this](const QVariantMap&) { m_engine.sessions().clearAllChats(); });
+            [this](const QVariantMap&) { m_chat.clearAllChats(); });
     observe(QString::fromLatin1(PermissionWatcher::kDeploymentReady), [this](const QVariantMap& userInfo) {
         const auto text = serviceNoticeText(userInfo, QStringLiteral("message"));
         if (!text)
             return;
-        m_engine.sessions().appendAppMessage(*text);
+        m_chat.appendAppMessage(*text);
     });
 }
 
@@ -106,7 +110,7 @@ void ServiceNoticeFeed::bindRestartNotifications(WorkspaceStore* workspace)
             const auto path = serviceNoticeText(userInfo, QStringLiteral("path"));
             const QString fileName = path ? PathText::lastComponent(*path) : QStringLiteral("source file");
             const QString reason = QStringLiteral("Saved ") + fileName + QStringLiteral(" in DUZIVE source.");
-            const LiveState& live = m_engine.live();
+            const LiveState& live = m_live;
             const RestartResumeStore::AgentState agent{live.queuedPrompt(), live.lastUserPrompt(), live.liveTaskTitle()};
             std::optional<QString> workspaceRoot;
             if (boundWorkspace && boundWorkspace->rootURL())

@@ -3,8 +3,11 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
+#include <functional>
 
-class AgentEngine;
+class ActivityRecorder;
+class LiveState;
 class WorkspaceStore;
 
 // The notices other services post that the engine shows: the distribution and update
@@ -13,7 +16,13 @@ class WorkspaceStore;
 // save in the program's own source tree. Main thread only.
 class ServiceNoticeFeed {
 public:
-    explicit ServiceNoticeFeed(AgentEngine& engine);
+    // What a notice asks of the chat sessions.
+    struct ChatSide {
+        std::function<void()> clearAllChats;
+        std::function<void(const QString&)> appendAppMessage;
+    };
+
+    ServiceNoticeFeed(const LiveState& live, ActivityRecorder& activity, ChatSide chat);
     ~ServiceNoticeFeed();
     ServiceNoticeFeed(const ServiceNoticeFeed&) = delete;
     ServiceNoticeFeed& operator=(const ServiceNoticeFeed&) = delete;
@@ -38,7 +47,9 @@ private:
         bool restartNotificationsBound = false;
     };
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ActivityRecorder& m_activity;
+    ChatSide m_chat;
     State m_state;
     // The receiver of the observed notices: once this feed is gone they reach nothing.
     QObject m_context;

@@ -1,15 +1,21 @@
 #include "services/engine/live/WorkPresenter.h"
 
 #include "platform/Clock.h"
-#include "services/engine/AgentEngine.h"
-#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatMessageFactory.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/tools/ToolRegistry.h"
 
-WorkPresenter::WorkPresenter(AgentEngine& engine) : m_engine(engine) {}
+WorkPresenter::WorkPresenter(ActivityRecorder& activity, ReasoningTrace& trace, ChatRows& rows,
+                             std::function<QString()> exploredSummary)
+    : m_activity(activity), m_trace(trace), m_rows(rows), m_exploredSummary(std::move(exploredSummary))
+{
+}
 
 void WorkPresenter::recordWork(const QString& tool, const QString& line, const QString& summary,
                                const QJsonObject& args, bool logToChat)
@@ -38,28 +44,28 @@ void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& to
     item.path = ToolCallWording::pathArgument(args);
     item.detail = summary;
     item.date = Clock::shared().now();
-    m_engine.live().appendWorkItem(item);
+    m_activity.appendWorkItem(item);
 
     QString thought = line + QStringLiteral(": ") + summary;
     const QString argsSummary = ToolCallWording::toolArgsSummary(tool, args);
     if (!argsSummary.isEmpty())
         thought += QStringLiteral("\n  ") + argsSummary;
-    m_engine.activity().appendThought(thought, AgentThoughtPhase::tool);
+    m_activity.appendThought(thought, AgentThoughtPhase::tool);
 
     const bool untraced = tool == QLatin1String("hyper_army") || tool == QLatin1String("append_hyper_log")
         || tool == QLatin1String("touch_live_activity");
     if (!untraced)
-        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(tool, toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
+        m_activity.emitTrace(AgentTraceEvent::fromTool(tool, toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
+    m_activity.appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
     if (runRow)
-        m_engine.activity().pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);
+        m_activity.pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);
     else
-        m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
-    m_engine.live().setExploredSummaryLine(m_engine.runs().build().stats().summaryLine());
+        m_activity.pushThinking(line, AgentThinkingLineKind::action);
+    m_trace.setExploredSummaryLine(m_exploredSummary());
 
     if (logToChat) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::workTrace, line);
         row.workItem = item;
-        m_engine.live().appendMessage(row);
+        m_rows.appendMessage(row);
     }
 }

@@ -1,8 +1,11 @@
 #include "services/engine/missions/MissionProgress.h"
 
-#include "services/engine/AgentEngine.h"
-
+#include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatMessageFactory.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/missions/MissionCoordinator.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/MissionManifestStore.h"
@@ -61,17 +64,17 @@ void MissionProgress::emitManifestDAGPreviewIfNeeded(const MissionManifest& mani
     }
     if (dependent == 0)
         return;
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Mission DAG"),
+    m_activity.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Mission DAG"),
                                        QString::number(dependent) + QStringLiteral(" dependent jobs · ")
                                            + lines.join(QStringLiteral(" | ")));
-    m_engine.activity().appendHyperLog(QStringLiteral("Mission DAG:"));
+    m_activity.appendHyperLog(QStringLiteral("Mission DAG:"));
     for (const QString& line : lines)
-        m_engine.activity().appendHyperLog(QStringLiteral("  ") + line);
+        m_activity.appendHyperLog(QStringLiteral("  ") + line);
 }
 
 void MissionProgress::syncManifestProgress()
 {
-    const MissionScheduler* scheduler = m_engine.missions().manifestScheduler();
+    const MissionScheduler* scheduler = m_missions.manifestScheduler();
     if (!scheduler)
         return;
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
@@ -81,13 +84,13 @@ void MissionProgress::syncManifestProgress()
     for (const MissionJob& job : manifest.jobs)
         log.append(statusSign(job.status) + QLatin1Char(' ') + job.id + QStringLiteral(" · ") + job.title
                    + QStringLiteral(" [") + toRaw(job.ownerRole) + QLatin1Char(']'));
-    m_engine.live().setHyperMissionLog(log);
+    m_activity.setHyperMissionLog(log);
 
     // A restored mission runs nothing until the user continues it: a job its file still
     // calls running was cut off with the process that ran it. The bar's worker counts say
     // so, at every later sync too; the detail keeps the file's own counts.
-    const bool awaitsContinue = m_engine.missions().manifestAwaitsContinue();
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
+    const bool awaitsContinue = m_missions.manifestAwaitsContinue();
+    JobProgressSnapshot progress = m_live.jobProgress();
     progress.hyperModeActive = true;
     progress.activeWorkers = awaitsContinue ? 0 : counts.running;
     progress.maxWorkers = counts.total;
@@ -100,12 +103,12 @@ void MissionProgress::syncManifestProgress()
             + count(counts.running) + QStringLiteral(" running · ") + count(counts.queued) + QStringLiteral(" queued")
             + (hasDependentJob(manifest) ? QStringLiteral(" · DAG") : QString());
     }
-    m_engine.live().setJobProgress(progress);
+    m_progress.setJobProgress(progress);
 }
 
 void MissionProgress::checkManifestMissionComplete()
 {
-    MissionScheduler* scheduler = m_engine.missions().manifestScheduler();
+    MissionScheduler* scheduler = m_missions.manifestScheduler();
     if (!scheduler)
         return;
     syncManifestProgress();
@@ -122,24 +125,24 @@ void MissionProgress::checkManifestMissionComplete()
     }
     const int total = int(jobs.size());
     scheduler->markMissionComplete();
-    m_engine.missions().releaseManifest();
+    m_missions.releaseManifest();
 
-    m_engine.progress().setHyperModeActive(false);
-    m_engine.progress().apply(1.0, QStringLiteral("Complete"),
+    m_progress.setHyperModeActive(false);
+    m_progress.apply(1.0, QStringLiteral("Complete"),
                               QStringLiteral("Mission: ") + count(done) + QStringLiteral(" done")
                                   + (failed > 0 ? QStringLiteral(", ") + count(failed) + QStringLiteral(" failed")
                                                 : QString()),
-                              m_engine.live().jobProgress().modelName);
-    m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(
+                              m_live.jobProgress().modelName);
+    m_rows.appendMessage(ChatMessageFactory::newChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("✅ **Mission manifest complete** — ") + count(done) + QLatin1Char('/') + count(total)
             + QStringLiteral(" jobs done")
             + (failed > 0 ? QStringLiteral(" · ") + count(failed) + QStringLiteral(" failed (saved to project memory)")
                           : QString())));
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Distributed orchestrator complete"),
+    m_activity.appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Distributed orchestrator complete"),
                                        QStringLiteral("Mission DAG finished (") + count(done) + QLatin1Char('/')
                                            + count(total) + QStringLiteral(" jobs)"));
-    m_engine.activity().appendHyperLog(QStringLiteral("Distributed orchestrator complete (") + count(done)
+    m_activity.appendHyperLog(QStringLiteral("Distributed orchestrator complete (") + count(done)
                                        + QLatin1Char('/') + count(total) + QLatin1Char(')'));
 }
 
@@ -148,18 +151,18 @@ void MissionProgress::restoreMissionState(const std::optional<QString>& projectR
     if (!projectRoot || projectRoot->isEmpty())
         return;
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
-    if (m_engine.missions().manifestScheduler() || !MissionManifestStore::hasResumableMission(root))
+    if (m_missions.manifestScheduler() || !MissionManifestStore::hasResumableMission(root))
         return;
     std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(root);
     if (!scheduler)
         return;
     const bool stepwise = scheduler->manifest().stepwiseApproval;
-    m_engine.missions().restoreManifest(scheduler);
-    m_engine.missions().setManifestStepwise(stepwise);
+    m_missions.restoreManifest(scheduler);
+    m_missions.setManifestStepwise(stepwise);
     syncManifestProgress();
 
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
-    m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(
+    m_rows.appendMessage(ChatMessageFactory::newChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("🔄 **Mission restored** — ") + count(counts.done) + QLatin1Char('/') + count(counts.total)
             + QStringLiteral(" jobs done · ") + count(counts.running) + QStringLiteral(" running · ")

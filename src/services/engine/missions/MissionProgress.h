@@ -3,7 +3,11 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatRows;
+class LiveState;
+class MissionCoordinator;
+class ProgressReporter;
 struct MissionManifest;
 
 // What the user sees of a saved mission loaded in the engine: the job graph once when it
@@ -12,7 +16,11 @@ struct MissionManifest;
 // of its own; main thread only. Nothing here starts work or fails where a caller sees it.
 class MissionProgress {
 public:
-    explicit MissionProgress(AgentEngine& engine) : m_engine(engine) {}
+    MissionProgress(const LiveState& live, ChatRows& rows, ActivityRecorder& activity, ProgressReporter& progress,
+                    MissionCoordinator& missions)
+        : m_live(live), m_rows(rows), m_activity(activity), m_progress(progress), m_missions(missions)
+    {
+    }
     MissionProgress(const MissionProgress&) = delete;
     MissionProgress& operator=(const MissionProgress&) = delete;
 
@@ -30,5 +38,9 @@ public:
     void restoreMissionState(const std::optional<QString>& projectRoot);
 
 private:
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ChatRows& m_rows;
+    ActivityRecorder& m_activity;
+    ProgressReporter& m_progress;
+    MissionCoordinator& m_missions;
 };

@@ -1,7 +1,8 @@
 #include "services/engine/missions/StructuredBuildPipeline.h"
 
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 
 #include <algorithm>
@@ -75,9 +76,9 @@ const DedeDaZezuzavCoordinator::WorkerSlot* firstSlot(const QList<DedeDaZezuzavC
 }
 
 // The army decides the stage while some of its slots are still to complete.
-std::optional<Status> armyStatus(const AgentEngine& engine)
+std::optional<Status> armyStatus(const MissionCoordinator& missions)
 {
-    const std::optional<DedeDaZezuzavCoordinator::Mission>& army = engine.missions().armyMission();
+    const std::optional<DedeDaZezuzavCoordinator::Mission>& army = missions.armyMission();
     if (!army || army->slots.isEmpty() || army->completedCount >= army->slots.size())
         return std::nullopt;
     const QList<DedeDaZezuzavCoordinator::WorkerSlot>& slots = army->slots;
@@ -128,9 +129,8 @@ QString stageWord(Stage stage)
     return QStringLiteral("idle");
 }
 
-Status status(const AgentEngine& engine)
+Status status(const LiveState& live, const MissionCoordinator& missions)
 {
-    const LiveState& live = engine.live();
     const JobProgressSnapshot& progress = live.jobProgress();
     if (!live.isRunning()) {
         if (!live.jobs().isEmpty() && live.jobs().first().status == JobStatus::done)
@@ -148,7 +148,7 @@ Status status(const AgentEngine& engine)
     if (phase.contains(QLatin1String("blueprint")) || phase.contains(QLatin1String("plan")))
         return {Stage::planning, nonEmptyOr(progress.detail, QStringLiteral("Planning architecture and job manifest")),
                 QStringLiteral("Execute manifest jobs on server GPUs"), std::max(progress.fraction, 0.12)};
-    if (std::optional<Status> army = armyStatus(engine))
+    if (std::optional<Status> army = armyStatus(missions))
         return *army;
     if (phase.contains(QLatin1String("verify")) || phase.contains(QLatin1String("test"))
         || phase.contains(QLatin1String("smoke")))

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-class AgentEngine;
+class LiveState;
+class MissionCoordinator;
 
 // Where a build request stands in its fixed sequence of stages (research, documentation
 // and planning, implementation, testing and syncing, then complete), read from the
@@ -26,6 +27,6 @@ struct Status {
 // The stage of the current run: the idle and finished states, then the progress phase
 // (research, planning), an army at work by its slots, verification, and implementation
 // for everything else. Never the syncing stage, which only the stage list names.
-Status status(const AgentEngine& engine);
+Status status(const LiveState& live, const MissionCoordinator& missions);
 
 } // namespace StructuredBuildPipeline

@@ -73,7 +73,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     record.result = text;
     record.finishedAt = Clock::shared().now();
     const AgentJob ended = record;
-    m_engine.live().setJobs(jobs);
+    setJobs(jobs);
 
     // Ended from outside (the stall check) while its task still runs: its model call and
     // child stop too.
@@ -110,13 +110,13 @@ void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& res
                                            : QStringLiteral("Finished with no text output.");
     ChatMessage card = ChatMessageFactory::newChatMessage(ChatMessageRole::jobComplete, header + kJobCardRule + body);
     card.jobID = job.id;
-    m_engine.live().appendMessage(card);
+    m_engine.chatRows().appendMessage(card);
 
     m_engine.activity().logActivity(
         failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
         failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
     m_engine.runs().notifyCompleteIfNeeded(job.title);
-    m_engine.live().setStatusLine(failed
+    m_engine.runStatusLine().show(failed
             ? QStringLiteral("❌ Job failed: ") + job.title
             : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
     m_engine.activity().appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));

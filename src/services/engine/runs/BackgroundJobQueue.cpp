@@ -38,7 +38,7 @@ void BackgroundJobs::enforceQueueCap()
     }
     if (!cancelled)
         return;
-    m_engine.live().setJobs(jobs);
+    setJobs(jobs);
     StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
 }
 
@@ -86,5 +86,5 @@ void BackgroundJobs::clearDoneJobs()
         if (job.isActive())
             kept.append(job);
     }
-    m_engine.live().setJobs(kept);
+    setJobs(kept);
 }

@@ -43,11 +43,11 @@ void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::op
         if (record != jobs.end())
             record->status = JobStatus::queued;
     }
-    m_engine.live().setJobs(jobs);
-    m_engine.live().setIsRunning(true);
+    setJobs(jobs);
+    m_engine.runStatusLine().setRunning(true);
     m_engine.missions().setQueueDrainContext(context, projectRoot);
     processQueue(context, projectRoot, false);
-    m_engine.live().setStatusLine(QStringLiteral("Resumed ") + QString::number(resumed.size())
+    m_engine.runStatusLine().show(QStringLiteral("Resumed ") + QString::number(resumed.size())
                                   + QStringLiteral(" interrupted task(s)"));
     StudioLog::info(QStringLiteral("Resumed ") + QString::number(resumed.size())
                     + QStringLiteral(" interrupted agent tasks"));

@@ -110,8 +110,8 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
-    m_engine.live().setJobs(jobs);
-    m_engine.live().setIsRunning(true);
+    setJobs(jobs);
+    m_engine.runStatusLine().setRunning(true);
     m_engine.runs().syncWorkerProgress();
     m_engine.activity().syncWorkingTasks();
 
@@ -128,7 +128,7 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                              QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        m_engine.live().appendMessage(row);
+        m_engine.chatRows().appendMessage(row);
     }
     m_engine.activity().logActivity(
         QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
@@ -302,7 +302,7 @@ QCoro::Task<ModelProfile> BackgroundJobs::backgroundJobProfile(AgentJob job)
     for (AgentJob& record : jobs) {
         if (record.id == job.id) {
             record.prompt = WorkerSlicePlan::assignedModelHeader(assigned, slicePrompt);
-            m_engine.live().setJobs(jobs);
+            setJobs(jobs);
             break;
         }
     }
@@ -313,7 +313,7 @@ void BackgroundJobs::endBackgroundJobTask(const QUuid& jobID, const std::shared_
 {
     if (m_tokens.value(jobID) == token)
         m_tokens.remove(jobID);
-    m_engine.live().setIsRunning(m_engine.runs().hasActiveAgentWork());
+    m_engine.runStatusLine().setRunning(m_engine.runs().hasActiveAgentWork());
     m_engine.runs().syncWorkerProgress();
     if (const auto drain = m_engine.missions().queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
@@ -340,7 +340,7 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
     job.createdAt = Clock::shared().now();
     QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
-    m_engine.live().setJobs(jobs);
+    setJobs(jobs);
     return job;
 }
 
@@ -348,6 +348,11 @@ void BackgroundJobs::startWorkers(const QString& context, const std::optional<QS
 {
     // The foreground gives its slot to the workers it queued; the run itself goes on.
     m_engine.runs().foreground().leaveBusy();
-    m_engine.live().setIsRunning(true);
+    m_engine.runStatusLine().setRunning(true);
     processQueue(context, drainRoot, true);
+}
+
+void BackgroundJobs::setJobs(const QList<AgentJob>& jobs)
+{
+    m_engine.live().setJobs(jobs);
 }

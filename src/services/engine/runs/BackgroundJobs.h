@@ -38,6 +38,10 @@ public:
     // Cancels and drops every entry except the one kept under `keep` (Stop: none kept).
     void cancelTokens(const std::optional<QUuid>& keep = std::nullopt);
 
+    // ---- the published job list, written here and nowhere else ----
+    // The whole list, as given.
+    void setJobs(const QList<AgentJob>& jobs);
+
     // ---- the queue ----
     // Starts the task that runs one queued background job, kept by the job's id.
     void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);

@@ -182,7 +182,7 @@ QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRu
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
     const ResourceThrottleMonitor::WaitNotice showWait = [self](const QString& line) {
         if (self)
-            self->live().setStatusLine(line);
+            self->runStatusLine().show(line);
     };
     const CancelToken stop = run->token ? *run->token : CancelToken();
     // Held until after the closing step; its destructor gives the slot back on the

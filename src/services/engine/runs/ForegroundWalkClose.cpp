@@ -86,7 +86,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
         });
         if (newest != rows.rend()) {
             newest->text = combined;
-            m_engine.live().setMessages(rows);
+            m_engine.chatRows().setMessages(rows);
         }
     }
     if (!outcome.succeeded)
@@ -96,7 +96,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
 void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
 {
     AgentEngine& engine = m_engine;
-    LiveState& live = engine.live();
+    const LiveState& live = engine.live();
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
     const bool ownsForeground = engine.runs().foreground().owns(run.token);
@@ -111,7 +111,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     };
 
     engine.runs().foreground().release(run.token);
-    live.setIsRunning(remainingWork());
+    engine.runStatusLine().setRunning(remainingWork());
     engine.sessions().persistCurrentSession(run.root);
     engine.runs().thinking().finishThinking(run.resultText, run.failed);
 
@@ -123,11 +123,11 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
         else if (!cancelled)
             engine.progress().apply(1.0, QStringLiteral("Incomplete"),
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
-        live.setIsRunning(false);
-        live.setJobProgress(engine.runs().idleProgressSnapshot());
+        engine.runStatusLine().setRunning(false);
+        engine.progress().setJobProgress(engine.runs().idleProgressSnapshot());
         const QString& status = live.statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
-            live.setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+            engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
     }
     engine.runStatusLine().update();
 

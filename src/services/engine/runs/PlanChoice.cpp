@@ -3,16 +3,27 @@
 
 #include "services/engine/runs/PlanChoice.h"
 
-#include "services/engine/AgentEngine.h"
-
 #include "platform/Clock.h"
 #include "services/engine/PlanChoiceResumer.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressPulse.h"
 #include "services/engine/runs/PlanChoiceWording.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 
-PlanChoice::PlanChoice(AgentEngine& engine) : m_engine(engine) {}
+PlanChoice::PlanChoice(LiveState& live, ChatRows& rows, ActivityRecorder& activity, ProgressPulse& pulse,
+                       QObject& owner, std::function<void()> persistSession)
+    : m_live(live)
+    , m_rows(rows)
+    , m_activity(activity)
+    , m_pulse(pulse)
+    , m_owner(owner)
+    , m_persistSession(std::move(persistSession))
+{
+}
 
 PlanChoice::~PlanChoice() = default;
 
@@ -27,7 +38,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> PlanChoice::wait(QList<PlanOption> 
     payload.prompt = prompt;
     payload.options = options;
     const QUuid requestID = payload.requestID;
-    m_engine.live().setPendingPlanChoice(payload);
+    m_live.setPendingPlanChoice(payload);
 
     ChatMessage row;
     row.id = QUuid::createUuid();
@@ -35,38 +46,38 @@ QCoro::Task<TaskOrchestrator::PlanSelection> PlanChoice::wait(QList<PlanOption> 
     row.text = QStringLiteral("Choose a plan");
     row.planChoice = payload;
     row.date = Clock::shared().now();
-    QList<ChatMessage> messages = m_engine.live().messages();
+    QList<ChatMessage> messages = m_live.messages();
     messages.append(row);
-    m_engine.live().setMessages(messages);
+    m_rows.setMessages(messages);
 
-    m_engine.activity().pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
-    m_engine.progressPulse().start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
+    m_activity.pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
+    m_pulse.start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
 
     auto resumer = std::make_shared<PlanChoiceResumer>();
     m_continuation = resumer;
     QFuture<TaskOrchestrator::PlanSelection> answer = resumer->future();
     resumer.reset();
 
-    QPointer<AgentEngine> self(&m_engine);
+    QPointer<QObject> self(&m_owner);
     const TaskOrchestrator::PlanSelection selection = co_await answer;
     if (!self)
         co_return selection;
     // The pulse belongs to this choice only while no newer one has been offered.
-    const bool newerChoiceOpen = m_engine.live().pendingPlanChoice() && m_engine.live().pendingPlanChoice()->requestID != requestID;
+    const bool newerChoiceOpen = m_live.pendingPlanChoice() && m_live.pendingPlanChoice()->requestID != requestID;
     if (!newerChoiceOpen)
-        m_engine.progressPulse().stop();
+        m_pulse.stop();
     co_return selection;
 }
 
 void PlanChoice::resolve(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
-    if (!m_engine.live().pendingPlanChoice() || m_engine.live().pendingPlanChoice()->requestID != requestID)
+    if (!m_live.pendingPlanChoice() || m_live.pendingPlanChoice()->requestID != requestID)
         return;
     const QString label = PlanChoiceWording::planSelectionLabel(selection);
-    m_engine.live().setPendingPlanChoice(std::nullopt);
-    m_engine.progressPulse().stop();
+    m_live.setPendingPlanChoice(std::nullopt);
+    m_pulse.stop();
     markResolved(requestID, label);
-    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
+    m_persistSession();
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_continuation, nullptr);
@@ -76,8 +87,8 @@ void PlanChoice::resolve(const QUuid& requestID, const TaskOrchestrator::PlanSel
 
 void PlanChoice::endPending()
 {
-    if (m_engine.live().pendingPlanChoice())
-        m_engine.live().setPendingPlanChoice(std::nullopt);
+    if (m_live.pendingPlanChoice())
+        m_live.setPendingPlanChoice(std::nullopt);
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_continuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
@@ -85,12 +96,12 @@ void PlanChoice::endPending()
 
 void PlanChoice::markResolved(const QUuid& requestID, const QString& label)
 {
-    QList<ChatMessage> messages = m_engine.live().messages();
+    QList<ChatMessage> messages = m_live.messages();
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
         if (it->planChoice && it->planChoice->requestID == requestID) {
             it->planChoiceResolved = true;
             it->planChoiceSelectionLabel = label;
-            m_engine.live().setMessages(messages);
+            m_rows.setMessages(messages);
             return;
         }
     }

@@ -8,9 +8,14 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatRows;
+class LiveState;
+class ProgressPulse;
+class QObject;
 class PlanChoiceResumer;
 
 // The plan choice: a run offers plans in the chat and waits, suspended, until the user
@@ -18,7 +23,10 @@ class PlanChoiceResumer;
 // thread only.
 class PlanChoice {
 public:
-    explicit PlanChoice(AgentEngine& engine);
+    // `owner` owns this choice (a wait that outlives it returns without touching it);
+    // `persistSession` saves the current chat after an answer.
+    PlanChoice(LiveState& live, ChatRows& rows, ActivityRecorder& activity, ProgressPulse& pulse, QObject& owner,
+               std::function<void()> persistSession);
     ~PlanChoice();
     PlanChoice(const PlanChoice&) = delete;
     PlanChoice& operator=(const PlanChoice&) = delete;
@@ -39,7 +47,12 @@ private:
     // Marks the offer's chat row answered with the card's label.
     void markResolved(const QUuid& requestID, const QString& label);
 
-    AgentEngine& m_engine;
+    LiveState& m_live;
+    ChatRows& m_rows;
+    ActivityRecorder& m_activity;
+    ProgressPulse& m_pulse;
+    QObject& m_owner;
+    std::function<void()> m_persistSession;
     // The run waiting for the user's plan choice is suspended on this; it is resumed
     // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
     std::shared_ptr<PlanChoiceResumer> m_continuation;

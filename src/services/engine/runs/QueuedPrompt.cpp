@@ -3,10 +3,11 @@
 
 #include "services/engine/runs/QueuedPrompt.h"
 
-#include "services/engine/AgentEngine.h"
-
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -29,13 +30,22 @@ QString queuedAttachmentPath(const QUrl& url)
 
 } // namespace
 
-QueuedPrompt::QueuedPrompt(AgentEngine& engine) : m_engine(engine) {}
+QueuedPrompt::QueuedPrompt(const LiveState& live, ChatPanelActions& composer, RunStatusLine& statusLine, QObject& owner,
+                           std::function<void()> stopAll, Send send)
+    : m_live(live)
+    , m_composer(composer)
+    , m_statusLine(statusLine)
+    , m_owner(owner)
+    , m_stopAll(std::move(stopAll))
+    , m_send(std::move(send))
+{
+}
 
 void QueuedPrompt::deleteQueued()
 {
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
-    m_engine.live().setIsEditingQueue(false);
+    m_composer.keepQueuedPrompt(QString());
+    m_composer.keepQueuedAttachments({});
+    m_composer.editQueue(false);
     m_queuedOrigin = RequestOrigin::typed;
     StudioLog::info(QStringLiteral("Queued message deleted"));
 }
@@ -47,12 +57,12 @@ RequestOrigin QueuedPrompt::takeQueuedOrigin()
 
 bool QueuedPrompt::hasQueuedPrompt() const
 {
-    return !Text::isBlank(m_engine.live().queuedPrompt()) || !m_engine.live().queuedAttachments().isEmpty();
+    return !Text::isBlank(m_live.queuedPrompt()) || !m_live.queuedAttachments().isEmpty();
 }
 
 void QueuedPrompt::addAttachments(const QList<QUrl>& urls)
 {
-    QList<ChatAttachment> staged = m_engine.live().pendingAttachments();
+    QList<ChatAttachment> staged = m_live.pendingAttachments();
     QSet<QString> stagedPaths;
     for (const ChatAttachment& attachment : std::as_const(staged))
         stagedPaths.insert(queuedAttachmentPath(attachment.url));
@@ -67,8 +77,8 @@ void QueuedPrompt::addAttachments(const QList<QUrl>& urls)
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), info.isDir()});
         stagedPaths.insert(path);
     }
-    if (staged.size() != m_engine.live().pendingAttachments().size())
-        m_engine.live().setPendingAttachments(staged);
+    if (staged.size() != m_live.pendingAttachments().size())
+        m_composer.stageAttachments(staged);
 }
 
 void QueuedPrompt::stopAndReapply(const QString& newPrompt, const QString& context,
@@ -78,43 +88,44 @@ void QueuedPrompt::stopAndReapply(const QString& newPrompt, const QString& conte
     // An edit applied again replaces one still waiting to be sent: the user's latest
     // words are the request.
     m_reapplyTimer.reset();
-    m_engine.runs().stop();
+    m_stopAll();
     const QString prompt = Text::trimmed(newPrompt);
     if (prompt.isEmpty())
         return;
-    m_engine.live().setLastUserPrompt(prompt);
+    m_composer.rememberUserPrompt(prompt);
     StudioLog::info(QStringLiteral("Stop + reapply new prompt"));
 
-    const QPointer<AgentEngine> self(&m_engine);
-    m_reapplyTimer = Clock::shared().singleShot(kQueuedPromptReapplyDelay, &m_engine, [self, prompt, context, projectRoot, mode,
-                                                                            profile] {
-        if (self)
-            self->send(prompt, context, projectRoot, mode, profile, false);
-    });
+    const QPointer<QObject> self(&m_owner);
+    m_reapplyTimer = Clock::shared().singleShot(kQueuedPromptReapplyDelay, &m_owner,
+                                                [self, send = m_send, prompt, context, projectRoot, mode, profile] {
+                                                    if (self)
+                                                        send(prompt, context, projectRoot, mode, profile,
+                                                             RequestOrigin::typed);
+                                                });
 }
 
 void QueuedPrompt::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
                                       AgentMode mode, const ModelProfile& profile)
 {
-    const QString text = Text::trimmed(m_engine.live().queuedPrompt());
-    const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
+    const QString text = Text::trimmed(m_live.queuedPrompt());
+    const QList<ChatAttachment> attachments = m_live.queuedAttachments();
     if (text.isEmpty() && attachments.isEmpty())
         return;
     const RequestOrigin origin = m_queuedOrigin;
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
+    m_composer.keepQueuedPrompt(QString());
+    m_composer.keepQueuedAttachments({});
     m_queuedOrigin = RequestOrigin::typed;
     // send takes its attachments from the composer's list, as if the user had sent them.
-    m_engine.live().setPendingAttachments(attachments);
+    m_composer.stageAttachments(attachments);
     StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
-    m_engine.send(text, context, projectRoot, mode, profile, false, origin);
+    m_send(text, context, projectRoot, mode, profile, origin);
 }
 
 void QueuedPrompt::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
 {
     m_queuedOrigin = origin;
-    m_engine.live().setQueuedPrompt(prompt);
-    m_engine.live().setQueuedAttachments(attachments);
-    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    m_composer.keepQueuedPrompt(prompt);
+    m_composer.keepQueuedAttachments(attachments);
+    m_statusLine.show(QStringLiteral("1 queued — ↩ to send after current job"));
     StudioLog::info(QStringLiteral("Message queued"));
 }

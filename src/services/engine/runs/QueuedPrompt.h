@@ -8,17 +8,29 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class AgentEngine;
+class ChatPanelActions;
+class LiveState;
+class QObject;
+class RunStatusLine;
 
 // What waits for the next send: the one queued prompt and whom it acts for, the files
 // and folders staged in the composer, and the re-apply of an edited prompt after
 // stopping everything. Main thread only.
 class QueuedPrompt {
 public:
-    explicit QueuedPrompt(AgentEngine& engine);
+    // A request handed to the engine's entry, as the chat sends one.
+    using Send = std::function<void(const QString& prompt, const QString& context,
+                                    const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
+                                    const std::optional<ModelProfile>& profile, RequestOrigin origin)>;
+
+    // `owner` owns this slot (a re-apply due after it is gone sends nothing); `stopAll`
+    // is Stop.
+    QueuedPrompt(const LiveState& live, ChatPanelActions& composer, RunStatusLine& statusLine, QObject& owner,
+                 std::function<void()> stopAll, Send send);
     QueuedPrompt(const QueuedPrompt&) = delete;
     QueuedPrompt& operator=(const QueuedPrompt&) = delete;
 
@@ -46,7 +58,12 @@ public:
                         const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile);
 
 private:
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ChatPanelActions& m_composer;
+    RunStatusLine& m_statusLine;
+    QObject& m_owner;
+    std::function<void()> m_stopAll;
+    Send m_send;
     // Whom the queued prompt acts for, handed to send with it.
     RequestOrigin m_queuedOrigin = RequestOrigin::typed;
     // The delayed send of an edited prompt; dropping it cancels that send.

@@ -8,7 +8,18 @@
 #include "platform/CancelToken.h"
 
 RunController::RunController(AgentEngine& engine)
-    : m_engine(engine), m_background(engine), m_todos(engine), m_queued(engine), m_watchdogs(engine), m_missionEnd(engine), m_thinking(engine), m_planChoice(engine)
+    : m_engine(engine)
+    , m_background(engine)
+    , m_todos(engine)
+    , m_queued(engine.live(), engine.chatPanel(), engine.runStatusLine(), engine, [this] { stop(); },
+               [&engine](const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                         const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
+                         RequestOrigin origin) { engine.send(prompt, context, projectRoot, mode, profile, false, origin); })
+    , m_watchdogs(engine)
+    , m_missionEnd(engine)
+    , m_thinking(engine)
+    , m_planChoice(engine.live(), engine.chatRows(), engine.activity(), engine.progressPulse(), engine,
+                   [&engine] { engine.sessions().persistCurrentSession(engine.sessions().lastSessionProjectPath()); })
 {
 }
 

@@ -57,10 +57,10 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     message.jobID = job.id;
     QList<ChatMessage> messages = m_engine.live().messages();
     messages.append(message);
-    m_engine.live().setMessages(messages);
+    m_engine.chatRows().setMessages(messages);
     QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
-    m_engine.live().setJobs(jobs);
+    m_background.setJobs(jobs);
     m_background.enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
@@ -86,7 +86,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
     m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ")
         + parsed.workerActionSummary() + QStringLiteral(" — running in parallel"));
-    m_engine.live().setIsRunning(true);
+    m_engine.runStatusLine().setRunning(true);
     m_engine.activity().syncWorkingTasks();
     m_engine.runStatusLine().update();
     m_engine.sessions().persistCurrentSession(root);

@@ -40,7 +40,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             m_watchdogs.clearStuckForegroundRunIfNeeded();
         if (m_foreground.busy()) {
             m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
-            m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
+            m_engine.runStatusLine().show(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
                    request.attachments, request.inferred, request.origin);
@@ -66,7 +66,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_engine.live().setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+            m_engine.runStatusLine().show(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments, request.origin);
@@ -78,7 +78,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+            m_engine.runStatusLine().show(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
             job.id = QUuid::createUuid();
@@ -93,7 +93,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             job.createdAt = Clock::shared().now();
             QList<AgentJob> jobs = m_engine.live().jobs();
             jobs.prepend(job);
-            m_engine.live().setJobs(jobs);
+            m_background.setJobs(jobs);
             m_background.enforceQueueCap();
 
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
@@ -101,7 +101,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             row.jobID = job.id;
             QList<ChatMessage> messages = m_engine.live().messages();
             messages.append(row);
-            m_engine.live().setMessages(messages);
+            m_engine.chatRows().setMessages(messages);
             m_engine.activity().logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
             m_background.startBackgroundJob(job, request.context, request.projectRoot);
             m_engine.runStatusLine().update();

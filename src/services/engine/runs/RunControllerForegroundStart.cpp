@@ -134,7 +134,7 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
     if (kind == StartDirectAnswer::memory)
         engine->sessions().setLastSessionProjectPath(root);
     engine->sessions().persistCurrentSession(root);
-    engine->live().setStatusLine(answer.status);
+    engine->runStatusLine().show(answer.status);
 }
 
 QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)
@@ -231,7 +231,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
         QList<ChatMessage> rows = m_engine.live().messages();
         rows.append(userRow);
-        m_engine.live().setMessages(rows);
+        m_engine.chatRows().setMessages(rows);
         m_tasks.start(RunTaskKind::followUp, std::nullopt, nullptr,
                       startAnswerDirectly(&m_engine, direct, prompt, root, saved.has_value(), origin));
         return;
@@ -242,20 +242,20 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
 
     QList<ChatMessage> rows = m_engine.live().messages();
     rows.append(userRow);
-    m_engine.live().setMessages(rows);
+    m_engine.chatRows().setMessages(rows);
     m_engine.sessions().persistCurrentSession(root);
-    m_engine.live().setLastUserPrompt(redacted);
+    m_engine.chatPanel().rememberUserPrompt(redacted);
     CrashResumeRouter::rememberActionable(redacted, root);
 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
     const auto token = std::make_shared<CancelToken>();
     m_foreground.begin(token, origin, Clock::shared().now());
-    m_engine.live().setIsRunning(true);
+    m_engine.runStatusLine().setRunning(true);
 
     m_engine.runs().build().recordStats(AgentSessionStats());
-    m_engine.live().setWorkTrace({});
-    m_engine.live().setThoughtLog({});
-    m_engine.live().setTraceEvents({});
+    m_engine.activity().setWorkTrace({});
+    m_engine.activity().setThoughtLog({});
+    m_engine.activity().setTraceEvents({});
     syncWorkerProgress();
     m_engine.runStatusLine().update();
     m_thinking.beginThinking(prompt, attachments, root);
@@ -265,12 +265,12 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
         for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
             if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
                 stamped[i].jobID = *m_foreground.taskID();
-                m_engine.live().setMessages(stamped);
+                m_engine.chatRows().setMessages(stamped);
                 break;
             }
         }
     }
-    m_engine.live().setLiveActiveModelName(profile.name);
+    m_engine.progress().setLiveActiveModelName(profile.name);
     m_engine.activity().syncWorkingTasks();
     m_engine.activity().logActivity(QStringLiteral("sparkles"), m_foreground.activeParsedJob() ? m_foreground.activeParsedJob()->activityTitle()
                                                                      : Text::prefix(prompt, kStartTitleLength));

@@ -62,7 +62,7 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
             const JobProgressSnapshot& progress = m_engine.live().jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            m_engine.live().setStatusLine(progress.percentText() + crew + progress.detail);
+            m_engine.runStatusLine().show(progress.percentText() + crew + progress.detail);
         }
         return;
     }
@@ -72,6 +72,6 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
                               QStringLiteral("Running tools ") + PlatformWords::onThisMachine() + QStringLiteral("…"),
                               model);
     const QString percent = m_engine.live().jobProgress().percentText();
-    m_engine.live().setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
+    m_engine.runStatusLine().show(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }

@@ -40,30 +40,30 @@ void RunController::stop()
         }
     }
     if (jobsChanged)
-        m_engine.live().setJobs(jobs);
+        m_background.setJobs(jobs);
 
     m_engine.taskManager().stopAll();
 
     m_foreground.leaveBusy();
     m_foreground.leaveTaskContext();
-    m_engine.live().setIsRunning(false);
+    m_engine.runStatusLine().setRunning(false);
     m_engine.heartbeat().stop();
-    m_engine.live().setCompactLiveStatus(QString());
-    m_engine.live().setLiveTaskTitle(QString());
-    m_engine.live().setLiveActiveModelName(QString());
+    m_engine.activity().setCompactLiveStatus(QString());
+    m_engine.activity().setLiveTaskTitle(QString());
+    m_engine.progress().setLiveActiveModelName(QString());
     WorkingTaskMirror::clearAll(m_engine.live());
     m_foreground.closeTaskRow();
-    m_engine.live().setJobProgress(idleProgressSnapshot());
+    m_engine.progress().setJobProgress(idleProgressSnapshot());
 
-    m_engine.live().setThinkingLines({});
-    m_engine.live().setThoughtLog({});
-    m_engine.live().setTraceEvents({});
-    m_engine.live().setThinkingStartedAt(std::nullopt);
+    m_engine.activity().setThinkingLines({});
+    m_engine.activity().setThoughtLog({});
+    m_engine.activity().setTraceEvents({});
+    m_engine.activity().setThinkingStartedAt(std::nullopt);
     m_engine.trace().stopThoughtHeaderTimer();
-    m_engine.live().setThoughtHeaderSeconds(0);
-    m_engine.live().setPlannedNextStep(QString());
-    m_engine.live().setResearchPreview(QString());
-    m_engine.live().setWorkTrace({});
+    m_engine.trace().setThoughtHeaderSeconds(0);
+    m_engine.trace().setPlannedNextStep(QString());
+    m_engine.trace().setResearchPreview(QString());
+    m_engine.activity().setWorkTrace({});
 
     m_foreground.setParsedJob(std::nullopt);
     m_engine.runs().build().clearFulfilledOnComplete();
@@ -79,7 +79,7 @@ void RunController::stop()
 
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));
-    m_engine.live().setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
+    m_engine.runStatusLine().show(QStringLiteral("Stopped — press ↩ to send"));
     StudioLog::info(QStringLiteral("Agent stopped by user"));
 }
 
@@ -98,7 +98,7 @@ void RunController::cancelAllBackgroundWork()
         }
     }
     if (jobsChanged)
-        m_engine.live().setJobs(jobs);
+        m_background.setJobs(jobs);
 
     dropMissionBookkeeping();
     m_engine.missions().endArmyMission();
@@ -117,8 +117,8 @@ void RunController::stopTask(const QUuid& taskID)
         // The handle stays: the run's own end still needs to see that it was cancelled.
         m_foreground.stopKeepingToken();
         m_engine.heartbeat().stop();
-        m_engine.live().setCompactLiveStatus(QString());
-        m_engine.live().setLiveTaskTitle(QString());
+        m_engine.activity().setCompactLiveStatus(QString());
+        m_engine.activity().setLiveTaskTitle(QString());
     }
 
     const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
@@ -126,7 +126,7 @@ void RunController::stopTask(const QUuid& taskID)
     if (job != m_engine.live().jobs().cend() && job->isActive()) {
         QList<AgentJob> jobs = m_engine.live().jobs();
         jobs[job - m_engine.live().jobs().cbegin()].status = JobStatus::cancelled;
-        m_engine.live().setJobs(jobs);
+        m_background.setJobs(jobs);
     }
 
     m_engine.taskManager().stop(taskID);
@@ -134,11 +134,11 @@ void RunController::stopTask(const QUuid& taskID)
     m_engine.runStatusLine().update();
 
     if (hasActiveAgentWork()) {
-        m_engine.live().setIsRunning(true);
+        m_engine.runStatusLine().setRunning(true);
     } else {
-        m_engine.live().setIsRunning(false);
+        m_engine.runStatusLine().setRunning(false);
         WorkingTaskMirror::clearWorking(m_engine.live());
-        m_engine.live().setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
+        m_engine.runStatusLine().show(QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));

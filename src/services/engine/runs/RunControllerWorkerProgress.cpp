@@ -91,7 +91,7 @@ void RunController::syncWorkerProgress()
         progress.maxWorkers = maxWorkers;
         progress.queuedWorkers = 0;
         progress.completedWorkers = 0;
-        m_engine.live().setJobProgress(progress);
+        m_engine.progress().setJobProgress(progress);
         return;
     }
 
@@ -112,7 +112,7 @@ void RunController::syncWorkerProgress()
         progress.phase = QStringLiteral("Worker army");
         progress.detail = workerDetail(counts);
     }
-    m_engine.live().setJobProgress(progress);
+    m_engine.progress().setJobProgress(progress);
 }
 
 void RunController::syncHyperWorkerProgress()
@@ -151,7 +151,7 @@ void RunController::syncHyperWorkerProgress()
         progress.phase = QStringLiteral("Ruvev Odiz");
         progress.detail = workerDetail(counts);
     }
-    m_engine.live().setJobProgress(progress);
+    m_engine.progress().setJobProgress(progress);
 }
 
 void RunController::bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID)

@@ -64,24 +64,24 @@ void RunWatchdogs::releaseStaleAgentRunIfNeeded()
             m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
             m_engine.runs().foreground().abandon();
             m_engine.runs().foreground().closeTaskRow();
-            m_engine.live().setIsRunning(workActive || m_engine.taskManager().runningCount() > 0);
-            m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
-            m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            m_engine.runStatusLine().setRunning(workActive || m_engine.taskManager().runningCount() > 0);
+            m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
+            m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
     if (m_engine.live().isRunning() && !m_engine.runs().foreground().busy() && !workActive && m_engine.taskManager().runningCount() < 1) {
-        m_engine.live().setIsRunning(false);
-        m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
-        m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+        m_engine.runStatusLine().setRunning(false);
+        m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
+        m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
     const JobProgressSnapshot& progress = m_engine.live().jobProgress();
     if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_engine.runs().foreground().busy()
         && !m_engine.live().isRunning())
-        m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
+        m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
 }
 
 void RunWatchdogs::clearStuckForegroundRunIfNeeded()
@@ -95,8 +95,8 @@ void RunWatchdogs::clearStuckForegroundRunIfNeeded()
     m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
     m_engine.runs().foreground().abandon();
-    m_engine.live().setIsRunning(m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
-    m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    m_engine.runStatusLine().setRunning(m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
+    m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send"));
     m_engine.runStatusLine().update();
 }
 

@@ -161,24 +161,24 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
     const QString root = thinkingWorkspaceRoot(m_engine, projectRoot);
 
     const QDateTime now = Clock::shared().now();
-    m_engine.live().setThinkingStartedAt(now);
+    m_engine.activity().setThinkingStartedAt(now);
     m_engine.trace().clearTraceSession();
     m_engine.trace().startThoughtHeaderTimer();
 
-    m_engine.live().setThinkingLines({});
-    m_engine.live().setThinkingExpanded(true);
+    m_engine.activity().setThinkingLines({});
+    m_engine.chatPanel().expandThinking(true);
     m_engine.reasoningStream().reset();
     m_engine.runs().build().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
     m_engine.runs().foreground().openTaskRow(taskID);
-    m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
-    m_engine.live().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
+    m_engine.activity().setCompactLiveStatus(QStringLiteral("Starting up…"));
+    m_engine.progress().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
     m_engine.runs().build().recordXcodeBuildAttempt(0);
     m_engine.runs().build().recordBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
-    m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
+    m_engine.activity().setLiveTaskTitle(job.workerDisplayTitle());
     m_engine.activity().setLastLiveActivityAt(now);
 
     addThinkingTaskRow(m_engine, ThinkingTaskRow{taskID, job, trimmed, root, now, m_engine.runs().lastRunMode()});
@@ -203,7 +203,7 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
         m_engine.activity().appendChatProgress(QStringLiteral("📎 Photo-only task — reading attachments with local vision (OCR)…"));
     } else if (job.primaryAction == Action::addFeature || job.primaryAction == Action::fix
                || !job.onComplete.isEmpty()) {
-        m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
+        m_engine.activity().setLiveTaskTitle(job.workerDisplayTitle());
         emitDerozuBrainPlan(job);
     } else {
         m_engine.activity().appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
@@ -225,7 +225,7 @@ void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool fa
     m_engine.heartbeat().stop();
     if (m_engine.runs().foreground().taskID())
         m_engine.taskManager().markDone(*m_engine.runs().foreground().taskID(), failed);
-    m_engine.live().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
+    m_engine.activity().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
     m_engine.activity().pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
     m_engine.reasoningStream().finalizeStreamingChat(failed ? std::nullopt : result);
 
@@ -242,7 +242,7 @@ void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool fa
     m_engine.activity().syncWorkingTasks();
     // Other agent tasks still running keep the clock alive.
     if (m_engine.taskManager().runningCount() < 1) {
-        m_engine.live().setThinkingStartedAt(std::nullopt);
+        m_engine.activity().setThinkingStartedAt(std::nullopt);
         m_engine.trace().stopThoughtHeaderTimer();
         m_engine.activity().setLastLiveActivityAt(std::nullopt);
     }

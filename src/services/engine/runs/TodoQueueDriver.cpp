@@ -82,7 +82,7 @@ UserTaskItem TodoQueueDriver::addUserTask(const QString& title, UserTaskPriority
     const UserTaskItem item = queue().add(title, priority);
     m_engine.activity().logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
-    m_engine.live().setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
+    m_engine.runStatusLine().show(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
                           + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
     m_engine.sessions().appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
@@ -140,7 +140,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 
     queue.markRunning(next->id);
     m_activeTaskID = next->id;
-    m_engine.live().setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_engine.runStatusLine().show(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
     m_engine.activity().appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
@@ -154,7 +154,7 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     queue().cancel(id);
     if (wasActive)
         m_engine.runs().stop();
-    m_engine.live().setStatusLine(QStringLiteral("Task cancelled"));
+    m_engine.runStatusLine().show(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
@@ -272,5 +272,5 @@ void TodoQueueDriver::failActiveUserTaskSubmission(const QString& reason)
     m_activeTaskID.reset();
     queue().markFailed(id);
     m_engine.sessions().appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    m_engine.live().setStatusLine(QStringLiteral("To-do failed — retry or delete"));
+    m_engine.runStatusLine().show(QStringLiteral("To-do failed — retry or delete"));
 }

@@ -145,7 +145,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
             + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")));
-        m_engine.live().setMessages(messages);
+        m_engine.chatRows().setMessages(messages);
         return false;
     }
 
@@ -159,7 +159,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
-            m_engine.live().setMessages(messages);
+            m_engine.chatRows().setMessages(messages);
         }
         if (m_engine.live().activeChatProjectPath() && *m_engine.live().activeChatProjectPath() == target)
             syncActiveProjectPath(std::nullopt);
@@ -187,7 +187,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
-        m_engine.live().setMessages(messages);
+        m_engine.chatRows().setMessages(messages);
     }
     if (userPrompt) {
         // What was saved follows from the prompt alone, so the chat says it at once; the
@@ -202,7 +202,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    m_engine.live().setStatusLine(QStringLiteral("Chat: ") + name);
+    m_engine.runStatusLine().show(QStringLiteral("Chat: ") + name);
     m_sessions.sessionStore().loadIndex();
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();

@@ -156,7 +156,7 @@ void ChatSessionController::startNewChat(const std::optional<QString>& projectPa
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     m_projectLock.syncActiveProjectPath(projectPath);
-    m_engine.live().setStatusLine(kSessionsNewChatStatus);
+    m_engine.runStatusLine().show(kSessionsNewChatStatus);
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
@@ -177,18 +177,18 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     }
 
     m_engine.stop();
-    m_engine.live().setThoughtLog({});
-    m_engine.live().setThinkingLines({});
-    m_engine.live().setActivities({});
+    m_engine.activity().setThoughtLog({});
+    m_engine.activity().setThinkingLines({});
+    m_engine.activity().setActivities({});
     m_projectLock.syncActiveProjectPath(projectPath);
 
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
         m_engine.live().setCurrentSessionID(best->id);
-        m_engine.live().setMessages(sessionsRestore(best->id));
+        m_engine.chatRows().setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
         m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-        m_engine.live().setStatusLine(sessionResumeStatus(*best));
+        m_engine.runStatusLine().show(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
     }
@@ -196,18 +196,18 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
         m_engine.live().setCurrentSessionID(latest->id);
-        m_engine.live().setMessages(sessionsRestore(latest->id));
+        m_engine.chatRows().setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
         m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-        m_engine.live().setStatusLine(sessionResumeStatus(*latest));
+        m_engine.runStatusLine().show(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
-    m_engine.live().setMessages({});
-    m_engine.live().setStatusLine(kSessionsNewChatStatus);
+    m_engine.chatRows().setMessages({});
+    m_engine.runStatusLine().show(kSessionsNewChatStatus);
 }
 
 void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
@@ -231,13 +231,13 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     // Read only after the save above: reopening the open chat must load what was just saved.
-    m_engine.live().setMessages(decoded ? std::move(*decoded) : sessionsRestore(sessionID));
+    m_engine.chatRows().setMessages(decoded ? std::move(*decoded) : sessionsRestore(sessionID));
     purgeRecoverableErrorsFromHistory();
-    m_engine.live().setThoughtLog({});
-    m_engine.live().setThinkingLines({});
-    m_engine.live().setActivities({});
+    m_engine.activity().setThoughtLog({});
+    m_engine.activity().setThinkingLines({});
+    m_engine.activity().setActivities({});
     m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-    m_engine.live().setStatusLine(sessionResumeStatus(*record));
+    m_engine.runStatusLine().show(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
@@ -266,7 +266,7 @@ QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QStrin
         co_return;
     }
     m_state.launchBacklog.reset();
-    self->live().setMessages(ChatSessionCodec::restore(fetched->messages));
+    self->chatRows().setMessages(ChatSessionCodec::restore(fetched->messages));
     purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
@@ -306,21 +306,21 @@ void ChatSessionController::deleteChatSession(const QUuid& sessionID)
     } else {
         startNewChat(project ? project : m_engine.live().activeChatProjectPath());
     }
-    m_engine.live().setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_engine.runStatusLine().show(QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
 void ChatSessionController::clearChat()
 {
     m_engine.stop();
-    m_engine.live().setMessages({});
-    m_engine.live().setActivities({});
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
-    m_engine.live().setIsEditingQueue(false);
-    m_engine.live().setThoughtLog({});
-    m_engine.live().setThinkingLines({});
-    m_engine.live().setStatusLine(QStringLiteral("Chat cleared"));
+    m_engine.chatRows().setMessages({});
+    m_engine.activity().setActivities({});
+    m_engine.chatPanel().keepQueuedPrompt(QString());
+    m_engine.chatPanel().keepQueuedAttachments({});
+    m_engine.chatPanel().editQueue(false);
+    m_engine.activity().setThoughtLog({});
+    m_engine.activity().setThinkingLines({});
+    m_engine.runStatusLine().show(QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
@@ -332,7 +332,7 @@ void ChatSessionController::clearAllChats()
     clearChat();
     openNewEmptySession(m_engine.live().activeChatProjectPath());
     store.loadIndex();
-    m_engine.live().setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_engine.runStatusLine().show(QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
@@ -349,7 +349,7 @@ void ChatSessionController::ensureChatSession(const std::optional<QString>& proj
     }
 
     m_engine.live().setCurrentSessionID(best->id);
-    m_engine.live().setMessages(sessionsRestore(best->id));
+    m_engine.chatRows().setMessages(sessionsRestore(best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
@@ -370,7 +370,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        m_engine.live().setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
+        m_engine.runStatusLine().show(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
     m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
@@ -396,7 +396,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     if (untouched)
         store.setIndex(choice.index);
     if (!choice.best) {
-        m_engine.live().setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        m_engine.runStatusLine().show(QStringLiteral("Press ↩ to send — or File → New Chat"));
         if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
             actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
@@ -478,7 +478,7 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
         // Emptied before the last slice is published: a save it sets off sees the chat whole.
         if (backlog.older.isEmpty())
             m_state.launchBacklog.reset();
-        m_engine.live().setMessages(next);
+        m_engine.chatRows().setMessages(next);
     }
 }
 
@@ -496,7 +496,7 @@ void ChatSessionController::maybeRotateChatIfFull()
         QStringLiteral("💬 Saved long chat — fresh thread in **") + name
             + QStringLiteral("**. Older messages stay under Chats → ") + name
             + QStringLiteral(".")));
-    m_engine.live().setMessages(messages);
+    m_engine.chatRows().setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
 }
@@ -521,7 +521,7 @@ void ChatSessionController::appendSessionSummary(bool toChat)
     if (toChat) {
         QList<ChatMessage> messages = m_engine.live().messages();
         messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, line));
-        m_engine.live().setMessages(messages);
+        m_engine.chatRows().setMessages(messages);
     }
 }
 
@@ -530,7 +530,7 @@ void ChatSessionController::purgeRecoverableErrorsFromHistory()
     QList<ChatMessage> kept = m_engine.live().messages();
     if (kept.removeIf(sessionsIsRecoverableError) == 0)
         return;
-    m_engine.live().setMessages(kept);
+    m_engine.chatRows().setMessages(kept);
     persistCurrentSession(m_engine.live().activeChatProjectPath());
 }
 
@@ -580,7 +580,7 @@ void ChatSessionController::appendRow(const ChatMessage& row)
 {
     QList<ChatMessage> messages = m_engine.live().messages();
     messages.append(row);
-    m_engine.live().setMessages(messages);
+    m_engine.chatRows().setMessages(messages);
 }
 
 void ChatSessionController::restoreMissionState(const std::optional<QString>& projectRoot)

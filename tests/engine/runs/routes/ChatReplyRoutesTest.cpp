@@ -93,9 +93,9 @@ TEST_F(ChatReplyRoutesTest, ChatModeAndPromptKindChooseTheReply)
     model.alwaysText(QStringLiteral("Here you go."));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
-        engine->live().setMessages({});
-        engine->live().setThinkingLines({});
-        engine->live().setActivities({});
+        engine->chatRows().setMessages({});
+        engine->activity().setThinkingLines({});
+        engine->activity().setActivities({});
         const qsizetype callsBefore = model.conversations().size();
         const auto run = chatRun(c.prompt, c.mode, c.kind);
 
@@ -167,7 +167,7 @@ TEST_F(ChatReplyRoutesTest, AskModeWithoutAModelAnswersLocally)
     EXPECT_EQ(learned.first().tone, QStringLiteral("casual"));
 
     // Not casual: the plain text, and nothing is learned as a success.
-    engine->live().setMessages({});
+    engine->chatRows().setMessages({});
     const QString task = QStringLiteral("rename the folder downloads to archive");
     EXPECT_TRUE(reply(chatRun(task, AgentChatMode::ask, PromptKind::action)));
     EXPECT_EQ(assistantTexts(), QStringList{kOtherText});

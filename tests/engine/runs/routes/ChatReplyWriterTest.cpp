@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <gtest/gtest.h>
+#include "support/LiveStateSeed.h"
 
 using namespace std::chrono_literals;
 
@@ -188,7 +189,7 @@ TEST_F(ChatReplyWriterTest, CandidatesArePreferredFirstThenOnlineProfilesInOrder
         StudioPreferences::shared().setAutoModelRoute(c.autoRoute);
         StudioPreferences::shared().setUseAllModelsEnabled(c.allModels);
         local.clearRequests();
-        engine->live().setTerminalLog(QString());
+        LiveStateSeed(engine->live()).setTerminalLog(QString());
 
         const std::optional<QString> reply = converse(QStringLiteral("tell me a joke about cats"), beta);
 
@@ -338,7 +339,7 @@ TEST_F(ChatReplyWriterTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
     };
     for (const auto& failure : failures) {
         scripts["alpha:1b"] = failure.script;
-        engine->live().setTerminalLog(QString());
+        LiveStateSeed(engine->live()).setTerminalLog(QString());
         EXPECT_EQ(QCoro::waitFor(engine->foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a poem"), alpha)), std::nullopt);
         EXPECT_EQ(engine->live().terminalLog().contains("Writing reply failed: "), failure.logged != nullptr);
     }

@@ -72,7 +72,7 @@ protected:
         other.title = QStringLiteral("Other worker");
         other.status = JobStatus::queued;
         other.isBackground = true;
-        engine->live().setJobs({other});
+        engine->runs().background().setJobs({other});
         jobSnapshots.clear();
         return other;
     }
@@ -170,9 +170,9 @@ TEST_F(CodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithItsReason)
     const QString prompt = kEditPrompt + QStringLiteral(" with a big friendly icon 🔇🔇🔇🔇🔇🔇🔇🔇🔇🔇 that everyone can find");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
-        engine->live().setMessages({});
-        engine->live().setThoughtLog({});
-        engine->live().setActivities({});
+        engine->chatRows().setMessages({});
+        engine->activity().setThoughtLog({});
+        engine->activity().setActivities({});
         jobSnapshots.clear();
         tools.registerToolResults(QStringLiteral("build_project"), {c.buildAnswer});
         if (c.edits)
@@ -247,7 +247,7 @@ TEST_F(CodeEditRouteTest, JobRowIsGoneAfterAThrowingOrStoppedLoop)
 
     // Stopped during the edit: the loop ends before its next step.
     jobSnapshots.clear();
-    engine->live().setMessages({});
+    engine->chatRows().setMessages({});
     std::shared_ptr<CancelToken> token;
     tools.registerToolHandler(QStringLiteral("edit_file"), [&token](const ScriptedToolHandlers::Call&) {
         token->cancel();

@@ -84,7 +84,7 @@ protected:
         run->promptKind = PromptIntentRouter::classify(prompt);
         engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
         engine->runs().foreground().leaveBusy();
-        engine->live().setLastUserPrompt(prompt);
+        engine->chatPanel().rememberUserPrompt(prompt);
         return run;
     }
 

@@ -51,12 +51,12 @@ TEST_F(ImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhenThePlanFa
     for (const QString& answer : {QStringLiteral("✅ Image saved: /tmp/fox.png"),
                                   QStringLiteral("❌ SD WebUI did not answer")}) {
         SCOPED_TRACE(answer.toStdString());
-        engine->live().setMessages({});
+        engine->chatRows().setMessages({});
         // An earlier run's hyper-army display must go.
         engine->missions().startWorkerMission(QString(), {}, QString(), std::nullopt);
         JobProgressSnapshot bar = engine->live().jobProgress();
         bar.hyperModeActive = true;
-        engine->live().setJobProgress(bar);
+        engine->progress().setJobProgress(bar);
         scriptImagePlan(answer);
         const auto run = makeRun(kImagePrompt, projects);
 
@@ -98,7 +98,7 @@ TEST_F(ImageWritingRoutesTest, EarlyImageWithoutAPlanNamesTheConfiguredImageServ
             MediaConfig::sdWebUIURLSetting.set(*c.stored);
         else
             UserDefaults::standard().remove(MediaConfig::sdWebUIURLSetting.key());
-        engine->live().setMessages({});
+        engine->chatRows().setMessages({});
         const auto run = makeRun(kImagePrompt);
 
         runEarly(run);
@@ -118,7 +118,7 @@ TEST_F(ImageWritingRoutesTest, LateImageMarksAFailedPlanOnlyByItsIcon)
         {QStringLiteral("❌ SD WebUI did not answer"), QStringLiteral("xmark.circle.fill")}};
     for (const auto& [answer, icon] : cases) {
         SCOPED_TRACE(answer.toStdString());
-        engine->live().setActivities({});
+        engine->activity().setActivities({});
         scriptImagePlan(answer);
         const auto run = makeRun(kImagePrompt);
 

@@ -93,7 +93,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     earlier.id = QUuid::createUuid();
     earlier.title = "Earlier job";
     earlier.status = JobStatus::done;
-    engine->live().setJobs({earlier});
+    engine->runs().background().setJobs({earlier});
 
     EXPECT_TRUE(answer(startUntilOffered(), Selection::all()));
 

@@ -208,7 +208,7 @@ TEST_F(ResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldEvenWithout
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->live().setThinkingLines({});
+        engine->activity().setThinkingLines({});
         auto run = makeRun(c.prompt, projects + "/Elsewhere");
         const int workers = engine->runs().background().workerLimit(run->mode, c.prompt);
         ASSERT_GT(workers, 1);

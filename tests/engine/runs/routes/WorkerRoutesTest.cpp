@@ -179,7 +179,7 @@ TEST_F(WorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         localAnswers.clear();
-        engine->live().setMessages({});
+        engine->chatRows().setMessages({});
         auto run = makeRun("write the release notes");
         if (!c.localAnswer.isEmpty())
             localAnswers[run->prompt] = c.localAnswer;
@@ -207,7 +207,7 @@ TEST_F(WorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
     edit.status = JobStatus::running;
     AgentJob other;
     other.id = QUuid::createUuid();
-    engine->live().setJobs({edit, other});
+    engine->runs().background().setJobs({edit, other});
     auto run = makeRun("rename the button");
     localAnswers[run->prompt] = "✅ Renamed";
     QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(run, {false, "connection refused"}, edit.id));
@@ -217,8 +217,8 @@ TEST_F(WorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
     EXPECT_FALSE(run->failed);
 
     // Cancelled: the row still goes, nothing is posted, nothing is marked.
-    engine->live().setJobs({edit});
-    engine->live().setMessages({});
+    engine->runs().background().setJobs({edit});
+    engine->chatRows().setMessages({});
     auto cancelled = makeRun("rename the button");
     cancelled->token->cancel();
     QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(cancelled, {false, "connection refused"}, edit.id));
@@ -308,7 +308,7 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->live().setJobs({});
+        engine->runs().background().setJobs({});
         engine->missions().endArmyMission();
         StudioPreferences::shared().setHyperArmyEnabled(true);
         StudioPreferences::shared().setWorkerCount(3);
@@ -372,8 +372,8 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeave)
     StudioPreferences::shared().setHyperArmyEnabled(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->live().setJobs({});
-        engine->live().setMessages({});
+        engine->runs().background().setJobs({});
+        engine->chatRows().setMessages({});
         planAsked.clear();
         StudioPreferences::shared().setWorkerCount(c.workerCount);
         engine->setRegistry(nullptr); // queued workers stay queued; the loop fails fast

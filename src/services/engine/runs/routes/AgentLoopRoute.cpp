@@ -29,7 +29,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         const std::optional<QString> summary =
             co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
-            LocalPlanAnswer::show(engine, *summary);
+            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
             co_return;
         }
         if (run->cancelled())
@@ -86,7 +86,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         QList<AgentJob> jobs = engine.live().jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            engine.live().setJobs(jobs);
+            engine.runs().background().setJobs(jobs);
     }
     if (run->cancelled())
         co_return;

@@ -125,7 +125,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
         if (text.isEmpty())
             continue;
         if (!outcome.value().connectedVia.isEmpty())
-            engine.live().setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
+            engine.connectionCheck().showLine(QStringLiteral("● ") + outcome.value().connectedVia);
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
@@ -239,6 +239,6 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
     if (text.isEmpty())
         co_return std::nullopt;
     if (!answer->connectedVia.isEmpty())
-        engine.live().setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
+        engine.connectionCheck().showLine(QStringLiteral("● ") + answer->connectedVia);
     co_return text;
 }

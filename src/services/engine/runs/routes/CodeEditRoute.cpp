@@ -85,7 +85,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const AgentJob job = codeEditJobRow(*run, parsed);
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.prepend(job);
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
 
     // The row belongs to this route alone: whatever ends it (an answer, a thrown loop, a
     // dropped task), the jobs list must not keep a running edit that nothing works on.
@@ -95,7 +95,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
             return;
         QList<AgentJob> kept = self->live().jobs();
         if (kept.removeIf([&jobID](const AgentJob& row) { return row.id == jobID; }) > 0)
-            self->live().setJobs(kept);
+            self->runs().background().setJobs(kept);
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 

@@ -107,7 +107,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     QList<AgentJob> jobs = engine.live().jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
-    engine.live().setJobs(jobs);
+    engine.runs().background().setJobs(jobs);
     engine.runs().background().enforceQueueCap();
     engine.runs().background().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     engine.sessions().appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())

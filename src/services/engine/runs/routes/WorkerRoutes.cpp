@@ -38,7 +38,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
             run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
         if (summary) {
             run->resultText = *summary;
-            LocalPlanAnswer::show(engine, *summary);
+            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
             engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
             co_return;
         }
@@ -63,7 +63,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         const std::optional<QString> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
-            LocalPlanAnswer::show(engine, *summary);
+            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
             co_return;
         }
         if (run->cancelled())
