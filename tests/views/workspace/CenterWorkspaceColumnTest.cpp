@@ -10,6 +10,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "views/workspace/TerminalMainView.h"
 #include "views/workbench/EditorAreaView.h"
+#include "views/workbench/EditorTabStrip.h"
 #include "views/workspace/CenterPanelFactory.h"
 #include "views/workspace/CenterPlaceholderView.h"
 #include "views/workspace/CenterRunOutputView.h"
@@ -181,7 +182,7 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
     workspace.setTabs({first});
     auto* editor = qobject_cast<EditorAreaView*>(column->currentPanel());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->tabButtons().size(), 1);
+    EXPECT_EQ(editor->tabStrip()->titles(), QStringList{"first.swift"});
 
     // A second tab is the same editor area.
     workspace.setTabs({first, centreTab(QStringLiteral("second.swift"))});
