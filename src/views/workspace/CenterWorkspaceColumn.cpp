@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine,
                                              StudioPreferences& preferences,
@@ -36,9 +37,9 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     showPanel();
     showOutput();
 
-    connect(&workspace, &WorkspaceStore::mainPanelChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
-    connect(&workspace, &WorkspaceStore::tabsChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
-    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
+    connect(&workspace, &WorkspaceStore::mainPanelChanged, this, &CenterWorkspaceColumn::requestRefresh);
+    connect(&workspace, &WorkspaceStore::tabsChanged, this, &CenterWorkspaceColumn::requestRefresh);
+    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterWorkspaceColumn::requestRefresh);
     connect(&preferences, &StudioPreferences::centerOutputPanelVisibleChanged, this,
             &CenterWorkspaceColumn::showOutput);
     connect(&preferences, &StudioPreferences::centerOutputPanelHeightChanged, this, [this] {
@@ -51,6 +52,13 @@ CenterWorkspaceColumn::~CenterWorkspaceColumn()
 {
     for (const QPointer<QWidget>& widget : std::as_const(m_retired))
         delete widget.data();
+}
+
+QWidget* CenterWorkspaceColumn::currentPanel()
+{
+    if (m_refreshPending)
+        refreshPanelIfNeeded();
+    return m_panel;
 }
 
 QWidget* CenterWorkspaceColumn::outputDivider() const
@@ -88,8 +96,18 @@ CenterPanelRequest CenterWorkspaceColumn::currentRequest() const
     return request;
 }
 
+void CenterWorkspaceColumn::requestRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &CenterWorkspaceColumn::refreshPanelIfNeeded, Qt::QueuedConnection);
+}
+
 void CenterWorkspaceColumn::refreshPanelIfNeeded()
 {
+    if (!std::exchange(m_refreshPending, false))
+        return;
     // The store announces repeated assignments too; a panel is rebuilt only when what it
     // shows changes, so a repeated request keeps what the user typed into it.
     const CenterPanelRequest request = currentRequest();

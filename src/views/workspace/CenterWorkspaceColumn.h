@@ -41,8 +41,9 @@ public:
                           DividerFactory dividerFactory = nullptr, QWidget* parent = nullptr);
     ~CenterWorkspaceColumn() override;
 
-    // The panel shown now (the welcome page, an editor area, the browser ...).
-    QWidget* currentPanel() const { return m_panel; }
+    // The panel shown now (the welcome page, an editor area, the browser ...), once a
+    // switch asked for and not made yet is made.
+    QWidget* currentPanel();
     // Null while the output panel is hidden.
     QWidget* outputDivider() const;
     CenterRunOutputView* outputView() const;
@@ -57,6 +58,10 @@ public:
 private:
     CenterPanelRequest currentRequest() const;
     void showPanel();
+    // The store's requests are gathered and the panel switched once control is back in
+    // the event loop: a tool step that shows a written file on the canvas and then opens
+    // it in the editor asks for both, and only the last one is shown.
+    void requestRefresh();
     void refreshPanelIfNeeded();
     void showOutput();
     void retire(QWidget* widget);
@@ -73,6 +78,7 @@ private:
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
+    bool m_refreshPending = false;
     // The live activity panel, the canvas and the editor area while another panel is
     // shown: they follow the run, the canvas document and the tabs either way, and a run
     // that moves between them at every step (a written file shows on the canvas, then

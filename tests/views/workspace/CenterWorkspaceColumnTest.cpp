@@ -2,6 +2,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
+#include "support/TestHome.h"
 
 #include "platform/UserDefaults.h"
 #include "services/engine/AgentEngine.h"
@@ -18,6 +19,7 @@
 #include "views/workspace/VaultPanelView.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -56,6 +58,8 @@ EditorTab centreTab(const QString& title)
 
 void flushDeletes()
 {
+    // The panel switches asked for first, then the deletes they leave.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -132,6 +136,8 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     QPointer<QWidget> media;
     for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor}) {
         workspace.setMainPanel(panel);
+        // Each request is shown once the event loop runs.
+        QCoreApplication::processEvents();
         if (panel == MainPanel::media)
             media = column->currentPanel();
     }
@@ -194,9 +200,58 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
 
     // Away from the editor, tabs opening and closing change nothing.
     workspace.setMainPanel(MainPanel::canvas);
+    QCoreApplication::processEvents();
     workspace.setTabs({first});
+    QCoreApplication::processEvents();
     workspace.setTabs({});
+    QCoreApplication::processEvents();
     EXPECT_EQ(made->size(), 4);
+}
+
+// An agent's written file goes to the canvas and then into the editor in one tool step:
+// the column shows the editor it showed, without building the canvas or hiding the editor
+// in between, and the step's file is the selected tab after it.
+TEST_F(CenterWorkspaceColumnTest, AWrittenFileOnTheCanvasAndThenInTheEditorLeavesTheEditorShown)
+{
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Writes");
+    makeDir(folder);
+    workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    workspace.setMainPanel(MainPanel::editor);
+    workspace.setTabs({centreTab(QStringLiteral("first.txt"))});
+    makeColumn();
+    QPointer<QWidget> editor = column->currentPanel();
+    ASSERT_NE(qobject_cast<EditorAreaView*>(editor.data()), nullptr);
+    const qsizetype madeBefore = made->size();
+    // Counts the editor's hide events.
+    struct HideCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Hide ? 1 : 0;
+            return false;
+        }
+    } hides;
+    editor->installEventFilter(&hides);
+
+    for (int step = 0; step < 3; ++step) {
+        const QString path = folder + QStringLiteral("/step_%1.txt").arg(step);
+        ASSERT_TRUE(writeTestFile(path, "written\n"));
+        workspace.openInCanvas(path, QStringLiteral("written\n"), QStringLiteral("Plain Text"));
+        QCoro::waitFor(workspace.agentDidModifyFile(path));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(column->currentPanel(), editor.data()) << step;
+        EXPECT_EQ(workspace.activeTab()->title, QStringLiteral("step_%1.txt").arg(step));
+    }
+    EXPECT_EQ(made->size(), madeBefore);
+    EXPECT_EQ(hides.count, 0);
+    EXPECT_TRUE(editor->isVisible());
+
+    // A canvas asked for on its own is shown.
+    workspace.setMainPanel(MainPanel::canvas);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made->last().panel, MainPanel::canvas);
+    EXPECT_EQ(hides.count, 1);
+    editor->removeEventFilter(&hides);
 }
 
 TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjectsElseTheDefaultRoot)
@@ -218,11 +273,13 @@ TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjec
     // The column hands that root to the vault panel and makes a new one when it changes.
     makeColumn();
     workspace.setMainPanel(MainPanel::vault);
+    QCoreApplication::processEvents();
     EXPECT_EQ(made->last().vaultProjectRoot, layout.projectsPath);
     auto* vault = qobject_cast<VaultPanelView*>(column->currentPanel());
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->projectRoot(), layout.projectsPath);
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    QCoreApplication::processEvents();
     EXPECT_EQ(made->last().panel, MainPanel::vault);
     EXPECT_EQ(made->last().vaultProjectRoot, folder);
     vault = qobject_cast<VaultPanelView*>(column->currentPanel());
