@@ -99,4 +99,8 @@ private:
     // The panel appeared while the folder check was running: the appearance's raise waits
     // for its answer.
     bool m_appearPending = false;
+    // Once shown, a document that changes while the panel is hidden is shown when the
+    // panel is again.
+    bool m_shownOnce = false;
+    bool m_documentStale = false;
 };
