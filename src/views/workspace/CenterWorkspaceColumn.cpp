@@ -26,6 +26,13 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
     , m_dividerFactory(std::move(dividerFactory))
 {
+    // A frame after the first request: the requests of a step come over a few passes of
+    // the event loop (the tool's canvas, the editor for the written file, the chat's row
+    // for it opening the canvas again, the editor once the file is read).
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
+    m_refreshTimer.setInterval(kSwitchDelayMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -101,11 +108,12 @@ void CenterWorkspaceColumn::requestRefresh()
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &CenterWorkspaceColumn::refreshPanelIfNeeded, Qt::QueuedConnection);
+    m_refreshTimer.start();
 }
 
 void CenterWorkspaceColumn::refreshPanelIfNeeded()
 {
+    m_refreshTimer.stop();
     if (!std::exchange(m_refreshPending, false))
         return;
     // The store announces repeated assignments too; a panel is rebuilt only when what it

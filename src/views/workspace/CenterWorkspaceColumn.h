@@ -3,6 +3,7 @@
 #include "views/workspace/CenterPanelFactory.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -58,9 +59,9 @@ public:
 private:
     CenterPanelRequest currentRequest() const;
     void showPanel();
-    // The store's requests are gathered and the panel switched once control is back in
-    // the event loop: a tool step that shows a written file on the canvas and then opens
-    // it in the editor asks for both, and only the last one is shown.
+    // The store's requests are gathered for a frame and only the last one is shown: an
+    // agent's step that writes a file asks for the canvas and then for the editor, and
+    // switching to each in turn cost the window more than the rest of the step.
     void requestRefresh();
     void refreshPanelIfNeeded();
     void showOutput();
@@ -79,6 +80,8 @@ private:
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
     bool m_refreshPending = false;
+    QTimer m_refreshTimer;
+    static constexpr int kSwitchDelayMs = 16;
     // The live activity panel, the canvas and the editor area while another panel is
     // shown: they follow the run, the canvas document and the tabs either way, and a run
     // that moves between them at every step (a written file shows on the canvas, then

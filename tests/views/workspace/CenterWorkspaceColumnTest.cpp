@@ -58,8 +58,6 @@ EditorTab centreTab(const QString& title)
 
 void flushDeletes()
 {
-    // The panel switches asked for first, then the deletes they leave.
-    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -89,6 +87,14 @@ protected:
         column->resize(600, height);
         column->show();
         QCoreApplication::processEvents();
+    }
+
+    // The column switches a frame after the requests; the switch asked for is made now,
+    // then the panels it let go of are deleted.
+    void settle()
+    {
+        (void)column->currentPanel();
+        flushDeletes();
     }
 
     QString shownText() const
@@ -122,7 +128,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
 
     QPointer<QWidget> welcome = column->currentPanel();
     workspace.setMainPanel(MainPanel::terminal);
-    flushDeletes();
+    settle();
     EXPECT_TRUE(welcome.isNull());
     EXPECT_NE(qobject_cast<TerminalMainView*>(column->currentPanel()), nullptr);
 
@@ -130,18 +136,17 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     QPointer<QWidget> terminal = column->currentPanel();
     workspace.setMainPanel(MainPanel::terminal);
     workspace.setTabs({centreTab(QStringLiteral("a.txt"))});
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), terminal.data());
 
     QPointer<QWidget> media;
     for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor}) {
         workspace.setMainPanel(panel);
-        // Each request is shown once the event loop runs.
-        QCoreApplication::processEvents();
+        settle();
         if (panel == MainPanel::media)
             media = column->currentPanel();
     }
-    flushDeletes();
+    settle();
     EXPECT_TRUE(media.isNull());
     // The live activity panel follows the run while the others are shown: it waits,
     // hidden, and comes back as it was instead of being built again with its whole log.
@@ -158,7 +163,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     EXPECT_NE(qobject_cast<EditorAreaView*>(editor.data()), nullptr);
 
     workspace.setMainPanel(MainPanel::terminal);
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), terminal.data());
     EXPECT_EQ(made->size(), order.size());
     // The editor area with its tabs waits the same way: a run that moves between the
@@ -166,7 +171,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     ASSERT_FALSE(editor.isNull());
     EXPECT_FALSE(editor->isVisible());
     workspace.setMainPanel(MainPanel::editor);
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), editor.data());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(made->size(), order.size());
@@ -174,7 +179,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     workspace.setMainPanel(MainPanel::terminal);
     workspace.setTabs({});
     workspace.setMainPanel(MainPanel::editor);
-    flushDeletes();
+    settle();
     EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(made->last().welcome);
 }
@@ -200,11 +205,11 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
 
     // Away from the editor, tabs opening and closing change nothing.
     workspace.setMainPanel(MainPanel::canvas);
-    QCoreApplication::processEvents();
+    settle();
     workspace.setTabs({first});
-    QCoreApplication::processEvents();
+    settle();
     workspace.setTabs({});
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made->size(), 4);
 }
 
@@ -238,7 +243,6 @@ TEST_F(CenterWorkspaceColumnTest, AWrittenFileOnTheCanvasAndThenInTheEditorLeave
         ASSERT_TRUE(writeTestFile(path, "written\n"));
         workspace.openInCanvas(path, QStringLiteral("written\n"), QStringLiteral("Plain Text"));
         QCoro::waitFor(workspace.agentDidModifyFile(path));
-        QCoreApplication::processEvents();
         EXPECT_EQ(column->currentPanel(), editor.data()) << step;
         EXPECT_EQ(workspace.activeTab()->title, QStringLiteral("step_%1.txt").arg(step));
     }
@@ -248,7 +252,7 @@ TEST_F(CenterWorkspaceColumnTest, AWrittenFileOnTheCanvasAndThenInTheEditorLeave
 
     // A canvas asked for on its own is shown.
     workspace.setMainPanel(MainPanel::canvas);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made->last().panel, MainPanel::canvas);
     EXPECT_EQ(hides.count, 1);
     editor->removeEventFilter(&hides);
@@ -273,13 +277,13 @@ TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjec
     // The column hands that root to the vault panel and makes a new one when it changes.
     makeColumn();
     workspace.setMainPanel(MainPanel::vault);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made->last().vaultProjectRoot, layout.projectsPath);
     auto* vault = qobject_cast<VaultPanelView*>(column->currentPanel());
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->projectRoot(), layout.projectsPath);
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made->last().panel, MainPanel::vault);
     EXPECT_EQ(made->last().vaultProjectRoot, folder);
     vault = qobject_cast<VaultPanelView*>(column->currentPanel());
@@ -298,7 +302,7 @@ TEST_F(CenterWorkspaceColumnTest, TheOutputPanelComesAndGoesWithItsPreference)
 
     // Its own hide button removes it, divider and all, and the choice is stored.
     column->outputView()->hideButton()->click();
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->outputView(), nullptr);
     EXPECT_EQ(column->outputDivider(), nullptr);
     EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("ws.centerOutputPanelVisible")), false);
@@ -381,7 +385,7 @@ TEST_F(CenterWorkspaceColumnTest, WelcomeButtonsOpenAFolderOrSwitchPanels)
         ASSERT_NE(button, nullptr) << row.button.toStdString();
         // The page that holds the button goes away during its own click.
         button->click();
-        flushDeletes();
+        settle();
         EXPECT_EQ(workspace.mainPanel(), row.centre) << row.button.toStdString();
         EXPECT_EQ(workspace.sidebarPanel(), row.sidebar) << row.button.toStdString();
         EXPECT_EQ(made->last().panel, row.centre) << row.button.toStdString();
