@@ -223,7 +223,7 @@ void CanvasMainView::refreshDocument()
     // The canvas waits hidden while the editor shows a run's written files, and each of
     // them passes through the canvas first: laying out and highlighting every one of
     // them unseen would be most of what the canvas costs such a run.
-    if (m_shownOnce && !isVisible()) {
+    if (!isVisible()) {
         m_documentStale = true;
         return;
     }
@@ -300,7 +300,6 @@ void CanvasMainView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    m_shownOnce = true;
     if (m_documentStale)
         refreshDocument();
     if (m_checking > 0 && !m_subProjects.activeSubProject())

@@ -99,8 +99,7 @@ private:
     // The panel appeared while the folder check was running: the appearance's raise waits
     // for its answer.
     bool m_appearPending = false;
-    // Once shown, a document that changes while the panel is hidden is shown when the
-    // panel is again.
-    bool m_shownOnce = false;
+    // The document changed while the panel was not on screen: it is laid out when the
+    // panel shows.
     bool m_documentStale = false;
 };
