@@ -26,7 +26,7 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
     , m_dividerFactory(std::move(dividerFactory))
 {
-    // A frame after the first request: the requests of a step come over a few passes of
+    // A frame after the last request: the requests of a step come over a few passes of
     // the event loop (the tool's canvas, the editor for the written file, the chat's row
     // for it opening the canvas again, the editor once the file is read).
     m_refreshTimer.setSingleShot(true);
@@ -105,10 +105,15 @@ CenterPanelRequest CenterWorkspaceColumn::currentRequest() const
 
 void CenterWorkspaceColumn::requestRefresh()
 {
-    if (m_refreshPending)
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        m_firstRequest.start();
+        m_refreshTimer.start();
         return;
-    m_refreshPending = true;
-    m_refreshTimer.start();
+    }
+    // A request within the wait waits a frame more, up to a few frames from the first.
+    if (m_firstRequest.elapsed() + kSwitchDelayMs <= kSwitchWaitMostMs)
+        m_refreshTimer.start();
 }
 
 void CenterWorkspaceColumn::refreshPanelIfNeeded()

@@ -2,6 +2,7 @@
 
 #include "views/workspace/CenterPanelFactory.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -59,9 +60,10 @@ public:
 private:
     CenterPanelRequest currentRequest() const;
     void showPanel();
-    // The store's requests are gathered for a frame and only the last one is shown: an
-    // agent's step that writes a file asks for the canvas and then for the editor, and
-    // switching to each in turn cost the window more than the rest of the step.
+    // The store's requests are gathered until a frame passes without one (three frames
+    // at most) and only the last one is shown: an agent's step that writes a file asks
+    // for the canvas and then for the editor, and switching to each in turn cost the
+    // window more than the rest of the step.
     void requestRefresh();
     void refreshPanelIfNeeded();
     void showOutput();
@@ -81,7 +83,9 @@ private:
     CenterPanelRequest m_shown; // what m_panel was made for
     bool m_refreshPending = false;
     QTimer m_refreshTimer;
+    QElapsedTimer m_firstRequest;
     static constexpr int kSwitchDelayMs = 16;
+    static constexpr int kSwitchWaitMostMs = 50;
     // The live activity panel, the canvas and the editor area while another panel is
     // shown: they follow the run, the canvas document and the tabs either way, and a run
     // that moves between them at every step (a written file shows on the canvas, then
