@@ -144,8 +144,9 @@ void EditorTabStrip::paintEvent(QPaintEvent* event)
     painter.setPen(StudioTheme::primaryText());
     const qreal ratio = m_closeMark.devicePixelRatio();
     const QSize mark((QSizeF(m_closeMark.size()) / ratio).toSize());
-    // Only the tabs in the dirty part of the strip are drawn.
-    for (int i = std::max(0, tabAt(QPoint(dirty.left(), 0))); i < count(); ++i) {
+    // Only the tabs in the dirty part of the strip are drawn; none when it lies past them.
+    const int first = tabAt(QPoint(dirty.left(), 0));
+    for (int i = first < 0 ? count() : first; i < count(); ++i) {
         const QRect tab = tabRect(i);
         if (tab.left() > dirty.right())
             break;
