@@ -25,6 +25,10 @@ struct ChangedPath {
 QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
 {
     const QString changed = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    // Whatever the disk holds, the editor comes forward: said before the file is read, so
+    // that a tool step that put the written file on the canvas a moment ago asks the
+    // window for one centre, not for the canvas and then, after the read, the editor.
+    setMainPanel(MainPanel::editor);
     (void)reloadTree();
     (void)refreshGit();
     ProjectDocStore::shared().scheduleRegenerationForFile(changed);

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ public:
     // Places the shadow of a shape of `radius` at `shape` (host coordinates).
     void cast(const QRect& shape, qreal radius, int blur, int offsetY, qreal opacity)
     {
+        if (radius != m_radius || blur != m_blur || opacity != m_opacity)
+            m_rings = QPixmap();
         m_radius = radius;
         m_blur = blur;
         m_opacity = opacity;
@@ -45,7 +48,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The rings are drawn once per size: the shadow lies under the pill's spinning
+        // dots and the rows, and is painted again with each of their frames.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_rings.size() != pixels || m_rings.devicePixelRatio() != ratio) {
+            m_rings = QPixmap(pixels);
+            m_rings.setDevicePixelRatio(ratio);
+            m_rings.fill(Qt::transparent);
+            QPainter rings(&m_rings);
+            paintRings(rings);
+        }
         QPainter painter(this);
+        painter.drawPixmap(0, 0, m_rings);
+    }
+
+private:
+    void paintRings(QPainter& painter) const
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QRectF shape = QRectF(rect()).adjusted(m_blur, m_blur, -m_blur, -m_blur);
@@ -60,10 +80,10 @@ protected:
         }
     }
 
-private:
     qreal m_radius = 0;
     int m_blur = 0;
     qreal m_opacity = 0;
+    QPixmap m_rings;
 };
 
 // The expanded card: the panel colour, the outline's inner half and the round corners.

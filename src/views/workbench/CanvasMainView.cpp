@@ -220,6 +220,14 @@ QWidget* CanvasMainView::makeEmptyState()
 
 void CanvasMainView::refreshDocument()
 {
+    // The canvas waits hidden while the editor shows a run's written files, and each of
+    // them passes through the canvas first: laying out and highlighting every one of
+    // them unseen would be most of what the canvas costs such a run.
+    if (!isVisible()) {
+        m_documentStale = true;
+        return;
+    }
+    m_documentStale = false;
     const std::optional<QString> path = m_workspace.canvasPath();
     const QString content = m_workspace.canvasContent();
     m_title->setText(title(path));
@@ -292,6 +300,8 @@ void CanvasMainView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (m_documentStale)
+        refreshDocument();
     if (m_checking > 0 && !m_subProjects.activeSubProject())
         m_appearPending = true;
     else

@@ -99,4 +99,7 @@ private:
     // The panel appeared while the folder check was running: the appearance's raise waits
     // for its answer.
     bool m_appearPending = false;
+    // The document changed while the panel was not on screen: it is laid out when the
+    // panel shows.
+    bool m_documentStale = false;
 };

@@ -6,17 +6,11 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/workbench/CodeCanvasView.h"
-#include "views/workbench/EditorTabButton.h"
 #include "views/workbench/EditorTabHeader.h"
+#include "views/workbench/EditorTabStrip.h"
 #include "views/workbench/PDFTabChrome.h"
 
-#include <QHash>
-#include <QHBoxLayout>
-#include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <utility>
 
 EditorAreaView::EditorAreaView(WorkspaceStore& workspace, QWidget* parent)
     : QWidget(parent)
@@ -28,18 +22,16 @@ EditorAreaView::EditorAreaView(WorkspaceStore& workspace, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    m_strip = new QScrollArea(this);
-    m_strip->setFrameShape(QFrame::NoFrame);
-    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setWidgetResizable(true);
-    auto* stripRow = new QWidget(m_strip);
-    StudioStyle::setBackground(stripRow, StudioTheme::panel());
-    m_stripRow = new QHBoxLayout(stripRow);
-    m_stripRow->setContentsMargins(0, 0, 0, 0);
-    m_stripRow->setSpacing(0);
-    m_stripRow->addStretch(1);
-    m_strip->setWidget(stripRow);
+    m_strip = new EditorTabStrip(this);
+    // The tab's id is copied first: the store's change refills the list it comes from.
+    connect(m_strip, &EditorTabStrip::tabClicked, this, [this](int index) {
+        if (m_workspace && index < m_stripTabs.size())
+            m_workspace->setActiveTabID(QUuid(m_stripTabs.at(index)));
+    });
+    connect(m_strip, &EditorTabStrip::closeClicked, this, [this](int index) {
+        if (m_workspace && index < m_stripTabs.size())
+            m_workspace->closeTab(QUuid(m_stripTabs.at(index)));
+    });
     m_column->addWidget(m_strip);
     m_column->addWidget(StudioStyle::dividerLine(this));
 
@@ -78,84 +70,22 @@ void EditorAreaView::refresh()
 
 void EditorAreaView::refreshStrip(const QList<EditorTab>& tabs)
 {
-    // Buttons are kept per tab: a new tab adds one button, a saved or selected one changes
-    // its own, so a run that opens a file at every step does not rebuild the whole strip.
-    QHash<QUuid, EditorTabButton*> previous;
-    for (qsizetype i = 0; i < m_buttons.size(); ++i)
-        previous.insert(m_buttonTabs.at(i), m_buttons.at(i));
     const std::optional<QUuid> activeID = m_workspace->activeTabID();
-    QList<EditorTabButton*> buttons;
+    QStringList titles;
     QList<QUuid> ids;
-    buttons.reserve(tabs.size());
+    titles.reserve(tabs.size());
     ids.reserve(tabs.size());
+    int current = -1;
     for (const EditorTab& tab : tabs) {
-        EditorTabButton* button = previous.take(tab.id);
-        if (button) {
-            button->setTitle(stripTitle(tab));
-            button->setActive(activeID == tab.id);
-        } else {
-            button = makeTabButton(tab, activeID == tab.id);
-        }
-        buttons.append(button);
+        if (activeID == tab.id)
+            current = int(ids.size());
+        titles.append(stripTitle(tab));
         ids.append(tab.id);
     }
-    // A button may be the one whose click changed the tabs: it goes once the click is done.
-    for (EditorTabButton* gone : std::as_const(previous)) {
-        m_stripRow->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    placeButtons(buttons);
-    m_buttons = buttons;
-    m_buttonTabs = ids;
-    m_strip->setFixedHeight(m_buttons.isEmpty() ? 0 : m_buttons.constFirst()->sizeHint().height());
+    m_stripTabs = ids;
+    m_strip->setTabs(titles, current);
+    m_strip->setFixedHeight(tabs.isEmpty() ? 0 : m_strip->sizeHint().height());
     m_strip->setVisible(!tabs.isEmpty());
-}
-
-void EditorAreaView::placeButtons(const QList<EditorTabButton*>& buttons)
-{
-    if (buttons == m_buttons)
-        return;
-    // The kept buttons still in their old order (tabs are appended and closed, never
-    // moved): each new one is inserted at its place and nothing else moves. Inserting
-    // into a box layout costs its length, so rebuilding the whole row for every new tab
-    // would cost the square of the tab count over a run.
-    const QSet<EditorTabButton*> wanted(buttons.cbegin(), buttons.cend());
-    const QSet<EditorTabButton*> old(m_buttons.cbegin(), m_buttons.cend());
-    QList<EditorTabButton*> kept;
-    for (EditorTabButton* button : std::as_const(m_buttons)) {
-        if (wanted.contains(button))
-            kept.append(button);
-    }
-    QList<EditorTabButton*> keptInNewOrder;
-    for (EditorTabButton* button : buttons) {
-        if (old.contains(button))
-            keptInNewOrder.append(button);
-    }
-    if (kept != keptInNewOrder) {
-        for (EditorTabButton* button : buttons)
-            m_stripRow->removeWidget(button);
-    }
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        QLayoutItem* item = m_stripRow->itemAt(int(i));
-        if (!item || item->widget() != buttons.at(i))
-            m_stripRow->insertWidget(int(i), buttons.at(i));
-    }
-}
-
-EditorTabButton* EditorAreaView::makeTabButton(const EditorTab& tab, bool active)
-{
-    auto* button = new EditorTabButton(stripTitle(tab), active, m_strip->widget());
-    const QUuid id = tab.id;
-    connect(button, &EditorTabButton::selected, this, [this, id] {
-        if (m_workspace)
-            m_workspace->setActiveTabID(id);
-    });
-    connect(button, &EditorTabButton::closeRequested, this, [this, id] {
-        if (m_workspace)
-            m_workspace->closeTab(id);
-    });
-    return button;
 }
 
 void EditorAreaView::replaceContent(QWidget* content)

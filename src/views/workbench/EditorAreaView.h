@@ -8,11 +8,9 @@
 #include <optional>
 
 class CodeCanvasView;
-class EditorTabButton;
 class EditorTabHeader;
+class EditorTabStrip;
 class PDFTabChrome;
-class QHBoxLayout;
-class QScrollArea;
 class QVBoxLayout;
 class TabAutocompleteService;
 class WorkspaceStore;
@@ -39,8 +37,8 @@ public:
     // The completion service of the editor (the shared one unless a test sets another).
     void setCompletionService(TabAutocompleteService* service);
 
-    QList<EditorTabButton*> tabButtons() const { return m_buttons; }
-    QScrollArea* tabStrip() const { return m_strip; }
+    // The strip of tabs, one entry per tab in the store's order.
+    EditorTabStrip* tabStrip() const { return m_strip; }
     // The content shown now; null when it is of another kind.
     EditorTabHeader* header() const { return m_header; }
     CodeCanvasView* codeView() const { return m_code; }
@@ -49,8 +47,6 @@ public:
 private:
     void refresh();
     void refreshStrip(const QList<EditorTab>& tabs);
-    void placeButtons(const QList<EditorTabButton*>& buttons);
-    EditorTabButton* makeTabButton(const EditorTab& tab, bool active);
     void showContent(const std::optional<EditorTab>& active);
     void replaceContent(QWidget* content);
     void showTextContent(const EditorTab& tab);
@@ -58,10 +54,8 @@ private:
     QPointer<WorkspaceStore> m_workspace;
     QPointer<TabAutocompleteService> m_completion;
     QVBoxLayout* m_column = nullptr;
-    QScrollArea* m_strip = nullptr;
-    QHBoxLayout* m_stripRow = nullptr;
-    QList<EditorTabButton*> m_buttons;
-    QList<QUuid> m_buttonTabs; // the tab of each button, in the same order
+    EditorTabStrip* m_strip = nullptr;
+    QList<QUuid> m_stripTabs; // the tab of each strip entry, in the same order
     QWidget* m_content = nullptr;
     EditorTabHeader* m_header = nullptr;
     CodeCanvasView* m_code = nullptr;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine,
                                              StudioPreferences& preferences,
@@ -25,6 +26,13 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
     , m_dividerFactory(std::move(dividerFactory))
 {
+    // A frame after the last request: the requests of a step come over a few passes of
+    // the event loop (the tool's canvas, the editor for the written file, the chat's row
+    // for it opening the canvas again, the editor once the file is read).
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
+    m_refreshTimer.setInterval(kSwitchDelayMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -36,9 +44,9 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     showPanel();
     showOutput();
 
-    connect(&workspace, &WorkspaceStore::mainPanelChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
-    connect(&workspace, &WorkspaceStore::tabsChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
-    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
+    connect(&workspace, &WorkspaceStore::mainPanelChanged, this, &CenterWorkspaceColumn::requestRefresh);
+    connect(&workspace, &WorkspaceStore::tabsChanged, this, &CenterWorkspaceColumn::requestRefresh);
+    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterWorkspaceColumn::requestRefresh);
     connect(&preferences, &StudioPreferences::centerOutputPanelVisibleChanged, this,
             &CenterWorkspaceColumn::showOutput);
     connect(&preferences, &StudioPreferences::centerOutputPanelHeightChanged, this, [this] {
@@ -51,6 +59,13 @@ CenterWorkspaceColumn::~CenterWorkspaceColumn()
 {
     for (const QPointer<QWidget>& widget : std::as_const(m_retired))
         delete widget.data();
+}
+
+QWidget* CenterWorkspaceColumn::currentPanel()
+{
+    if (m_refreshPending)
+        refreshPanelIfNeeded();
+    return m_panel;
 }
 
 QWidget* CenterWorkspaceColumn::outputDivider() const
@@ -88,8 +103,24 @@ CenterPanelRequest CenterWorkspaceColumn::currentRequest() const
     return request;
 }
 
+void CenterWorkspaceColumn::requestRefresh()
+{
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        m_firstRequest.start();
+        m_refreshTimer.start();
+        return;
+    }
+    // A request within the wait waits a frame more, up to a few frames from the first.
+    if (m_firstRequest.elapsed() + kSwitchDelayMs <= kSwitchWaitMostMs)
+        m_refreshTimer.start();
+}
+
 void CenterWorkspaceColumn::refreshPanelIfNeeded()
 {
+    m_refreshTimer.stop();
+    if (!std::exchange(m_refreshPending, false))
+        return;
     // The store announces repeated assignments too; a panel is rebuilt only when what it
     // shows changes, so a repeated request keeps what the user typed into it.
     const CenterPanelRequest request = currentRequest();

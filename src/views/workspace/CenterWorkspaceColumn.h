@@ -2,7 +2,9 @@
 
 #include "views/workspace/CenterPanelFactory.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -41,8 +43,9 @@ public:
                           DividerFactory dividerFactory = nullptr, QWidget* parent = nullptr);
     ~CenterWorkspaceColumn() override;
 
-    // The panel shown now (the welcome page, an editor area, the browser ...).
-    QWidget* currentPanel() const { return m_panel; }
+    // The panel shown now (the welcome page, an editor area, the browser ...), once a
+    // switch asked for and not made yet is made.
+    QWidget* currentPanel();
     // Null while the output panel is hidden.
     QWidget* outputDivider() const;
     CenterRunOutputView* outputView() const;
@@ -57,6 +60,11 @@ public:
 private:
     CenterPanelRequest currentRequest() const;
     void showPanel();
+    // The store's requests are gathered until a frame passes without one (three frames
+    // at most) and only the last one is shown: an agent's step that writes a file asks
+    // for the canvas and then for the editor, and switching to each in turn cost the
+    // window more than the rest of the step.
+    void requestRefresh();
     void refreshPanelIfNeeded();
     void showOutput();
     void retire(QWidget* widget);
@@ -73,6 +81,11 @@ private:
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
+    bool m_refreshPending = false;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_firstRequest;
+    static constexpr int kSwitchDelayMs = 16;
+    static constexpr int kSwitchWaitMostMs = 50;
     // The live activity panel, the canvas and the editor area while another panel is
     // shown: they follow the run, the canvas document and the tabs either way, and a run
     // that moves between them at every step (a written file shows on the canvas, then

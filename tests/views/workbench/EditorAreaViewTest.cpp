@@ -9,8 +9,8 @@
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workbench/CodeCanvasView.h"
-#include "views/workbench/EditorTabButton.h"
 #include "views/workbench/EditorTabHeader.h"
+#include "views/workbench/EditorTabStrip.h"
 #include "views/workbench/PDFTabChrome.h"
 
 #include <QApplication>
@@ -44,30 +44,40 @@ protected:
         }
         return *m_area;
     }
-    // The titles as the strip shows them, left to right.
+    EditorTabStrip& strip() { return *area().tabStrip(); }
+    // The titles as the strip draws them, left to right, each tab beside the one before.
     QStringList shownTitles()
     {
-        // A button added to a shown row is shown from the event loop.
         QCoreApplication::processEvents();
-        area().layout()->activate();
-        QList<EditorTabButton*> buttons = area().tabButtons();
-        for (EditorTabButton* button : buttons)
-            button->parentWidget()->layout()->activate();
-        std::sort(buttons.begin(), buttons.end(),
-                  [](EditorTabButton* a, EditorTabButton* b) { return a->x() < b->x(); });
+        QList<int> order;
+        for (int i = 0; i < strip().count(); ++i)
+            order << i;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return strip().tabRect(a).x() < strip().tabRect(b).x(); });
         QStringList titles;
-        for (EditorTabButton* button : buttons)
-            titles << button->title();
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            if (k > 0) {
+                EXPECT_EQ(strip().tabRect(order[k]).left(), strip().tabRect(order[k - 1]).right() + 1) << k;
+            }
+            titles << strip().title(order[k]);
+        }
         return titles;
     }
-    QStringList stripTitles()
+    QStringList stripTitles() { return strip().titles(); }
+    // The colour the strip paints behind tab `index`, left of its title (the area widened
+    // first when the tab lies beyond it).
+    QRgb tabBackground(int index)
     {
-        QStringList titles;
-        for (EditorTabButton* button : area().tabButtons())
-            titles << button->title();
-        return titles;
+        if (strip().tabRect(index).right() >= strip().width()) {
+            area().resize(strip().tabRect(index).right() + strip().scrollOffset() + 40, area().height());
+            area().layout()->activate();
+        }
+        const QRect tab = strip().tabRect(index);
+        return strip().grab().toImage().pixel(tab.left() + 3, tab.top() + 3);
     }
-    static QColor background(QWidget* widget) { return widget->palette().color(QPalette::Window); }
+    // A left click on tab `index` (beside its title) or on its close mark.
+    void clickTab(int index) { QTest::mouseClick(&strip(), Qt::LeftButton, {}, strip().tabRect(index).topLeft() + QPoint(4, 4)); }
+    void clickClose(int index) { QTest::mouseClick(&strip(), Qt::LeftButton, {}, strip().closeRect(index).center()); }
     void addDiffTab(bool dirty)
     {
         EditorTab tab;
@@ -95,13 +105,13 @@ TEST_F(EditorAreaViewTest, TwoTabsSelectByClickAndShowTheSelectedFile)
     open(put("main.cpp", "int main() {}\n"));
     EXPECT_EQ(stripTitles(), QStringList({"app.py", "main.cpp"}));
     const CodeCanvasView* editor = area().codeView();
-    EXPECT_EQ(background(area().tabButtons()[1]), StudioTheme::editor());
+    EXPECT_EQ(tabBackground(1), StudioTheme::editor().rgb());
     EXPECT_EQ(area().header()->symbol(), "doc.text");
 
-    QTest::mouseClick(area().tabButtons()[0], Qt::LeftButton);
+    clickTab(0);
     EXPECT_EQ(workspace.activeTab()->title, "app.py");
-    EXPECT_EQ(background(area().tabButtons()[0]), StudioTheme::editor());
-    EXPECT_EQ(background(area().tabButtons()[1]), StudioTheme::panel());
+    EXPECT_EQ(tabBackground(0), StudioTheme::editor().rgb());
+    EXPECT_EQ(tabBackground(1), StudioTheme::panel().rgb());
     EXPECT_EQ(area().header()->pathLabel()->text(), at("app.py"));
     EXPECT_EQ(area().header()->badge()->text(), "Python");
     EXPECT_EQ(area().header()->symbol(), "chevron.left.forwardslash.chevron.right");
@@ -111,10 +121,10 @@ TEST_F(EditorAreaViewTest, TwoTabsSelectByClickAndShowTheSelectedFile)
     EXPECT_EQ(area().codeView(), editor);
 }
 
-// Many files opened one after another (a run writing a file at every step): one button
-// per tab, in tab order, the earlier buttons kept as they were, and the selection and
+// Many files opened one after another (a run writing a file at every step): one entry
+// per tab, in tab order, the earlier ones kept where they were, and the selection and
 // closing still right.
-TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirButtonsInOrder)
+TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirTabsInOrder)
 {
     QStringList names;
     for (int i = 0; i < 12; ++i) {
@@ -122,25 +132,27 @@ TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirButtonsInOrder)
         open(put(names.last(), "x\n"));
     }
     ASSERT_EQ(stripTitles(), names);
-    const QList<EditorTabButton*> before = area().tabButtons();
+    QList<QRect> before;
+    for (int i = 0; i < strip().count(); ++i)
+        before << strip().tabRect(i);
     open(put("step_12.txt", "x\n"));
     names << QStringLiteral("step_12.txt");
     EXPECT_EQ(stripTitles(), names);
-    EXPECT_EQ(area().tabButtons().mid(0, before.size()), before);
-    for (qsizetype i = 0; i < area().tabButtons().size(); ++i)
-        EXPECT_EQ(area().tabButtons()[i]->isActive(), i == names.size() - 1) << i;
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(strip().tabRect(i), before[i]) << i;
+    EXPECT_EQ(strip().currentIndex(), names.size() - 1);
 
-    QTest::mouseClick(area().tabButtons()[3], Qt::LeftButton);
+    clickTab(3);
     EXPECT_EQ(workspace.activeTab()->title, names[3]);
-    EXPECT_TRUE(area().tabButtons()[3]->isActive());
-    EXPECT_EQ(background(area().tabButtons()[3]), StudioTheme::editor());
-    EXPECT_EQ(background(area().tabButtons().last()), StudioTheme::panel());
+    EXPECT_EQ(strip().currentIndex(), 3);
+    EXPECT_EQ(tabBackground(3), StudioTheme::editor().rgb());
+    EXPECT_EQ(tabBackground(strip().count() - 1), StudioTheme::panel().rgb());
 
-    area().tabButtons()[5]->closeButton()->click();
+    clickClose(5);
     QCoreApplication::processEvents();
     names.removeAt(5);
     EXPECT_EQ(stripTitles(), names);
-    EXPECT_EQ(area().tabButtons().size(), names.size());
+    EXPECT_EQ(strip().count(), names.size());
     EXPECT_EQ(shownTitles(), names);
 
     // New tabs after a closed one land at the end, on screen too.
@@ -148,6 +160,42 @@ TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirButtonsInOrder)
     names << QStringLiteral("step_13.txt");
     EXPECT_EQ(stripTitles(), names);
     EXPECT_EQ(shownTitles(), names);
+}
+
+// An agent run writing files step after step: each new file comes last and is selected,
+// a file written again keeps its place and is selected with the agent's text, and a tab
+// picked in between stays picked until the next write.
+TEST_F(EditorAreaViewTest, TabOrderAndSelectionHoldThroughManyAgentWrites)
+{
+    QStringList names;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        put(name, text);
+        QCoro::waitFor(workspace.agentDidModifyFile(at(name)));
+    };
+    for (int i = 0; i < 60; ++i) {
+        names << QStringLiteral("gen_%1.cpp").arg(i);
+        write(names.last(), "// " + names.last().toUtf8() + "\n");
+        ASSERT_EQ(strip().currentIndex(), i);
+    }
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(shownTitles(), names);
+
+    write(names[7], "// again\n");
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(strip().currentIndex(), 7);
+    EXPECT_EQ(workspace.activeTab()->title, names[7]);
+    EXPECT_EQ(area().codeView()->text(), "// again\n");
+
+    clickTab(2);
+    EXPECT_EQ(strip().currentIndex(), 2);
+    EXPECT_EQ(area().codeView()->text(), "// gen_2.cpp\n");
+    names << QStringLiteral("late.cpp");
+    write(names.last(), "// late\n");
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(strip().currentIndex(), names.size() - 1);
+    EXPECT_EQ(area().codeView()->text(), "// late\n");
+    EXPECT_EQ(tabBackground(2), StudioTheme::panel().rgb());
+    EXPECT_EQ(tabBackground(strip().currentIndex()), StudioTheme::editor().rgb());
 }
 
 TEST_F(EditorAreaViewTest, TypingMarksTheTabAndSaveClearsTheMarks)
@@ -218,15 +266,15 @@ TEST_F(EditorAreaViewTest, ClosingAnotherTabKeepsTheSelection)
     open(put("a.sh", "echo a\n"));
     open(put("b.sh", "echo b\n"));
     open(put("c.sh", "echo c\n"));
-    QTest::mouseClick(area().tabButtons()[1], Qt::LeftButton);
+    clickTab(1);
     CodeCanvasView* shown = area().codeView();
 
-    area().tabButtons()[0]->closeButton()->click();
+    clickClose(0);
     EXPECT_EQ(stripTitles(), QStringList({"b.sh", "c.sh"}));
     EXPECT_EQ(workspace.activeTab()->title, "b.sh");
     EXPECT_EQ(area().codeView(), shown);
 
-    area().tabButtons()[0]->closeButton()->click();
+    clickClose(0);
     EXPECT_EQ(workspace.activeTab()->title, "c.sh");
     EXPECT_EQ(area().codeView()->text(), "echo c\n");
 }

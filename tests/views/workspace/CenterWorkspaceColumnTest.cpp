@@ -2,6 +2,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
+#include "support/TestHome.h"
 
 #include "platform/UserDefaults.h"
 #include "services/engine/AgentEngine.h"
@@ -10,6 +11,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "views/workspace/TerminalMainView.h"
 #include "views/workbench/EditorAreaView.h"
+#include "views/workbench/EditorTabStrip.h"
 #include "views/workspace/CenterPanelFactory.h"
 #include "views/workspace/CenterPlaceholderView.h"
 #include "views/workspace/CenterRunOutputView.h"
@@ -17,6 +19,7 @@
 #include "views/workspace/VaultPanelView.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +89,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The column switches a frame after the requests; the switch asked for is made now,
+    // then the panels it let go of are deleted.
+    void settle()
+    {
+        (void)column->currentPanel();
+        flushDeletes();
+    }
+
     QString shownText() const
     {
         auto* label = qobject_cast<QLabel*>(column->currentPanel());
@@ -117,7 +128,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
 
     QPointer<QWidget> welcome = column->currentPanel();
     workspace.setMainPanel(MainPanel::terminal);
-    flushDeletes();
+    settle();
     EXPECT_TRUE(welcome.isNull());
     EXPECT_NE(qobject_cast<TerminalMainView*>(column->currentPanel()), nullptr);
 
@@ -125,16 +136,17 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     QPointer<QWidget> terminal = column->currentPanel();
     workspace.setMainPanel(MainPanel::terminal);
     workspace.setTabs({centreTab(QStringLiteral("a.txt"))});
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), terminal.data());
 
     QPointer<QWidget> media;
     for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor}) {
         workspace.setMainPanel(panel);
+        settle();
         if (panel == MainPanel::media)
             media = column->currentPanel();
     }
-    flushDeletes();
+    settle();
     EXPECT_TRUE(media.isNull());
     // The live activity panel follows the run while the others are shown: it waits,
     // hidden, and comes back as it was instead of being built again with its whole log.
@@ -151,7 +163,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     EXPECT_NE(qobject_cast<EditorAreaView*>(editor.data()), nullptr);
 
     workspace.setMainPanel(MainPanel::terminal);
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), terminal.data());
     EXPECT_EQ(made->size(), order.size());
     // The editor area with its tabs waits the same way: a run that moves between the
@@ -159,7 +171,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     ASSERT_FALSE(editor.isNull());
     EXPECT_FALSE(editor->isVisible());
     workspace.setMainPanel(MainPanel::editor);
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->currentPanel(), editor.data());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(made->size(), order.size());
@@ -167,7 +179,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     workspace.setMainPanel(MainPanel::terminal);
     workspace.setTabs({});
     workspace.setMainPanel(MainPanel::editor);
-    flushDeletes();
+    settle();
     EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(made->last().welcome);
 }
@@ -181,7 +193,7 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
     workspace.setTabs({first});
     auto* editor = qobject_cast<EditorAreaView*>(column->currentPanel());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->tabButtons().size(), 1);
+    EXPECT_EQ(editor->tabStrip()->titles(), QStringList{"first.swift"});
 
     // A second tab is the same editor area.
     workspace.setTabs({first, centreTab(QStringLiteral("second.swift"))});
@@ -193,9 +205,57 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
 
     // Away from the editor, tabs opening and closing change nothing.
     workspace.setMainPanel(MainPanel::canvas);
+    settle();
     workspace.setTabs({first});
+    settle();
     workspace.setTabs({});
+    settle();
     EXPECT_EQ(made->size(), 4);
+}
+
+// An agent's written file goes to the canvas and then into the editor in one tool step:
+// the column shows the editor it showed, without building the canvas or hiding the editor
+// in between, and the step's file is the selected tab after it.
+TEST_F(CenterWorkspaceColumnTest, AWrittenFileOnTheCanvasAndThenInTheEditorLeavesTheEditorShown)
+{
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Writes");
+    makeDir(folder);
+    workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    workspace.setMainPanel(MainPanel::editor);
+    workspace.setTabs({centreTab(QStringLiteral("first.txt"))});
+    makeColumn();
+    QPointer<QWidget> editor = column->currentPanel();
+    ASSERT_NE(qobject_cast<EditorAreaView*>(editor.data()), nullptr);
+    const qsizetype madeBefore = made->size();
+    // Counts the editor's hide events.
+    struct HideCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Hide ? 1 : 0;
+            return false;
+        }
+    } hides;
+    editor->installEventFilter(&hides);
+
+    for (int step = 0; step < 3; ++step) {
+        const QString path = folder + QStringLiteral("/step_%1.txt").arg(step);
+        ASSERT_TRUE(writeTestFile(path, "written\n"));
+        workspace.openInCanvas(path, QStringLiteral("written\n"), QStringLiteral("Plain Text"));
+        QCoro::waitFor(workspace.agentDidModifyFile(path));
+        EXPECT_EQ(column->currentPanel(), editor.data()) << step;
+        EXPECT_EQ(workspace.activeTab()->title, QStringLiteral("step_%1.txt").arg(step));
+    }
+    EXPECT_EQ(made->size(), madeBefore);
+    EXPECT_EQ(hides.count, 0);
+    EXPECT_TRUE(editor->isVisible());
+
+    // A canvas asked for on its own is shown.
+    workspace.setMainPanel(MainPanel::canvas);
+    settle();
+    EXPECT_EQ(made->last().panel, MainPanel::canvas);
+    EXPECT_EQ(hides.count, 1);
+    editor->removeEventFilter(&hides);
 }
 
 TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjectsElseTheDefaultRoot)
@@ -217,11 +277,13 @@ TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjec
     // The column hands that root to the vault panel and makes a new one when it changes.
     makeColumn();
     workspace.setMainPanel(MainPanel::vault);
+    settle();
     EXPECT_EQ(made->last().vaultProjectRoot, layout.projectsPath);
     auto* vault = qobject_cast<VaultPanelView*>(column->currentPanel());
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->projectRoot(), layout.projectsPath);
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    settle();
     EXPECT_EQ(made->last().panel, MainPanel::vault);
     EXPECT_EQ(made->last().vaultProjectRoot, folder);
     vault = qobject_cast<VaultPanelView*>(column->currentPanel());
@@ -240,7 +302,7 @@ TEST_F(CenterWorkspaceColumnTest, TheOutputPanelComesAndGoesWithItsPreference)
 
     // Its own hide button removes it, divider and all, and the choice is stored.
     column->outputView()->hideButton()->click();
-    flushDeletes();
+    settle();
     EXPECT_EQ(column->outputView(), nullptr);
     EXPECT_EQ(column->outputDivider(), nullptr);
     EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("ws.centerOutputPanelVisible")), false);
@@ -323,7 +385,7 @@ TEST_F(CenterWorkspaceColumnTest, WelcomeButtonsOpenAFolderOrSwitchPanels)
         ASSERT_NE(button, nullptr) << row.button.toStdString();
         // The page that holds the button goes away during its own click.
         button->click();
-        flushDeletes();
+        settle();
         EXPECT_EQ(workspace.mainPanel(), row.centre) << row.button.toStdString();
         EXPECT_EQ(workspace.sidebarPanel(), row.sidebar) << row.button.toStdString();
         EXPECT_EQ(made->last().panel, row.centre) << row.button.toStdString();

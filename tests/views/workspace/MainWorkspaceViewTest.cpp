@@ -177,6 +177,9 @@ TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSize
             SCOPED_TRACE(std::string(w.name) + " " + page.name);
             MainWorkspaceView& v = showView(w.size.width(), w.size.height());
             page.show();
+            // The column switches once control is back in the event loop; the page asked
+            // for is made first here, so that the events below lay it out.
+            (void)v.centreColumn()->currentPanel();
             QCoreApplication::processEvents();
             // The pages' room, or all that the agent column at its minimum leaves.
             const int left = v.width() - 260 - 2 * 8 - int(MainWorkspaceView::agentMinWidth);
