@@ -10,6 +10,7 @@
 #include "services/projects/KnownProjectsRegistry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <chrono>
 #include <utility>
@@ -23,12 +24,16 @@ bool looksLikeProject(const QString& folder)
 {
     if (QFileInfo(PathText::join(folder, QStringLiteral("project.yml"))).isFile())
         return true;
-    // Only the names that match: a folder of a thousand written files is not copied out
-    // name by name at every save.
-    return !QDir(folder)
-                .entryList({QStringLiteral("*.xcodeproj")},
-                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive)
-                .isEmpty();
+    // Asked at every save, for each folder up to the project: walked name by name and left
+    // at the first match, without the sorted, filtered copy of a folder that may hold a
+    // thousand written files.
+    QDirIterator names(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (names.hasNext()) {
+        names.next();
+        if (names.fileName().endsWith(QLatin1String(".xcodeproj")))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
