@@ -6,7 +6,6 @@
 #include "services/foundation/ProgramModules.h"
 #include "services/foundation/StudioLog.h"
 #include "services/tools/BrowserToolDeclarations.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "views/browser/BrowserModuleInterface.h"
 
@@ -216,9 +215,9 @@ ToolResult BrowserModule::runTool(const QString& name, const ToolExecutor::ToolC
     QString error;
     const BrowserModuleInterface* seams = loadFromAnyThread(call.cancel, &error);
     if (!seams)
-        return ToolExecutor::resultFromText(error == cancelledText() ? error : unavailableToolText(error));
+        return ToolResult::failure(error == cancelledText() ? error : unavailableToolText(error));
     const ToolExecutor::ToolHandler handler = seams->toolHandler(name);
     if (!handler)
-        return ToolExecutor::resultFromText(unavailableToolText(QStringLiteral("it has no tool %1.").arg(name)));
+        return ToolResult::failure(unavailableToolText(QStringLiteral("it has no tool %1.").arg(name)));
     return handler(call);
 }

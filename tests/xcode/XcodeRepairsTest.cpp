@@ -85,7 +85,9 @@ TEST_F(XcodeRepairsTest, signingFixWritesTheTeamIntoBothProjectFiles)
     put(at("project.yml"), "name: Demo\ntargets:\n  Demo:\n    settings:\n        DEVELOPMENT_TEAM: OLD\n");
     put(at("Demo.xcodeproj/project.pbxproj"),
         "A = {\n\t\t\t\tDEVELOPMENT_TEAM = OLDTEAM;\n};\nB = {\n\t\t\t\tDEVELOPMENT_TEAM = \"\";\n};\n");
-    const QString result = XcodeTools::fixSigning(project, QStringLiteral("  ABCDE12345\n"));
+    const ToolResult fixed = XcodeTools::fixSigning(project, QStringLiteral("  ABCDE12345\n"));
+    EXPECT_TRUE(fixed.ok);
+    const QString& result = fixed.text;
 
     // No xcodegen on this machine: the regeneration is not claimed.
     EXPECT_EQ(result, "✅ Signing fix applied — Using DEVELOPMENT_TEAM=ABCDE12345; Updated project.yml; "
@@ -101,7 +103,7 @@ TEST_F(XcodeRepairsTest, signingFixAddsTheSettingsBlockOrFindsNoTeam)
     put(at("project.yml"), "name: Demo\n");
     put(at("Demo.xcodeproj/project.pbxproj"), "CODE_SIGN_STYLE = Automatic;\n");
     qputenv("DEVELOPMENT_TEAM", "ZYXWV98765");
-    const QString result = XcodeTools::fixSigning(project, QStringLiteral("   "));
+    const QString result = XcodeTools::fixSigning(project, QStringLiteral("   ")).text;
     qunsetenv("DEVELOPMENT_TEAM");
     EXPECT_TRUE(result.startsWith("✅ Signing fix applied — Using DEVELOPMENT_TEAM=ZYXWV98765;")) << result.toStdString();
     EXPECT_EQ(read("project.yml"),
@@ -111,7 +113,9 @@ TEST_F(XcodeRepairsTest, signingFixAddsTheSettingsBlockOrFindsNoTeam)
 
     // Nowhere to find a team (no keychain tool here): nothing changes.
     const QString before = read("project.yml");
-    EXPECT_EQ(XcodeTools::fixSigning(project),
+    const ToolResult noTeam = XcodeTools::fixSigning(project);
+    EXPECT_FALSE(noTeam.ok);
+    EXPECT_EQ(noTeam.text,
               "Error: no Development Team found. Set DEVELOPMENT_TEAM in project.yml or sign in to Xcode once.\n"
               "Run: security find-identity -p codesigning -v");
     EXPECT_EQ(read("project.yml"), before);
@@ -142,8 +146,10 @@ TEST_F(XcodeRepairsTest, signingFixRefusesATeamThatIsNotTenCapitalsOrDigits)
             qputenv("DEVELOPMENT_TEAM", c.environment);
         else
             qunsetenv("DEVELOPMENT_TEAM");
-        const QString result = XcodeTools::fixSigning(
+        const ToolResult refused = XcodeTools::fixSigning(
             project, c.given ? std::optional<QString>(QString::fromUtf8(c.given)) : std::nullopt);
+        EXPECT_FALSE(refused.ok);
+        const QString& result = refused.text;
         EXPECT_TRUE(result.startsWith(c.given ? "Error: invalid Development Team ID given"
                                               : "Error: invalid Development Team ID in DEVELOPMENT_TEAM"))
             << result.toStdString();

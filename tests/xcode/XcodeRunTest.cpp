@@ -120,12 +120,14 @@ TEST_F(XcodeRunTest, aBuildFailureEndsTheRunBeforeXcodeIsScripted)
 {
     tools->script(QStringLiteral("xcodebuild"),
                   QStringLiteral("Sources/Model.swift:1:1: error: expected declaration\n** BUILD FAILED **"), 65);
-    EXPECT_EQ(XcodeTools::runInXcode(project),
+    const ToolResult failedBuild = XcodeTools::runInXcode(project);
+    EXPECT_FALSE(failedBuild.ok);
+    EXPECT_EQ(failedBuild.text,
               "❌ Build failed before Run:\nERRORS (1):\nSources/Model.swift:1:1: error: expected declaration");
 
     // A build that names no error (no xcodebuild on this machine) still says why.
     tools->remove(QStringLiteral("xcodebuild"));
-    const QString missing = XcodeTools::runInXcode(project);
+    const QString missing = XcodeTools::runInXcode(project).text;
     EXPECT_TRUE(missing.startsWith("❌ Build failed before Run:\n")) << missing.toStdString();
     EXPECT_TRUE(missing.contains("xcodebuild")) << missing.toStdString();
     EXPECT_TRUE(callsOf("osascript").isEmpty());
@@ -135,7 +137,7 @@ TEST_F(XcodeRunTest, aSigningFailureIsRepairedOnceAndBuiltAgain)
 {
     qputenv("DEVELOPMENT_TEAM", "ABCDE12345");
     buildAnswers(QString::fromUtf8(kSigningFailure), QStringLiteral("Sources/Model.swift:2:1: error: still broken"));
-    EXPECT_EQ(XcodeTools::runInXcode(project),
+    EXPECT_EQ(XcodeTools::runInXcode(project).text,
               "❌ Build failed after signing fix:\nERRORS (1):\nSources/Model.swift:2:1: error: still broken");
     EXPECT_EQ(callsOf("xcodebuild").size(), 2);
     EXPECT_EQ(read("Demo.xcodeproj/project.pbxproj"), "CODE_SIGN_STYLE = Automatic;\n\t\t\t\tDEVELOPMENT_TEAM = ABCDE12345;\n");
@@ -146,7 +148,9 @@ TEST_F(XcodeRunTest, aRefusedTeamStopsTheRunWithoutASecondBuild)
     qputenv("DEVELOPMENT_TEAM", "abc\nsettings: {}");
     buildAnswers(QString::fromUtf8(kSigningFailure), QString::fromUtf8(kSigningFailure));
     const QString before = read("project.yml");
-    const QString result = XcodeTools::runInXcode(project);
+    const ToolResult refused = XcodeTools::runInXcode(project);
+    const QString& result = refused.text;
+    EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(result.startsWith("Error: invalid Development Team ID in DEVELOPMENT_TEAM")) << result.toStdString();
     EXPECT_EQ(callsOf("xcodebuild").size(), 1);
     EXPECT_EQ(read("project.yml"), before);
@@ -155,7 +159,9 @@ TEST_F(XcodeRunTest, aRefusedTeamStopsTheRunWithoutASecondBuild)
 TEST_F(XcodeRunTest, aFailedLaunchHandsTheRunToXcodeAndReportsItsVerdict)
 {
     tools->script(QStringLiteral("osascript"), QString(), 0);
-    const QString scripted = XcodeTools::runInXcode(project);
+    const ToolResult told = XcodeTools::runInXcode(project);
+    EXPECT_TRUE(told.ok);
+    const QString& scripted = told.text;
     EXPECT_TRUE(scripted.startsWith("✅ Opened Xcode, built Demo, triggered Product → Run\n")) << scripted.toStdString();
     const QString script = QDir::tempPath() + QStringLiteral("/duzive_xcode_run.scpt");
     EXPECT_EQ(callsOf("osascript"), QStringList{QStringLiteral("osascript: ") + script + QLatin1Char('|')});
@@ -166,7 +172,9 @@ TEST_F(XcodeRunTest, aFailedLaunchHandsTheRunToXcodeAndReportsItsVerdict)
 
     // osascript failing (as it does where there is no Xcode) is no success.
     tools->script(QStringLiteral("osascript"), QStringLiteral("execution error: Xcode got an error"), 1);
-    const QString failed = XcodeTools::runInXcode(project);
+    const ToolResult notTold = XcodeTools::runInXcode(project);
+    EXPECT_FALSE(notTold.ok);
+    const QString& failed = notTold.text;
     EXPECT_TRUE(failed.startsWith("Error: built Demo but could neither launch it nor trigger Product → Run in Xcode\n"))
         << failed.toStdString();
     EXPECT_TRUE(failed.contains("execution error: Xcode got an error"));
@@ -175,7 +183,9 @@ TEST_F(XcodeRunTest, aFailedLaunchHandsTheRunToXcodeAndReportsItsVerdict)
 TEST_F(XcodeRunTest, aLaunchedAppNeedsNoScript)
 {
     builtApp();
-    const QString result = XcodeTools::runInXcode(project);
+    const ToolResult launched = XcodeTools::runInXcode(project);
+    EXPECT_TRUE(launched.ok);
+    const QString& result = launched.text;
     EXPECT_TRUE(result.startsWith("✅ Xcode open + build OK + app launched\n")) << result.toStdString();
     EXPECT_TRUE(result.contains("✅ Launched ")) << result.toStdString();
     EXPECT_TRUE(callsOf("osascript").isEmpty());
@@ -184,13 +194,13 @@ TEST_F(XcodeRunTest, aLaunchedAppNeedsNoScript)
 TEST_F(XcodeRunTest, refusalsBeforeAnyBuild)
 {
     const QString missing = inHome(QStringLiteral("DUZIVE/Projects/Nowhere"));
-    EXPECT_EQ(XcodeTools::runInXcode(missing), QStringLiteral("Error: project folder missing — ") + missing);
+    EXPECT_EQ(XcodeTools::runInXcode(missing).text, QStringLiteral("Error: project folder missing — ") + missing);
 
     QFile::remove(at("Demo.xcodeproj/project.pbxproj"));
     tools->script(QStringLiteral("xcodegen"), QStringLiteral("error: project.yml is invalid"), 1);
-    EXPECT_TRUE(XcodeTools::runInXcode(project).startsWith("Error: missing Demo.xcodeproj/project.pbxproj"));
+    EXPECT_TRUE(XcodeTools::runInXcode(project).text.startsWith("Error: missing Demo.xcodeproj/project.pbxproj"));
 
     QDir(at("Sources")).removeRecursively();
-    EXPECT_TRUE(XcodeTools::runInXcode(project).startsWith("Error: placeholder shell only — write real Swift"));
+    EXPECT_TRUE(XcodeTools::runInXcode(project).text.startsWith("Error: placeholder shell only — write real Swift"));
     EXPECT_TRUE(callsOf("xcodebuild").isEmpty());
 }

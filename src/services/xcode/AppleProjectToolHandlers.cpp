@@ -5,7 +5,6 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -27,16 +26,15 @@ std::optional<QString> outsideWorkspace(const QString& path)
     return std::nullopt;
 }
 
-// Runs `work` on the call's working path once that path passed the workspace check. A
-// refusal is a failure, whatever its wording; the repairs still answer in words whose
-// "Error" start marks a failure.
+// Runs `work` on the call's working path once that path passed the workspace check; a
+// refusal is a failure.
 template <typename Work>
 ToolResult inWorkspace(const ToolCall& call, Work work)
 {
     const QString path = workingPath(call.args, call.projectRoot);
     if (const std::optional<QString> refusal = outsideWorkspace(path))
         return ToolResult::failure(*refusal);
-    return resultFromText(work(path));
+    return work(path);
 }
 
 ToolResult xcodeRun(const ToolCall& call)

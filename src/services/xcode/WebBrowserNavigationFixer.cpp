@@ -168,22 +168,23 @@ void fixWebViewWrapper(const QString& folder, Outcome& outcome)
 
 } // namespace
 
-QString apply(const QString& path)
+ToolResult apply(const QString& path)
 {
     const QString folder =
         AppleProjectFolder::resolveAppleProjectDirectory(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Error: browser project not found at ") + path;
+        return ToolResult::failure(QStringLiteral("Error: browser project not found at ") + path);
     Outcome outcome;
     fixContentView(folder, outcome);
     fixWebViewWrapper(folder, outcome);
     const QString applied = QStringLiteral("\n• ") + outcome.changes.join(QStringLiteral("\n• "));
     if (!outcome.failures.isEmpty())
-        return outcome.failures.join(QLatin1Char('\n'))
-            + (outcome.changes.isEmpty() ? QString() : QStringLiteral("\nChanged nonetheless:") + applied);
+        return ToolResult::failure(outcome.failures.join(QLatin1Char('\n'))
+                                   + (outcome.changes.isEmpty() ? QString()
+                                                                : QStringLiteral("\nChanged nonetheless:") + applied));
     if (outcome.changes.isEmpty())
-        return QStringLiteral("✅ Browser project already stable — run build_project next");
-    return QStringLiteral("✅ Web browser fix applied:") + applied;
+        return ToolResult::success(QStringLiteral("✅ Browser project already stable — run build_project next"));
+    return ToolResult::success(QStringLiteral("✅ Web browser fix applied:") + applied);
 }
 
 std::optional<QString> findFile(const QString& name, const QString& root)

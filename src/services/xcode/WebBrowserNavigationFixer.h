@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <optional>
 
@@ -9,10 +11,11 @@
 // changes, and a tab left loading after a failed provisional navigation.
 namespace WebBrowserNavigationFixer {
 
-// Patches the browser project at `path` and says what changed: "✅ Web browser fix
-// applied:" with the changes, "✅ Browser project already stable — …" when nothing was
-// left to do, or an "Error" text (a missing folder, a file that could not be written).
-QString apply(const QString& path);
+// Patches the browser project at `path` and says what changed: succeeds with "✅ Web
+// browser fix applied:" and the changes, or "✅ Browser project already stable — …" when
+// nothing was left to do; fails with an "Error" text (a missing folder, a file that could
+// not be written).
+ToolResult apply(const QString& path);
 
 // The first file named exactly `name` below `root` (hidden and build folders included).
 std::optional<QString> findFile(const QString& name, const QString& root);

@@ -18,7 +18,7 @@ public:
 
     QString fixSigning(const QString& projectFolder, const QString& teamID, const CancelToken* cancel) override
     {
-        return XcodeTools::fixSigning(projectFolder, teamID, std::nullopt, cancel);
+        return XcodeTools::fixSigning(projectFolder, teamID, std::nullopt, cancel).text;
     }
 };
 

@@ -146,9 +146,9 @@ BuildFixResult buildFixLoop(const QString& path, int maxAttempts, const std::opt
         }
         bool repaired = false;
         if (parsed.hasSigningIssue) {
-            const QString fix = fixSigning(folder, std::nullopt, preferredName, cancel);
-            if (!fix.contains(QStringLiteral("✅")))
-                return {false, fix + QStringLiteral("\n\n") + parsed.summary(), attempt};
+            const ToolResult fix = fixSigning(folder, std::nullopt, preferredName, cancel);
+            if (!fix.ok)
+                return {false, fix.text + QStringLiteral("\n\n") + parsed.summary(), attempt};
             repaired = true;
         } else if (parsed.hasRedeclaration) {
             repaired = fixDuplicateContentView(folder, preferredName).ok;

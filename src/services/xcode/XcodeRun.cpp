@@ -42,19 +42,19 @@ QString failureText(const QString& log)
 
 } // namespace
 
-QString runInXcode(const QString& path, const std::optional<QString>& preferredName, const CancelToken* cancel)
+ToolResult runInXcode(const QString& path, const std::optional<QString>& preferredName, const CancelToken* cancel)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Error: project folder missing — ") + path;
+        return ToolResult::failure(QStringLiteral("Error: project folder missing — ") + path);
     if (ProjectNameSanitizer::isShellAppContent(folder))
-        return QStringLiteral("Error: placeholder shell only — write real Swift with write_file/edit_file first, then "
-                              "xcode_run again.\nProject: ")
-            + folder;
+        return ToolResult::failure(QStringLiteral("Error: placeholder shell only — write real Swift with "
+                                                  "write_file/edit_file first, then xcode_run again.\nProject: ")
+                                   + folder);
     QString note;
     if (const std::optional<QString> ensured = ensureXcodeProject(folder, preferredName, cancel)) {
         if (ensured->startsWith(QLatin1String("Error:")))
-            return *ensured;
+            return ToolResult::failure(*ensured);
         note = *ensured + QLatin1Char('\n');
     }
     const QString opening = PathOpener::open(folder, QStringLiteral("Xcode")).text;
@@ -63,18 +63,20 @@ QString runInXcode(const QString& path, const std::optional<QString>& preferredN
     BuildResult build = buildProject(folder, BuildConfiguration::Release, std::nullopt, cancel);
     if (!build.succeeded) {
         if (!parseBuildLog(build.output).hasSigningIssue)
-            return QStringLiteral("❌ Build failed before Run:\n") + failureText(build.output);
-        const QString signing = fixSigning(folder, std::nullopt, std::nullopt, cancel);
-        if (!signing.contains(QStringLiteral("✅")))
+            return ToolResult::failure(QStringLiteral("❌ Build failed before Run:\n") + failureText(build.output));
+        ToolResult signing = fixSigning(folder, std::nullopt, std::nullopt, cancel);
+        if (!signing.ok)
             return signing;
         build = buildProject(folder, BuildConfiguration::Release, std::nullopt, cancel);
         if (!build.succeeded)
-            return QStringLiteral("❌ Build failed after signing fix:\n") + failureText(build.output);
+            return ToolResult::failure(QStringLiteral("❌ Build failed after signing fix:\n") + failureText(build.output));
     }
 
-    const QString launch = ToolExecutor::launchMacApp(folder, cancel).text;
-    if (launch.contains(QStringLiteral("✅")))
-        return QStringLiteral("✅ Xcode open + build OK + app launched\n") + note + opening + QLatin1Char('\n') + launch;
+    const ToolResult launched = ToolExecutor::launchMacApp(folder, cancel);
+    const QString& launch = launched.text;
+    if (launched.ok)
+        return ToolResult::success(QStringLiteral("✅ Xcode open + build OK + app launched\n") + note + opening
+                                   + QLatin1Char('\n') + launch);
 
     // Both runs write the same script, so a second run at the same moment may replace it.
     const QString script = PathText::join(QDir::tempPath(), QStringLiteral("duzive_xcode_run.scpt"));
@@ -84,11 +86,13 @@ QString runInXcode(const QString& path, const std::optional<QString>& preferredN
                                   std::nullopt, cancel);
     // Only osascript's success means Xcode was told to run the app.
     if (!RunnerOutput::succeeded(scripted))
-        return QStringLiteral("Error: built ") + scheme
-            + QStringLiteral(" but could neither launch it nor trigger Product → Run in Xcode\n") + note + opening
-            + QLatin1Char('\n') + launch + QLatin1Char('\n') + scripted.trimmed();
-    return QStringLiteral("✅ Opened Xcode, built ") + scheme + QStringLiteral(", triggered Product → Run\n") + note
-        + opening + QLatin1Char('\n') + scripted.trimmed();
+        return ToolResult::failure(QStringLiteral("Error: built ") + scheme
+                                   + QStringLiteral(" but could neither launch it nor trigger Product → Run in Xcode\n")
+                                   + note + opening + QLatin1Char('\n') + launch + QLatin1Char('\n')
+                                   + scripted.trimmed());
+    return ToolResult::success(QStringLiteral("✅ Opened Xcode, built ") + scheme
+                               + QStringLiteral(", triggered Product → Run\n") + note + opening + QLatin1Char('\n')
+                               + scripted.trimmed());
 }
 
 } // namespace XcodeTools

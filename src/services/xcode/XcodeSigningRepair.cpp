@@ -89,29 +89,30 @@ QString signingPatchedProjectFile(QString text, const QString& team)
 
 } // namespace
 
-QString fixSigning(const QString& path, const std::optional<QString>& teamID,
-                   const std::optional<QString>& preferredName, const CancelToken* cancel)
+ToolResult fixSigning(const QString& path, const std::optional<QString>& teamID,
+                      const std::optional<QString>& preferredName, const CancelToken* cancel)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Error: project folder missing — ") + path;
+        return ToolResult::failure(QStringLiteral("Error: project folder missing — ") + path);
     std::optional<QString> team = teamID ? std::optional<QString>(teamID->trimmed()) : std::nullopt;
     const bool given = team && !team->isEmpty();
     if (!given)
         team = signingDetectDevelopmentTeam(cancel);
     if (!team || team->isEmpty())
-        return QStringLiteral("Error: no Development Team found. Set DEVELOPMENT_TEAM in project.yml or sign in to "
-                              "Xcode once.\nRun: security find-identity -p codesigning -v");
+        return ToolResult::failure(QStringLiteral("Error: no Development Team found. Set DEVELOPMENT_TEAM in project.yml "
+                                                  "or sign in to Xcode once.\nRun: security find-identity -p codesigning -v"));
     if (!signingIsValidTeam(*team))
-        return QStringLiteral("Error: invalid Development Team ID ")
-            + (given ? QStringLiteral("given") : QStringLiteral("in DEVELOPMENT_TEAM"))
-            + QStringLiteral(" — it must be exactly 10 capital letters or digits. Nothing was changed.");
+        return ToolResult::failure(QStringLiteral("Error: invalid Development Team ID ")
+                                   + (given ? QStringLiteral("given") : QStringLiteral("in DEVELOPMENT_TEAM"))
+                                   + QStringLiteral(" — it must be exactly 10 capital letters or digits. Nothing was "
+                                                    "changed."));
 
     QStringList notes{QStringLiteral("Using DEVELOPMENT_TEAM=") + *team};
     const QString projectYmlPath = PathText::join(folder, QStringLiteral("project.yml"));
     if (const auto projectYml = Utf8File::read(projectYmlPath)) {
         if (const auto error = Utf8File::writeAtomically(projectYmlPath, signingPatchedProjectYml(*projectYml, *team)))
-            return QStringLiteral("Error writing project.yml: ") + *error;
+            return ToolResult::failure(QStringLiteral("Error writing project.yml: ") + *error);
         notes.append(QStringLiteral("Updated project.yml"));
         const QString generated = ToolExecutor::runTerminal(
             QStringLiteral("command -v xcodegen >/dev/null && xcodegen generate 2>&1"), folder, cancel);
@@ -134,7 +135,7 @@ QString fixSigning(const QString& path, const std::optional<QString>& teamID,
         }
         break;
     }
-    return QStringLiteral("✅ Signing fix applied — ") + notes.join(QStringLiteral("; "));
+    return ToolResult::success(QStringLiteral("✅ Signing fix applied — ") + notes.join(QStringLiteral("; ")));
 }
 
 } // namespace XcodeTools

@@ -51,17 +51,17 @@ std::optional<QString> ensureXcodeProject(const QString& path,
                                           const CancelToken* cancel = nullptr);
 
 // Opens the project in Xcode, builds it in Release (repairing signing once), and launches
-// the built app; when the launch fails, scripts Xcode's Product → Run instead. A status
-// text: "✅ …" when the app runs or Xcode was told to run it, else "❌ …" or "Error: …".
-QString runInXcode(const QString& path, const std::optional<QString>& preferredName = std::nullopt,
+// the built app; when the launch fails, scripts Xcode's Product → Run instead. Succeeds
+// ("✅ …") when the app runs or Xcode was told to run it; fails with "❌ …" or "Error: …".
+ToolResult runInXcode(const QString& path, const std::optional<QString>& preferredName = std::nullopt,
                    const CancelToken* cancel = nullptr);
 
 // Writes a development team with automatic signing into project.yml (then regenerates
-// the Xcode project) and into project.pbxproj. "✅ Signing fix applied — " + notes, or
-// an "Error" text. `teamID` absent or blank: the team found on this machine. A team that
+// the Xcode project) and into project.pbxproj. Succeeds with "✅ Signing fix applied — " +
+// notes, or fails with an "Error" text. `teamID` absent or blank: the team found on this machine. A team that
 // is not ten capital letters or digits is refused before any file is touched: it is
 // written into YAML and the project file verbatim.
-QString fixSigning(const QString& path, const std::optional<QString>& teamID = std::nullopt,
+ToolResult fixSigning(const QString& path, const std::optional<QString>& teamID = std::nullopt,
                    const std::optional<QString>& preferredName = std::nullopt, const CancelToken* cancel = nullptr);
 
 // Removes the second `ContentView` that generated code often writes into the app's
