@@ -13,4 +13,4 @@ if [[ ! -f $build_dir/build.ninja ]]; then
         -DDUZIVE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF
 fi
 cmake --build "$build_dir" --parallel "${DUZIVE_CLANG_JOBS:-$(nproc)}" \
-      --target duzive_platform duzive_core duzive_views duzive_app duzive_installer
+      --target duzive_platform duzive_core duzive_views duzive_media_objects duzive_app duzive_installer
