@@ -5,7 +5,8 @@
 // A growing log as selectable plain text, as tall as its wrapped lines so that the
 // scroll area around it moves it. A log that grew from the text shown only gets its new
 // tail appended and only the lines an append can change measured, so a long log is
-// neither laid out nor measured again on every line.
+// neither laid out nor measured again on every line; a log kept to its newest part
+// (cut at its front as it grows) loses its first lines the same way.
 class LogTailView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -14,8 +15,12 @@ public:
 
     void showLog(const QString& log);
     const QString& shownLog() const { return m_shown; }
-    // Times the whole text was put in anew (a tail append is not one).
+    // Times the whole text was put in anew (a tail append or a cut front is not one).
     int fullResets() const { return m_fullResets; }
+
+    // Where `log` begins in `shown` when it is `shown` cut at its front and grown at its
+    // end, else -1.
+    static qsizetype cutFront(const QString& shown, const QString& log);
     // Times every line was measured anew (a new text, width or font).
     int fullFits() const { return m_fullFits; }
 
