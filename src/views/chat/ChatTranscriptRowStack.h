@@ -29,7 +29,7 @@ public:
     // What one turn of the event loop builds: rows in view for about this long (one at
     // least), then this many of the margin around it. The rest follow on the next turns,
     // so that opening a long chat never holds the window for long.
-    static constexpr int buildMsPerTurn = 6;
+    static constexpr int buildMsPerTurn = 4;
     static constexpr int marginRowsPerTurn = 4;
 
     ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscriptRowFactory rows);
