@@ -429,6 +429,11 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
             Qt::QueuedConnection);
     }
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best.title, RecordJson::uuidText(best.id)));
+    // The sidebar's list follows on the next turn of the event loop, after the views have
+    // taken in the chat: building both in one turn would hold the window.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (controller.expired())
+        co_return;
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
     co_await handOverLaunchBacklog();
@@ -490,8 +495,13 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
         }
         LaunchBacklog& backlog = *m_state.launchBacklog;
         const qsizetype take = std::min(kLaunchSlice, backlog.remaining);
-        QList<ChatMessage> next = backlog.read.mid(backlog.remaining - take, take);
-        next.append(m_engine.live().messages());
+        // Made at its full size at once: growing a list of thousands of messages moves
+        // them all again at each step.
+        const QList<ChatMessage>& shown = m_engine.live().messages();
+        QList<ChatMessage> next;
+        next.reserve(take + shown.size());
+        next.append(backlog.read.sliced(backlog.remaining - take, take));
+        next.append(shown);
         backlog.remaining -= take;
         backlog.front = next.first().id;
         // Emptied before the last slice is published: a save it sets off sees the chat whole.
