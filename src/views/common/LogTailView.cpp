@@ -70,7 +70,8 @@ void LogTailView::showLog(const QString& log)
     // A log kept to its newest part loses lines at its front as it grows: those go, the
     // new tail is added, and the lines in between keep their layout. The document's
     // positions must be the text's (no line ends made of two units).
-    if (const qsizetype cut = cutFront(m_shown, log); cut > 0 && document()->characterCount() - 1 == m_shown.size()) {
+    if (const qsizetype cut = m_followsCutFront ? cutFront(m_shown, log) : -1;
+        cut > 0 && document()->characterCount() - 1 == m_shown.size()) {
         QTextCursor cursor(document());
         cursor.setPosition(cut, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();

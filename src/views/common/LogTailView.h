@@ -5,8 +5,9 @@
 // A growing log as selectable plain text, as tall as its wrapped lines so that the
 // scroll area around it moves it. A log that grew from the text shown only gets its new
 // tail appended and only the lines an append can change measured, so a long log is
-// neither laid out nor measured again on every line; a log kept to its newest part
-// (cut at its front as it grows) loses its first lines the same way.
+// neither laid out nor measured again on every line. A view that follows a log kept to
+// its newest part (cut at its front as it grows) can ask to lose the first lines the
+// same way instead of taking the cut text anew.
 class LogTailView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -14,8 +15,11 @@ public:
     explicit LogTailView(QWidget* parent = nullptr);
 
     void showLog(const QString& log);
+    // Off at first: a cut log is put in anew.
+    void setFollowsCutFront(bool follows) { m_followsCutFront = follows; }
     const QString& shownLog() const { return m_shown; }
-    // Times the whole text was put in anew (a tail append or a cut front is not one).
+    // Times the whole text was put in anew (a tail append, or a cut front followed, is
+    // not one).
     int fullResets() const { return m_fullResets; }
 
     // Where `log` begins in `shown` when it is `shown` cut at its front and grown at its
@@ -39,6 +43,7 @@ private:
     void fitHeight(bool fromStart);
 
     QString m_shown;
+    bool m_followsCutFront = false;
     int m_fullResets = 0;
     int m_fullFits = 0;
     int m_contentHeight = 0;

@@ -41,6 +41,7 @@ TEST(LogTailViewTest, FollowsALogCutAtItsFrontAndGrownAtItsEnd)
          false},
     };
     LogTailView view;
+    view.setFollowsCutFront(true);
     view.resize(420, 200);
     view.show();
     QString log;
