@@ -51,7 +51,11 @@ QString ChatSessionStore::baseDir() const
 
 void ChatSessionStore::loadIndex()
 {
-    ChatSessionFiles::IndexRead read = ChatSessionFiles::readIndex();
+    applyIndexRead(ChatSessionFiles::readIndex());
+}
+
+void ChatSessionStore::applyIndexRead(const ChatSessionFiles::IndexRead& read)
+{
     switch (read.state) {
     case ChatSessionFiles::IndexRead::State::Missing:
         // Message files without an index: a rebuild that was cut short, or an index
@@ -83,10 +87,7 @@ QCoro::Task<> ChatSessionStore::refreshIndex()
     const ChatSessionFiles::IndexRead read = co_await runBlocking(this, [] { return ChatSessionFiles::readIndex(); });
     if (m_indexChanges != changesBefore)
         co_return;
-    if (read.state == ChatSessionFiles::IndexRead::State::Loaded)
-        setIndex(read.records);
-    else
-        loadIndex();
+    applyIndexRead(read);
 }
 
 void ChatSessionStore::saveIndex()

@@ -11,6 +11,7 @@
 
 #include "platform/Setting.h"
 #include "services/chat/ChatProjectGroup.h"
+#include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionRecord.h"
 #include "services/chat/StoredChatMessage.h"
 
@@ -54,6 +55,10 @@ public:
     // on. What it read is dropped when the index changed here meanwhile (that change is
     // newer); a file that needs repair is repaired by loadIndex() here.
     QCoro::Task<> refreshIndex();
+    // What loadIndex() does with "index.json" as read elsewhere (on the pool, by a caller
+    // that also wrote it there): a decoded file is published, one that needs repair is
+    // repaired here.
+    void applyIndexRead(const ChatSessionFiles::IndexRead& read);
     void saveIndex();
 
     // Writes one session's messages, refreshes its record (time, project when given,

@@ -120,7 +120,7 @@ QCoro::Task<void> ChatSessionServerSync::pushWith(std::optional<QJsonObject> age
 {
     // The store's index is re-read first; its observers see the fresh list.
     ChatSessionStore& store = ChatSessionStore::shared();
-    store.loadIndex();
+    co_await store.refreshIndex();
     ChatSyncPushBody::Inputs inputs;
     inputs.index = store.index();
     for (const ChatProjectGroup& group : store.projectGroups())

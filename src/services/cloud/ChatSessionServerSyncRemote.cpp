@@ -124,8 +124,8 @@ void ChatSessionServerSync::scheduleBackgroundPull(double delaySeconds)
 QCoro::Task<void> ChatSessionServerSync::backgroundPull()
 {
     co_await pullAndMergeWithTimeout(kBackgroundPullLimitSeconds);
-    // Re-read whatever the pull's outcome.
-    ChatSessionStore::shared().loadIndex();
+    // Re-read whatever the pull's outcome; a long history is read on the pool.
+    co_await ChatSessionStore::shared().refreshIndex();
 }
 
 std::optional<QJsonObject> ChatSessionServerSync::postJSONPull(const QString& url, const QJsonObject& body,
@@ -171,24 +171,33 @@ QCoro::Task<void> ChatSessionServerSync::mergePayload(QJsonObject payload, bool 
         payload.isEmpty() ? std::nullopt
                           : ChatSyncMerge::remoteIndexOf(payload.value(QStringLiteral("sessions_index")), now);
 
-    // The file steps, in order, off the main thread; a payload without a usable index
+    // The file steps, in order, off the main thread, and the index read back there: a
+    // history of many chats takes long to decode. A payload without a usable index
     // writes nothing but the folder.
+    struct Merged {
+        int count = 0;
+        ChatSessionFiles::IndexRead index;
+    };
     auto files = [payload, remote, local] {
+        Merged merged;
         ChatSessionFiles::baseDir();
-        if (!remote)
-            return 0;
-        const int merged = ChatSyncMerge::writeMergedIndex(*remote, local);
-        ChatSyncMerge::writeSessionFiles(payload.value(QStringLiteral("session_messages")));
-        ChatSyncMerge::writeMissionFiles(payload.value(QStringLiteral("missions")));
+        if (remote) {
+            merged.count = ChatSyncMerge::writeMergedIndex(*remote, local);
+            ChatSyncMerge::writeSessionFiles(payload.value(QStringLiteral("session_messages")));
+            ChatSyncMerge::writeMissionFiles(payload.value(QStringLiteral("missions")));
+        }
+        merged.index = ChatSessionFiles::readIndex();
         return merged;
     };
-    int mergedCount = co_await runBlocking(this, std::move(files));
+    Merged merged = co_await runBlocking(this, std::move(files));
     // A chat saved meanwhile changed the index the merge started from: merge against the
     // new one, so that its record is not lost from the file.
     while (remote && store.index() != local) {
         local = store.index();
-        auto again = [remote, local] { return ChatSyncMerge::writeMergedIndex(*remote, local); };
-        mergedCount = co_await runBlocking(this, std::move(again));
+        auto again = [remote, local] {
+            return Merged{ChatSyncMerge::writeMergedIndex(*remote, local), ChatSessionFiles::readIndex()};
+        };
+        merged = co_await runBlocking(this, std::move(again));
     }
 
     if (remote) {
@@ -197,7 +206,12 @@ QCoro::Task<void> ChatSessionServerSync::mergePayload(QJsonObject payload, bool 
         if (!activeID.isNull())
             store.markActive(activeID);
     }
-    store.loadIndex();
+    // The file as read back holds what the store holds plus the merge, unless a chat
+    // was saved meanwhile without a merge to follow (no usable index came): that save
+    // wrote the file from the store, which stays as it is.
+    if (store.index() == local)
+        store.applyIndexRead(merged.index);
+    const int mergedCount = merged.count;
 
     if (const auto tasks = syncRemoteTasksOf(payload)) {
         if (tasksTrusted) {

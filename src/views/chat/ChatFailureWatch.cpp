@@ -39,6 +39,11 @@ std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>&
         if (it->role == ChatMessageRole::assistant && readsAsFailure(it->text))
             return it->text;
     }
+    return statusFailure(statusLine);
+}
+
+std::optional<QString> ChatFailureWatch::statusFailure(const QString& statusLine)
+{
     if (statusLine.contains(QStringLiteral("❌")) || statusLine.toLower().contains(QStringLiteral("failed")))
         return statusLine;
     return std::nullopt;
@@ -47,7 +52,9 @@ std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>&
 void ChatFailureWatch::observe(const QList<ChatMessage>& messages, const QString& statusLine,
                                const QString& projectRoot)
 {
-    const std::optional<QString> failure = newestFailure(messages, statusLine);
+    const std::optional<qsizetype> reply = m_scan.newestFailingReply(messages);
+    const std::optional<QString> failure = reply ? std::optional<QString>(messages.at(*reply).text)
+                                                 : statusFailure(statusLine);
     if (!failure || !m_fixer)
         return;
     // The folder first, then a separator no path holds: the pair is one key.

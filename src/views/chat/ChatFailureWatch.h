@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "views/chat/ChatFailureScan.h"
 
 #include <QList>
 #include <QSet>
@@ -29,14 +30,19 @@ public:
     static bool readsAsFailure(const QString& text);
 
     // Calls the fixer with the newest failure and `projectRoot` unless that pair was
-    // handed over before.
+    // handed over before. Its answer is newestFailure()'s, though only the rows changed
+    // since the last call are read.
     void observe(const QList<ChatMessage>& messages, const QString& statusLine, const QString& projectRoot);
 
 private:
+    // The status line's part of newestFailure().
+    static std::optional<QString> statusFailure(const QString& statusLine);
+
     // How many handed-over pairs are remembered; the oldest is forgotten first.
     static constexpr int kRememberedFailures = 64;
 
     Fixer m_fixer;
+    ChatFailureScan m_scan;
     QSet<QString> m_seen;
     QList<QString> m_seenOrder;
 };

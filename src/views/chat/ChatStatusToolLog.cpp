@@ -16,6 +16,8 @@ ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     m_text = new LogTailView(this);
+    // The engine keeps the newest part of the log: a cut front loses its lines only.
+    m_text->setFollowsCutFront(true);
     // Mouse selection only: keyboard selection would draw a text cursor in the card.
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(StudioFonts::monospaced(13));

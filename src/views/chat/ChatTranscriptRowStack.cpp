@@ -3,6 +3,7 @@
 #include "views/common/LazyRowColumn.h"
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPropertyAnimation>
@@ -58,19 +59,37 @@ ChatTranscriptRowStack::ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscri
 
 void ChatTranscriptRowStack::setMessages(const QList<ChatMessage>& messages)
 {
-    // Several rows may share an id; they pair up with the old rows of that id in order.
-    QHash<QUuid, QList<qsizetype>> oldByID;
-    oldByID.reserve(m_slots.size());
-    for (qsizetype i = 0; i < m_slots.size(); ++i)
-        oldByID[m_slots[i].message.id].append(i);
-    QHash<QUuid, qsizetype> taken;
+    // Most changes touch one end: a reply streams or is appended at the back, older
+    // messages of a reopened chat go in front. The rows whose ids line up from either
+    // end keep their slots at once; only those between are paired up by id.
+    const qsizetype oldCount = m_slots.size();
+    const qsizetype newCount = messages.size();
+    const qsizetype shorter = std::min(oldCount, newCount);
+    qsizetype front = 0;
+    while (front < shorter && m_slots[front].message.id == messages[front].id)
+        ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && m_slots[oldCount - 1 - back].message.id == messages[newCount - 1 - back].id)
+        ++back;
+    const qsizetype oldMiddleEnd = oldCount - back;
+    const qsizetype newMiddleEnd = newCount - back;
 
     QList<Slot> next;
-    next.reserve(messages.size());
-    QList<bool> kept(m_slots.size(), false);
-    for (const ChatMessage& message : messages) {
+    next.reserve(newCount);
+    for (qsizetype i = 0; i < front; ++i)
+        next.append(keep(std::move(m_slots[i]), messages[i]));
+
+    // Several rows may share an id; they pair up with the old rows of that id in order.
+    QHash<QUuid, QList<qsizetype>> oldByID;
+    oldByID.reserve(oldMiddleEnd - front);
+    for (qsizetype i = front; i < oldMiddleEnd; ++i)
+        oldByID[m_slots[i].message.id].append(i);
+    QHash<QUuid, qsizetype> taken;
+    QList<bool> kept(oldMiddleEnd - front, false);
+    for (qsizetype i = front; i < newMiddleEnd; ++i) {
+        const ChatMessage& message = messages[i];
         const auto found = oldByID.constFind(message.id);
-        qsizetype& used = taken[message.id];
+        qsizetype used = found == oldByID.cend() ? 0 : taken.value(message.id);
         if (found == oldByID.cend() || used >= found->size()) {
             Slot slot;
             slot.message = message;
@@ -78,22 +97,30 @@ void ChatTranscriptRowStack::setMessages(const QList<ChatMessage>& messages)
             next.append(std::move(slot));
             continue;
         }
-        const qsizetype index = found->at(used++);
-        kept[index] = true;
-        Slot slot = m_slots[index];
-        if (!(slot.message == message)) {
-            slot.message = message;
-            if (slot.widget && !(m_rows.update && m_rows.update(slot.widget, message)))
-                drop(slot);
-        }
-        next.append(std::move(slot));
+        const qsizetype index = found->at(used);
+        taken.insert(message.id, used + 1);
+        kept[index - front] = true;
+        next.append(keep(std::move(m_slots[index]), message));
     }
-    for (qsizetype i = 0; i < m_slots.size(); ++i) {
-        if (!kept[i])
+    for (qsizetype i = front; i < oldMiddleEnd; ++i) {
+        if (!kept[i - front])
             drop(m_slots[i]);
     }
+
+    for (qsizetype k = back; k > 0; --k)
+        next.append(keep(std::move(m_slots[oldCount - k]), messages[newCount - k]));
     m_slots = std::move(next);
     refresh();
+}
+
+ChatTranscriptRowStack::Slot ChatTranscriptRowStack::keep(Slot slot, const ChatMessage& message)
+{
+    if (!(slot.message == message)) {
+        slot.message = message;
+        if (slot.widget && !(m_rows.update && m_rows.update(slot.widget, message)))
+            drop(slot);
+    }
+    return slot;
 }
 
 void ChatTranscriptRowStack::setLiveRow(QWidget* row)
@@ -155,6 +182,7 @@ void ChatTranscriptRowStack::refresh()
         return;
     }
     m_busy = true;
+    startTurn();
     for (int round = 0; round < transcriptSettleRounds; ++round) {
         m_refreshAgain = false;
         relayout();
@@ -285,17 +313,67 @@ bool ChatTranscriptRowStack::updateWindow()
     const int low = value - viewHeight;
     const int high = value + 2 * viewHeight;
     bool changed = false;
-    for (Slot& slot : m_slots) {
-        const bool near = slot.y < high && slot.y + std::max(slot.height, 1) > low;
+    // Each row to build with its distance from where the eye is: in view, from the edge
+    // the view holds to (the bottom while it rests there); in the margin, from the view.
+    QList<std::pair<int, qsizetype>> inView;
+    QList<std::pair<int, qsizetype>> margin;
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        Slot& slot = m_slots[i];
+        const int bottom = slot.y + std::max(slot.height, 1);
+        const bool near = slot.y < high && bottom > low;
         if (near && !slot.widget) {
-            build(slot);
-            changed = true;
+            if (slot.y < value + viewHeight && bottom > value)
+                inView.append({m_pinnedToBottom ? value + viewHeight - bottom : slot.y - value, i});
+            else
+                margin.append({slot.y < value ? value - bottom : slot.y - value - viewHeight, i});
         } else if (!near && slot.widget) {
             drop(slot);
             changed = true;
         }
     }
+    // The rows in view first, nearest first, until the turn's time is used up (one row
+    // at least); then a few of the margin's. What is left waits for the next turn.
+    std::sort(inView.begin(), inView.end());
+    std::sort(margin.begin(), margin.end());
+    for (const auto& [distance, index] : inView) {
+        if (m_builtThisTurn > 0 && m_turnClock.elapsed() >= buildMsPerTurn) {
+            m_moreToBuild = true;
+            return changed;
+        }
+        build(m_slots[index]);
+        ++m_builtThisTurn;
+        changed = true;
+    }
+    for (const auto& [distance, index] : margin) {
+        if (m_marginBudget <= 0 || m_turnClock.elapsed() >= buildMsPerTurn) {
+            m_moreToBuild = true;
+            break;
+        }
+        --m_marginBudget;
+        build(m_slots[index]);
+        changed = true;
+    }
     return changed;
+}
+
+void ChatTranscriptRowStack::startTurn()
+{
+    if (m_turnOpen)
+        return;
+    m_turnOpen = true;
+    m_turnClock.start();
+    m_builtThisTurn = 0;
+    m_marginBudget = marginRowsPerTurn;
+    m_nextTurn.request();
+}
+
+void ChatTranscriptRowStack::endTurn()
+{
+    m_turnOpen = false;
+    if (!m_moreToBuild)
+        return;
+    m_moreToBuild = false;
+    refresh();
 }
 
 void ChatTranscriptRowStack::build(Slot& slot)

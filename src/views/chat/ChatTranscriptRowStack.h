@@ -1,7 +1,9 @@
 #pragma once
 
 #include "views/chat/ChatTranscriptView.h"
+#include "views/common/CoalescedCall.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QUuid>
@@ -13,9 +15,10 @@ class QScrollArea;
 // The content of the transcript's scroll area: the message rows, the live row and the
 // bottom anchor, stacked with 16 points between rows inside 12 points of padding, and
 // resting at the bottom edge when shorter than the view. Only rows within about one
-// viewport of the visible area have widgets; the others keep their last measured height
-// (or an estimate) so the scroll geometry holds. It places its rows itself: a layout
-// would measure every row of a long chat on each change.
+// viewport of the visible area have widgets (those in view at once, the others over the
+// next turns); the others keep their last measured height (or an estimate) so the scroll
+// geometry holds. It places its rows itself: a layout would measure every row of a long
+// chat on each change.
 class ChatTranscriptRowStack : public QWidget {
     Q_OBJECT
 
@@ -23,6 +26,11 @@ public:
     static constexpr int padding = 12;
     static constexpr int spacing = 16;
     static constexpr int anchorHeight = 1;
+    // What one turn of the event loop builds: rows in view for about this long (one at
+    // least), then this many of the margin around it. The rest follow on the next turns,
+    // so that opening a long chat never holds the window for long.
+    static constexpr int buildMsPerTurn = 4;
+    static constexpr int marginRowsPerTurn = 4;
 
     ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscriptRowFactory rows);
 
@@ -57,6 +65,8 @@ private:
         bool drawn = true;
     };
 
+    // An old row taken over by `message`: updated or dropped when the message changed.
+    Slot keep(Slot slot, const ChatMessage& message);
     void relayout();
     bool updateWindow();
     void build(Slot& slot);
@@ -77,4 +87,14 @@ private:
     bool m_pinnedToBottom = false;
     bool m_busy = false;
     bool m_refreshAgain = false;
+    // The building budget of the current turn of the event loop; the turn ends with the
+    // queued call, which goes on building what was left.
+    void startTurn();
+    void endTurn();
+    bool m_turnOpen = false;
+    bool m_moreToBuild = false;
+    QElapsedTimer m_turnClock;
+    int m_builtThisTurn = 0;
+    int m_marginBudget = 0;
+    CoalescedCall m_nextTurn{*this, [this] { endTurn(); }};
 };

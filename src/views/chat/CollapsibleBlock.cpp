@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -96,11 +97,17 @@ void CollapsibleBlock::setFrameColors(const QColor& background, const QColor& ou
 
 void CollapsibleBlock::setAreas(QWidget* textArea, QWidget* foldedBody)
 {
-    auto* margin = new QWidget(m_unfoldedArea);
-    auto* marginLayout = new QVBoxLayout(margin);
+    setAreas([textArea] { return textArea; }, foldedBody);
+    makeTextArea();
+}
+
+void CollapsibleBlock::setAreas(std::function<QWidget*()> makeTextArea, QWidget* foldedBody)
+{
+    m_textMargin = new QWidget(m_unfoldedArea);
+    auto* marginLayout = new QVBoxLayout(m_textMargin);
     marginLayout->setContentsMargins(12, 12, 12, 12);
-    marginLayout->addWidget(textArea);
-    m_unfoldedArea->layout()->addWidget(margin);
+    m_makeTextArea = std::move(makeTextArea);
+    m_unfoldedArea->layout()->addWidget(m_textMargin);
     m_layout->addWidget(m_unfoldedArea);
     m_foldedBody = foldedBody;
     if (m_foldedBody)
@@ -127,11 +134,19 @@ void CollapsibleBlock::applyExpanded()
 {
     const QString chevron = m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
     m_chevron->setPixmap(StudioIcons::pixmap(chevron, m_chevronColor, kChevronSize));
+    if (m_expanded)
+        makeTextArea();
     m_unfoldedArea->setVisible(m_expanded);
     if (m_foldedBody)
         m_foldedBody->setVisible(!m_expanded);
     if (m_expanded)
         unfoldedAreaShown();
+}
+
+void CollapsibleBlock::makeTextArea()
+{
+    if (m_makeTextArea)
+        m_textMargin->layout()->addWidget(std::exchange(m_makeTextArea, {})());
 }
 
 void CollapsibleBlock::animateHeight(int from)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -44,9 +45,14 @@ protected:
     void setFrameColors(const QColor& background, const QColor& outline, const QColor& divider);
     // `textArea` is shown unfolded; `foldedBody` (may be null) folded.
     void setAreas(QWidget* textArea, QWidget* foldedBody);
+    // The same with the text area made by `makeTextArea` when the block first unfolds: a
+    // reply of hundreds of folded blocks makes none of their text views.
+    void setAreas(std::function<QWidget*()> makeTextArea, QWidget* foldedBody);
 
     // Called after the unfolded area has been shown.
     virtual void unfoldedAreaShown() {}
+    // Makes the text area now if it waits for the first unfolding.
+    void makeTextArea();
 
     void paintEvent(QPaintEvent* event) override;
 
@@ -65,6 +71,8 @@ private:
     QToolButton* m_copyButton = nullptr;
     QWidget* m_divider = nullptr;
     QWidget* m_unfoldedArea = nullptr;
+    QWidget* m_textMargin = nullptr;
+    std::function<QWidget*()> m_makeTextArea;
     QWidget* m_foldedBody = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QVariantAnimation* m_fold = nullptr;

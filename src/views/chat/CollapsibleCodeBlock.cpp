@@ -38,11 +38,6 @@ CollapsibleCodeBlock::CollapsibleCodeBlock(const QString& language, const QStrin
     }
     copyButton()->setToolTip(tr("Copy code to clipboard"));
 
-    m_code = new SelectableTextView(SelectableTextView::Wrap::none, 520);
-    m_code->setObjectName(QStringLiteral("code-block-bottom"));
-    m_code->setFont(StudioFonts::monospaced(13));
-    m_code->setTextColor(StudioTheme::primaryText());
-
     auto* folded = new QWidget(this);
     auto* foldedLayout = new QHBoxLayout(folded);
     foldedLayout->setContentsMargins(12, 0, 12, 10);
@@ -56,14 +51,30 @@ CollapsibleCodeBlock::CollapsibleCodeBlock(const QString& language, const QStrin
     setFrameColors(StudioTheme::withOpacity(Qt::black, 0.45), StudioTheme::border(), StudioTheme::border());
     setChevronColor(StudioTheme::muted());
     showTexts();
-    setAreas(m_code, folded);
+    setAreas([this] { return makeCodeView(); }, folded);
+}
+
+SelectableTextView* CollapsibleCodeBlock::makeCodeView()
+{
+    m_code = new SelectableTextView(SelectableTextView::Wrap::none, 520);
+    m_code->setObjectName(QStringLiteral("code-block-bottom"));
+    m_code->setFont(StudioFonts::monospaced(13));
+    m_code->setTextColor(StudioTheme::primaryText());
+    m_code->setContent(content());
+    return m_code;
+}
+
+SelectableTextView* CollapsibleCodeBlock::codeView()
+{
+    makeTextArea();
+    return m_code;
 }
 
 void CollapsibleCodeBlock::setContent(const QString& content)
 {
     setContentText(content);
     showTexts();
-    if (isExpanded())
+    if (isExpanded() && m_code)
         m_code->scrollToBottom(true);
 }
 
@@ -72,12 +83,14 @@ void CollapsibleCodeBlock::showTexts()
     m_title->setText(headerTitle(m_language, content()));
     m_count->setText(QString::number(lineCount(content())) + QStringLiteral(" lines"));
     m_preview->setText(previewLine(content()));
-    m_code->setContent(content());
+    if (m_code)
+        m_code->setContent(content());
 }
 
 void CollapsibleCodeBlock::unfoldedAreaShown()
 {
-    m_code->scrollToBottom(false);
+    if (m_code)
+        m_code->scrollToBottom(false);
 }
 
 QString CollapsibleCodeBlock::headerTitle(const QString& language, const QString& content)

@@ -7,6 +7,7 @@ class SelectableTextView;
 
 // A fenced code block of a message. Folded: the header and a one-line preview;
 // unfolded: the code, scrolling both ways up to 520 points high, with its end in view.
+// The code's view is made when it is first unfolded.
 class CollapsibleCodeBlock : public CollapsibleBlock {
     Q_OBJECT
 
@@ -28,13 +29,15 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* countLabel() const { return m_count; }
     QLabel* previewLabel() const { return m_preview; }
-    SelectableTextView* codeView() const { return m_code; }
+    // Made when the block first unfolds (or is asked for it).
+    SelectableTextView* codeView();
 
 protected:
     void unfoldedAreaShown() override;
 
 private:
     void showTexts();
+    SelectableTextView* makeCodeView();
 
     QString m_language;
     QLabel* m_title = nullptr;

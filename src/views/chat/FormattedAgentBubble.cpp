@@ -10,6 +10,7 @@
 #include "views/workbench/CanvasChatChip.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 using Item = FormattedAgentBubbleModel::Item;
@@ -51,9 +52,19 @@ void FormattedAgentBubble::rebuild()
     // An empty message draws nothing: no frame, no margins.
     const int margin = m_model.isEmpty() ? 0 : 14;
     m_layout->setContentsMargins(margin, margin, margin, margin);
-    for (const Item& item : m_model.items())
-        m_layout->addWidget(makeView(item));
+    m_madeViews = 0;
+    makeMoreViews();
     update();
+}
+
+void FormattedAgentBubble::makeMoreViews()
+{
+    const QList<Item>& items = m_model.items();
+    const qsizetype end = std::min(items.size(), m_madeViews + viewsPerTurn);
+    for (; m_madeViews < end; ++m_madeViews)
+        m_layout->addWidget(makeView(items[m_madeViews]));
+    if (m_madeViews < items.size())
+        m_makeLater.request();
 }
 
 QWidget* FormattedAgentBubble::makeView(const Item& item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/chat/FormattedAgentBubbleModel.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QWidget>
 
@@ -11,6 +12,8 @@ class WorkspaceStore;
 // a folded log block, short code as a folded code block and long code as a canvas chip.
 // The first long code block to be shown also opens in the code canvas, once per bubble.
 // Its only effect outside itself is on the workspace's canvas fields and centre panel.
+// A reply of hundreds of segments gets its views a batch per turn of the event loop,
+// in order, so that the window keeps answering while a long answer is put together.
 class FormattedAgentBubble : public QWidget {
     Q_OBJECT
 
@@ -25,16 +28,26 @@ public:
     // A new text (a message still streaming): the views are made anew, folded.
     void setText(const QString& text);
     const FormattedAgentBubbleModel& model() const { return m_model; }
+    // Every item of the text has its view (a long reply gets them over a few turns).
+    bool hasAllViews() const { return m_madeViews == m_model.items().size(); }
+
+    // The views made at once, and then on each later turn.
+    static constexpr qsizetype viewsPerTurn = 8;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    // Makes the views of the next items, up to a turn's batch; asks for another turn
+    // while some are left.
+    void makeMoreViews();
     QWidget* makeView(const FormattedAgentBubbleModel::Item& item);
 
     FormattedAgentBubbleModel m_model;
     QVBoxLayout* m_layout = nullptr;
     Prose m_prose;
     bool m_built = false;
+    qsizetype m_madeViews = 0;
+    CoalescedCall m_makeLater{*this, [this] { makeMoreViews(); }};
 };

@@ -3,9 +3,11 @@
 #include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 LogTailView::LogTailView(QWidget* parent)
@@ -17,11 +19,40 @@ LogTailView::LogTailView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     document()->setDocumentMargin(0);
+    // Nothing is typed here: the edits that follow the log keep no undo history.
+    document()->setUndoRedoEnabled(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
     viewport()->setAutoFillBackground(false);
+}
+
+namespace {
+
+// How much of a capped log's front a search looks at, and how many places it tries.
+constexpr qsizetype kFrontProbe = 256;
+constexpr int kFrontTries = 4;
+
+} // namespace
+
+qsizetype LogTailView::cutFront(const QString& shown, const QString& log)
+{
+    if (log.size() < kFrontProbe || shown.size() <= kFrontProbe)
+        return -1;
+    const QStringView probe = QStringView(log).first(kFrontProbe);
+    // What is left of the text shown is no longer than the log.
+    qsizetype from = std::max<qsizetype>(1, shown.size() - log.size());
+    for (int tries = 0; tries < kFrontTries; ++tries) {
+        const qsizetype at = QStringView(shown).indexOf(probe, from);
+        if (at < 0)
+            return -1;
+        // Any place whose rest the log begins with gives the log exactly.
+        if (QStringView(log).startsWith(QStringView(shown).sliced(at)))
+            return at;
+        from = at + 1;
+    }
+    return -1;
 }
 
 void LogTailView::showLog(const QString& log)
@@ -33,6 +64,23 @@ void LogTailView::showLog(const QString& log)
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(log.mid(m_shown.size()));
         m_shown = log;
+        fitHeight(false);
+        return;
+    }
+    // A log kept to its newest part loses lines at its front as it grows: those go, the
+    // new tail is added, and the lines in between keep their layout. The document's
+    // positions must be the text's (no line ends made of two units).
+    if (const qsizetype cut = m_followsCutFront ? cutFront(m_shown, log) : -1;
+        cut > 0 && document()->characterCount() - 1 == m_shown.size()) {
+        QTextCursor cursor(document());
+        cursor.setPosition(cut, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(log.sliced(m_shown.size() - cut));
+        m_shown = log;
+        // Every block is summed again; only the cut one and the new ones are laid out.
+        m_closedHeight = 0;
+        m_openBlock = 0;
         fitHeight(false);
         return;
     }
@@ -89,16 +137,24 @@ void LogTailView::fitHeight(bool fromStart)
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
     qreal height = m_closedHeight;
     if (layout) {
-        // Each block is laid out once at the current width; the blocks before the last
-        // one are done for good until the text, the width or the font changes.
-        for (QTextBlock block = document()->findBlockByNumber(m_openBlock); block.isValid(); block = block.next()) {
-            const qreal blockHeight = layout->blockBoundingRect(block).height();
-            height += blockHeight;
-            if (block.next().isValid()) {
-                m_closedHeight += blockHeight;
-                m_openBlock = block.blockNumber() + 1;
+        {
+            // The layout tells the view of each block it lays out, and the view then
+            // looks at its blocks again: a log of thousands of lines would be measured
+            // thousands of times over. It is told once, after all of them.
+            const QSignalBlocker quiet(layout);
+            // Each block is laid out once at the current width; the blocks before the
+            // last one are done for good until the text, the width or the font changes.
+            for (QTextBlock block = document()->findBlockByNumber(m_openBlock); block.isValid(); block = block.next()) {
+                const qreal blockHeight = layout->blockBoundingRect(block).height();
+                height += blockHeight;
+                if (block.next().isValid()) {
+                    m_closedHeight += blockHeight;
+                    m_openBlock = block.blockNumber() + 1;
+                }
             }
         }
+        Q_EMIT layout->documentSizeChanged(layout->documentSize());
+        viewport()->update();
     }
     const QMargins margins = contentsMargins();
     const int fitted = int(std::ceil(height)) + margins.top() + margins.bottom() + 2 * frameWidth();

@@ -5,7 +5,9 @@
 // A growing log as selectable plain text, as tall as its wrapped lines so that the
 // scroll area around it moves it. A log that grew from the text shown only gets its new
 // tail appended and only the lines an append can change measured, so a long log is
-// neither laid out nor measured again on every line.
+// neither laid out nor measured again on every line. A view that follows a log kept to
+// its newest part (cut at its front as it grows) can ask to lose the first lines the
+// same way instead of taking the cut text anew.
 class LogTailView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -13,9 +15,16 @@ public:
     explicit LogTailView(QWidget* parent = nullptr);
 
     void showLog(const QString& log);
+    // Off at first: a cut log is put in anew.
+    void setFollowsCutFront(bool follows) { m_followsCutFront = follows; }
     const QString& shownLog() const { return m_shown; }
-    // Times the whole text was put in anew (a tail append is not one).
+    // Times the whole text was put in anew (a tail append, or a cut front followed, is
+    // not one).
     int fullResets() const { return m_fullResets; }
+
+    // Where `log` begins in `shown` when it is `shown` cut at its front and grown at its
+    // end, else -1.
+    static qsizetype cutFront(const QString& shown, const QString& log);
     // Times every line was measured anew (a new text, width or font).
     int fullFits() const { return m_fullFits; }
 
@@ -34,6 +43,7 @@ private:
     void fitHeight(bool fromStart);
 
     QString m_shown;
+    bool m_followsCutFront = false;
     int m_fullResets = 0;
     int m_fullFits = 0;
     int m_contentHeight = 0;

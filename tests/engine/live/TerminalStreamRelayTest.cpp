@@ -123,6 +123,36 @@ TEST_F(TerminalStreamRelayTest, ABurstOfPiecesReachesTheLogInOrderInOneChange)
     EXPECT_LE(changes, 4);
 }
 
+// A command that prints megabytes at once is taken in over several calls, in order, and
+// never cut inside a character.
+TEST_F(TerminalStreamRelayTest, AHugeOutputIsTakenInOverSeveralCallsInOrder)
+{
+    terminal.activateTerminalStreaming(false);
+    const ToolExecutor::TerminalStreamHandler handler = ToolExecutor::terminalStreamHandler();
+    ASSERT_TRUE(handler);
+    // The emoji's two units straddle the end of the first call's share.
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString rest = QString(50'000, u'b');
+    const QString huge = QString(64 * 1024 - 1, u'a') + emoji + rest;
+    WorkPool::run([handler, huge] {
+        handler(TerminalStreamEvent::output(huge));
+        handler(TerminalStreamEvent::end(1));
+        handler(TerminalStreamEvent::beginCommand(QStringLiteral("ls"), std::nullopt));
+        handler(TerminalStreamEvent::output(QStringLiteral("after")));
+    }).waitForFinished();
+
+    int changes = 0;
+    QObject::connect(&live, &LiveState::terminalLogChanged, &live, [&changes] { ++changes; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1) << "one call takes one share";
+    EXPECT_FALSE(live.terminalLog().contains(u'b'));
+    deliverQueuedEvents();
+    const QString& log = live.terminalLog();
+    EXPECT_TRUE(log.endsWith(emoji + rest + QStringLiteral("\n[exit 1]\n$ ls\nafter")));
+    EXPECT_TRUE(log.isValidUtf16());
+    EXPECT_GE(changes, 2);
+}
+
 TEST_F(TerminalStreamRelayTest, StreamEventsAndCommandLinesAsLogged)
 {
     struct Case {

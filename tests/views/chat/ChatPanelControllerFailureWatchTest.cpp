@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QTest>
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -56,6 +57,62 @@ TEST(ChatFailureWatchTest, NewestFailureTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ChatFailureWatch::newestFailure(c.messages, c.status), c.expected);
+    }
+}
+
+// The scan that is kept from one look to the next answers what reading every row
+// answers, whatever happened to the transcript in between.
+TEST(ChatFailureWatchTest, KeptScanMatchesAFullScanAfterEveryChange)
+{
+    using Role = ChatMessageRole;
+    using Rows = QList<ChatMessage>;
+    const auto rows = [](const QStringList& texts, Role role = Role::assistant) {
+        Rows made;
+        for (const QString& text : texts)
+            made.append(failureRow(role, text));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(Rows&)> change;
+    };
+    const Step steps[] = {
+        {"a first look", [&](Rows& chat) { chat = rows({"Hello", "Error: first", "Working on it"}); }},
+        {"the same rows again", [](Rows&) {}},
+        {"an ordinary reply appended", [&](Rows& chat) { chat += rows({"Done."}); }},
+        {"a failing reply appended", [&](Rows& chat) { chat += rows({"Error: second"}); }},
+        {"the last reply edited to the same length, no longer failing",
+         [](Rows& chat) { chat.last().text = QStringLiteral("Fixed: second"); }},
+        {"a streamed reply grows into a failure",
+         [&](Rows& chat) {
+             chat += rows({"The file"});
+             chat.last().text += QStringLiteral(" does not exist");
+         }},
+        {"the newest failure turns into a user message", [](Rows& chat) { chat.last().role = Role::user; }},
+        {"a row in the middle removed", [](Rows& chat) { chat.removeAt(1); }},
+        {"a reply in the middle becomes a failure",
+         [](Rows& chat) { chat[1].text = QStringLiteral("ERROR in the middle"); }},
+        {"older rows put in front, one failing",
+         [&](Rows& chat) { chat = rows({"Error: oldest", "older"}) + chat; }},
+        {"the middle failure removed again", [](Rows& chat) { chat.removeAt(3); }},
+        {"older rows put in front, none failing", [&](Rows& chat) { chat = rows({"a", "b", "c"}) + chat; }},
+        {"tool rows appended with failure words", [&](Rows& chat) { chat += rows({"Error: exit 1"}, Role::toolLog); }},
+        {"the chat replaced by another", [&](Rows& chat) { chat = rows({"Error: elsewhere", "fine"}); }},
+        {"the same texts in rows made anew",
+         [&](Rows& chat) { chat = rows({QStringLiteral("Error: else") + QStringLiteral("where"), "fine"}); }},
+        {"the chat emptied", [](Rows& chat) { chat.clear(); }},
+        {"a failure in an emptied chat", [&](Rows& chat) { chat = rows({"It doesn’t exist"}); }},
+    };
+    ChatFailureScan scan;
+    Rows chat;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(chat);
+        const std::optional<qsizetype> kept = scan.newestFailingReply(chat);
+        const std::optional<QString> keptText = kept ? std::optional<QString>(chat.at(*kept).text) : std::nullopt;
+        EXPECT_EQ(keptText, ChatFailureWatch::newestFailure(chat, QString()));
+        // A scan that starts afresh agrees on the position.
+        EXPECT_EQ(kept, ChatFailureScan().newestFailingReply(chat));
     }
 }
 

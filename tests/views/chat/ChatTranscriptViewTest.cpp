@@ -268,6 +268,69 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
     EXPECT_TRUE(first.isNull()) << "the row of a removed message is destroyed";
 }
 
+// Whatever the change, the rows follow the messages in order and every built row shows
+// its own message: the rows that line up at either end are kept without being looked
+// up, the others are paired by id.
+TEST_F(ChatTranscriptViewTest, RowsFollowTheMessagesInOrderAfterEveryChange)
+{
+    using Rows = QList<ChatMessage>;
+    struct Step {
+        const char* name;
+        std::function<void(Rows&)> change;
+    };
+    const Rows older = transcriptMessages(12);
+    const ChatMessage twin = transcriptMessage("twin");
+    const Step steps[] = {
+        {"the newest slice of a reopened chat", [&](Rows& chat) { chat = older.mid(8); }},
+        {"an older slice put in front", [&](Rows& chat) { chat = older.mid(4, 4) + chat; }},
+        {"the oldest slice put in front", [&](Rows& chat) { chat = older.mid(0, 4) + chat; }},
+        {"a reply appended", [](Rows& chat) { chat.append(transcriptMessage("appended")); }},
+        {"the last reply streams on", [](Rows& chat) { chat.last().text += QStringLiteral(" and more"); }},
+        {"a row in the middle removed", [](Rows& chat) { chat.removeAt(6); }},
+        {"a row in the middle re-made", [](Rows& chat) { chat[5].text = QStringLiteral("remake five"); }},
+        {"two rows swapped", [](Rows& chat) { chat.swapItemsAt(2, 9); }},
+        {"rows sharing an id at both ends",
+         [&](Rows& chat) {
+             chat.prepend(twin);
+             chat.append(twin);
+         }},
+        {"one of the twins gone", [](Rows& chat) { chat.removeFirst(); }},
+        {"the front and the back changed at once",
+         [](Rows& chat) {
+             chat.removeFirst();
+             chat.last().text = QStringLiteral("the twin changed");
+         }},
+        {"another chat", [](Rows& chat) { chat = transcriptMessages(3); }},
+        {"emptied", [](Rows& chat) { chat.clear(); }},
+        {"filled again", [&](Rows& chat) { chat = older; }},
+    };
+    ChatTranscriptView& transcript = showView(420, 2000);
+    Rows chat;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(chat);
+        engine.live().setMessages(chat);
+        settle();
+        QList<QUuid> ids;
+        for (const ChatMessage& message : chat)
+            ids.append(message.id);
+        ASSERT_EQ(transcript.rowIDs(), ids);
+        // All rows fit the tall view: each is built and shows its message.
+        ASSERT_EQ(transcript.builtRowCount(), chat.size());
+        QStringList shown;
+        QStringList expected;
+        for (const ChatMessage& message : chat) {
+            // A row is found by its id: rows that share one are left out here.
+            if (ids.count(message.id) > 1)
+                continue;
+            const auto* label = qobject_cast<QLabel*>(transcript.rowWidget(message.id));
+            shown.append(label ? label->text() : QStringLiteral("(no row)"));
+            expected.append(message.text);
+        }
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST_F(ChatTranscriptViewTest, LongChatBuildsOnlyRowsNearTheView)
 {
     const QList<ChatMessage> messages = transcriptMessages(500);

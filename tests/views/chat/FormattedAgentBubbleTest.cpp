@@ -1,4 +1,5 @@
 #include "services/workspace/WorkspaceStore.h"
+#include "support/EventLoopWait.h"
 #include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
 #include "views/chat/FormattedAgentBubble.h"
@@ -242,6 +243,70 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
     settleBubble();
     EXPECT_EQ(bubble.findChildren<CollapsibleCodeBlock*>(), code);
     EXPECT_TRUE(code[0]->isExpanded());
+}
+
+// What the bubble shows, in order: each view's kind and text.
+QStringList shownViews(const FormattedAgentBubble& bubble)
+{
+    QStringList shown;
+    for (int i = 0; i < bubble.layout()->count(); ++i) {
+        const QWidget* view = bubble.layout()->itemAt(i)->widget();
+        if (const auto* prose = qobject_cast<const SelectableTextView*>(view))
+            shown.append("prose: " + prose->content());
+        else if (const auto* code = qobject_cast<const CollapsibleCodeBlock*>(view))
+            shown.append("code " + code->language() + ": " + code->content());
+        else
+            shown.append(QStringLiteral("other"));
+    }
+    return shown;
+}
+
+QStringList expectedViews(const FormattedAgentBubbleModel& model)
+{
+    QStringList expected;
+    for (const FormattedAgentBubbleModel::Item& item : model.items()) {
+        if (item.kind == Kind::prose)
+            expected.append("prose: " + item.segment.content);
+        else if (item.kind == Kind::codeBlock)
+            expected.append("code " + item.segment.language + ": " + item.segment.content);
+        else
+            expected.append(QStringLiteral("other"));
+    }
+    return expected;
+}
+
+QString longReply(int sections, const QString& word)
+{
+    QString reply;
+    for (int section = 1; section <= sections; ++section)
+        reply += QStringLiteral("## %1 %2\n\nProse of part %2.\n\n```python\ndef part_%2():\n    return %2\n```\n\n")
+                     .arg(word)
+                     .arg(section);
+    return reply;
+}
+
+// A reply of hundreds of segments gets its views over several turns; in the end every
+// segment is shown in order, and a new text meanwhile leaves nothing of the old one.
+TEST(FormattedAgentBubble, LongReplyShowsEveryTextAndCodeBlockInOrder)
+{
+    WorkspaceStore workspace;
+    FormattedAgentBubble bubble(&workspace, longReply(40, "old"));
+    bubble.resize(600, 400);
+    bubble.show();
+    ASSERT_EQ(bubble.model().items().size(), 80);
+    EXPECT_FALSE(bubble.hasAllViews());
+
+    const QString text = longReply(60, "new");
+    bubble.setText(text);
+    ASSERT_TRUE(processEventsUntil([&] { return bubble.hasAllViews(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bubble.model().items().size(), 120);
+    const QStringList shown = shownViews(bubble);
+    EXPECT_EQ(shown, expectedViews(bubble.model()));
+    EXPECT_FALSE(shown.join(u'\n').contains("old"));
+    EXPECT_EQ(bubble.findChildren<CollapsibleCodeBlock*>().size(), 60);
+    EXPECT_EQ(bubble.findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly).size(), 60);
+
 }
 
 // Replies the bubble once took seconds or minutes to cut on the UI thread. The bound is

@@ -27,13 +27,57 @@ struct TerminalStreamRelay::Inbox {
             events.push_back(event);
         return !std::exchange(callQueued, true);
     }
-    std::vector<TerminalStreamEvent> take()
+    // The events to apply now, with at most `budget` units of output text: a command
+    // that prints megabytes at once is taken in over a few turns of the main loop, in
+    // order, instead of holding it. `more` says whether some wait for another call.
+    std::vector<TerminalStreamEvent> take(qsizetype budget, bool& more)
     {
         const std::lock_guard lock(mutex);
-        callQueued = false;
-        return std::exchange(events, {});
+        std::vector<TerminalStreamEvent> taken;
+        std::size_t whole = 0;
+        for (; whole < events.size() && budget > 0; ++whole) {
+            TerminalStreamEvent& event = events[whole];
+            if (event.kind == TerminalStreamEvent::Kind::Output && event.text.size() > budget) {
+                // Cut between characters' UTF-16 units only: the pieces are pieces of a
+                // stream, as the runner's own are.
+                const qsizetype cut = event.text.at(budget - 1).isHighSurrogate() ? budget - 1 : budget;
+                TerminalStreamEvent part = event;
+                part.text = event.text.first(cut);
+                event.text.remove(0, cut);
+                taken.push_back(std::move(part));
+                break;
+            }
+            if (event.kind == TerminalStreamEvent::Kind::Output)
+                budget -= event.text.size();
+            taken.push_back(std::move(event));
+        }
+        events.erase(events.begin(), events.begin() + std::ptrdiff_t(whole));
+        more = !events.empty();
+        callQueued = more;
+        return taken;
+    }
+
+    // Queues the call that applies what waits, on the main thread.
+    static void queueDrain(const std::weak_ptr<Inbox>& weakInbox)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weakInbox] {
+                const std::shared_ptr<Inbox> inbox = weakInbox.lock();
+                if (inbox && inbox->relay)
+                    inbox->relay->drain();
+            },
+            Qt::QueuedConnection);
     }
 };
+
+namespace {
+
+// The output units one call applies: masking, counting and showing 64 Ki of output
+// takes a few milliseconds.
+constexpr qsizetype kDrainUnits = 64 * 1024;
+
+} // namespace
 
 TerminalStreamRelay::TerminalStreamRelay(LiveStateHost& host, ActivityRecorder& recorder)
     : m_host(host), m_recorder(recorder), m_inbox(std::make_shared<Inbox>())
@@ -83,21 +127,17 @@ void TerminalStreamRelay::activateTerminalStreaming(bool showPanel)
         const std::shared_ptr<Inbox> inbox = weakInbox.lock();
         if (!inbox || !inbox->put(event))
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weakInbox] {
-                const std::shared_ptr<Inbox> inbox = weakInbox.lock();
-                if (inbox && inbox->relay)
-                    inbox->relay->drain();
-            },
-            Qt::QueuedConnection);
+        Inbox::queueDrain(weakInbox);
     });
 }
 
 void TerminalStreamRelay::drain()
 {
-    for (const TerminalStreamEvent& event : m_inbox->take())
+    bool more = false;
+    for (const TerminalStreamEvent& event : m_inbox->take(kDrainUnits, more))
         applyTerminalStreamEvent(event);
+    if (more)
+        Inbox::queueDrain(m_inbox);
 }
 
 void TerminalStreamRelay::endTerminalStreaming()

@@ -38,7 +38,7 @@ private:
     // yet. A command that prints fast gives thousands of pieces a second: they wait here,
     // the consecutive output pieces joined, and one queued call applies all that waits,
     // so the main thread (and every view of the log) takes them in as few steps as it
-    // can keep up with. Lives exactly as long as this relay: the handler and the queued
+    // can keep up with, a bounded amount of output a step. Lives exactly as long as this relay: the handler and the queued
     // call hold it weakly.
     struct Inbox;
     void drain();

@@ -209,6 +209,11 @@ void RunWatchdogs::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
 
 void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
 {
+    // Nothing to clear first: reading the chat for small talk costs far more, and a chat
+    // is opened (at launch too) mostly with nothing running.
+    if (!m_engine.runs().foreground().busy() && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
+        && !watchdogAnyJobActive(m_engine.live().jobs()))
+        return;
     const QString last = watchdogLastUserText(m_engine.live().messages());
     bool casualSession = false;
     if (m_engine.live().currentSessionID()) {
@@ -220,9 +225,6 @@ void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
         }
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
-        return;
-    if (!m_engine.runs().foreground().busy() && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
-        && !watchdogAnyJobActive(m_engine.live().jobs()))
         return;
     m_engine.runs().stop();
     m_engine.runStatusLine().update();

@@ -254,14 +254,14 @@ QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QStrin
     // a copy that arrives after the user opened another chat, or after the chat moved
     // on, is dropped instead of overwriting newer messages.
     // The launch chat counts whole, with the older messages still being handed over.
-    const QList<ChatMessage> loaded = wholeChat();
+    const ChatParts loaded = wholeChatParts();
     QPointer<AgentEngine> self(&m_engine);
     const std::weak_ptr<int> controller = m_lifetime;
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
     if (!self || controller.expired() || !fetched)
         co_return;
-    if (self->live().currentSessionID() != sessionID || wholeChat() != loaded) {
+    if (self->live().currentSessionID() != sessionID || !(wholeChatParts() == loaded)) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
@@ -414,10 +414,10 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     // The newest messages open the chat; the older ones follow a slice at a time.
     QList<ChatMessage> messages = std::move(choice.messages);
     const qsizetype firstSlice = std::min(kLaunchSlice, messages.size());
-    QList<ChatMessage> newest = messages.mid(messages.size() - firstSlice);
-    messages.resize(messages.size() - firstSlice);
-    if (!messages.isEmpty())
-        m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages)};
+    const qsizetype older = messages.size() - firstSlice;
+    QList<ChatMessage> newest = messages.mid(older);
+    if (older > 0)
+        m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages), older};
     openStoredSession(best.id, project, std::move(newest));
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
@@ -429,6 +429,11 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
             Qt::QueuedConnection);
     }
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best.title, RecordJson::uuidText(best.id)));
+    // The sidebar's list follows on the next turn of the event loop, after the views have
+    // taken in the chat: building both in one turn would hold the window.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (controller.expired())
+        co_return;
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
     co_await handOverLaunchBacklog();
@@ -452,7 +457,26 @@ QList<ChatMessage> ChatSessionController::wholeChat() const
 {
     if (!launchBacklogApplies())
         return m_engine.live().messages();
-    return m_state.launchBacklog->older + m_engine.live().messages();
+    const LaunchBacklog& backlog = *m_state.launchBacklog;
+    return backlog.read.first(backlog.remaining) + m_engine.live().messages();
+}
+
+ChatSessionController::ChatParts ChatSessionController::wholeChatParts() const
+{
+    if (!launchBacklogApplies())
+        return ChatParts{{}, 0, m_engine.live().messages()};
+    return ChatParts{m_state.launchBacklog->read, m_state.launchBacklog->remaining, m_engine.live().messages()};
+}
+
+bool ChatSessionController::ChatParts::operator==(const ChatParts& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!(at(i) == other.at(i)))
+            return false;
+    }
+    return true;
 }
 
 QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
@@ -470,13 +494,18 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
             co_return;
         }
         LaunchBacklog& backlog = *m_state.launchBacklog;
-        const qsizetype take = std::min(kLaunchSlice, backlog.older.size());
-        QList<ChatMessage> next = backlog.older.mid(backlog.older.size() - take);
-        next.append(m_engine.live().messages());
-        backlog.older.resize(backlog.older.size() - take);
+        const qsizetype take = std::min(kLaunchSlice, backlog.remaining);
+        // Made at its full size at once: growing a list of thousands of messages moves
+        // them all again at each step.
+        const QList<ChatMessage>& shown = m_engine.live().messages();
+        QList<ChatMessage> next;
+        next.reserve(take + shown.size());
+        next.append(backlog.read.sliced(backlog.remaining - take, take));
+        next.append(shown);
+        backlog.remaining -= take;
         backlog.front = next.first().id;
         // Emptied before the last slice is published: a save it sets off sees the chat whole.
-        if (backlog.older.isEmpty())
+        if (backlog.remaining == 0)
             m_state.launchBacklog.reset();
         m_engine.chatRows().setMessages(next);
     }

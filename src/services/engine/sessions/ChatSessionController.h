@@ -88,12 +88,27 @@ public:
 private:
     void appendRow(const ChatMessage& row);
 
-    // The older messages of the launch chat that the views have not been given yet.
+    // The older messages of the launch chat that the views have not been given yet: the
+    // first `remaining` of the messages read. The list is never cut, so that a copy of
+    // it (a snapshot of the whole chat) stays shared instead of being copied.
     struct LaunchBacklog {
         QUuid session;
         // The first message the views have; the backlog goes in front of it.
         QUuid front;
-        QList<ChatMessage> older;
+        QList<ChatMessage> read;
+        qsizetype remaining = 0;
+    };
+
+    // The open chat with the launch backlog in front, as two shared lists: holding it
+    // copies no message of a long chat.
+    struct ChatParts {
+        QList<ChatMessage> older; // its first `olderCount` messages
+        qsizetype olderCount = 0;
+        QList<ChatMessage> shown;
+
+        qsizetype size() const { return olderCount + shown.size(); }
+        const ChatMessage& at(qsizetype i) const { return i < olderCount ? older.at(i) : shown.at(i - olderCount); }
+        bool operator==(const ChatParts& other) const;
     };
 
     struct State {
@@ -123,6 +138,7 @@ private:
     bool launchBacklogApplies() const;
     // The open chat's messages with the launch backlog not handed over yet in front.
     QList<ChatMessage> wholeChat() const;
+    ChatParts wholeChatParts() const;
     // The server copy of a session opened just now; it touches nothing once the engine
     // or this controller is gone.
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
