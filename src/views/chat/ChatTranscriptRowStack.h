@@ -47,6 +47,8 @@ public:
     QList<QUuid> rowIDs() const;
     QWidget* rowWidget(const QUuid& messageID) const;
     qsizetype builtRowCount() const;
+    // True while rows near the view are still being built over the coming turns.
+    bool isBuilding() const { return m_nextTurn.isPending(); }
 
     // Measures the built rows again, places everything and builds or drops rows for
     // the current scroll position, until that settles.

@@ -117,6 +117,11 @@ qsizetype ChatTranscriptView::builtRowCount() const
     return m_stack->builtRowCount();
 }
 
+bool ChatTranscriptView::isSyncPending() const
+{
+    return m_syncLater.isPending() || m_stack->isBuilding();
+}
+
 void ChatTranscriptView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -54,8 +54,9 @@ public:
     QList<QUuid> rowIDs() const;
     QWidget* rowWidget(const QUuid& messageID) const;
     qsizetype builtRowCount() const;
-    // True while changes of the engine wait for the next frame to be shown.
-    bool isSyncPending() const { return m_syncLater.isPending(); }
+    // True while changes of the engine wait for the next frame to be shown, or the rows
+    // near the view are still being built.
+    bool isSyncPending() const;
 
 Q_SIGNALS:
     // Each scroll to the bottom asked, by a trigger or by a caller.

@@ -309,7 +309,7 @@ TEST_F(ChatTranscriptViewTest, RowsFollowTheMessagesInOrderAfterEveryChange)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change(chat);
-        engine.live().setMessages(chat);
+        engine.chatRows().setMessages(chat);
         settle();
         QList<QUuid> ids;
         for (const ChatMessage& message : chat)
