@@ -2,6 +2,7 @@
 
 #include "theme/StudioTheme.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -58,6 +59,15 @@ void setForeground(QWidget* widget, const QColor& color)
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, color);
     widget->setPalette(palette);
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setForeground(label, color);
+    return label;
 }
 
 void setBackground(QWidget* widget, const QColor& color)

@@ -3,8 +3,11 @@
 #include <QColor>
 #include <QPalette>
 
+class QFont;
+class QLabel;
 class QPainter;
 class QRect;
+class QString;
 class QWidget;
 
 // Small helpers that apply the studio's colours to standard widgets through their
@@ -13,6 +16,9 @@ namespace StudioStyle {
 
 // The text (and icon-less button text) colour of `widget` and its children.
 void setForeground(QWidget* widget, const QColor& color);
+// A label that shows `text` literally (texts from models and tools are never read as
+// markup) in one font and colour.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // `widget` filled with `color` behind its children.
 void setBackground(QWidget* widget, const QColor& color);

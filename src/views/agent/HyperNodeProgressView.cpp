@@ -21,15 +21,6 @@
 
 namespace {
 
-QLabel* hyperNodeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    StudioStyle::setForeground(label, color);
-    return label;
-}
-
 QHBoxLayout* hyperNodeLine(int spacing)
 {
     auto* line = new QHBoxLayout;
@@ -89,18 +80,20 @@ void HyperNodeProgressView::setState(const JobProgressSnapshot& progress, const 
         symbol->setPixmap(StudioIcons::pixmap(QStringLiteral("point.3.connected.trianglepath.dotted"),
                                               StudioTheme::accent(), 12));
         line->addWidget(symbol, 0, Qt::AlignVCenter);
-        line->addWidget(hyperNodeLabel(QStringLiteral("Live agent army"), StudioFonts::caption(QFont::DemiBold),
-                                       StudioTheme::primaryText(), m_header),
+        line->addWidget(StudioStyle::plainLabel(QStringLiteral("Live agent army"),
+                                                StudioFonts::caption(QFont::DemiBold),
+                                                StudioTheme::primaryText(), m_header),
                         0, Qt::AlignVCenter);
         line->addStretch(1);
-        m_headerArmyLabel = hyperNodeLabel(JobProgressBarViewModel::workerArmyLabel(progress),
-                                           StudioFonts::caption2(QFont::Bold), StudioTheme::accent(), m_header);
+        m_headerArmyLabel = StudioStyle::plainLabel(JobProgressBarViewModel::workerArmyLabel(progress),
+                                                    StudioFonts::caption2(QFont::Bold), StudioTheme::accent(),
+                                                    m_header);
         line->addWidget(m_headerArmyLabel, 0, Qt::AlignVCenter);
         m_column->addWidget(m_header);
     }
 
-    m_capacity = hyperNodeLabel(WorkerPlatformLimits::capacitySummary(), StudioFonts::caption2(), StudioTheme::muted(),
-                                this);
+    m_capacity = StudioStyle::plainLabel(WorkerPlatformLimits::capacitySummary(), StudioFonts::caption2(),
+                                         StudioTheme::muted(), this);
     m_column->addWidget(m_capacity);
 
     if (const std::optional<CoordinatorBar> army = Model::armyBar(progress.coordinatorBars)) {
@@ -117,7 +110,7 @@ void HyperNodeProgressView::setState(const JobProgressSnapshot& progress, const 
         addWorkingNow(runningJobs);
 
     if (!progress.detail.isEmpty()) {
-        m_detail = hyperNodeLabel(progress.detail, StudioFonts::caption2(), StudioTheme::muted(), this);
+        m_detail = StudioStyle::plainLabel(progress.detail, StudioFonts::caption2(), StudioTheme::muted(), this);
         m_detail->setWordWrap(true);
         m_column->addWidget(m_detail);
     }
@@ -156,7 +149,7 @@ QWidget* HyperNodeProgressView::nodeRow(const CoordinatorBar& bar, bool accent)
     label->setColor(StudioTheme::primaryText());
     first->addWidget(label, 0, Qt::AlignVCenter);
     first->addStretch(1);
-    first->addWidget(hyperNodeLabel(bar.detail, StudioFonts::caption2(), StudioTheme::muted(), row), 0,
+    first->addWidget(StudioStyle::plainLabel(bar.detail, StudioFonts::caption2(), StudioTheme::muted(), row), 0,
                      Qt::AlignVCenter);
     lines->addLayout(first);
 
@@ -189,8 +182,8 @@ void HyperNodeProgressView::addWorkingNow(const QList<AgentJob>& runningJobs)
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(4);
     outer->addLayout(list);
-    list->addWidget(hyperNodeLabel(QStringLiteral("Working now"), StudioFonts::caption2(QFont::DemiBold),
-                                   StudioTheme::muted(), block));
+    list->addWidget(StudioStyle::plainLabel(QStringLiteral("Working now"), StudioFonts::caption2(QFont::DemiBold),
+                                            StudioTheme::muted(), block));
 
     for (const AgentJob& job : Model::shownJobs(runningJobs)) {
         auto* row = new QWidget(block);
@@ -203,13 +196,14 @@ void HyperNodeProgressView::addWorkingNow(const QList<AgentJob>& runningJobs)
         title->setColor(StudioTheme::primaryText());
         line->addWidget(title, 0, Qt::AlignVCenter);
         line->addStretch(1);
-        line->addWidget(hyperNodeLabel(Model::stepText(job), StudioFonts::caption2(), StudioTheme::muted(), row), 0,
-                        Qt::AlignVCenter);
+        line->addWidget(
+            StudioStyle::plainLabel(Model::stepText(job), StudioFonts::caption2(), StudioTheme::muted(), row), 0,
+            Qt::AlignVCenter);
         list->addWidget(row);
         m_jobRows.append(row);
     }
     if (const std::optional<QString> more = Model::overflowLine(runningJobs.size())) {
-        m_overflow = hyperNodeLabel(*more, StudioFonts::caption2(), StudioTheme::muted(), block);
+        m_overflow = StudioStyle::plainLabel(*more, StudioFonts::caption2(), StudioTheme::muted(), block);
         list->addWidget(m_overflow);
     }
     m_column->addWidget(block);

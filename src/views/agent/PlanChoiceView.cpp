@@ -22,17 +22,6 @@ constexpr qreal kPlanCardRadius = 12;
 constexpr qreal kPlanRowRadius = 8;
 constexpr int kPlanFoldMilliseconds = 150;
 
-QLabel* planCardLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Plan texts come from a model: shown literally, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    StudioStyle::setForeground(label, color);
-    return label;
-}
-
 QLabel* planCardSymbol(const QString& symbol, const QColor& color, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -76,11 +65,12 @@ void fillPlanRow(QWidget* row, const PlanOption& option)
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
-    QLabel* title = planCardLabel(PlanChoiceViewModel::rowTitle(option), StudioFonts::caption(QFont::DemiBold),
-                                  StudioTheme::accent(), row);
+    QLabel* title = StudioStyle::plainLabel(PlanChoiceViewModel::rowTitle(option),
+                                            StudioFonts::caption(QFont::DemiBold),
+                                            StudioTheme::accent(), row);
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("planTitle"));
-    QLabel* body = planCardLabel(option.body, StudioFonts::caption2(), StudioTheme::muted(), row);
+    QLabel* body = StudioStyle::plainLabel(option.body, StudioFonts::caption2(), StudioTheme::muted(), row);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setObjectName(QStringLiteral("planBody"));
@@ -179,7 +169,8 @@ void PlanChoiceView::rebuild()
     m_stack->setSpacing(parts.spacing);
     buildHeader(m_stack);
     if (parts.subtitle) {
-        m_subtitle = planCardLabel(PlanChoiceViewModel::subtitle, StudioFonts::caption(), StudioTheme::muted(), m_body);
+        m_subtitle = StudioStyle::plainLabel(PlanChoiceViewModel::subtitle, StudioFonts::caption(),
+                                             StudioTheme::muted(), m_body);
         m_subtitle->setWordWrap(true);
         m_stack->addWidget(m_subtitle);
     }
@@ -198,8 +189,9 @@ void PlanChoiceView::rebuild()
 void PlanChoiceView::buildHeader(QVBoxLayout* stack)
 {
     if (!m_resolved) {
-        m_question = planCardLabel(PlanChoiceViewModel::question(m_payload.options.size()),
-                                   StudioFonts::subheadline(QFont::DemiBold), StudioTheme::primaryText(), m_body);
+        m_question = StudioStyle::plainLabel(PlanChoiceViewModel::question(m_payload.options.size()),
+                                             StudioFonts::subheadline(QFont::DemiBold), StudioTheme::primaryText(),
+                                             m_body);
         m_question->setWordWrap(true);
         // Straight in the column (a wrapping label in a nested row is given the height of
         // its narrowest layout): it takes the full width and reads from the leading edge.
@@ -214,8 +206,9 @@ void PlanChoiceView::buildHeader(QVBoxLayout* stack)
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     row->addWidget(planCardSymbol(QStringLiteral("checkmark.circle.fill"), StudioTheme::systemGreen(), 11, header), 0,
                    Qt::AlignVCenter);
-    m_answer = planCardLabel(PlanChoiceViewModel::answerLabel(m_selectionLabel), StudioFonts::caption(QFont::DemiBold),
-                             StudioTheme::withOpacity(QColor(Qt::white), 0.9), header);
+    m_answer = StudioStyle::plainLabel(PlanChoiceViewModel::answerLabel(m_selectionLabel),
+                                       StudioFonts::caption(QFont::DemiBold),
+                                       StudioTheme::withOpacity(QColor(Qt::white), 0.9), header);
     row->addWidget(m_answer, 0, Qt::AlignVCenter);
     m_header = header;
     showChevron();

@@ -17,21 +17,11 @@ namespace {
 constexpr int kThoughtCardIconSize = 10;
 constexpr qreal kThoughtCardRadius = 8;
 
-QLabel* thoughtCardLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Model text is shown literally, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    StudioStyle::setForeground(label, color);
-    return label;
-}
-
 // The step position in a capsule of the accent colour.
 QLabel* thoughtCardPill(const QString& text, QWidget* parent)
 {
-    auto* pill = thoughtCardLabel(text, StudioFonts::monospaced(9, QFont::DemiBold), StudioTheme::accent(), parent);
+    auto* pill = StudioStyle::plainLabel(text, StudioFonts::monospaced(9, QFont::DemiBold), StudioTheme::accent(),
+                                         parent);
     const QColor fill = StudioTheme::withOpacity(StudioTheme::accent(), 0.12);
     const int radius = (pill->fontMetrics().height() + 4) / 2;
     pill->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(%1, %2, %3, %4); border-radius: %5px;"
@@ -63,15 +53,15 @@ PlansThoughtCard::PlansThoughtCard(const AgentThoughtEntry& entry, QWidget* pare
     m_icon->setPixmap(StudioIcons::pixmap(model.icon, model.color, kThoughtCardIconSize));
     m_icon->setProperty("symbol", model.icon);
     top->addWidget(m_icon, 0, Qt::AlignVCenter);
-    m_phase = thoughtCardLabel(model.label, StudioFonts::system(9, QFont::Bold), model.color, this);
+    m_phase = StudioStyle::plainLabel(model.label, StudioFonts::system(9, QFont::Bold), model.color, this);
     top->addWidget(m_phase, 0, Qt::AlignVCenter);
     if (model.stepPill) {
         m_step = thoughtCardPill(*model.stepPill, this);
         top->addWidget(m_step, 0, Qt::AlignVCenter);
     }
     top->addStretch(1);
-    m_time = thoughtCardLabel(model.time, StudioFonts::system(8),
-                              StudioTheme::withOpacity(StudioTheme::muted(), 0.7), this);
+    m_time = StudioStyle::plainLabel(model.time, StudioFonts::system(8),
+                                     StudioTheme::withOpacity(StudioTheme::muted(), 0.7), this);
     top->addWidget(m_time, 0, Qt::AlignVCenter);
     column->addLayout(top);
 

@@ -81,15 +81,6 @@ private:
     bool m_up;
 };
 
-QLabel* workerPickerLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    StudioStyle::setForeground(label, color);
-    return label;
-}
-
 } // namespace
 
 WorkerCountPicker::WorkerCountPicker(int count, int active, std::function<void(int)> onChange, QWidget* parent)
@@ -104,17 +95,19 @@ WorkerCountPicker::WorkerCountPicker(int count, int active, std::function<void(i
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_title = workerPickerLabel(Model::title(), StudioFonts::caption(QFont::DemiBold), StudioTheme::primaryText(), this);
+    m_title = StudioStyle::plainLabel(Model::title(), StudioFonts::caption(QFont::DemiBold),
+                                      StudioTheme::primaryText(), this);
     column->addWidget(m_title);
 
-    m_status = workerPickerLabel(Model::statusLine(active), StudioFonts::caption2(), StudioTheme::muted(), this);
+    m_status = StudioStyle::plainLabel(Model::statusLine(active), StudioFonts::caption2(), StudioTheme::muted(), this);
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 
     auto* stepper = new QHBoxLayout;
     stepper->setContentsMargins(0, 0, 0, 0);
     stepper->setSpacing(8);
-    m_stepperLabel = workerPickerLabel(Model::stepperLabel(count), StudioFonts::caption(), StudioTheme::primaryText(), this);
+    m_stepperLabel = StudioStyle::plainLabel(Model::stepperLabel(count), StudioFonts::caption(),
+                                             StudioTheme::primaryText(), this);
     stepper->addWidget(m_stepperLabel, 0, Qt::AlignVCenter);
     auto* arrows = new QVBoxLayout;
     arrows->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +134,7 @@ WorkerCountPicker::WorkerCountPicker(int count, int active, std::function<void(i
     presetRow->addStretch(1);
     column->addLayout(presetRow);
 
-    m_note = workerPickerLabel(Model::note(), StudioFonts::caption2(), StudioTheme::muted(), this);
+    m_note = StudioStyle::plainLabel(Model::note(), StudioFonts::caption2(), StudioTheme::muted(), this);
     m_note->setWordWrap(true);
     column->addWidget(m_note);
 }

@@ -13,12 +13,9 @@ namespace {
 
 QLabel* vaultRowLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = StudioStyle::plainLabel(text, font, color, parent);
     // A long name, host or secret is cut at the column's edge rather than widening the row.
     label->setMinimumWidth(1);
-    StudioStyle::setForeground(label, color);
     return label;
 }
 
