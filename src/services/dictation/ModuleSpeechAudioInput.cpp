@@ -3,22 +3,20 @@
 #include "services/dictation/SpeechAudioModule.h"
 #include "services/foundation/ProgramModule.h"
 
-ModuleSpeechAudioInput::ModuleSpeechAudioInput(ProgramModule& module)
-    : m_module(module)
-{
-}
+ModuleSpeechAudioInput::ModuleSpeechAudioInput() = default;
 
 ModuleSpeechAudioInput::~ModuleSpeechAudioInput() = default;
 
 std::optional<QString> ModuleSpeechAudioInput::start(PcmSink sink)
 {
     if (!m_microphone) {
-        const auto entry = reinterpret_cast<SpeechAudioModuleEntry>(m_module.entry(kSpeechAudioModuleEntry));
+        ProgramModule& module = ProgramModule::media();
+        const auto entry = reinterpret_cast<SpeechAudioModuleEntry>(module.entry(kSpeechAudioModuleEntry));
         const SpeechAudioModuleInterface* seams = entry ? entry() : nullptr;
         if (!seams)
-            return QStringLiteral("The microphone library could not be loaded: ") + m_module.error();
+            return QStringLiteral("The microphone library could not be loaded: ") + module.error();
         if (seams->version != SpeechAudioModuleInterface::kVersion || !seams->makeMicrophone)
-            return QStringLiteral("The microphone library could not be loaded: ") + m_module.path()
+            return QStringLiteral("The microphone library could not be loaded: ") + module.path()
                 + QStringLiteral(" is of another build");
         m_microphone = seams->makeMicrophone();
     }

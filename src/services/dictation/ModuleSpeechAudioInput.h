@@ -4,14 +4,13 @@
 
 #include <memory>
 
-class ProgramModule;
-
 // The default microphone, from the media library opened when dictation first starts: the
 // program starts without Qt Multimedia and the sound libraries under it. A library that
-// cannot be loaded is the reason the start gives.
+// cannot be loaded is the reason the start gives. Nothing of the library, not even where
+// it lies, is looked up before that.
 class ModuleSpeechAudioInput final : public SpeechAudioInput {
 public:
-    explicit ModuleSpeechAudioInput(ProgramModule& module);
+    ModuleSpeechAudioInput();
     ~ModuleSpeechAudioInput() override;
 
     std::optional<QString> start(PcmSink sink) override;
@@ -19,6 +18,5 @@ public:
     bool isRunning() const override;
 
 private:
-    ProgramModule& m_module;
     std::unique_ptr<SpeechAudioInput> m_microphone;
 };

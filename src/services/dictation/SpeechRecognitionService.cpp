@@ -2,14 +2,13 @@
 
 #include "services/dictation/ModuleSpeechAudioInput.h"
 #include "services/dictation/PocketSphinxRecognizer.h"
-#include "services/foundation/ProgramModule.h"
 
 #include <QLocale>
 #include <QPointer>
 
 SpeechRecognitionService::SpeechRecognitionService(QObject* parent)
     : SpeechRecognitionService(PocketSphinxRecognizer::forLanguages(QLocale::system().uiLanguages()),
-                               std::make_unique<ModuleSpeechAudioInput>(ProgramModule::media()), parent)
+                               std::make_unique<ModuleSpeechAudioInput>(), parent)
 {
 }
 
