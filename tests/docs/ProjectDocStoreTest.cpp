@@ -62,6 +62,12 @@ protected:
     }
     QString at(const QString& relative) const { return testHome.path(relative); }
     // The runs once `count` arrived; a short look for runs that should not come.
+    // Saves find their project on the pool: waited for before the clock moves on.
+    void placed()
+    {
+        processEventsUntil([&] { return !store.isFindingProjects(); });
+    }
+
     QStringList waitForRuns(int count, std::chrono::milliseconds limit = 10s)
     {
         processEventsUntil([&] {
@@ -86,9 +92,11 @@ TEST_F(ProjectDocStoreTest, SavesInAProjectGiveOneRunForTheLastFileAfterTheQuiet
     ASSERT_TRUE(QDir().mkpath(at("Loose")));
 
     store.scheduleRegenerationForFile(at("Projects/App/Sources/A.swift"));
+    placed();
     clock.clock().advance(1000ms);
     store.scheduleRegenerationForFile(at("Projects/App/Sources/Deep/B.swift"));
     store.scheduleRegenerationForFile(at("Loose/c.txt")); // in no project: nothing
+    placed();
     clock.clock().advance(1499ms);
     EXPECT_TRUE(waitForRuns(1, 50ms).isEmpty());
     clock.clock().advance(1ms);
@@ -98,6 +106,7 @@ TEST_F(ProjectDocStoreTest, SavesInAProjectGiveOneRunForTheLastFileAfterTheQuiet
     // Two projects in one quiet time: the latest file travels with its own project only.
     store.scheduleRegenerationForFile(at("Projects/App/Sources/A.swift"));
     store.scheduleRegenerationForFile(at("Projects/Kit/K.swift"));
+    placed();
     clock.clock().advance(1500ms);
     QStringList both = waitForRuns(3).mid(1);
     both.sort();
@@ -108,6 +117,7 @@ TEST_F(ProjectDocStoreTest, SavesInAProjectGiveOneRunForTheLastFileAfterTheQuiet
     // A run that wrote nothing leaves no time behind.
     ASSERT_TRUE(writeTestFile(at("Projects/Idle/project.yml"), "name: Idle\n"));
     store.scheduleRegenerationForFile(at("Projects/Idle/main.swift"));
+    placed();
     clock.clock().advance(1500ms);
     EXPECT_EQ(waitForRuns(4).last(), "Projects/Idle | main.swift");
     EXPECT_FALSE(logLine("Doc regen: nothing").isEmpty());
@@ -152,6 +162,7 @@ TEST_F(ProjectDocStoreTest, TheOwnSourceTreeRunsItsCodeDocsScript)
     StudioLog::clear();
     ASSERT_TRUE(writeTestFile(source + "/build_code_docs.py", "import sys\nprint('half done')\nsys.exit(1)\n"));
     store.scheduleRegenerationForFile(source + "/Sources/App.swift");
+    placed();
     clock.clock().advance(1500ms);
     const QString failed = logLine("❌");
     EXPECT_TRUE(failed.startsWith("❌ DUZIVE code docs (save) failed.\nhalf done")) << failed.toStdString();
@@ -161,6 +172,7 @@ TEST_F(ProjectDocStoreTest, TheOwnSourceTreeRunsItsCodeDocsScript)
     StudioLog::clear();
     ASSERT_TRUE(writeTestFile(source + "/build_code_docs.py", "raise ValueError('boom')\n"));
     store.scheduleRegenerationForFile(source + "/Sources/App.swift");
+    placed();
     clock.clock().advance(1500ms);
     const QString traceback = logLine("❌");
     EXPECT_TRUE(traceback.startsWith("❌ DUZIVE code docs (save) failed.\n") && traceback.contains("Traceback")
@@ -169,6 +181,7 @@ TEST_F(ProjectDocStoreTest, TheOwnSourceTreeRunsItsCodeDocsScript)
 
     StudioLog::clear();
     store.scheduleRegenerationForFile(source + "/notes.txt");
+    placed();
     clock.clock().advance(1500ms);
     EXPECT_EQ(waitForRuns(3).last(), "Code/OwnTree | notes.txt");
     EXPECT_FALSE(logLine("Doc regen: ").isEmpty());

@@ -3,15 +3,18 @@
 #include "platform/Clock.h"
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
+#include "platform/WorkPool.h"
 #include "services/docs/ProjectCodeDocs.h"
 #include "services/docs/ProjectDocGenerator.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/KnownProjectsRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 #include <chrono>
 #include <utility>
 
@@ -34,6 +37,18 @@ bool looksLikeProject(const QString& folder)
             return true;
     }
     return false;
+}
+
+// The nearest folder above `file` that looks like a project; reads the disk.
+std::optional<QString> enclosingProject(const QString& file)
+{
+    for (QString folder = PathText::parent(file); !folder.isEmpty(); folder = PathText::parent(folder)) {
+        if (looksLikeProject(folder))
+            return folder;
+        if (folder == QLatin1String("/"))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -69,14 +84,37 @@ void ProjectDocStore::scheduleRegenerationForFile(const QString& path)
     const QString file = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (file.size() < 2)
         return;
-    for (QString folder = PathText::parent(file); !folder.isEmpty(); folder = PathText::parent(folder)) {
-        if (looksLikeProject(folder)) {
-            scheduleRegeneration(folder, file);
+    // Finding the project lists the file's folders, which may hold thousands of files the
+    // agent wrote: not on the main thread at every save.
+    m_filesToPlace.append(file);
+    placeNextSavedFile();
+}
+
+void ProjectDocStore::placeNextSavedFile()
+{
+    // One at a time, so that the debounced run takes the file saved last.
+    if (m_findingProject || m_filesToPlace.isEmpty())
+        return;
+    m_findingProject = true;
+    const QString file = m_filesToPlace.takeFirst();
+    const QPointer<ProjectDocStore> self(this);
+    (void)WorkPool::run([self, file] {
+        const std::optional<QString> project = enclosingProject(file);
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
             return;
-        }
-        if (folder == QLatin1String("/"))
-            return;
-    }
+        QMetaObject::invokeMethod(
+            application,
+            [self, file, project] {
+                if (!self)
+                    return;
+                self->m_findingProject = false;
+                if (project)
+                    self->scheduleRegeneration(*project, file);
+                self->placeNextSavedFile();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ProjectDocStore::scheduleRegeneration(const QString& projectPath, const std::optional<QString>& changedFile)

@@ -32,8 +32,11 @@ public:
 
     void ensureDocsOnOpen(const QString& projectPath);
     // The nearest folder above the file that holds "project.yml" or an ".xcodeproj" is
-    // scheduled; nothing for a file outside any such project.
+    // scheduled; nothing for a file outside any such project. The folders are searched on
+    // the work pool, one saved file at a time in the order saved.
     void scheduleRegenerationForFile(const QString& path);
+    // True while saved files wait for their project to be found.
+    bool isFindingProjects() const { return m_findingProject || !m_filesToPlace.isEmpty(); }
     void scheduleRegeneration(const QString& projectPath, const std::optional<QString>& changedFile);
 
     // When documentation was last produced, by normalised project folder; only grows.
@@ -51,9 +54,12 @@ private:
     // The own source tree's code documentation step; the message for the log, if any.
     QCoro::Task<std::optional<QString>> runCodeDocs(QString root, std::optional<QString> changedFile, QString trigger);
     void markGenerated(const QString& root);
+    void placeNextSavedFile();
 
     Generator m_generator;
     QSet<QString> m_pendingRegen;
+    QStringList m_filesToPlace;
+    bool m_findingProject = false;
     std::shared_ptr<void> m_regenTimer;
     QHash<QString, QDateTime> m_lastGeneratedAt;
 };
