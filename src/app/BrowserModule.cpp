@@ -3,6 +3,7 @@
 #include "app/SharedOpenGLContext.h"
 #include "models/BrowserToolNames.h"
 #include "platform/CancelToken.h"
+#include "services/foundation/ProgramModule.h"
 #include "services/foundation/ProgramModules.h"
 #include "services/foundation/StudioLog.h"
 #include "services/tools/BrowserToolDeclarations.h"
@@ -43,8 +44,7 @@ BrowserModule& BrowserModule::shared()
 
 QString BrowserModule::defaultPath()
 {
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(folder).filePath(QLatin1String(ProgramModules::kBrowserModule));
+    return ProgramModule::besideExecutable(ProgramModules::kBrowserModule);
 }
 
 bool BrowserModule::processIsRoot()

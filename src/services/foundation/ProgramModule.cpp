@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <dlfcn.h>
+#include <utility>
 
 ProgramModule::ProgramModule(QString path)
     : m_path(std::move(path))
@@ -51,15 +52,14 @@ QString ProgramModule::error() const
 
 bool ProgramModule::open()
 {
-    if (m_tried)
-        return m_loaded;
-    m_tried = true;
+    if (std::exchange(m_tried, true))
+        return m_library.isLoaded();
     m_library.setFileName(m_path);
     // Every symbol is bound now, so a library of another build fails here, in words,
     // rather than at its first call.
     m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    m_loaded = m_library.load();
-    if (!m_loaded)
-        m_error = m_library.errorString();
-    return m_loaded;
+    if (m_library.load())
+        return true;
+    m_error = m_library.errorString();
+    return false;
 }

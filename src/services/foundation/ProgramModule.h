@@ -38,6 +38,5 @@ private:
     mutable std::mutex m_mutex;
     QLibrary m_library;
     bool m_tried = false;
-    bool m_loaded = false;
     QString m_error;
 };

@@ -10,11 +10,15 @@ namespace MediaViewsModule {
 
 const MediaViewsInterface* seams(QString* error)
 {
+    // Looked up once: every PDF tab and video asks.
+    static const MediaViewsInterface* loaded = nullptr;
+    if (loaded)
+        return loaded;
     ProgramModule& module = ProgramModule::media();
     const auto entry = reinterpret_cast<MediaViewsModuleEntry>(module.entry(kMediaViewsModuleEntry));
     const MediaViewsInterface* found = entry ? entry() : nullptr;
     if (found && found->version == MediaViewsInterface::kVersion)
-        return found;
+        return loaded = found;
     if (error) {
         *error = QStringLiteral("The media library could not be loaded: ")
             + (found ? module.path() + QStringLiteral(" is of another build") : module.error());
