@@ -12,7 +12,7 @@ namespace {
 
 // The work runs as if inside a tool call of the plan's run: every command it starts,
 // however deep, takes the run's stop token, so Stop ends a copy's build or a release script.
-LocalPlanActions::Action stoppable(std::function<QString(const LocalPlanActions::Request&)> work)
+LocalPlanActions::Action stoppable(std::function<ToolResult(const LocalPlanActions::Request&)> work)
 {
     return [work = std::move(work)](const LocalPlanActions::Request& request, const CancelToken& cancel) {
         ToolContext context;
@@ -42,7 +42,9 @@ void install(LocalPlanActions& actions)
                         return E2EOrchestrator::createE2EScript(request.prompt);
                     }));
     actions.install(QStringLiteral("Show orchestration playbook"),
-                    [](const LocalPlanActions::Request&, const CancelToken&) { return OrchestrationPlaybook::workflowMarkdown(); });
+                    [](const LocalPlanActions::Request&, const CancelToken&) {
+                        return ToolResult::success(OrchestrationPlaybook::workflowMarkdown());
+                    });
 }
 
 } // namespace SelfBuildPlanActions

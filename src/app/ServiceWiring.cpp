@@ -116,19 +116,24 @@ void installEngineHooks(AgentEngine& engine)
     // The vault's two answers of local plans, listing and saving, come from the vault.
     engine.agentLoop().localPlans().localPlanActions().install(QStringLiteral("List project vault"),
                                       [](const LocalPlanActions::Request& request, const CancelToken&) {
-                                          return VaultUpdater::formatVaultList(request.folder);
+                                          return ToolResult::success(VaultUpdater::formatVaultList(request.folder));
                                       });
     engine.agentLoop().localPlans().localPlanActions().install(
         QStringLiteral("Save credential to vault"), [](const LocalPlanActions::Request& request, const CancelToken& cancel) {
             const std::optional<VaultUpdater::UpdateResult> saved =
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
-            return saved ? saved->message : LocalPlanActions::credentialHintText();
+            if (!saved)
+                return ToolResult::failure(LocalPlanActions::credentialHintText());
+            return ToolResult{saved->stored, saved->message, {}};
         });
     // Promoting the sandbox over the program's own source; a request from another device
     // is confirmed here first (the actions' own origin gate).
     engine.agentLoop().localPlans().localPlanActions().install(
         QStringLiteral("Apply sandbox to master"),
-        [](const LocalPlanActions::Request&, const CancelToken&) { return SandboxManager::applyChangesToMaster(); });
+        [](const LocalPlanActions::Request&, const CancelToken&) {
+            const SandboxManager::ApplyResult applied = SandboxManager::applyChangesToMaster();
+            return ToolResult{applied.applied, applied.text, {}};
+        });
     SelfBuildPlanActions::install(engine.agentLoop().localPlans().localPlanActions());
 }
 

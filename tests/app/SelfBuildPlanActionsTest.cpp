@@ -16,12 +16,12 @@ protected:
     SelfBuildPlanActionsTest() { SelfBuildPlanActions::install(actions); }
 
     // Performs on a worker, as the plan runner does, while this thread answers questions.
-    QString perform(const QString& summary, RequestOrigin origin, const CancelToken& cancel = CancelToken())
+    ToolResult perform(const QString& summary, RequestOrigin origin, const CancelToken& cancel = CancelToken())
     {
         const LocalPlanActions::Request request{QStringLiteral("deploy duzive to the website"), source(), origin};
-        QFuture<QString> answer = WorkPool::run([this, summary, request, cancel] { return actions.perform(summary, request, cancel); });
+        QFuture<ToolResult> answer = WorkPool::run([this, summary, request, cancel] { return actions.perform(summary, request, cancel); });
         EXPECT_TRUE(processEventsUntil([&answer] { return answer.isFinished(); }, std::chrono::seconds(60)));
-        return answer.isFinished() ? answer.result() : QString();
+        return answer.isFinished() ? answer.result() : ToolResult::failure(QString());
     }
 
     LocalPlanActions actions;
@@ -34,13 +34,16 @@ TEST_F(SelfBuildPlanActionsTest, ADeployFromAnotherDeviceRunsOnlyOnceAllowedHere
     ScriptedDialogs::Scope dialogs;
 
     dialogs->answerQuestion(false);
-    const QString refused = perform(deploy, RequestOrigin::remoteTask);
-    EXPECT_FALSE(refused.contains("Mac DMG")) << refused.toStdString();
+    const ToolResult refused = perform(deploy, RequestOrigin::remoteTask);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.text.contains("Mac DMG")) << refused.text.toStdString();
     EXPECT_FALSE(QFile::exists(source() + "/smoke-runs.log"));
     EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 1);
 
     dialogs->answerQuestion(true);
-    EXPECT_TRUE(perform(deploy, RequestOrigin::remoteTask).startsWith("❌ Mac DMG build failed."));
+    const ToolResult failed = perform(deploy, RequestOrigin::remoteTask);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.text.startsWith("❌ Mac DMG build failed."));
     EXPECT_TRUE(QFile::exists(source() + "/smoke-runs.log"));
 
     // Typed here: never asked.
@@ -55,14 +58,15 @@ TEST_F(SelfBuildPlanActionsTest, StopEndsARunningScript)
                               "pathlib.Path(__file__).with_name('started').write_text('yes')\n"
                               "time.sleep(600)\nprint('PASS: late')\n"));
     const CancelToken cancel;
-    QFuture<QString> answer = WorkPool::run([this, cancel] {
+    QFuture<ToolResult> answer = WorkPool::run([this, cancel] {
         return actions.perform(QStringLiteral("Smoke test orchestration intelligence"),
                                {QStringLiteral("smoke test orchestration"), source(), RequestOrigin::typed}, cancel);
     });
     ASSERT_TRUE(processEventsUntil([this] { return QFile::exists(source() + "/scripts/started"); }, std::chrono::seconds(60)));
     cancel.cancel();
     ASSERT_TRUE(processEventsUntil([&answer] { return answer.isFinished(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(answer.result(), "❌ Missing or failed " + source() + "/scripts/smoke_orchestration_intelligence.py");
+    EXPECT_EQ(answer.result().text, "❌ Missing or failed " + source() + "/scripts/smoke_orchestration_intelligence.py");
+    EXPECT_FALSE(answer.result().ok);
 }
 
 TEST_F(SelfBuildPlanActionsTest, EveryOwnActionIsInstalled)
@@ -72,8 +76,9 @@ TEST_F(SelfBuildPlanActionsTest, EveryOwnActionIsInstalled)
                                 "Deploy DUZIVE Mac Windows website", "Create E2E orchestration script",
                                 "Show orchestration playbook"})
         EXPECT_TRUE(actions.isInstalled(QString::fromUtf8(summary))) << summary;
-    EXPECT_TRUE(perform(QStringLiteral("Show orchestration playbook"), RequestOrigin::remoteTask)
-                    .startsWith("ORCHESTRATION PLAYBOOK"));
+    const ToolResult playbook = perform(QStringLiteral("Show orchestration playbook"), RequestOrigin::remoteTask);
+    EXPECT_TRUE(playbook.ok);
+    EXPECT_TRUE(playbook.text.startsWith("ORCHESTRATION PLAYBOOK"));
 }
 
 } // namespace

@@ -19,7 +19,9 @@ class SandboxApplyTest : public DuziveInstallLayoutFixture {};
 TEST_F(SandboxApplyTest, ApplyMovesTheMasterAsideAndCopiesTheSandbox)
 {
     TestClock::Scope clock; // both applies fall in one second
-    EXPECT_EQ(applyChangesToMaster(), "❌ No sandbox to apply. Run **build duzive** first.");
+    const ApplyResult nothing = applyChangesToMaster();
+    EXPECT_EQ(nothing.text, "❌ No sandbox to apply. Run **build duzive** first.");
+    EXPECT_FALSE(nothing.applied);
 
     const QString master = masterPath();
     makeDir(master);
@@ -29,7 +31,9 @@ TEST_F(SandboxApplyTest, ApplyMovesTheMasterAsideAndCopiesTheSandbox)
     ASSERT_FALSE(Utf8File::writeAtomically(sandbox + "/main.txt", "new").has_value());
     setActiveSandboxPath(sandbox);
 
-    const QString text = applyChangesToMaster();
+    const ApplyResult applied = applyChangesToMaster();
+    EXPECT_TRUE(applied.applied);
+    const QString& text = applied.text;
     ASSERT_TRUE(text.startsWith("✅ **Applied sandbox changes to master**\n\nMaster: `" + master + "`\n"))
         << text.toStdString();
     EXPECT_EQ(Utf8File::read(master + "/main.txt"), std::optional<QString>("new"));
@@ -39,7 +43,9 @@ TEST_F(SandboxApplyTest, ApplyMovesTheMasterAsideAndCopiesTheSandbox)
     EXPECT_EQ(Utf8File::read(QFileInfo(master).path() + "/" + backups.first() + "/main.txt"),
               std::optional<QString>("old"));
     // A second apply in the same second cannot move the master onto that backup.
-    EXPECT_TRUE(applyChangesToMaster().startsWith("❌ Apply to master failed: "));
+    const ApplyResult again = applyChangesToMaster();
+    EXPECT_TRUE(again.text.startsWith("❌ Apply to master failed: "));
+    EXPECT_FALSE(again.applied);
     EXPECT_EQ(Utf8File::read(master + "/main.txt"), std::optional<QString>("new"));
 }
 
@@ -63,7 +69,9 @@ TEST_F(SandboxApplyTest, ACopyThatFailsPutsTheMasterBack)
     ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     ::close(socketFd);
 
-    EXPECT_TRUE(applyChangesToMaster(sandbox).startsWith("❌ Apply to master failed: "));
+    const ApplyResult failed = applyChangesToMaster(sandbox);
+    EXPECT_TRUE(failed.text.startsWith("❌ Apply to master failed: "));
+    EXPECT_FALSE(failed.applied);
     EXPECT_EQ(Utf8File::read(master + "/main.txt"), std::optional<QString>("old"));
     EXPECT_FALSE(QFileInfo::exists(master + "/a.txt"));
     EXPECT_TRUE(QDir(QFileInfo(master).path()).entryList({QFileInfo(master).fileName() + ".pre-apply-*"}).isEmpty());

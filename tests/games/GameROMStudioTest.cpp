@@ -85,7 +85,7 @@ TEST_F(GameROMStudioTest, NewProjectHasItsFilesImageManifestAndLiveLine)
     ASSERT_TRUE(processEventsUntil([&] { return !live.posted().isEmpty(); }));
     EXPECT_EQ(live.posted().first().first, DistributionNotifications::duziveDistributionLog);
     EXPECT_EQ(live.posted().first().second,
-              (QVariantMap{{"title", "ROM Studio"}, {"detail", "✅ Scaffolded Space Race"}, {"body", dir}}));
+              (QVariantMap{{"title", "ROM Studio"}, {"detail", "✅ Scaffolded Space Race"}, {"body", dir}, {"succeeded", true}}));
 
     // Again: every template file, the image and the manifest are written afresh.
     ASSERT_TRUE(writeTestFile(dir + "/src/main.asm", "; mine"));
@@ -162,7 +162,8 @@ TEST_F(GameROMStudioTest, ImportWrapsTheRomAndAMissingSourceCreatesNothing)
                     "; TODO: decompiled logic\nRTS");
     ASSERT_TRUE(processEventsUntil([&] { return live.posted().size() == 2; }));
     EXPECT_EQ(live.posted().at(1).second,
-              (QVariantMap{{"title", "ROM Import"}, {"detail", "✅ Imported ROM"}, {"body", dir + "/rom/original.nes"}}));
+              (QVariantMap{{"title", "ROM Import"}, {"detail", "✅ Imported ROM"}, {"body", dir + "/rom/original.nes"},
+                           {"succeeded", true}}));
 
     // Importing another ROM under the same name replaces the kept original.
     bytes[300] = 'Y';

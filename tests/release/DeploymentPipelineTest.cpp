@@ -147,13 +147,15 @@ TEST_F(DeploymentPipelineTest, WindowsBuildNeedsItsScriptAndItsSuccessLine)
 TEST_F(DeploymentPipelineTest, StopsEarlyWhenSmokeOrMacBuildFails)
 {
     smokePrints("FAIL: planner\n");
-    EXPECT_TRUE(E2EOrchestrator::startFullDeploy().startsWith(
+    EXPECT_TRUE(E2EOrchestrator::startFullDeploy().text.startsWith(
         "❌ Orchestration smoke failed — fix before deploy.\n\n❌ Missing or failed " + source()
         + "/scripts/smoke_orchestration_intelligence.py"));
 
     smokePrints("PASS: planner\n");
     script(source() + "/make_dmg.sh", "echo 'codesign failed' >&2; exit 1");
-    const QString failed = E2EOrchestrator::startFullDeploy();
+    const ToolResult failedRun = E2EOrchestrator::startFullDeploy();
+    EXPECT_FALSE(failedRun.ok);
+    const QString& failed = failedRun.text;
     EXPECT_TRUE(failed.startsWith("❌ Mac DMG build failed.\n\n▶️ smoke_orchestration_intelligence.py\n\nPASS: planner"))
         << failed.toStdString();
     EXPECT_TRUE(failed.contains("codesign failed"));
@@ -220,7 +222,9 @@ TEST_F(ReleaseUploadTest, FullReleaseUploadsBothInstallersAndAnnouncesThem)
                              ready.append(info);
                      });
 
-    const QString report = E2EOrchestrator::startFullDeploy();
+    const ToolResult run = E2EOrchestrator::startFullDeploy();
+    EXPECT_TRUE(run.ok);
+    const QString& report = run.text;
     EXPECT_TRUE(report.startsWith("✅ **DUZIVE release orchestration complete**\n\n**Deployment Ready: Mac Build "
                                   "Verified.**\n\n▶️ smoke_orchestration_intelligence.py\n\n"))
         << report.toStdString();
@@ -248,7 +252,9 @@ TEST_F(ReleaseUploadTest, TheRealPackagingStepsArchiveIsUploadedUnderItsOwnName)
     usePackagingStepOfThisCheckout();
     smokePrints("PASS: a\nAll orchestration checks passed\n");
 
-    const QString report = E2EOrchestrator::startFullDeploy();
+    const ToolResult run = E2EOrchestrator::startFullDeploy();
+    EXPECT_TRUE(run.ok);
+    const QString& report = run.text;
     EXPECT_TRUE(report.startsWith("✅ **DUZIVE release orchestration complete**\n\n")) << report.toStdString();
     EXPECT_TRUE(report.contains("Uploaded DuziveInstaller-9.8.7-linux.tar.gz → " + remote())) << report.toStdString();
     EXPECT_EQ(read(remote() + "/DuziveInstaller-9.8.7-linux.tar.gz"), builtArchive());
@@ -261,7 +267,9 @@ TEST_F(ReleaseUploadTest, FailedStepsAreNamedInsteadOfComplete)
     script(windows() + "/build_setup.sh", "echo 'iscc: error'");
     script(web() + "/deploy.sh", "echo 'rsync: connection refused'; exit 12");
 
-    const QString report = E2EOrchestrator::startFullDeploy();
+    const ToolResult run = E2EOrchestrator::startFullDeploy();
+    EXPECT_FALSE(run.ok);
+    const QString& report = run.text;
     EXPECT_TRUE(report.startsWith("❌ **DUZIVE release orchestration incomplete** — failed: Windows build, web deploy "
                                   "(deploy.sh)\n\n"))
         << report.toStdString();

@@ -40,7 +40,9 @@ protected:
 TEST_F(E2EOrchestratorTest, WithoutTheTemplateNothingIsWritten)
 {
     QDir().mkpath(scripts());
-    EXPECT_EQ(E2EOrchestrator::createE2EScript("create an e2e harness for a recipe list app"),
+    const ToolResult missing = E2EOrchestrator::createE2EScript("create an e2e harness for a recipe list app");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.text,
               "❌ Missing template: " + scripts() + "/e2e_template_duzive.sh\n" + OrchestrationPlaybook::workflowMarkdown());
     EXPECT_EQ(QDir(scripts()).entryList(QDir::Files), QStringList());
 }
@@ -50,8 +52,9 @@ TEST_F(E2EOrchestratorTest, HarnessIsFilledExecutableAndReplacedNextTime)
     ASSERT_TRUE(writeTestFile(scripts() + "/e2e_template_duzive.sh", kTemplate));
     const QString path = scripts() + "/e2e_harness_recipe_list_duzive.sh";
 
-    const QString report = E2EOrchestrator::createE2EScript("create an e2e harness for a recipe list app");
-    EXPECT_EQ(report, "✅ E2E harness created: `" + path + "`\n\nRun:\n```bash\nTIMEOUT_SEC=900 bash \"" + path
+    const ToolResult report = E2EOrchestrator::createE2EScript("create an e2e harness for a recipe list app");
+    EXPECT_TRUE(report.ok);
+    EXPECT_EQ(report.text, "✅ E2E harness created: `" + path + "`\n\nRun:\n```bash\nTIMEOUT_SEC=900 bash \"" + path
                           + "\"\n```\n\n" + OrchestrationPlaybook::workflowMarkdown());
     EXPECT_EQ(fileMode(path), 0755);
     EXPECT_EQ(runHarness(path), "harness_recipe_list\n" + testHome.home() + "/DUZIVE/Projects/HarnessRecipeList\n"

@@ -24,15 +24,22 @@ protected:
 
 TEST_F(SandboxBuildTest, ASandboxThatBuildsIsReportedAndTheMasterIsLeftAlone)
 {
-    EXPECT_EQ(SandboxManager::buildInSandbox(), "❌ No active sandbox. Say **build duzive** or **improve duzive** first.");
+    const QString none = "❌ No active sandbox. Say **build duzive** or **improve duzive** first.";
+    ToolResult result = SandboxManager::buildInSandbox();
+    EXPECT_EQ(result.text, none);
+    EXPECT_FALSE(result.ok);
     SandboxManager::setActiveSandboxPath(inHome("DUZIVE/Data/_sandbox_build/DUZIVE/gone"));
-    EXPECT_EQ(SandboxManager::buildInSandbox(), "❌ No active sandbox. Say **build duzive** or **improve duzive** first.");
+    result = SandboxManager::buildInSandbox();
+    EXPECT_EQ(result.text, none);
+    EXPECT_FALSE(result.ok);
 
     const QString sandbox = sandboxWith("int main(void) { return 0; }\n");
     SandboxManager::setActiveSandboxPath(sandbox);
-    EXPECT_EQ(SandboxManager::buildInSandbox(),
+    result = SandboxManager::buildInSandbox();
+    EXPECT_EQ(result.text,
               "✅ **Build Successful in Sandbox**\n\n`" + sandbox
                   + "`\n\nMaster was not modified. Say **Apply changes to master** when you want to promote these changes.");
+    EXPECT_TRUE(result.ok);
     EXPECT_TRUE(QFileInfo::exists(sandbox + "/build-sandbox/tiny"));
     EXPECT_FALSE(QFileInfo::exists(SandboxManager::masterPath()));
 }
@@ -40,7 +47,9 @@ TEST_F(SandboxBuildTest, ASandboxThatBuildsIsReportedAndTheMasterIsLeftAlone)
 TEST_F(SandboxBuildTest, AFailingBuildShowsTheStartOfBothSteps)
 {
     const QString sandbox = sandboxWith("int main(void) { return undefined_name; }\n");
-    const QString text = SandboxManager::buildInSandbox(sandbox);
+    const ToolResult result = SandboxManager::buildInSandbox(sandbox);
+    EXPECT_FALSE(result.ok);
+    const QString& text = result.text;
     ASSERT_TRUE(text.startsWith("❌ Sandbox build failed\n\ncmake configure:\n")) << text.toStdString();
     const qsizetype buildPart = text.indexOf("\n\ncmake build (tail):\n");
     ASSERT_GT(buildPart, 0);
@@ -51,7 +60,7 @@ TEST_F(SandboxBuildTest, AFailingBuildShowsTheStartOfBothSteps)
     // A configure that fails does not build at all.
     ASSERT_TRUE(writeTestFile(sandbox + "/CMakeLists.txt", "this is not cmake(\n"));
     QDir(sandbox + "/build-sandbox").removeRecursively();
-    EXPECT_TRUE(SandboxManager::buildInSandbox(sandbox).endsWith("cmake build (tail):\n(not run: the configure step failed)"));
+    EXPECT_TRUE(SandboxManager::buildInSandbox(sandbox).text.endsWith("cmake build (tail):\n(not run: the configure step failed)"));
 }
 
 } // namespace

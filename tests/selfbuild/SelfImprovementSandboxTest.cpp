@@ -52,10 +52,11 @@ protected:
 
 TEST_F(SelfImprovementSandboxTest, EachOpenMakesAFreshActiveSandboxAndRecordsIt)
 {
-    const QString first = SelfImprovementLoop::openSourceProject();
+    const ToolResult first = SelfImprovementLoop::openSourceProject();
     const std::optional<QString> firstSandbox = SandboxManager::activeSandboxPath();
     ASSERT_TRUE(firstSandbox);
-    EXPECT_EQ(first, "🧪 **Safe-build sandbox ready**\n\nMaster source is **protected** — agents cannot write to:\n`" + master()
+    EXPECT_TRUE(first.ok);
+    EXPECT_EQ(first.text, "🧪 **Safe-build sandbox ready**\n\nMaster source is **protected** — agents cannot write to:\n`" + master()
                          + "`\n\nWorking copy:\n`" + *firstSandbox
                          + "`\n\nAll edits and builds happen in the sandbox only.\nSay **build duzive** to compile in "
                            "sandbox, or edit files in chat targeting the sandbox path.\n\nWhen tests pass, say **Apply "
@@ -84,29 +85,33 @@ TEST_F(SelfImprovementSandboxTest, EachOpenMakesAFreshActiveSandboxAndRecordsIt)
 TEST_F(SelfImprovementSandboxTest, WithoutMasterNothingIsCopiedOrWritten)
 {
     QDir(master()).removeRecursively();
-    EXPECT_EQ(SelfImprovementLoop::openSourceProject(), "❌ DUZIVE master source not found at " + master());
-    EXPECT_EQ(SelfImprovementLoop::buildDuziveInSandbox(), "❌ DUZIVE master source not found at " + master());
+    for (const ToolResult& result : {SelfImprovementLoop::openSourceProject(), SelfImprovementLoop::buildDuziveInSandbox()}) {
+        EXPECT_EQ(result.text, "❌ DUZIVE master source not found at " + master());
+        EXPECT_FALSE(result.ok);
+    }
     EXPECT_FALSE(SandboxManager::activeSandboxPath());
     EXPECT_TRUE(QDir(sandboxes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(SelfImprovementSandboxTest, BuildCopiesOnlyWhenNoSandboxIsActive)
 {
-    const QString built = SelfImprovementLoop::buildDuziveInSandbox();
+    const ToolResult built = SelfImprovementLoop::buildDuziveInSandbox();
     const std::optional<QString> sandbox = SandboxManager::activeSandboxPath();
     ASSERT_TRUE(sandbox);
-    EXPECT_TRUE(built.startsWith("✅ **Build Successful in Sandbox**\n\n`" + *sandbox + "`")) << built.toStdString();
+    EXPECT_TRUE(built.ok);
+    EXPECT_TRUE(built.text.startsWith("✅ **Build Successful in Sandbox**\n\n`" + *sandbox + "`")) << built.text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(*sandbox + "/build-sandbox/tiny"));
 
     // The active sandbox is reused as it is: a broken file there fails the build.
     writeFile(*sandbox + "/main.c", "int main(void) { return missing_name; }\n");
-    const QString failed = SelfImprovementLoop::buildDuziveInSandbox();
-    EXPECT_TRUE(failed.startsWith("❌ Sandbox build failed")) << failed.toStdString();
-    EXPECT_TRUE(failed.contains("missing_name"));
+    const ToolResult failed = SelfImprovementLoop::buildDuziveInSandbox();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.text.startsWith("❌ Sandbox build failed")) << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains("missing_name"));
 
     // A deleted active sandbox is reported, not replaced by a new copy.
     QDir(*sandbox).removeRecursively();
-    EXPECT_EQ(SelfImprovementLoop::buildDuziveInSandbox(),
+    EXPECT_EQ(SelfImprovementLoop::buildDuziveInSandbox().text,
               "❌ No active sandbox. Say **build duzive** or **improve duzive** first.");
     EXPECT_TRUE(QDir(sandboxes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(listing(master()), masterBefore);

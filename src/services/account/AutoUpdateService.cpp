@@ -8,6 +8,7 @@
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
 #include "services/account/DuziveServerStore.h"
+#include "services/distribution/DistributionNotifications.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QJsonDocument>
@@ -247,7 +248,7 @@ QCoro::Task<> AutoUpdateService::checkForUpdate(bool installIfNewer)
     auto fetch = [addresses] { return fetchManifest(addresses); };
     const Fetched fetched = co_await runBlocking(this, std::move(fetch));
     const auto fail = [this](const QString& description) {
-        log(kTitle, QStringLiteral("\u274C Check failed"), description);
+        log(kTitle, QStringLiteral("\u274C Check failed"), description, false);
         setLastCheckMessage(description);
     };
     if (!fetched.manifest) {
@@ -279,20 +280,21 @@ QCoro::Task<> AutoUpdateService::checkForUpdate(bool installIfNewer)
     }
     setUpdateAvailable(false);
     if (remoteVsLocal == -1 || (remoteVsLocal == 0 && m_localBuild > remote.buildNumber))
-        log(kTitle, QStringLiteral("\u2705 Local build ahead of server"), summary);
+        log(kTitle, QStringLiteral("\u2705 Local build ahead of server"), summary, true);
     else
-        log(kTitle, QStringLiteral("\u2705 Up to date"), summary);
+        log(kTitle, QStringLiteral("\u2705 Up to date"), summary, true);
 }
 
-void AutoUpdateService::log(const QString& title, const QString& detail, const QString& body)
+void AutoUpdateService::log(const QString& title, const QString& detail, const QString& body, std::optional<bool> succeeded)
 {
     const QString key = title + u'|' + detail + u'|' + body;
     if (key == m_lastBroadcastLogKey)
         return;
     m_lastBroadcastLogKey = key;
-    NotificationHub::shared().post(logNotification, {{QStringLiteral("title"), title},
-                                                     {QStringLiteral("detail"), detail},
-                                                     {QStringLiteral("body"), body}});
+    QVariantMap userInfo{{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}, {QStringLiteral("body"), body}};
+    if (succeeded)
+        userInfo.insert(QLatin1String(DistributionNotifications::logSucceeded), *succeeded);
+    NotificationHub::shared().post(logNotification, userInfo);
     StudioLog::info(QStringLiteral("[AutoUpdate] ") + detail + u' ' + body);
 }
 

@@ -134,7 +134,8 @@ private:
     };
     static Fetched fetchManifest(const QStringList& addresses);
     QCoro::Task<> periodicCheck();
-    void log(const QString& title, const QString& detail, const QString& body);
+    // `succeeded` marks a check that ended well or badly; none for a plain note.
+    void log(const QString& title, const QString& detail, const QString& body, std::optional<bool> succeeded = std::nullopt);
     void setUpdateAvailable(bool available);
     void setLastCheckMessage(const QString& message);
 

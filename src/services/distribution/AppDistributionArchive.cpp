@@ -45,9 +45,9 @@ bool printedNothing(const QString& reply)
 
 } // namespace
 
-void appendLive(const QString& title, const QString& detail, const QString& body)
+void appendLive(const QString& title, const QString& detail, const QString& body, DistributionLiveFeed::Outcome outcome)
 {
-    DistributionLiveFeed::post(title, detail, body);
+    DistributionLiveFeed::post(title, detail, body, outcome);
 }
 
 QString resolveScheme(const QString& projectFolder, const QString& fallback)
@@ -126,7 +126,8 @@ QString archiveWithTeam(const QString& projectPath, DistributionPlatform platfor
     const QString output = ToolExecutor::runTerminal(archiveCommand(scheme, platform, archive, team), folder, &cancel);
 
     if (archiveSucceeded(output, archive, startedAt)) {
-        appendLive(QStringLiteral("Archive"), QStringLiteral("✅ Archive succeeded"), archive);
+        appendLive(QStringLiteral("Archive"), QStringLiteral("✅ Archive succeeded"), archive,
+                   DistributionLiveFeed::Outcome::succeeded);
         return QStringLiteral("✅ Archive → ") + archive + QStringLiteral("\n\n") + Text::suffix(output, 1200);
     }
 
@@ -143,7 +144,8 @@ QString archiveWithTeam(const QString& projectPath, DistributionPlatform platfor
         appendLive(QStringLiteral("Signing"), QStringLiteral("⚠️ Signing issue — attempted fix"), note);
     }
     const QString guidance = signingGuidance(parsed, team, note);
-    appendLive(QStringLiteral("Archive"), QStringLiteral("❌ Archive failed"), parsed.summary);
+    appendLive(QStringLiteral("Archive"), QStringLiteral("❌ Archive failed"), parsed.summary,
+               DistributionLiveFeed::Outcome::failed);
     return QStringLiteral("❌ Archive failed\n\n") + parsed.summary + QStringLiteral("\n\n") + guidance;
 }
 

@@ -116,7 +116,8 @@ QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform
     if (run.stopped)
         co_return *run.stopped;
     if (!run.output.contains(QLatin1String("EXPORT SUCCEEDED"))) {
-        appendLive(QStringLiteral("Validate"), QStringLiteral("❌ Validation failed"), Text::suffix(run.output, 500));
+        appendLive(QStringLiteral("Validate"), QStringLiteral("❌ Validation failed"), Text::suffix(run.output, 500),
+                   DistributionLiveFeed::Outcome::failed);
         co_return QStringLiteral("❌ Validation failed\n\n") + Text::suffix(run.output, 2000)
             + QStringLiteral("\n\nCheck signing assets and ExportOptions plist values.");
     }
@@ -128,11 +129,13 @@ QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform
     const ValidationProbeResult probe
         = co_await runBlocking(QCoreApplication::instance(), std::move(check), WorkPool::shutdownToken());
     if (probe.attempted && !probe.passed) {
-        appendLive(QStringLiteral("Validate"), QStringLiteral("❌ API key validation failed"), probe.message);
+        appendLive(QStringLiteral("Validate"), QStringLiteral("❌ API key validation failed"), probe.message,
+                   DistributionLiveFeed::Outcome::failed);
         co_return QStringLiteral("❌ Validation failed after export.\n\n") + probe.message;
     }
     appendLive(QStringLiteral("Validate"), QStringLiteral("✅ Validation succeeded"),
-               run.exportFolder + (probe.message.isEmpty() ? QString() : QLatin1Char('\n') + probe.message));
+               run.exportFolder + (probe.message.isEmpty() ? QString() : QLatin1Char('\n') + probe.message),
+               DistributionLiveFeed::Outcome::succeeded);
     co_return QStringLiteral("✅ Validation export passed for ") + run.scheme + QStringLiteral(".\n\nExport: ")
         + run.exportFolder + QStringLiteral("\n\n") + probe.message + QStringLiteral("\n\n")
         + Text::suffix(run.output, 1200);
@@ -151,12 +154,13 @@ QCoro::Task<QString> uploadTestFlight(QString projectPath, DistributionPlatform 
         co_return *run.stopped;
     if (uploadSucceeded(run.output)) {
         appendLive(QStringLiteral("TestFlight"), QStringLiteral("✅ Upload pipeline finished"),
-                   QStringLiteral("Check App Store Connect → TestFlight in 5–15 min"));
+                   QStringLiteral("Check App Store Connect → TestFlight in 5–15 min"), DistributionLiveFeed::Outcome::succeeded);
         co_return QStringLiteral("✅ TestFlight upload complete for ") + run.scheme
             + QStringLiteral(".\n\nCheck App Store Connect → TestFlight in ~5–15 minutes.\n\n")
             + Text::suffix(run.output, 1500);
     }
-    appendLive(QStringLiteral("TestFlight"), QStringLiteral("❌ Export/upload failed"), Text::suffix(run.output, 400));
+    appendLive(QStringLiteral("TestFlight"), QStringLiteral("❌ Export/upload failed"), Text::suffix(run.output, 400),
+               DistributionLiveFeed::Outcome::failed);
     const bool hasKey = (co_await loadAppStoreConnectAPIKey()).has_value();
     co_return QStringLiteral("❌ TestFlight export failed\n\n") + Text::suffix(run.output, 2000)
         + QStringLiteral("\n\nVerify: valid provisioning profile, App Store Connect API access, non-expired certificates.\n")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/distribution/AppDistributionService.h"
+#include "services/distribution/DistributionLiveFeed.h"
 #include "services/distribution/XcodeArchiveTools.h"
 
 #include <QDateTime>
@@ -12,7 +13,8 @@ class CancelToken;
 namespace AppDistributionService {
 
 // Publishes one progress line ("duzive.distributionLog"); any thread.
-void appendLive(const QString& title, const QString& detail, const QString& body);
+void appendLive(const QString& title, const QString& detail, const QString& body,
+                DistributionLiveFeed::Outcome outcome = DistributionLiveFeed::Outcome::status);
 
 // The project's scheme, or `fallback` when it names none (or names "App").
 QString resolveScheme(const QString& projectFolder, const QString& fallback);

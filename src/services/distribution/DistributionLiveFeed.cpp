@@ -6,12 +6,14 @@
 
 namespace DistributionLiveFeed {
 
-void post(const QString& title, const QString& detail, const QString& body)
+void post(const QString& title, const QString& detail, const QString& body, Outcome outcome)
 {
-    NotificationHub::shared().post(QLatin1String(DistributionNotifications::duziveDistributionLog),
-                                   {{QStringLiteral("title"), title},
-                                    {QStringLiteral("detail"), SecretRedactor::redact(detail)},
-                                    {QStringLiteral("body"), SecretRedactor::redact(body)}});
+    QVariantMap userInfo{{QStringLiteral("title"), title},
+                         {QStringLiteral("detail"), SecretRedactor::redact(detail)},
+                         {QStringLiteral("body"), SecretRedactor::redact(body)}};
+    if (outcome != Outcome::status)
+        userInfo.insert(QLatin1String(DistributionNotifications::logSucceeded), outcome == Outcome::succeeded);
+    NotificationHub::shared().post(QLatin1String(DistributionNotifications::duziveDistributionLog), userInfo);
 }
 
 } // namespace DistributionLiveFeed

@@ -42,14 +42,15 @@ QString runScript(const QString& projectPath, const ScriptRun& run, const Cancel
     if (!port.context)
         return port.failure;
     const WindowsContext& context = *port.context;
-    DistributionLiveFeed::post(run.title, run.startDetail, context.windowsRoot);
+    DistributionLiveFeed::post(run.title, run.startDetail, context.windowsRoot, DistributionLiveFeed::Outcome::status);
     const QString output = ToolExecutor::runTerminal(run.command, context.windowsRoot, cancel);
     if (succeeded(output)) {
-        DistributionLiveFeed::post(run.title, run.successDetail, run.successBody(context));
+        DistributionLiveFeed::post(run.title, run.successDetail, run.successBody(context),
+                                   DistributionLiveFeed::Outcome::succeeded);
         return run.successHead + QStringLiteral("\n\n") + Text::suffix(output, run.successTail);
     }
     const QString advice = actionableError(output);
-    DistributionLiveFeed::post(run.title, run.failureDetail, advice);
+    DistributionLiveFeed::post(run.title, run.failureDetail, advice, DistributionLiveFeed::Outcome::failed);
     return run.failureHead + QStringLiteral("\n\n") + advice + QStringLiteral("\n\n") + Text::suffix(output, run.failureTail);
 }
 

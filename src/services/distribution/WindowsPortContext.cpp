@@ -96,7 +96,7 @@ Lookup lookupOrGenerate(const QString& path, const QString& title, const CancelT
     std::optional<WindowsContext> context = resolve(project, cancel);
     if (!context) {
         const QString missing = QStringLiteral("❌ Windows project not found. Run deploy_windows_port first.");
-        DistributionLiveFeed::post(title, QStringLiteral("❌ Missing scaffold"), missing);
+        DistributionLiveFeed::post(title, QStringLiteral("❌ Missing scaffold"), missing, DistributionLiveFeed::Outcome::failed);
         return {std::nullopt, missing};
     }
     // A port that could not be written whole would only fail later, for a reason less plain.

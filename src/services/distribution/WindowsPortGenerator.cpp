@@ -76,7 +76,7 @@ QString generatePort(const QString& projectPath)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
-        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Project folder not found"), root);
+        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Project folder not found"), root, DistributionLiveFeed::Outcome::failed);
         return QStringLiteral("❌ Project folder not found: ") + root;
     }
 
@@ -128,10 +128,12 @@ QString generatePort(const QString& projectPath)
         docs->writeArchitecturePdf(root, PathText::join(windowsRoot, QStringLiteral("Docs/windows-architecture.pdf")));
 
     if (!writer.failed().isEmpty()) {
-        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Windows port incomplete"), writer.failed().join(QLatin1Char('\n')));
+        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Windows port incomplete"), writer.failed().join(QLatin1Char('\n')),
+                                   DistributionLiveFeed::Outcome::failed);
         return QStringLiteral("❌ Windows port incomplete — could not write: ") + writer.failed().join(QStringLiteral(", "));
     }
-    DistributionLiveFeed::post(kTitle, QStringLiteral("✅ Generated .NET MAUI scaffold"), windowsRoot);
+    DistributionLiveFeed::post(kTitle, QStringLiteral("✅ Generated .NET MAUI scaffold"), windowsRoot,
+                               DistributionLiveFeed::Outcome::succeeded);
     return QStringList{QStringLiteral("✅ Windows MAUI scaffold ready → ") + windowsRoot,
                        QStringLiteral("• ") + project + QStringLiteral(".sln + ") + csprojPath,
                        QStringLiteral("• build_windows.sh / run_windows.sh / build_setup.sh"),

@@ -93,7 +93,7 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
     if (!dotnet.contains(QLatin1String("yes"))) {
         const QString missing = QStringLiteral("❌ dotnet SDK missing. Install from ")
             + QLatin1String(WindowsPortScriptTemplates::kDotnetDownloadPage);
-        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ dotnet not found"), missing);
+        DistributionLiveFeed::post(kTitle, QStringLiteral("❌ dotnet not found"), missing, DistributionLiveFeed::Outcome::failed);
         return missing;
     }
 
@@ -137,11 +137,12 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
         if (run->state == Run::State::failedToStart) {
             const QString failure = QStringLiteral("❌ Failed to start run: ") + run->startError;
             wait.unlock();
-            DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Failed to start"), failure);
+            DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Failed to start"), failure, DistributionLiveFeed::Outcome::failed);
             return failure;
         }
     }
-    DistributionLiveFeed::post(kTitle, QStringLiteral("▶ Run started"), QStringLiteral("Use Stop to terminate.\n") + windowsRoot);
+    DistributionLiveFeed::post(kTitle, QStringLiteral("▶ Run started"), QStringLiteral("Use Stop to terminate.\n") + windowsRoot,
+                               DistributionLiveFeed::Outcome::status);
     {
         const std::lock_guard guard(run->lock);
         run->announced = true;
@@ -176,7 +177,8 @@ void WindowsPortRun::finish(const std::shared_ptr<Run>& run, RunEnd end)
     const QString detail = end.exitedCleanly ? QStringLiteral("✅ Run finished")
                                              : QStringLiteral("❌ Run exited with ") + QString::number(end.status);
     const QString body = end.output.isEmpty() ? QStringLiteral("No output captured.") : Text::suffix(end.output, kEndTail);
-    DistributionLiveFeed::post(kTitle, detail, body);
+    DistributionLiveFeed::post(kTitle, detail, body,
+                               end.exitedCleanly ? DistributionLiveFeed::Outcome::succeeded : DistributionLiveFeed::Outcome::failed);
 }
 
 QString WindowsPortRun::stop()
@@ -188,6 +190,7 @@ QString WindowsPortRun::stop()
         m_current->stop.cancel();
         m_current.reset();
     }
-    DistributionLiveFeed::post(kTitle, QStringLiteral("⏹️ Run stopped"), QStringLiteral("Process terminated from Duzive."));
+    DistributionLiveFeed::post(kTitle, QStringLiteral("⏹️ Run stopped"), QStringLiteral("Process terminated from Duzive."),
+                               DistributionLiveFeed::Outcome::status);
     return QStringLiteral("⏹️ Windows run stopped.");
 }

@@ -11,7 +11,7 @@ constexpr int kLocalPlanAuditEntries = 25;
 LocalPlanActions::LocalPlanActions()
 {
     install(QStringLiteral("Show audit log"), [](const Request&, const CancelToken&) {
-        return QStringLiteral("✅ ") + TaskAuditLog::formatSummary(kLocalPlanAuditEntries);
+        return ToolResult::success(QStringLiteral("✅ ") + TaskAuditLog::formatSummary(kLocalPlanAuditEntries));
     });
 }
 
@@ -63,16 +63,16 @@ bool LocalPlanActions::isInstalled(const QString& summary) const
     return m_actions.contains(summary);
 }
 
-QString LocalPlanActions::perform(const QString& summary, const Request& request, const CancelToken& cancel) const
+ToolResult LocalPlanActions::perform(const QString& summary, const Request& request, const CancelToken& cancel) const
 {
     if (!isAction(summary))
-        return QString();
+        return ToolResult::failure(QString());
     const auto found = m_actions.constFind(summary);
     if (found == m_actions.constEnd())
-        return notAvailableText(summary);
+        return ToolResult::failure(notAvailableText(summary));
     if (const std::optional<RemoteWorkConfirmation::Work> work = confirmationFor(summary, request.folder)) {
         if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(request.origin, *work, &cancel))
-            return *refusal;
+            return ToolResult::failure(*refusal);
     }
     return (*found)(request, cancel);
 }

@@ -3,6 +3,7 @@
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
+#include "services/tools/ToolResult.h"
 
 #include <QHash>
 #include <QString>
@@ -12,8 +13,8 @@
 
 // The built-in actions that a local plan without tool calls names by its summary
 // ("Show audit log", "List project vault", …). Each action is a blocking call that the
-// engine runs on the work pool; its text, success or failure alike, is the plan's whole
-// answer. The services behind most of them live in areas the engine does not own, so
+// engine runs on the work pool; its result is the plan's whole answer: its text, success
+// or failure alike, is what the user reads, and its `ok` alone says which it was. The services behind most of them live in areas the engine does not own, so
 // they are installed at start-up; a known action with nothing installed answers that it
 // is not available in this build.
 class LocalPlanActions {
@@ -26,7 +27,7 @@ public:
         // site asks the user here first when the plan works for another device.
         RequestOrigin origin = RequestOrigin::typed;
     };
-    using Action = std::function<QString(const Request& request, const CancelToken& cancel)>;
+    using Action = std::function<ToolResult(const Request& request, const CancelToken& cancel)>;
 
     // Installs the actions whose services the engine can always reach (the audit log).
     LocalPlanActions();
@@ -44,9 +45,9 @@ public:
     bool isInstalled(const QString& summary) const;
 
     // Runs the action (blocking), after the user's confirmation where the request came
-    // from another device and the action asks for it; a refusal answers its text and runs
-    // nothing. A summary that names no action gives an empty text.
-    QString perform(const QString& summary, const Request& request, const CancelToken& cancel) const;
+    // from another device and the action asks for it; a refusal is a failure with its text
+    // and runs nothing. A summary that names no action gives a failure with an empty text.
+    ToolResult perform(const QString& summary, const Request& request, const CancelToken& cancel) const;
 
     // The answer of a known action whose service is not part of this build.
     static QString notAvailableText(const QString& summary);

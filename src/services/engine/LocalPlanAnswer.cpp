@@ -5,15 +5,14 @@
 
 namespace LocalPlanAnswer {
 
-QString activityIcon(const QString& summary)
+QString activityIcon(const ToolResult& summary)
 {
-    return summary.startsWith(QStringLiteral("✅")) ? QStringLiteral("checkmark.circle")
-                                                    : QStringLiteral("xmark.circle.fill");
+    return summary.ok ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.circle.fill");
 }
 
-void show(ChatSessionController& sessions, ActivityRecorder& activity, const QString& summary)
+void show(ChatSessionController& sessions, ActivityRecorder& activity, const ToolResult& summary)
 {
-    sessions.appendAppMessage(summary);
+    sessions.appendAppMessage(summary.text);
     activity.logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 class ActivityRecorder;
@@ -8,10 +10,10 @@ class ChatSessionController;
 // A local tool plan's summary standing as the foreground run's answer.
 namespace LocalPlanAnswer {
 
-// "checkmark.circle" for a summary that begins with "✅", else "xmark.circle.fill".
-QString activityIcon(const QString& summary);
+// "checkmark.circle" for a plan that succeeded, else "xmark.circle.fill".
+QString activityIcon(const ToolResult& summary);
 
-// The summary as an assistant row, then the "Finished" / "Direct action" activity.
-void show(ChatSessionController& sessions, ActivityRecorder& activity, const QString& summary);
+// The summary's text as an assistant row, then the "Finished" / "Direct action" activity.
+void show(ChatSessionController& sessions, ActivityRecorder& activity, const ToolResult& summary);
 
 } // namespace LocalPlanAnswer

@@ -11,11 +11,11 @@
 
 namespace SandboxManager {
 
-QString applyChangesToMaster(const std::optional<QString>& sandbox)
+ApplyResult applyChangesToMaster(const std::optional<QString>& sandbox)
 {
     const std::optional<QString> source = sandbox ? sandbox : activeSandboxPath();
     if (!source || source->isEmpty() || !QFileInfo::exists(*source))
-        return QStringLiteral("❌ No sandbox to apply. Run **build duzive** first.");
+        return {false, QStringLiteral("❌ No sandbox to apply. Run **build duzive** first.")};
 
     const QString master = masterPath();
     const QString backup =
@@ -25,8 +25,9 @@ QString applyChangesToMaster(const std::optional<QString>& sandbox)
         // Never onto an existing backup: a second apply in the same second keeps the master.
         moved = !QFileInfo::exists(backup) && QDir().rename(master, backup);
         if (!moved)
-            return QStringLiteral("❌ Apply to master failed: \"") + QFileInfo(master).fileName()
-                + QStringLiteral("\" couldn't be moved to \"") + QFileInfo(backup).fileName() + QStringLiteral("\".");
+            return {false, QStringLiteral("❌ Apply to master failed: \"") + QFileInfo(master).fileName()
+                               + QStringLiteral("\" couldn't be moved to \"") + QFileInfo(backup).fileName()
+                               + QStringLiteral("\".")};
     }
     QString error;
     if (!RunningBundle::copyFolder(*source, master, &error)) {
@@ -34,11 +35,11 @@ QString applyChangesToMaster(const std::optional<QString>& sandbox)
         QDir(master).removeRecursively();
         if (moved)
             QDir().rename(backup, master);
-        return QStringLiteral("❌ Apply to master failed: ") + error;
+        return {false, QStringLiteral("❌ Apply to master failed: ") + error};
     }
-    return QStringLiteral("✅ **Applied sandbox changes to master**\n\nMaster: `") + master
-        + QStringLiteral("`\nBackup of previous master: `") + backup
-        + QStringLiteral("`\n\nRebuild and reinstall DUZIVE to pick up changes.");
+    return {true, QStringLiteral("✅ **Applied sandbox changes to master**\n\nMaster: `") + master
+                      + QStringLiteral("`\nBackup of previous master: `") + backup
+                      + QStringLiteral("`\n\nRebuild and reinstall DUZIVE to pick up changes.")};
 }
 
 } // namespace SandboxManager

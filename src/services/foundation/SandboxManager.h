@@ -53,8 +53,13 @@ SelfBuildPreparation prepareDuziveSelfBuild();
 
 // Promotes a sandbox (none: the active one) over the master: the master is moved to
 // "<master>.pre-apply-<seconds>", then the sandbox is copied to the master path; a copy
-// that fails is removed and the master moved back. The chat text, beginning "✅" or
-// "❌". Copies a whole tree: worker threads only.
-QString applyChangesToMaster(const std::optional<QString>& sandbox = std::nullopt);
+// that fails is removed and the master moved back. `applied` says whether the master is
+// now the sandbox; `text` is the chat answer either way. Copies a whole tree: worker
+// threads only.
+struct ApplyResult {
+    bool applied = false;
+    QString text;
+};
+ApplyResult applyChangesToMaster(const std::optional<QString>& sandbox = std::nullopt);
 
 } // namespace SandboxManager

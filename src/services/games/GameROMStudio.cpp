@@ -101,9 +101,9 @@ QString romFolderName(const QString& name)
     return ProjectNameSanitizer::sanitize(name, name).remove(QLatin1Char(' '));
 }
 
-void postLive(const QString& title, const QString& detail, const QString& body)
+void postLive(const QString& title, const QString& detail, const QString& body, DistributionLiveFeed::Outcome outcome)
 {
-    DistributionLiveFeed::post(title, detail, body);
+    DistributionLiveFeed::post(title, detail, body, outcome);
 }
 
 QByteArray minimalINESROM()
@@ -168,7 +168,7 @@ QString scaffoldNewProject(const QString& name, const QString& genre, const QStr
 
     GameDeliverables::shared().generateDocs(dir);
     GameDeliverables::shared().generateWindowsPort(dir);
-    postLive(QStringLiteral("ROM Studio"), QStringLiteral("✅ Scaffolded ") + display, dir);
+    postLive(QStringLiteral("ROM Studio"), QStringLiteral("✅ Scaffolded ") + display, dir, DistributionLiveFeed::Outcome::succeeded);
     return QStringLiteral("✅ Game ROM Studio — '") + display + QStringLiteral("'\n→ ") + dir
         + QStringLiteral("\n\n• src/main.asm + main.c (6502 / cc65)\n• build_rom.sh → build/game.nes\n"
                          "• preview/ internal emulator (Build → Run → Debug)\n• Windows/ MAUI port + Docs/ auto-generated\n\n"
@@ -203,7 +203,7 @@ QString importROM(const QString& from, const QString& name, const QString& root)
     if (const std::optional<QString> failure = writeBytes(PathText::join(dir, QStringLiteral("build/game.nes")), *bytes))
         return *failure;
 
-    postLive(QStringLiteral("ROM Import"), QStringLiteral("✅ Imported ROM"), original);
+    postLive(QStringLiteral("ROM Import"), QStringLiteral("✅ Imported ROM"), original, DistributionLiveFeed::Outcome::succeeded);
     return scaffolded + QStringLiteral("\n\nImported: ") + original + QStringLiteral(" (") + QString::number(bytes->size())
         + QStringLiteral(" bytes)\nEdit src/imported.asm and rebuild.");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/distribution/DistributionLiveFeed.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QByteArray>
@@ -54,8 +55,9 @@ QByteArray minimalINESROM();
 QVariantMap readINESHeader(const QString& rom);
 
 // A line of the live feed: the "duzive.distributionLog" notification with its title,
-// detail and body. Any thread.
-void postLive(const QString& title, const QString& detail, const QString& body);
+// detail, body and how the step ended. Any thread.
+void postLive(const QString& title, const QString& detail, const QString& body,
+              DistributionLiveFeed::Outcome outcome = DistributionLiveFeed::Outcome::status);
 
 // ---- building, running and debugging ---------------------------------------------------
 // Each blocks until its commands return: worker threads only. `cancel` (else the current

@@ -166,7 +166,7 @@ BuildResult build(const QString& projectPath, const CancelToken* cancel, std::ch
                   std::nullopt};
     }
     postLive(QStringLiteral("ROM Build"), ok ? QStringLiteral("✅ Build OK") : QStringLiteral("❌ Build failed"),
-             Text::suffix(output, 600));
+             Text::suffix(output, 600), ok ? DistributionLiveFeed::Outcome::succeeded : DistributionLiveFeed::Outcome::failed);
     return result;
 }
 

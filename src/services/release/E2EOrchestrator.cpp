@@ -49,15 +49,15 @@ QString targetName(const QString& slug)
 
 } // namespace
 
-QString createE2EScript(const QString& request)
+ToolResult createE2EScript(const QString& request)
 {
     const QString slug = OrchestrationPlaybook::slug(request);
     const QString root = OrchestrationPlaybook::scriptsRoot();
     const QString scriptPath = PathText::join(root, QStringLiteral("e2e_") + slug + QStringLiteral("_duzive.sh"));
     const QString templatePath = OrchestrationPlaybook::e2eTemplatePath();
     if (!QFileInfo::exists(templatePath))
-        return QStringLiteral("❌ Missing template: ") + templatePath + QLatin1Char('\n')
-            + OrchestrationPlaybook::workflowMarkdown();
+        return ToolResult::failure(QStringLiteral("❌ Missing template: ") + templatePath + QLatin1Char('\n')
+                                   + OrchestrationPlaybook::workflowMarkdown());
 
     const QString target = PathText::join(DuziveInstallLayout::projectsRoot(), targetName(slug));
     QString script = Utf8File::read(templatePath).value_or(QString());
@@ -76,36 +76,38 @@ QString createE2EScript(const QString& request)
                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
         failure = QStringLiteral("cannot make ") + scriptPath + QStringLiteral(" executable");
     if (failure)
-        return QStringLiteral("❌ Could not write E2E script: ") + *failure;
+        return ToolResult::failure(QStringLiteral("❌ Could not write E2E script: ") + *failure);
 
-    return QStringLiteral("✅ E2E harness created: `") + scriptPath + QStringLiteral("`\n\nRun:\n```bash\nTIMEOUT_SEC=900 bash \"")
-        + scriptPath + QStringLiteral("\"\n```\n\n") + OrchestrationPlaybook::workflowMarkdown();
+    return ToolResult::success(QStringLiteral("✅ E2E harness created: `") + scriptPath
+                               + QStringLiteral("`\n\nRun:\n```bash\nTIMEOUT_SEC=900 bash \"") + scriptPath
+                               + QStringLiteral("\"\n```\n\n") + OrchestrationPlaybook::workflowMarkdown());
 }
 
-QString runSmokeOrchestration(const CancelToken* cancel)
+ToolResult runSmokeOrchestration(const CancelToken* cancel)
 {
     const QString script = DeploymentPipeline::smokeScriptPath();
     if (!DeploymentPipeline::runSmokeTests(cancel))
-        return QStringLiteral("❌ Missing or failed ") + script;
+        return ToolResult::failure(QStringLiteral("❌ Missing or failed ") + script);
     const QString output = ToolExecutor::runTerminal(QStringLiteral("python3 ") + Shell::quote(script),
                                                      ReleaseCheckouts::sourceCheckout(), cancel,
                                                      DeploymentPipeline::kScriptTimeLimit);
-    return Text::suffix(output, kSmokeOutputShown);
+    return ToolResult{RunnerOutput::succeeded(output), Text::suffix(output, kSmokeOutputShown), {}};
 }
 
-QString startFullDeploy(const CancelToken* cancel)
+ToolResult startFullDeploy(const CancelToken* cancel)
 {
     using DeploymentPipeline::Platform;
     if (!DeploymentPipeline::runSmokeTests(cancel))
-        return QStringLiteral("❌ Orchestration smoke failed — fix before deploy.\n\n") + runSmokeOrchestration(cancel);
+        return ToolResult::failure(QStringLiteral("❌ Orchestration smoke failed — fix before deploy.\n\n")
+                                   + runSmokeOrchestration(cancel).text);
 
     QStringList steps{QStringLiteral("▶️ smoke_orchestration_intelligence.py")};
-    steps.append(RunnerOutput::lastLines(runSmokeOrchestration(cancel), kSmokeLinesKept));
+    steps.append(RunnerOutput::lastLines(runSmokeOrchestration(cancel).text, kSmokeLinesKept));
     steps.append(QStringLiteral("▶️ make_dmg.sh"));
     const DeploymentPipeline::BuildOutcome mac = DeploymentPipeline::buildMac(cancel);
     steps.append(mac.output);
     if (!mac.succeeded)
-        return QStringLiteral("❌ Mac DMG build failed.\n\n") + steps.join(QStringLiteral("\n\n"));
+        return ToolResult::failure(QStringLiteral("❌ Mac DMG build failed.\n\n") + steps.join(QStringLiteral("\n\n")));
 
     QStringList failed;
     const auto upload = [&](Platform platform) {
@@ -144,9 +146,9 @@ QString startFullDeploy(const CancelToken* cancel)
         + QStringLiteral(" and `/api/updates/manifest`");
     const QString body = QStringLiteral("**Deployment Ready: Mac Build Verified.**\n\n") + steps.join(QStringLiteral("\n\n")) + verify;
     if (failed.isEmpty())
-        return QStringLiteral("✅ **DUZIVE release orchestration complete**\n\n") + body;
-    return QStringLiteral("❌ **DUZIVE release orchestration incomplete** — failed: ") + failed.join(QStringLiteral(", "))
-        + QStringLiteral("\n\n") + body;
+        return ToolResult::success(QStringLiteral("✅ **DUZIVE release orchestration complete**\n\n") + body);
+    return ToolResult::failure(QStringLiteral("❌ **DUZIVE release orchestration incomplete** — failed: ")
+                               + failed.join(QStringLiteral(", ")) + QStringLiteral("\n\n") + body);
 }
 
 } // namespace E2EOrchestrator

@@ -33,11 +33,11 @@ QString runCmake(const QStringList& args, const QString& folder, std::chrono::mi
 
 } // namespace
 
-QString buildInSandbox(const std::optional<QString>& sandbox)
+ToolResult buildInSandbox(const std::optional<QString>& sandbox)
 {
     const std::optional<QString> folder = sandbox ? sandbox : activeSandboxPath();
     if (!folder || folder->isEmpty() || !QFileInfo::exists(*folder))
-        return QStringLiteral("❌ No active sandbox. Say **build duzive** or **improve duzive** first.");
+        return ToolResult::failure(QStringLiteral("❌ No active sandbox. Say **build duzive** or **improve duzive** first."));
 
     // A build folder inside the sandbox: the master is never touched, nor is its own build.
     const QString build = PathText::join(*folder, QStringLiteral("build-sandbox"));
@@ -53,11 +53,13 @@ QString buildInSandbox(const std::optional<QString>& sandbox)
         built = RunnerOutput::succeeded(compiled);
     }
     if (built)
-        return QStringLiteral("✅ **Build Successful in Sandbox**\n\n`") + *folder
+        return ToolResult::success(
+            QStringLiteral("✅ **Build Successful in Sandbox**\n\n`") + *folder
             + QStringLiteral("`\n\nMaster was not modified. Say **Apply changes to master** when you want to promote "
-                             "these changes.");
-    return QStringLiteral("❌ Sandbox build failed\n\ncmake configure:\n") + Text::prefix(configure, kConfigureShown)
-        + QStringLiteral("\n\ncmake build (tail):\n") + Text::prefix(RunnerOutput::lastLines(compiled, kBuildTailLines), kBuildShown);
+                             "these changes."));
+    return ToolResult::failure(QStringLiteral("❌ Sandbox build failed\n\ncmake configure:\n")
+                               + Text::prefix(configure, kConfigureShown) + QStringLiteral("\n\ncmake build (tail):\n")
+                               + Text::prefix(RunnerOutput::lastLines(compiled, kBuildTailLines), kBuildShown));
 }
 
 } // namespace SandboxManager

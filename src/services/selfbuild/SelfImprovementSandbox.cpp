@@ -13,14 +13,14 @@ namespace SelfImprovementLoop {
 
 namespace {
 
-QString preparationFailure(const SandboxManager::SelfBuildPreparation& preparation)
+ToolResult preparationFailure(const SandboxManager::SelfBuildPreparation& preparation)
 {
-    return preparation.error.value_or(QStringLiteral("❌ Sandbox preparation failed"));
+    return ToolResult::failure(preparation.error.value_or(QStringLiteral("❌ Sandbox preparation failed")));
 }
 
 } // namespace
 
-QString openSourceProject()
+ToolResult openSourceProject()
 {
     const SandboxManager::SelfBuildPreparation preparation = SandboxManager::prepareDuziveSelfBuild();
     if (!preparation.sandbox)
@@ -37,14 +37,15 @@ QString openSourceProject()
         [sandbox] { ProjectRegistry::shared().record(QStringLiteral("DUZIVE-Sandbox"), sandbox, QStringLiteral("apple_app"), true); },
         Qt::QueuedConnection);
 
-    return QStringLiteral("🧪 **Safe-build sandbox ready**\n\nMaster source is **protected** — agents cannot write to:\n`")
+    return ToolResult::success(
+        QStringLiteral("🧪 **Safe-build sandbox ready**\n\nMaster source is **protected** — agents cannot write to:\n`")
         + SandboxManager::masterPath() + QStringLiteral("`\n\nWorking copy:\n`") + sandbox
         + QStringLiteral("`\n\nAll edits and builds happen in the sandbox only.\nSay **build duzive** to compile in sandbox, "
                          "or edit files in chat targeting the sandbox path.\n\nWhen tests pass, say **Apply changes to "
-                         "master** to merge sandbox → master.");
+                         "master** to merge sandbox → master."));
 }
 
-QString buildDuziveInSandbox()
+ToolResult buildDuziveInSandbox()
 {
     if (!SandboxManager::activeSandboxPath()) {
         const SandboxManager::SelfBuildPreparation preparation = SandboxManager::prepareDuziveSelfBuild();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "services/tools/ToolResult.h"
 
 // The chat's two ways into the program's own source (the master): a fresh sandbox copy
 // opened as a project, and a build of the active sandbox. The master is only read. Both
@@ -9,13 +9,13 @@ namespace SelfImprovementLoop {
 
 // Copies the master into a new sandbox (the active one from now on), writes its
 // PROJECT.md and records it in the project list as "DUZIVE-Sandbox"; the chat answer
-// names the protected master and the working copy. A failed copy answers the sandbox
-// manager's error and changes nothing.
-QString openSourceProject();
+// names the protected master and the working copy. A failed copy is a failure with the
+// sandbox manager's error and changes nothing.
+ToolResult openSourceProject();
 
 // Builds the active sandbox, copying the master into a new one first when none is active;
-// an active sandbox whose folder is gone is reported, not replaced. The chat answer is
-// the build's: "✅ **Build Successful in Sandbox**" only when it built.
-QString buildDuziveInSandbox();
+// an active sandbox whose folder is gone is reported, not replaced. The answer is the
+// build's: a success, "✅ **Build Successful in Sandbox**", only when it built.
+ToolResult buildDuziveInSandbox();
 
 } // namespace SelfImprovementLoop

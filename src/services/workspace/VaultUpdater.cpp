@@ -155,7 +155,7 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
     }
 
     if (!ProjectVault::upsert(entry, projectRoot))
-        return UpdateResult{entry, QStringLiteral("❌ Failed to save credential to vault."), verified};
+        return UpdateResult{entry, QStringLiteral("❌ Failed to save credential to vault."), verified, false};
 
     QStringList lines{QStringLiteral("🔐 **Saved to project vault** — `") + entry.name + QLatin1Char('`')};
     if (entry.host)
@@ -166,7 +166,7 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
     if (verified)
         lines.append(*verified ? QStringLiteral("✅ SSH login verified")
                                : QStringLiteral("⚠️ SSH verification failed — entry saved anyway"));
-    return UpdateResult{entry, lines.join(QLatin1Char('\n')), verified};
+    return UpdateResult{entry, lines.join(QLatin1Char('\n')), verified, true};
 }
 
 QString formatVaultList(const QString& projectRoot)

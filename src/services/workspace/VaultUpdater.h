@@ -24,6 +24,7 @@ struct UpdateResult {
     VaultEntry saved;
     QString message; // the chat reply; never holds the secret
     std::optional<bool> verified; // none when no login was tried
+    bool stored = true; // whether the vault now holds it
 };
 // Saves the credential the request hands over into the project vault; for an SSH entry
 // with `verifySSH` it first tries the login ("echo vault-ok") and notes a success. None

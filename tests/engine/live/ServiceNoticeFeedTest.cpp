@@ -31,22 +31,29 @@ TEST_F(ServiceNoticeFeedTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
         QString detail;
         QString logBlock; // what the terminal log gains; empty: nothing
     };
+    // The row's kind is the line's own verdict, never its wording.
     const Case cases[] = {
-        {"success mark, no body", kDistributionLog,
-         {{"title", "Archive"}, {"detail", "✅ Exported"}}, LiveActivityFeedKind::success, "Archive", "✅ Exported",
-         ""},
-        {"failure mark with a body", kDistributionLog,
-         {{"title", "Upload"}, {"detail", "❌ Rejected"}, {"body", "line 1\nline 2"}}, LiveActivityFeedKind::failure,
-         "Upload", "❌ Rejected", "[Upload] ❌ Rejected\nline 1\nline 2\n"},
-        {"mark not at the start is plain status", kDistributionLog,
-         {{"title", "Sign"}, {"detail", "done ✅"}}, LiveActivityFeedKind::status, "Sign", "done ✅", ""},
+        {"a success, no body", kDistributionLog,
+         {{"title", "Archive"}, {"detail", "✅ Exported"}, {"succeeded", true}}, LiveActivityFeedKind::success,
+         "Archive", "✅ Exported", ""},
+        {"a failure with a body", kDistributionLog,
+         {{"title", "Upload"}, {"detail", "❌ Rejected"}, {"body", "line 1\nline 2"}, {"succeeded", false}},
+         LiveActivityFeedKind::failure, "Upload", "❌ Rejected", "[Upload] ❌ Rejected\nline 1\nline 2\n"},
+        {"a success without a mark", kDistributionLog,
+         {{"title", "Sign"}, {"detail", "Signed"}, {"succeeded", true}}, LiveActivityFeedKind::success, "Sign",
+         "Signed", ""},
+        {"a failure worded with a success mark", kDistributionLog,
+         {{"title", "Run"}, {"detail", "✅ Run finished? no: exit 3"}, {"succeeded", false}},
+         LiveActivityFeedKind::failure, "Run", "✅ Run finished? no: exit 3", ""},
+        {"a mark without a verdict is plain status", kDistributionLog,
+         {{"title", "Sign"}, {"detail", "✅ done"}}, LiveActivityFeedKind::status, "Sign", "✅ done", ""},
         {"no title, no detail", kDistributionLog, {}, LiveActivityFeedKind::status, "Distribution", "", ""},
         {"update without a title", kAutoUpdateLog,
-         {{"detail", "✅ Up to date"}, {"body", "v2"}}, LiveActivityFeedKind::success, "Auto-update",
-         "✅ Up to date", "[Auto-update] ✅ Up to date\nv2\n"},
-        {"values that are not text count as absent", kAutoUpdateLog,
-         {{"title", 7}, {"detail", QStringList{"❌"}}, {"body", 3.5}}, LiveActivityFeedKind::status, "Auto-update",
-         "", ""},
+         {{"detail", "✅ Up to date"}, {"body", "v2"}, {"succeeded", true}}, LiveActivityFeedKind::success,
+         "Auto-update", "✅ Up to date", "[Auto-update] ✅ Up to date\nv2\n"},
+        {"values of the wrong type count as absent", kAutoUpdateLog,
+         {{"title", 7}, {"detail", QStringList{"❌"}}, {"body", 3.5}, {"succeeded", "false"}},
+         LiveActivityFeedKind::status, "Auto-update", "", ""},
     };
     engine.serviceNotices().bindDistributionNotifications();
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ protected:
         });
     }
 
-    std::optional<QString> execute(const QString& prompt, const QString& root = QString(),
+    std::optional<ToolResult> execute(const QString& prompt, const QString& root = QString(),
                                    std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt)
     {
         return QCoro::waitFor(engine->agentLoop().localPlans().executeLocalPlan(prompt, root, std::nullopt, true, {}, inferred));
@@ -115,10 +115,11 @@ TEST_F(AgentEngineLocalPlansTest, ScaffoldThatPassesTheAuditEndsCompleteWithItsP
         return toolText;
     });
 
-    const std::optional<QString> result = execute("build notes");
+    const std::optional<ToolResult> result = execute("build notes");
 
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, "✅ Build Notes\n\n" + toolText);
+    EXPECT_EQ(result->text, "✅ Build Notes\n\n" + toolText);
+    EXPECT_TRUE(result->ok);
     EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 1.0);
     EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
     EXPECT_EQ(engine->live().jobProgress().detail, "Build Notes");
@@ -146,11 +147,11 @@ TEST_F(AgentEngineLocalPlansTest, ShellScaffoldIsRepairedThreeTimesThenReportedI
         return QString("BUILD FAILED: no sources");
     });
 
-    const std::optional<QString> result = execute("build notes");
+    const std::optional<ToolResult> result = execute("build notes");
 
     ASSERT_TRUE(result);
     const QString reason = "scaffold produced placeholder shell — rich template required";
-    EXPECT_TRUE(result->startsWith("❌ Build Notes incomplete — " + reason + "\n\n")) << result->toStdString();
+    EXPECT_TRUE(result->text.startsWith("❌ Build Notes incomplete — " + reason + "\n\n")) << result->text.toStdString();
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
               (QStringList{"Smoke test failed — auto-repair attempt 1/3: " + reason,
                            "Smoke test failed — auto-repair attempt 2/3: " + reason,
@@ -185,10 +186,10 @@ TEST_F(AgentEngineLocalPlansTest, RepairPlanRunsOnlyItsScaffoldAndBuildCalls)
                 Step{"scaffold_project", {{"project_type", "apple_app"}, {"name", "Notes"}, {"path", projects}}}},
                "Repair browser"};
 
-    const std::optional<QString> result = execute("build notes");
+    const std::optional<ToolResult> result = execute("build notes");
 
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->startsWith("✅ Build Notes\n\n")) << result->toStdString();
+    EXPECT_TRUE(result->text.startsWith("✅ Build Notes\n\n")) << result->text.toStdString();
     EXPECT_EQ(scaffolds, 2);
     EXPECT_FALSE(wrote);
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation).size(), 1);
@@ -208,12 +209,12 @@ TEST_F(AgentEngineLocalPlansTest, BoundaryBlockStopsThePlanAndSkipsRepair)
         return QString("✅ BUILD SUCCEEDED");
     });
 
-    const std::optional<QString> result = execute("build notes");
+    const std::optional<ToolResult> result = execute("build notes");
 
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->startsWith("❌ Build Notes incomplete — build_project did not succeed\n\n"))
-        << result->toStdString();
-    EXPECT_TRUE(result->endsWith(blocked));
+    EXPECT_TRUE(result->text.startsWith("❌ Build Notes incomplete — build_project did not succeed\n\n"))
+        << result->text.toStdString();
+    EXPECT_TRUE(result->text.endsWith(blocked));
     EXPECT_EQ(builds, 0);
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
               (QStringList{"Stopped — path blocked by workspace boundary (not retrying)",
@@ -221,10 +222,18 @@ TEST_F(AgentEngineLocalPlansTest, BoundaryBlockStopsThePlanAndSkipsRepair)
     EXPECT_FALSE(asked.contains("fix browser repair rebuild"));
 }
 
-TEST_F(AgentEngineLocalPlansTest, ResultTextFollowsTheCheckAndTheFailureMarks)
+TEST_F(AgentEngineLocalPlansTest, ResultFollowsTheCheckAndTheStepsVerdictsNotTheirWording)
 {
+    // Each command answers with its own verdict, whatever its words say.
     ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall& call) {
-        return call.args.value("command").toString() == "fail" ? QString("❌ command failed") : QString("done");
+        const QString command = call.args.value("command").toString();
+        if (command == "fail")
+            return ToolResult::failure("❌ command failed");
+        if (command == "quiet-fail")
+            return ToolResult::failure("exit status 1");
+        if (command == "marked")
+            return ToolResult::success("❌ 0 tests failed");
+        return ToolResult::success("done");
     });
     ScriptedTool write("write_file", [](const ToolExecutor::ToolCall& call) {
         return call.args.value("content").toString() == "bad" ? QString("Error: disk full") : QString("Wrote");
@@ -235,27 +244,35 @@ TEST_F(AgentEngineLocalPlansTest, ResultTextFollowsTheCheckAndTheFailureMarks)
         const char* label;
         QList<Step> steps;
         QString expected;
+        bool ok;
     };
     const QString file = projects + "/Demo/a.txt";
     const QList<Case> cases{
         {"a fulfilled plan with a failed step is incomplete without a reason",
          {Step{"run_terminal", {{"command", "fail"}}}},
-         "❌ Demo incomplete\n\n❌ command failed"},
+         "❌ Demo incomplete\n\n❌ command failed", false},
+        {"a step that failed without a mark fails the plan too",
+         {Step{"run_terminal", {{"command", "ok"}}}, Step{"run_terminal", {{"command", "quiet-fail"}}}},
+         "❌ Demo incomplete\n\ndone\n\nexit status 1", false},
+        {"a step that succeeded with a mark in its words leaves the plan complete",
+         {Step{"run_terminal", {{"command", "marked"}}}},
+         "✅ Demo\n\n❌ 0 tests failed", true},
         {"a failed build of a plan without a scaffold is not repaired",
          {Step{"write_file", {{"path", file}, {"content", "ok"}}}, Step{"build_project", {{"path", projects}}}},
-         "❌ Demo incomplete — build_project did not succeed\n\nWrote\n\nError: BUILD FAILED"},
+         "❌ Demo incomplete — build_project did not succeed\n\nWrote\n\nError: BUILD FAILED", false},
         {"no successful write",
          {Step{"write_file", {{"path", file}, {"content", "bad"}}}},
-         "❌ Demo incomplete — no successful write_file/edit_file\n\nError: disk full"},
-        {"a plan without calls and without a built-in action reports nothing", {}, "✅ Demo\n\n"},
-        {"clean steps", {Step{"run_terminal", {{"command", "ok"}}}}, "✅ Demo\n\ndone"},
+         "❌ Demo incomplete — no successful write_file/edit_file\n\nError: disk full", false},
+        {"a plan without calls and without a built-in action reports nothing", {}, "✅ Demo\n\n", true},
+        {"clean steps", {Step{"run_terminal", {{"command", "ok"}}}}, "✅ Demo\n\ndone", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         plans["demo"] = Plan{c.steps, "Demo"};
-        const std::optional<QString> result = execute("demo");
+        const std::optional<ToolResult> result = execute("demo");
         ASSERT_TRUE(result);
-        EXPECT_EQ(*result, c.expected);
+        EXPECT_EQ(result->text, c.expected);
+        EXPECT_EQ(result->ok, c.ok);
         EXPECT_FALSE(hasThoughtStartingWith("Smoke test failed"));
         EXPECT_EQ(engine->live().jobProgress().detail, "Demo");
     }
@@ -288,24 +305,29 @@ TEST_F(AgentEngineLocalPlansTest, BuiltInActionsAnswerAloneWithoutProgress)
     engine->agentLoop().localPlans().localPlanActions().install("List project vault",
                                        [&seen](const LocalPlanActions::Request& request, const CancelToken&) {
                                            seen = request;
-                                           return QString("🔐 Vault is empty");
+                                           return ToolResult::success("🔐 Vault is empty");
                                        });
 
     struct Case {
         QString summary;
         QString root;
         QString expected;
+        bool ok;
     };
     const QList<Case> cases{
-        {"Show audit log", QString(), "✅ " + TaskAuditLog::formatSummary(25)},
-        {"List project vault", QString(), "🔐 Vault is empty"},
-        {"Build DUZIVE in sandbox", QString(), "Error: Build DUZIVE in sandbox is not available in this build yet"},
-        {"Save credential to vault", QString(), "Error: Save credential to vault is not available in this build yet"},
+        {"Show audit log", QString(), "✅ " + TaskAuditLog::formatSummary(25), true},
+        {"List project vault", QString(), "🔐 Vault is empty", true},
+        {"Build DUZIVE in sandbox", QString(), "Error: Build DUZIVE in sandbox is not available in this build yet", false},
+        {"Save credential to vault", QString(), "Error: Save credential to vault is not available in this build yet",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.summary.toStdString());
         plans["action"] = Plan{{}, c.summary};
-        EXPECT_EQ(execute("action", c.root), std::optional<QString>(c.expected));
+        const std::optional<ToolResult> result = execute("action", c.root);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->text, c.expected);
+        EXPECT_EQ(result->ok, c.ok);
     }
     EXPECT_EQ(seen.prompt, "action");
     EXPECT_EQ(seen.folder, AgentToolArgumentRepair::projectsFolder());
@@ -377,13 +399,13 @@ TEST_F(AgentEngineLocalPlansTest, OpensTheLastGeneratedImageWhenAsked)
         {Step{"generate_image", {{"prompt", "cat"}}}, Step{"generate_image", {{"prompt", "cat"}}}}, "Draw a cat"};
     engine->chatPanel().rememberUserPrompt("generate an image of a cat and open it");
 
-    const std::optional<QString> result = execute("generate an image of a cat and open it");
+    const std::optional<ToolResult> result = execute("generate an image of a cat and open it");
     qputenv("PATH", savedPath);
 
     ASSERT_TRUE(result);
     EXPECT_EQ(call, 2);
     EXPECT_EQ(activity("Opened image"), std::optional<QString>("second.png"));
-    EXPECT_TRUE(result->contains("Opened")) << result->toStdString();
+    EXPECT_TRUE(result->text.contains("Opened")) << result->text.toStdString();
     QDeadlineTimer deadline(5000);
     while (!QFile::exists(record) && !deadline.hasExpired())
         QThread::msleep(10);

@@ -220,11 +220,12 @@ TEST_F(AgentEngineModelRecoveryTest, ProjectCheckCarriesThePathsNote)
     // The recovery (here without a project root) marks it as a slow-model answer even
     // after a refused connection, and then writes no slow thought.
     resetEngine(false);
-    const std::optional<QString> recovered = QCoro::waitFor(engine->agentLoop().recovery().recoverFromModelFailure(
+    const std::optional<ToolResult> recovered = QCoro::waitFor(engine->agentLoop().recovery().recoverFromModelFailure(
         {false, "Could not connect to server"}, question, "", {}, std::nullopt, 1, std::nullopt));
     ASSERT_TRUE(recovered);
-    EXPECT_TRUE(recovered->contains("**ToneGenerator** ⏳ In progress"));
-    EXPECT_TRUE(recovered->endsWith("\n\n(Model was slow — answered with local project check.)"));
+    EXPECT_TRUE(recovered->text.contains("**ToneGenerator** ⏳ In progress"));
+    EXPECT_TRUE(recovered->text.endsWith("\n\n(Model was slow — answered with local project check.)"));
+    EXPECT_FALSE(recovered->ok) << "an answer about the project is not the task done";
     EXPECT_FALSE(hasThought(kSlowThought));
 }
 

@@ -89,6 +89,25 @@ TEST_F(OnCompleteTest, anActionThatKeepsFailingEndsAfterThreeCycles)
     EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
+// An action is done when its tool says so, whatever its words: a failed run that mentions
+// the Xcode window it opened is no run, and a launch worded without any mark is a launch.
+TEST_F(OnCompleteTest, anActionIsDoneByItsToolsVerdictNotByItsWords)
+{
+    const QString root = realProject(QStringLiteral("Tuner"));
+    tools.registerToolResults(QStringLiteral("launch_mac_app"), {ToolResult::success(QStringLiteral("Started Tuner.app"))});
+    const QString failedRun = QStringLiteral("Error: built Tuner but could neither launch it nor trigger Product → Run in "
+                                             "Xcode\n✅ Opened Tuner with Xcode");
+    tools.registerToolResults(QStringLiteral("xcode_run"), {ToolResult::failure(failedRun)});
+
+    const OnCompleteOutcome outcome = fulfil(root, jobFor(root, {Action::launchApp, Action::xcodeRun}));
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(outcome.summary.startsWith(QStringLiteral("🚀 **Launched** the built app.\n") + failedRun))
+        << outcome.summary.toStdString();
+    EXPECT_EQ(tools.count(QStringLiteral("xcode_run")), 3);
+    EXPECT_EQ(engine->runs().build().fulfilledOnComplete(), std::set<Action>{Action::launchApp});
+}
+
 TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
 {
     const QString root = realProject(QStringLiteral("Tuner"));

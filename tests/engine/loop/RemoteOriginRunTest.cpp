@@ -130,7 +130,7 @@ TEST_F(RemoteOriginRunTest, BuiltInActionsThatChangeThingsAskForAnotherDevicesWo
         engine->agentLoop().localPlans().localPlanActions().install(
             action, [&performed, action](const LocalPlanActions::Request&, const CancelToken&) {
                 performed.append(action);
-                return QStringLiteral("✅ ") + action;
+                return ToolResult::success(QStringLiteral("✅ ") + action);
             });
     }
     const QString secretPrompt = "password is Hunter22x for deploy@127.0.0.1";
@@ -155,12 +155,13 @@ TEST_F(RemoteOriginRunTest, BuiltInActionsThatChangeThingsAskForAnotherDevicesWo
         dialogs->setDefaultQuestionAnswer(c.answer.value_or(false));
         plans[secretPrompt] = Plan{{}, c.summary};
 
-        const std::optional<QString> answer = QCoro::waitFor(engine->agentLoop().localPlans().executeLocalPlan(
+        const std::optional<ToolResult> answer = QCoro::waitFor(engine->agentLoop().localPlans().executeLocalPlan(
             secretPrompt, projects, addJob(c.origin), true, {}, std::nullopt));
 
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(performed, c.performs ? QStringList{c.summary} : QStringList{});
-        EXPECT_EQ(*answer, c.performs ? "✅ " + c.summary
+        EXPECT_EQ(answer->ok, c.performs);
+        EXPECT_EQ(answer->text, c.performs ? "✅ " + c.summary
                                       : RemoteWorkConfirmation::refusalText(
                                             {c.summary, c.summary.startsWith("Save") ? projects : QString()},
                                             Answer::refused));

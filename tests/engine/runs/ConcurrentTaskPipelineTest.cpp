@@ -92,26 +92,28 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
     struct Case {
         const char* prompt;
         RequestKind kind;
-        const char* localAnswer; // none: no local plan
+        std::optional<ToolResult> localAnswer; // none: no local plan
         const char* modelText;
         const char* liveLine;    // a sub-status the route set on the way
         const char* result;
         bool failed;
     };
     const Case cases[] = {
-        {"build a business calculator", RequestKind::directScaffold, "✅ Scaffolded.", "unused", nullptr, "✅ Scaffolded.", false},
-        {"build a business calculator", RequestKind::directScaffold, nullptr, "unused", nullptr, "❌ Scaffold failed", true},
-        {"generate an image of a red fox in the snow", RequestKind::imageCreate, "❌ No image server", "unused",
-         "Generating image…", "❌ No image server", true},
-        {"generate an image of a red fox in the snow", RequestKind::imageCreate, nullptr, "unused", "Generating image…",
-         "❌ Image generation failed", true},
-        {"write a short poem about the sea", RequestKind::creativeWriting, nullptr, "Waves fold on sand.", nullptr,
+        {"build a business calculator", RequestKind::directScaffold, ToolResult::success("✅ Scaffolded."), "unused",
+         nullptr, "✅ Scaffolded.", false},
+        {"build a business calculator", RequestKind::directScaffold, std::nullopt, "unused", nullptr, "❌ Scaffold failed",
+         true},
+        {"generate an image of a red fox in the snow", RequestKind::imageCreate, ToolResult::failure("❌ No image server"),
+         "unused", "Generating image…", "❌ No image server", true},
+        {"generate an image of a red fox in the snow", RequestKind::imageCreate, std::nullopt, "unused",
+         "Generating image…", "❌ Image generation failed", true},
+        {"write a short poem about the sea", RequestKind::creativeWriting, std::nullopt, "Waves fold on sand.", nullptr,
          "Waves fold on sand.", false},
-        {"count the lines in notes.txt", RequestKind::question, "✅ Counted.", "unused", "Running tools…", "✅ Counted.",
-         false},
-        {"count the lines in notes.txt", RequestKind::question, "❌ Count incomplete", "unused", "Running tools…",
-         "❌ Count incomplete", true},
-        {"count the words in notes.txt", RequestKind::question, nullptr, "Indexed 3 files.", "Running tools…",
+        {"count the lines in notes.txt", RequestKind::question, ToolResult::success("✅ Counted."), "unused",
+         "Running tools…", "✅ Counted.", false},
+        {"count the lines in notes.txt", RequestKind::question, ToolResult::failure("❌ Count incomplete"), "unused",
+         "Running tools…", "❌ Count incomplete", true},
+        {"count the words in notes.txt", RequestKind::question, std::nullopt, "Indexed 3 files.", "Running tools…",
          "Indexed 3 files.", false},
     };
     for (const Case& c : cases) {
@@ -119,7 +121,7 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
         ASSERT_EQ(int(MasterTaskIntent::resolve(c.prompt, projects).kind.tag), int(c.kind));
         localAnswers.clear();
         if (c.localAnswer)
-            localAnswers[c.prompt] = c.localAnswer;
+            localAnswers[c.prompt] = *c.localAnswer;
         model.alwaysText(c.modelText);
         const QUuid id = spawn(c.prompt);
         QStringList subStatuses;
@@ -144,7 +146,7 @@ TEST_F(ConcurrentTaskPipelineTest, AWritingRequestWithoutAReplyGoesOnAsAToolsReq
 {
     const QString prompt = QStringLiteral("write a short poem about the sea");
     model.alwaysText(QString());
-    localAnswers[prompt] = "✅ Saved poem.md.";
+    localAnswers[prompt] = ToolResult::success("✅ Saved poem.md.");
     const QUuid id = spawn(prompt);
     const ConcurrentPipelineEnd end = runPipeline(id);
     EXPECT_EQ(end.text, QStringLiteral("✅ Saved poem.md."));
@@ -253,8 +255,8 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     engine->taskManager().setTasks({ownRow});
     engine->runs().background().keepToken(live.id, std::make_shared<CancelToken>());
     engine->runs().background().setJobs({running, queued, owned, live, done});
-    localAnswers["count the lines in notes.txt"] = "✅ Counted lines.";
-    localAnswers["count the words in notes.txt"] = "✅ Counted words.";
+    localAnswers["count the lines in notes.txt"] = ToolResult::success("✅ Counted lines.");
+    localAnswers["count the words in notes.txt"] = ToolResult::success("✅ Counted words.");
 
     engine->runs().background().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed 2 interrupted task(s)"));

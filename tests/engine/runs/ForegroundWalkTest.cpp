@@ -74,7 +74,7 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
 
 TEST_F(ForegroundWalkTest, LaunchShowsThePlanSummaryOrItsOwnFailure)
 {
-    ScriptedTool launcher("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("❌ no app to open"); });
+    ScriptedTool launcher("run_terminal", [](const ToolExecutor::ToolCall&) { return ToolResult::failure("❌ no app to open"); });
     plans["run it"] = Plan{{Step{"run_terminal", {{"command", "open Notes.app"}}}}, "Launch Notes"};
     std::shared_ptr<ForegroundRun> run = startedRun("run it");
     walk(run);

@@ -117,8 +117,8 @@ TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAn
 {
     bindModel();
     model.alwaysText("Indexed 3 files.");
-    localAnswers["tidy the readme"] = "✅ Readme tidied.";
-    localAnswers["index the docs"] = "❌ Index incomplete";
+    localAnswers["tidy the readme"] = ToolResult::success("✅ Readme tidied.");
+    localAnswers["index the docs"] = ToolResult::failure("❌ Index incomplete");
 
     const QUuid tidy = start(makeJob("tidy the readme"));
     ASSERT_TRUE(processEventsUntil([&] { return ended(tidy); }));
@@ -170,7 +170,7 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
     bindModel();
     model.alwaysText("Slice done.");
     const QList<QUuid> ids = planMission(10);
-    localAnswers["mission goal"] = "✅ Planned locally.";
+    localAnswers["mission goal"] = ToolResult::success("✅ Planned locally.");
     // The others are out of the way: an ended job's refill starts nothing else.
     setStatuses(ids.mid(0, 8), QList<JobStatus>(8, JobStatus::cancelled));
     // Worker 8 (index 8) plans with the mission's own prompt; worker 9 goes to its model.

@@ -29,13 +29,13 @@ std::optional<QString> serviceNoticeText(const QVariantMap& userInfo, const QStr
     return value.toString();
 }
 
-LiveActivityFeedKind serviceNoticeKind(const QString& detail)
+// A line that says how its step ended is a success or a failure; any other a status.
+LiveActivityFeedKind serviceNoticeKind(const QVariantMap& userInfo)
 {
-    if (detail.startsWith(QStringLiteral("✅")))
-        return LiveActivityFeedKind::success;
-    if (detail.startsWith(QStringLiteral("❌")))
-        return LiveActivityFeedKind::failure;
-    return LiveActivityFeedKind::status;
+    const QVariant succeeded = userInfo.value(QLatin1String(DistributionNotifications::logSucceeded));
+    if (succeeded.typeId() != QMetaType::Bool)
+        return LiveActivityFeedKind::status;
+    return succeeded.toBool() ? LiveActivityFeedKind::success : LiveActivityFeedKind::failure;
 }
 
 void serviceNoticeHandleLog(ActivityRecorder& activity, const QVariantMap& userInfo, const QString& defaultTitle)
@@ -43,7 +43,7 @@ void serviceNoticeHandleLog(ActivityRecorder& activity, const QVariantMap& userI
     const QString title = serviceNoticeText(userInfo, QStringLiteral("title")).value_or(defaultTitle);
     const QString detail = serviceNoticeText(userInfo, QStringLiteral("detail")).value_or(QString());
     const QString body = serviceNoticeText(userInfo, QStringLiteral("body")).value_or(QString());
-    activity.appendLiveFeed(serviceNoticeKind(detail), title, detail);
+    activity.appendLiveFeed(serviceNoticeKind(userInfo), title, detail);
     if (body.isEmpty())
         return;
     // Redacted before the cut, so that a secret cut in half cannot slip past the mask.

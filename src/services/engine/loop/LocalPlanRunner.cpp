@@ -36,10 +36,24 @@ using LocalPlan = LocalIntentRouter::Plan;
 const char* const kLocalPlanRepairPrompt = "fix browser repair rebuild";
 constexpr int kLocalPlanRepairAttempts = 3;
 
-bool localPlanAnyBoundaryBlock(const QStringList& results)
+bool localPlanAnyBoundaryBlock(const QList<ToolResult>& results)
 {
     return std::any_of(results.cbegin(), results.cend(),
-                       [](const QString& result) { return WorkspaceBoundaryGuard::isFatalToolBlock(result); });
+                       [](const ToolResult& result) { return WorkspaceBoundaryGuard::isFatalToolBlock(result.text); });
+}
+
+bool localPlanAllSucceeded(const QList<ToolResult>& results)
+{
+    return std::all_of(results.cbegin(), results.cend(), [](const ToolResult& result) { return result.ok; });
+}
+
+QString localPlanReport(const QList<ToolResult>& results)
+{
+    QStringList texts;
+    texts.reserve(results.size());
+    for (const ToolResult& result : results)
+        texts.append(result.text);
+    return texts.join(QStringLiteral("\n\n"));
 }
 
 std::optional<QString> localPlanRoot(const QString& projectRoot)
@@ -55,17 +69,19 @@ auto localPlanFulfilmentTest(const LocalPlan& plan, const QString& projectRoot, 
     return [plan, projectRoot, stats] { return PlanFulfillment::localPlanFulfilled(plan, projectRoot, stats); };
 }
 
-// The one-line verdict of an execution followed by every tool's report.
-QString localPlanSummary(const LocalPlan& plan, const PlanFulfillment& fulfilment, const QString& report)
+// The one-line verdict of an execution followed by every tool's report: a success only
+// when the plan did what it promised and no call on the way failed.
+ToolResult localPlanSummary(const LocalPlan& plan, const PlanFulfillment& fulfilment, const QList<ToolResult>& results)
 {
-    if (fulfilment.fulfilled && !report.contains(QStringLiteral("❌")))
-        return QStringLiteral("✅ ") + plan.summary + QStringLiteral("\n\n") + report;
+    const QString report = localPlanReport(results);
+    if (fulfilment.fulfilled && localPlanAllSucceeded(results))
+        return ToolResult::success(QStringLiteral("✅ ") + plan.summary + QStringLiteral("\n\n") + report);
     // A plan that did its work but reported a failure on the way has no reason to give.
     QString text = QStringLiteral("❌ ") + plan.summary + QStringLiteral(" incomplete");
     if (!fulfilment.fulfilled && !fulfilment.reason.isEmpty())
         text += QStringLiteral(" — ") + fulfilment.reason;
     text += QStringLiteral("\n\n") + report;
-    return text;
+    return ToolResult::failure(text);
 }
 
 // The media file a step created, when it reports one.
@@ -140,7 +156,7 @@ void LocalPlanRunner::announcePlan(const LocalIntentRouter::Plan& plan, const QS
 }
 
 QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffold(
-    LocalIntentRouter::Plan plan, PlanFulfillment fulfilment, QStringList results, QString projectRoot,
+    LocalIntentRouter::Plan plan, PlanFulfillment fulfilment, QList<ToolResult> results, QString projectRoot,
     QList<ChatAttachment> attachments, bool requiresCodeFix, AIMessages& conversation, bool logToChat,
     std::optional<QUuid> jobID, AgentRunContext& run)
 {
@@ -162,26 +178,25 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
             for (const LocalPlan::Step& step : repair->steps) {
                 if (step.name != ProjectTools::scaffoldProject && step.name != ProjectTools::buildProject)
                     continue;
-                QString output = (co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args),
-                                                                     root, conversation, logToChat, jobID, run))
-                                     .text;
+                ToolResult output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args),
+                                                                       root, conversation, logToChat, jobID, run);
                 if (!self)
                     throw AwaitingObjectGone{};
-                results.append(output);
-                if (WorkspaceBoundaryGuard::isFatalToolBlock(output))
+                const bool fatal = WorkspaceBoundaryGuard::isFatalToolBlock(output.text);
+                results.append(std::move(output));
+                if (fatal)
                     break;
             }
         } else if (const std::optional<QString> folder
                    = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
             const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                    {QStringLiteral("path"), *folder}};
-            QString output = (co_await m_loop.tools().runOneTool(QString(ProjectTools::buildProject), args, root,
-                                                                 conversation, logToChat, jobID, run))
-                                 .text;
+            ToolResult output = co_await m_loop.tools().runOneTool(QString(ProjectTools::buildProject), args, root,
+                                                                   conversation, logToChat, jobID, run);
             if (!self)
                 throw AwaitingObjectGone{};
-            results.append(output);
-            blocked = WorkspaceBoundaryGuard::isFatalToolBlock(output);
+            blocked = WorkspaceBoundaryGuard::isFatalToolBlock(output.text);
+            results.append(std::move(output));
         }
         if (blocked)
             break;
@@ -192,7 +207,7 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
     co_return RepairOutcome{fulfilment, results};
 }
 
-QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
+QCoro::Task<std::optional<ToolResult>> LocalPlanRunner::executeLocalPlan(
     QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
     QList<ChatAttachment> attachments, std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
@@ -222,9 +237,9 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
         // The commands an action starts (a build, a release script) stream to the
         // terminal as a tool's do; the panel opens at the first one.
         m_observer.activateTerminalStreaming(false);
-        QString text = co_await runBlocking(&m_context, perform, cancel);
+        ToolResult result = co_await runBlocking(&m_context, perform, cancel);
         m_observer.endTerminalStreaming();
-        co_return std::optional<QString>(text);
+        co_return std::optional<ToolResult>(std::move(result));
     }
 
     // The execution's own counters and stop token: a background job's, else the
@@ -237,7 +252,7 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
 
     const std::optional<QString> root = localPlanRoot(projectRoot);
     AIMessages conversation;
-    QStringList results;
+    QList<ToolResult> results;
     std::optional<QString> mediaFile;
     const qsizetype total = std::max<qsizetype>(plan.steps.size(), 1);
     for (qsizetype i = 0; i < plan.steps.size(); ++i) {
@@ -249,9 +264,8 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
                                                                       root, conversation, logToChat, jobID, run);
         if (!self)
             throw AwaitingObjectGone{};
-        const QString& output = outcome.text;
-        results.append(output);
-        if (WorkspaceBoundaryGuard::isFatalToolBlock(output)) {
+        results.append(outcome);
+        if (WorkspaceBoundaryGuard::isFatalToolBlock(outcome.text)) {
             m_observer.appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
                           AgentThoughtPhase::situation);
             break;
@@ -262,9 +276,9 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
 
     if (mediaFile && LocalIntentRouter::wantsOpenGeneratedMediaDirect(lower)) {
         const QString media = *mediaFile;
-        const auto openMedia = [media] { return PathOpener::open(media).text; };
-        QString opened = co_await runBlocking(&m_context, openMedia);
-        results.append(opened);
+        const auto openMedia = [media] { return PathOpener::open(media); };
+        ToolResult opened = co_await runBlocking(&m_context, openMedia);
+        results.append(std::move(opened));
         m_observer.logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),
                     PathText::lastComponent(media));
     }
@@ -281,7 +295,6 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
         results = repaired.results;
     }
 
-    const QString report = results.join(QStringLiteral("\n\n"));
     m_observer.applyProgress(1.0, fulfilment.fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   plan.summary);
 
@@ -293,5 +306,5 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
         }
     }
 
-    co_return std::optional<QString>(localPlanSummary(plan, fulfilment, report));
+    co_return std::optional<ToolResult>(localPlanSummary(plan, fulfilment, results));
 }

@@ -5,6 +5,7 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/loop/LocalPlanSource.h"
 #include "services/engine/loop/PlanFulfillment.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -29,11 +30,12 @@ public:
     // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
     // for its calls: thoughts, progress per call, every call through runOneTool, a stop
     // at a workspace-boundary block, up to three repairs of a failed scaffold, the
-    // project document, and one "✅ …" or "❌ … incomplete" summary. A plan without calls
-    // that names a built-in action answers with that action's text alone. None when the
-    // planner has no plan; the caller then takes its other routes. The execution owns
-    // its counters (shown when it runs in the foreground).
-    QCoro::Task<std::optional<QString>> executeLocalPlan(
+    // project document, and one "✅ …" or "❌ … incomplete" summary, a success only when the
+    // plan was fulfilled and every call succeeded. A plan without calls that names a
+    // built-in action answers with that action's result alone. None when the planner has
+    // no plan; the caller then takes its other routes. The execution owns its counters
+    // (shown when it runs in the foreground).
+    QCoro::Task<std::optional<ToolResult>> executeLocalPlan(
         QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
         QList<ChatAttachment> attachments = {},
         std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
@@ -46,7 +48,7 @@ private:
     // What the scaffold repairs leave: the last fulfilment check and every tool report so far.
     struct RepairOutcome {
         PlanFulfillment fulfilment;
-        QStringList results;
+        QList<ToolResult> results;
     };
     // The plan for a text from the installed source, else the local planner.
     std::optional<LocalIntentRouter::Plan> planFor(const QString& text, const QString& projectRoot,
@@ -59,7 +61,7 @@ private:
     // Up to three repairs of a failed scaffold, each followed by a new fulfilment check;
     // `conversation` and `run` belong to the caller, which keeps them alive until it returns.
     QCoro::Task<RepairOutcome> repairFailedScaffold(LocalIntentRouter::Plan plan, PlanFulfillment fulfilment,
-                                                    QStringList results, QString projectRoot,
+                                                    QList<ToolResult> results, QString projectRoot,
                                                     QList<ChatAttachment> attachments, bool requiresCodeFix,
                                                     AIMessages& conversation, bool logToChat,
                                                     std::optional<QUuid> jobID, AgentRunContext& run);

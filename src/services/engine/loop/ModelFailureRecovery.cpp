@@ -49,7 +49,7 @@ ModelFailureRecovery::ModelFailureRecovery(AgentLoop& loop)
 {
 }
 
-QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterModelFailure(
+QCoro::Task<std::optional<ToolResult>> ModelFailureRecovery::answerLocallyAfterModelFailure(
     ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded)
 {
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterMode
     }
 
     if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
-        std::optional<QString> ran = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+        std::optional<ToolResult> ran = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
         if (!self)
             throw AwaitingObjectGone{};
         if (ran) {
@@ -73,15 +73,16 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterMode
 
     if (std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(task, root, buildsSucceeded)) {
         m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
-        co_return built;
+        co_return ToolResult::success(*built);
     }
 
     if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, root)) {
         m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
-        co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
+        // An answer about the project, not the task done: the run still counts as failed.
+        co_return ToolResult::failure(*checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)"));
     }
 
-    std::optional<QString> planned = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+    std::optional<ToolResult> planned = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (planned) {
@@ -94,29 +95,30 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterMode
                           AgentThoughtPhase::route);
         } else {
             m_observer.appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
-            co_return *planned + (slow ? kRecoverySlowPlanNote : kRecoveryUnreachablePlanNote);
+            planned->text += slow ? kRecoverySlowPlanNote : kRecoveryUnreachablePlanNote;
+            co_return planned;
         }
     }
 
     if (const std::optional<QString> instant = LocalIntentRouter::instantReply(task))
-        co_return *instant
-            + QStringLiteral("\n\n(Model was slow — replied instantly. Check Settings → Models if tasks fail.)");
+        co_return ToolResult::failure(
+            *instant + QStringLiteral("\n\n(Model was slow — replied instantly. Check Settings → Models if tasks fail.)"));
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ModelFailureRecovery::recoverFromModelFailure(
+QCoro::Task<std::optional<ToolResult>> ModelFailureRecovery::recoverFromModelFailure(
     ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
     std::optional<qint64> buildsSucceeded)
 {
     const QString root = projectRoot.isEmpty() ? ToolExecutor::defaultProjectsRoot() : projectRoot;
     const qint64 builds = buildsSucceeded.value_or(m_host.sessionStats().buildsSucceeded);
-    std::optional<QString> local
+    std::optional<ToolResult> local
         = co_await answerLocallyAfterModelFailure(error, task, root, attachments, inferred, builds);
     if (local)
         co_return local;
     if (!error.isSlow() || !timeoutSeconds)
         co_return std::nullopt;
-    co_return ModelFailure::calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
-                                             + QStringLiteral("s with no reply."));
+    co_return ToolResult::failure(ModelFailure::calmModelSlowMessage(
+        step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds) + QStringLiteral("s with no reply.")));
 }

@@ -27,12 +27,6 @@ using OnCompleteAction = ParsedUserJob::OnCompleteAction;
 constexpr int kOnCompleteRetryLimit = 3;
 constexpr qsizetype kOnCompleteSummaryKept = 800;
 
-bool onCompleteToolSucceeded(const QString& result)
-{
-    return result.contains(QStringLiteral("✅")) || result.contains(QLatin1String("Opened"))
-        || result.contains(QLatin1String("BUILD SUCCEEDED"));
-}
-
 QString onCompleteProjectName(const ParsedUserJob& job)
 {
     if (job.targetProject.kind == ParsedUserJob::TargetProject::Kind::autoDiscover || job.targetProject.path.isEmpty())
@@ -132,10 +126,10 @@ void OnCompleteActions::taskTouchLive(const QUuid& taskID, const QString& status
     m_observer.taskTouchLive(taskID, status, title);
 }
 
-QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString root, bool logToChat,
+QCoro::Task<ToolResult> OnCompleteActions::runOnCompleteTool(QString name, QString root, bool logToChat,
                                                     std::optional<QUuid> taskID)
 {
-    // A run of its own: its counters and conversation are dropped, only the text counts.
+    // A run of its own: its counters and conversation are dropped, only the result counts.
     AgentRunContext run;
     run.publishesStats = false;
     run.cancel = m_host.runCancelToken(std::nullopt);
@@ -143,7 +137,7 @@ QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString 
     AIMessages conversation;
     const QJsonObject args{{QStringLiteral("path"), root}};
     ToolResult result = co_await m_loop.tools().runOneTool(name, args, root, conversation, logToChat, taskID, run);
-    co_return result.text;
+    co_return result;
 }
 
 QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QString projectRoot, bool logToChat)
@@ -216,10 +210,9 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
                 continue;
             touchPhase(taskID, onCompleteActionPhase(step.action, job), title);
             m_observer.appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
-            const QString result = co_await runOnCompleteTool(QString(step.tool), root, logToChat, taskID);
-            const bool succeeded = onCompleteToolSucceeded(result);
-            if (!succeeded) {
-                lines.append(result);
+            const ToolResult result = co_await runOnCompleteTool(QString(step.tool), root, logToChat, taskID);
+            if (!result.ok) {
+                lines.append(result.text);
                 ok = false;
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "services/engine/OnCompleteOutcome.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -39,7 +40,7 @@ public:
 
 private:
     // One tool of the on-complete actions, with a conversation of its own that is dropped.
-    QCoro::Task<QString> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
+    QCoro::Task<ToolResult> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
     // Shows a phase on the task row when there is one, else in the live status.
     void touchPhase(const std::optional<QUuid>& taskID, const QString& text, const QString& title);
     // Records an action as done in `done`, on the task row and with the observer.

@@ -39,13 +39,13 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
         = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
     if (error.stepTimedOut) {
-        std::optional<QString> recovered
+        std::optional<ToolResult> recovered
             = co_await m_loop.recovery().recoverFromModelFailure(error, task, folder, attachments, inferred, step, timeoutSeconds,
                                                stats.buildsSucceeded);
         if (!self)
             throw AwaitingObjectGone{};
         if (recovered)
-            co_return *recovered;
+            co_return recovered->text;
         // A known time-out always gets at least the calm text; kept for safety.
         co_return ModelFailure::calmModelSlowMessage(step, error.description);
     }
@@ -58,14 +58,14 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
                                   AgentThoughtPhase::diagnosis);
 
         if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
-            std::optional<QString> ran
+            std::optional<ToolResult> ran
                 = co_await m_loop.localPlans().executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
             if (!self)
                 throw AwaitingObjectGone{};
             if (ran) {
                 m_observer.appendThought(QStringLiteral("Run/launch completed locally — stopping agent loop"),
                               AgentThoughtPhase::route);
-                co_return *ran;
+                co_return ran->text;
             }
         }
 
@@ -93,22 +93,22 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
                 + AIClient::lanHostAddress() + QStringLiteral(":11434 or add Fallback API key.)");
         }
 
-        std::optional<QString> planned = co_await m_loop.localPlans().executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
+        std::optional<ToolResult> planned = co_await m_loop.localPlans().executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
         if (!self)
             throw AwaitingObjectGone{};
         if (planned) {
             m_observer.appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
-            co_return *planned + QStringLiteral("\n\n(AI unreachable — ran local tools instead.)");
+            co_return planned->text + QStringLiteral("\n\n(AI unreachable — ran local tools instead.)");
         }
     }
 
     // The slow path.
-    std::optional<QString> local
+    std::optional<ToolResult> local
         = co_await m_loop.recovery().answerLocallyAfterModelFailure(error, task, folder, attachments, inferred, stats.buildsSucceeded);
     if (!self)
         throw AwaitingObjectGone{};
     if (local)
-        co_return *local;
+        co_return local->text;
     if (ModelFailure::isRecoverableModelFailure(error.description))
         co_return ModelFailure::calmModelSlowMessage(step, error.description);
     throw ModelFailure::aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")

@@ -45,13 +45,6 @@ const AgentJob* backgroundFindJob(const QList<AgentJob>& jobs, const QUuid& id)
     return it == jobs.cend() ? nullptr : &*it;
 }
 
-// A tool plan's text is a success only when it says so; its "❌ … incomplete" ends the
-// job failed.
-bool backgroundPlanFailed(const QString& text)
-{
-    return !text.startsWith(QStringLiteral("✅"));
-}
-
 // The answers a failed agent loop may still give from the disk: a build that already
 // succeeded, the readiness of the project, the tone generator's status. Reads files
 // only; runs on the pool.
@@ -213,12 +206,12 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
         || (worker && *worker % kBackgroundPlanFirstWorkerStride == 0)) {
         const std::optional<HyperMission>& mission = missions.hyperMission();
         const QString basePrompt = missionJob && mission && !mission->prompt.isEmpty() ? mission->prompt : job.prompt;
-        const std::optional<QString> planned =
+        const std::optional<ToolResult> planned =
             co_await m_engine.agentLoop().localPlans().executeLocalPlan(basePrompt, projectRoot, job.id, false);
         if (!self)
             co_return;
         if (planned) {
-            finishJob(job.id, *planned, backgroundPlanFailed(*planned));
+            finishJob(job.id, planned->text, !planned->ok);
             co_return;
         }
     }
@@ -255,12 +248,12 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString wor
         finishJob(job.id, *answered, false);
         co_return;
     }
-    const std::optional<QString> planned =
+    const std::optional<ToolResult> planned =
         co_await m_engine.agentLoop().localPlans().executeLocalPlan(job.prompt, projectRoot, job.id, false);
     if (!self || token->isCancelled())
         co_return;
     if (planned)
-        finishJob(job.id, *planned, backgroundPlanFailed(*planned));
+        finishJob(job.id, planned->text, !planned->ok);
     else
         finishJob(job.id, QStringLiteral("Error: ") + end.text, true);
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-bool concurrentSummarySucceeded(const QString& summary)
-{
-    return summary.startsWith(QStringLiteral("✅"));
-}
-
 QString concurrentWithOnComplete(QString text, const OnCompleteOutcome& onComplete)
 {
     if (!onComplete.summary.isEmpty())
@@ -81,12 +76,12 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::scaffoldOrImage(Concurr
                                            task.parsed.workerProjectTitle());
     else
         m_engine.taskLines().taskTouchLive(task.job.id, QStringLiteral("Generating image…"));
-    const std::optional<QString> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+    const std::optional<ToolResult> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
         task.job.prompt, task.root, task.job.id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (summary)
-        co_return ConcurrentPipelineEnd{*summary, !concurrentSummarySucceeded(*summary)};
+        co_return ConcurrentPipelineEnd{summary->text, !summary->ok};
     co_return ConcurrentPipelineEnd{scaffold ? QStringLiteral("❌ Scaffold failed")
                                              : QStringLiteral("❌ Image generation failed"),
                                     true};
@@ -127,12 +122,12 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
     const QPointer<AgentEngine> self(&m_engine);
     const QUuid id = task.job.id;
     m_engine.taskLines().taskTouchLive(id, QStringLiteral("Running tools…"));
-    const std::optional<QString> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+    const std::optional<ToolResult> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
         task.job.prompt, task.root, id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (summary)
-        co_return co_await withOnComplete(task, *summary, !concurrentSummarySucceeded(*summary));
+        co_return co_await withOnComplete(task, summary->text, !summary->ok);
 
     const DispatchedRunEnd end = co_await m_engine.runs().awaitDispatchedRun(
         task.loopPrompt, task.root, task.job.mode, task.profile, id, task.attachments, task.inferred);
@@ -146,12 +141,12 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
         co_return co_await withOnComplete(task, end.text, false);
 
     // The loop failed: the local plan gets one more try before the error stands.
-    const std::optional<QString> retried = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+    const std::optional<ToolResult> retried = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
         task.job.prompt, task.root, id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (retried)
-        co_return ConcurrentPipelineEnd{*retried, !concurrentSummarySucceeded(*retried)};
+        co_return ConcurrentPipelineEnd{retried->text, !retried->ok};
     co_return co_await quietFailure(std::move(task), end.text);
 }
 

@@ -27,11 +27,6 @@ namespace {
 
 constexpr qsizetype kLocalRouteInfoDetailLength = 40;
 
-bool localRouteSucceeded(const QString& summary)
-{
-    return summary.startsWith(QStringLiteral("✅"));
-}
-
 QString localRouteIcon(bool success)
 {
     return success ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.circle.fill");
@@ -92,7 +87,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
     localRouteProgress(*engine, *run, 0.15, QStringLiteral("Launching"), QStringLiteral("Run it — no model wait"));
 
     const QString target = localRouteRunTarget(run->root);
-    const std::optional<QString> summary =
+    const std::optional<ToolResult> summary =
         co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, target, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
@@ -105,9 +100,9 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
         run->failed = true;
         co_return;
     }
-    const bool success = localRouteSucceeded(*summary);
-    run->resultText = *summary;
-    engine->sessions().appendAppMessage(*summary);
+    const bool success = summary->ok;
+    run->resultText = summary->text;
+    engine->sessions().appendAppMessage(summary->text);
     engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
     localRouteProgress(*engine, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
@@ -138,14 +133,14 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     engine->activity().pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
                                     AgentThinkingLineKind::action);
 
-    const std::optional<QString> summary =
+    const std::optional<ToolResult> summary =
         co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     if (summary) {
-        const bool success = localRouteSucceeded(*summary);
-        run->resultText = *summary;
-        engine->sessions().appendAppMessage(*summary);
+        const bool success = summary->ok;
+        run->resultText = summary->text;
+        engine->sessions().appendAppMessage(summary->text);
         engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
             localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));

@@ -103,7 +103,7 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
                 startDoneStatus()};
     }
     case StartDirectAnswer::applySandbox:
-        return {SandboxManager::applyChangesToMaster(), startDoneStatus()};
+        return {SandboxManager::applyChangesToMaster().text, startDoneStatus()};
     case StartDirectAnswer::vaultList:
         return {VaultUpdater::formatVaultList(root), QStringLiteral("Vault listed")};
     case StartDirectAnswer::credential: {

@@ -13,11 +13,11 @@ const QString kImagePrompt = QStringLiteral("generate an image of a red fox in t
 class ImageWritingRoutesTest : public ForegroundRouteFixture {
 protected:
     // The image plan the local planner has for the prompt, its tool answering `answer`.
-    void scriptImagePlan(const QString& answer)
+    void scriptImagePlan(const ToolResult& answer)
     {
         plans[kImagePrompt] = Plan{{Step{QStringLiteral("generate_image"), {{QStringLiteral("prompt"), "red fox"}}}},
                                    QStringLiteral("Generate image")};
-        tools.registerToolHandler(QStringLiteral("generate_image"), QStringList{answer});
+        tools.registerToolResults(QStringLiteral("generate_image"), {answer});
     }
 
     void runEarly(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(engine->foregroundWalk().imageWriting().earlyImage(run)); }
@@ -48,9 +48,9 @@ protected:
 // plan's chat row, and the route adds no row or activity of its own.
 TEST_F(ImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhenThePlanFailed)
 {
-    for (const QString& answer : {QStringLiteral("✅ Image saved: /tmp/fox.png"),
-                                  QStringLiteral("❌ SD WebUI did not answer")}) {
-        SCOPED_TRACE(answer.toStdString());
+    for (const ToolResult& answer : {ToolResult::success(QStringLiteral("✅ Image saved: /tmp/fox.png")),
+                                     ToolResult::failure(QStringLiteral("❌ SD WebUI did not answer"))}) {
+        SCOPED_TRACE(answer.text.toStdString());
         engine->chatRows().setMessages({});
         // An earlier run's hyper-army display must go.
         engine->missions().startWorkerMission(QString(), {}, QString(), std::nullopt);
@@ -113,11 +113,11 @@ TEST_F(ImageWritingRoutesTest, EarlyImageWithoutAPlanNamesTheConfiguredImageServ
 
 TEST_F(ImageWritingRoutesTest, LateImageMarksAFailedPlanOnlyByItsIcon)
 {
-    const QList<std::pair<QString, QString>> cases{
-        {QStringLiteral("✅ Image saved: /tmp/fox.png"), QStringLiteral("photo.fill")},
-        {QStringLiteral("❌ SD WebUI did not answer"), QStringLiteral("xmark.circle.fill")}};
+    const QList<std::pair<ToolResult, QString>> cases{
+        {ToolResult::success(QStringLiteral("✅ Image saved: /tmp/fox.png")), QStringLiteral("photo.fill")},
+        {ToolResult::failure(QStringLiteral("❌ SD WebUI did not answer")), QStringLiteral("xmark.circle.fill")}};
     for (const auto& [answer, icon] : cases) {
-        SCOPED_TRACE(answer.toStdString());
+        SCOPED_TRACE(answer.text.toStdString());
         engine->activity().setActivities({});
         scriptImagePlan(answer);
         const auto run = makeRun(kImagePrompt);

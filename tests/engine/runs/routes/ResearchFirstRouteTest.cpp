@@ -40,10 +40,12 @@ protected:
     // The scaffold writes the folder and reports success, or writes nothing and fails.
     void scriptScaffold(bool succeeds)
     {
-        tools.registerToolHandler("scaffold_project", [succeeds](const ScriptedToolHandlers::Call& call) {
+        if (!succeeds) {
+            tools.registerToolResults("scaffold_project", {ToolResult::failure("❌ Scaffold failed: disk full")});
+            return;
+        }
+        tools.registerToolHandler("scaffold_project", [](const ScriptedToolHandlers::Call& call) {
             const QString folder = call.args.value("path").toString() + "/" + call.args.value("name").toString();
-            if (!succeeds)
-                return QStringLiteral("❌ Scaffold failed: disk full");
             writeTestFile(folder + "/project.yml", "name: X\n");
             return "✅ Created minimal Xcode project at " + folder;
         });

@@ -46,7 +46,7 @@ protected:
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);
 
-        // A plan is a marker whose built-in action answers with the text scripted for
+        // A plan is a marker whose built-in action answers with the result scripted for
         // the prompt it was asked for.
         engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
             planAsked.append(prompt);
@@ -57,7 +57,8 @@ protected:
         engine->agentLoop().localPlans().localPlanActions().install("Show audit log",
                                            [this](const LocalPlanActions::Request& request, const CancelToken&) {
                                                const auto found = localAnswers.find(request.prompt);
-                                               return found == localAnswers.end() ? QString() : found->second;
+                                               return found == localAnswers.end() ? ToolResult::failure(QString())
+                                                                                  : found->second;
                                            });
     }
 
@@ -137,6 +138,6 @@ protected:
     ModelProfile profile;
     ModelRegistry registry;
     SavedPreferences saved;
-    std::map<QString, QString> localAnswers; // prompt -> the local plan's answer
+    std::map<QString, ToolResult> localAnswers; // prompt -> the local plan's answer
     QStringList planAsked;
 };

@@ -1,6 +1,9 @@
 #include "engine/runs/routes/WorkerRoutesFixture.h"
 
+#include "platform/Clock.h"
 #include "services/ai/RouteLog.h"
+#include "services/engine/runs/ForegroundLocalRoutes.h"
+#include "services/engine/runs/routes/ImageWritingRoutes.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "support/MissionSamples.h"
@@ -70,7 +73,7 @@ TEST_F(WorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCode
 {
     bindModel();
     model.alwaysText("Loop answer.");
-    localAnswers["tidy the Demo folder"] = "✅ Tidied 3 files";
+    localAnswers["tidy the Demo folder"] = ToolResult::success("✅ Tidied 3 files");
 
     auto run = makeRun("tidy the Demo folder");
     QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
@@ -82,7 +85,7 @@ TEST_F(WorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCode
     EXPECT_EQ(planAsked, QStringList{"tidy the Demo folder"}); // the prompt as typed
 
     planAsked.clear();
-    localAnswers["tidy the Demo folder"] = "❌ Tidy incomplete";
+    localAnswers["tidy the Demo folder"] = ToolResult::failure("❌ Tidy incomplete");
     QCoro::waitFor(engine->foregroundWalk().agentLoop().run(makeRun("tidy the Demo folder")));
     EXPECT_TRUE(hasActivity("xmark.circle.fill", "Finished", "Direct action"));
 
@@ -160,29 +163,106 @@ TEST_F(WorkerRoutesTest, ThrowingLoopEndsInTheLocalFallbackMarkedFailed)
         EXPECT_FALSE(text.startsWith("Error:")) << text.toStdString();
 }
 
+// Every reader of a local plan's answer ends its run by the answer's verdict, whatever its
+// words: a failure worded as a success fails, a success without any mark succeeds.
+TEST_F(WorkerRoutesTest, EveryReaderOfALocalPlanTakesItsVerdictNotItsWording)
+{
+    bindModel();
+    model.alwaysText("Loop answer.");
+    struct Case {
+        const char* name;
+        ToolResult answer;
+    };
+    const Case cases[] = {
+        {"a failure worded as a success", ToolResult::failure("✅ Opened the notes, but saving them failed")},
+        {"a success without a mark", ToolResult::success("Notes tidied")},
+    };
+    const QString prompt = "tidy the Demo folder";
+    const auto newestIcon = [this] {
+        return engine->live().activities().isEmpty() ? QString() : engine->live().activities().first().icon;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool failed = !c.answer.ok;
+        localAnswers.clear();
+        localAnswers[prompt] = c.answer;
+
+        // The local plan before the agent loop: the finished row's mark.
+        QCoro::waitFor(engine->foregroundWalk().agentLoop().run(makeRun(prompt)));
+        EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "checkmark.circle");
+
+        // The local-only fallback after the model failed.
+        auto fallback = makeRun(prompt);
+        QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(fallback, {false, "connection refused"}));
+        EXPECT_EQ(fallback->failed, failed);
+
+        // "Run it": the launch row's mark and the run's end.
+        auto launch = makeRun(prompt);
+        QCoro::waitFor(ForegroundLocalRoutes::runOrLaunch(engine.get(), launch));
+        EXPECT_EQ(launch->failed, failed);
+        EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "checkmark.circle");
+
+        // An image plan: the image row's mark.
+        EXPECT_TRUE(QCoro::waitFor(engine->foregroundWalk().imageWriting().lateImage(makeRun(prompt))));
+        EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "photo.fill");
+
+        // An agent task beside the foreground run.
+        engine->runs().spawnConcurrentAgentTask(prompt, QString(), projects, AgentMode::fast, profile, {});
+        const QUuid task = engine->live().jobs().first().id;
+        EXPECT_EQ(QCoro::waitFor(engine->runs().runConcurrentPipeline(task, QString(), projects)).failed, failed);
+
+        // A background job.
+        AgentJob job;
+        job.id = QUuid::createUuid();
+        job.title = job.prompt = prompt;
+        job.profileID = profile.id;
+        job.status = JobStatus::queued;
+        job.maxSteps = 4;
+        job.isBackground = true;
+        job.createdAt = Clock::shared().now();
+        QList<AgentJob> jobs = engine->live().jobs();
+        jobs.prepend(job);
+        engine->runs().background().setJobs(jobs);
+        engine->runs().background().startBackgroundJob(job, QString(), projects);
+        const auto status = [this, &job]() -> std::optional<JobStatus> {
+            for (const AgentJob& row : engine->live().jobs()) {
+                if (row.id == job.id && !row.isActive())
+                    return row.status;
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return status().has_value(); }));
+        EXPECT_EQ(status(), failed ? JobStatus::failed : JobStatus::done);
+        EXPECT_TRUE(model.conversations().isEmpty()) << "the plan answered every reader";
+    }
+}
+
 TEST_F(WorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
 {
     struct Case {
         const char* name;
-        QString localAnswer; // empty: no local plan
+        std::optional<ToolResult> localAnswer; // none: no local plan
         ModelFailure failure;
         bool failed;
         bool resultIsShown; // the result text is the newest assistant row
         QString resultStart;
     };
     const Case cases[] = {
-        {"local plan succeeds", "✅ Notes written", {false, "connection refused"}, false, true, "✅ Notes written"},
-        {"local plan fails", "❌ Notes incomplete", {false, "connection refused"}, true, true, "❌ Notes incomplete"},
-        {"slow model, nothing local", "", {false, "The request timed out"}, true, true, "⏱ **Model is slow** at step 1"},
-        {"hard failure, nothing local", "", {false, "Invalid API key for provider"}, true, false, ""},
+        {"local plan succeeds", ToolResult::success("✅ Notes written"), {false, "connection refused"}, false, true,
+         "✅ Notes written"},
+        {"local plan fails", ToolResult::failure("❌ Notes incomplete"), {false, "connection refused"}, true, true,
+         "❌ Notes incomplete"},
+        {"slow model, nothing local", std::nullopt, {false, "The request timed out"}, true, true,
+         "⏱ **Model is slow** at step 1"},
+        {"hard failure, nothing local", std::nullopt, {false, "Invalid API key for provider"}, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         localAnswers.clear();
         engine->chatRows().setMessages({});
         auto run = makeRun("write the release notes");
-        if (!c.localAnswer.isEmpty())
-            localAnswers[run->prompt] = c.localAnswer;
+        if (c.localAnswer)
+            localAnswers[run->prompt] = *c.localAnswer;
         QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(run, c.failure));
         EXPECT_EQ(run->failed, c.failed);
         if (c.resultIsShown) {
@@ -194,7 +274,7 @@ TEST_F(WorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
             EXPECT_FALSE(run->resultText.has_value());
         }
         // The recovery read the user's own words, not the whole composed prompt.
-        if (!c.localAnswer.isEmpty()) {
+        if (c.localAnswer) {
             EXPECT_TRUE(planAsked.contains(run->prompt));
         }
     }
@@ -209,7 +289,7 @@ TEST_F(WorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
     other.id = QUuid::createUuid();
     engine->runs().background().setJobs({edit, other});
     auto run = makeRun("rename the button");
-    localAnswers[run->prompt] = "✅ Renamed";
+    localAnswers[run->prompt] = ToolResult::success("✅ Renamed");
     QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(run, {false, "connection refused"}, edit.id));
     ASSERT_EQ(engine->live().jobs().size(), 1);
     EXPECT_EQ(engine->live().jobs().first().id, other.id);
@@ -235,7 +315,7 @@ TEST_F(WorkerRoutesTest, AContinuedMissionEndsTheRunHandedOff)
                                                        {MissionSamples::job("job-1", MissionJobStatus::queued)},
                                                        QStringLiteral("paused")));
     auto run = makeRun("continue mission");
-    localAnswers[run->prompt] = "✅ should not run";
+    localAnswers[run->prompt] = ToolResult::success("✅ should not run");
     missionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(planAsked.isEmpty());
@@ -245,7 +325,7 @@ TEST_F(WorkerRoutesTest, AContinuedMissionEndsTheRunHandedOff)
 TEST_F(WorkerRoutesTest, ChatLoggedLocalPlanCompletesTheRunUnlessSingleCoder)
 {
     auto run = makeRun("tidy the Demo folder");
-    localAnswers[run->prompt] = "✅ Tidied 3 files";
+    localAnswers[run->prompt] = ToolResult::success("✅ Tidied 3 files");
     missionAndAfter(run);
     EXPECT_EQ(run->resultText, "✅ Tidied 3 files");
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
@@ -347,7 +427,7 @@ TEST_F(WorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
         return ++calls == 1 ? std::optional<LocalIntentRouter::Plan>()
                             : std::optional<LocalIntentRouter::Plan>(LocalIntentRouter::Plan{{}, "Show audit log"});
     });
-    localAnswers[run->prompt] = "✅ Tidied";
+    localAnswers[run->prompt] = ToolResult::success("✅ Tidied");
     missionAndAfter(run);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied"});

@@ -26,7 +26,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     AgentEngine& engine = m_engine;
     // A single-coder build is the model's to write: a canned plan would only scaffold it.
     if (!run->singleCoderBuild) {
-        const std::optional<QString> summary =
+        const std::optional<ToolResult> summary =
             co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
             LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
@@ -97,12 +97,12 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         engine.activity().appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
     }
 
-    const std::optional<QString> recovered =
+    const std::optional<ToolResult> recovered =
         co_await engine.agentLoop().recovery().recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
     if (recovered) {
-        run->resultText = *recovered;
-        run->failed = !recovered->startsWith(QStringLiteral("✅"));
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, *recovered);
+        run->resultText = recovered->text;
+        run->failed = !recovered->ok;
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant, recovered->text);
         co_return;
     }
 

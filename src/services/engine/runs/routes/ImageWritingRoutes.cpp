@@ -34,7 +34,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
     engine.progress().apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
     engine.activity().pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
 
-    const std::optional<QString> summary
+    const std::optional<ToolResult> summary
         = co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
@@ -84,7 +84,7 @@ QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> r
     engine.activity().pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<QString> summary
+    const std::optional<ToolResult> summary
         = co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return true;
@@ -92,8 +92,7 @@ QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> r
         co_return false;
     engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
     // A failed plan is marked by the icon alone; its summary is already in the chat.
-    const QString icon = summary->startsWith(QStringLiteral("✅")) ? QStringLiteral("photo.fill")
-                                                                   : QStringLiteral("xmark.circle.fill");
+    const QString icon = summary->ok ? QStringLiteral("photo.fill") : QStringLiteral("xmark.circle.fill");
     engine.activity().logActivity(icon, QStringLiteral("Generate Image"), Text::prefix(run->prompt, kImageWritingDetailLength));
     co_return true;
 }

@@ -110,21 +110,23 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
     // The bootstrap's calls share one conversation.
     AIMessages messages;
     QStringList outputs;
+    std::optional<bool> firstSucceeded;
     for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
         const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
-        const QString output = (co_await engine.agentLoop().tools().runOneTool(
-                                    step.name, QJsonObject::fromVariantMap(step.args), root, messages, true, std::nullopt, *tools))
-                                   .text;
+        const ToolResult output = co_await engine.agentLoop().tools().runOneTool(
+            step.name, QJsonObject::fromVariantMap(step.args), root, messages, true, std::nullopt, *tools);
         if (!self)
             throw AwaitingObjectGone{};
-        outputs.append(output);
+        outputs.append(output.text);
+        if (!firstSucceeded)
+            firstSucceeded = output.ok;
         if (run->cancelled())
             co_return std::nullopt;
     }
 
     // The first call's result decides: later calls only add to the report.
     const QString joined = outputs.join(QStringLiteral("\n\n"));
-    if (joined.startsWith(QStringLiteral("✅"))) {
+    if (firstSucceeded.value_or(false)) {
         engine.sessions().appendChatMessage(ChatMessageRole::assistant, joined);
         engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
                                       QStringLiteral("Minimal Xcode project"));

@@ -34,10 +34,10 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         co_return;
 
     if (!run->singleCoderBuild) {
-        const std::optional<QString> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
+        const std::optional<ToolResult> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
         if (summary) {
-            run->resultText = *summary;
+            run->resultText = summary->text;
             LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
             engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
             co_return;
@@ -60,7 +60,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         if (planEnded || run->cancelled())
             co_return;
     } else if (run->promptKind == PromptIntentRouter::Kind::action && run->mode == AgentMode::max) {
-        const std::optional<QString> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
+        const std::optional<ToolResult> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
             LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
