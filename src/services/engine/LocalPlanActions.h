@@ -14,7 +14,8 @@
 // The built-in actions that a local plan without tool calls names by its summary
 // ("Show audit log", "List project vault", …). Each action is a blocking call that the
 // engine runs on the work pool; its result is the plan's whole answer: its text, success
-// or failure alike, is what the user reads, and its `ok` alone says which it was. The services behind most of them live in areas the engine does not own, so
+// or failure alike, is what the user reads, and its `ok` alone says which it was. The
+// services behind most of them live in areas the engine does not own, so
 // they are installed at start-up; a known action with nothing installed answers that it
 // is not available in this build.
 class LocalPlanActions {
