@@ -97,23 +97,14 @@ void MainWindow::showRoot(RootChoice::Root root)
         auto* workspaceView = new MainWorkspaceView(m_workspace, m_agent, m_registry, StudioPreferences::shared(), this);
         m_workspaceToolBar = workspaceView->toolBar();
         addToolBar(Qt::TopToolBarArea, m_workspaceToolBar);
-        // Its wiring runs when it is first on screen.
-        workspaceView->installEventFilter(this);
+        // Its wiring runs when it is first on screen, after the view's own launch policy.
+        connect(workspaceView, &MainWorkspaceView::appeared, this, &MainWindow::mainWorkspaceShown,
+                Qt::SingleShotConnection);
         view = workspaceView;
         break;
     }
     }
     setCentralWidget(view);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show && watched == centralWidget()
-        && m_root == RootChoice::Root::mainWorkspace) {
-        watched->removeEventFilter(this);
-        Q_EMIT mainWorkspaceShown();
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -36,18 +36,34 @@ ChatAddMenu::ChatAddMenu(Actions actions, QWidget* parent)
 
     m_menu = new QMenu(this);
     setMenu(m_menu);
-    buildMenu();
+    // Filled just before it first shows, with the state it holds by then.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { (void)addMenu(); });
 
-    m_fileMenu = new QMenu(this);
-    m_fileMenu->addAction(QStringLiteral("File or folder\u2026"), this, [this] {
-        if (m_actions.onAddFiles)
-            m_actions.onAddFiles();
-    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { m_fileMenu->popup(mapToGlobal(position)); });
+            [this](const QPoint& position) { fileMenu()->popup(mapToGlobal(position)); });
+}
 
-    refresh();
+QMenu* ChatAddMenu::addMenu()
+{
+    if (!m_modelsMenu) {
+        buildMenu();
+        refresh();
+    }
+    return m_menu;
+}
+
+QMenu* ChatAddMenu::modelsMenu()
+{
+    (void)addMenu();
+    return m_modelsMenu;
+}
+
+QMenu* ChatAddMenu::fileMenu()
+{
+    if (!m_fileMenu)
+        buildFileMenu();
+    return m_fileMenu;
 }
 
 void ChatAddMenu::setChatMode(AgentChatMode mode)
@@ -165,8 +181,20 @@ void ChatAddMenu::buildMenu()
     }
 }
 
+void ChatAddMenu::buildFileMenu()
+{
+    m_fileMenu = new QMenu(this);
+    m_fileMenu->addAction(QStringLiteral("File or folder\u2026"), this, [this] {
+        if (m_actions.onAddFiles)
+            m_actions.onAddFiles();
+    });
+}
+
 void ChatAddMenu::refresh()
 {
+    // A menu not made yet is made from the state as it is when it opens.
+    if (!m_modelsMenu)
+        return;
     const QList<AgentChatMode> modes = menuModes();
     for (qsizetype i = 0; i < modes.size(); ++i)
         m_modeActions[i]->setChecked(modes[i] == m_chatMode);

@@ -60,11 +60,13 @@ public:
                                          const QSet<QUuid>& team,
                                          const std::function<bool(const ModelProfile&)>& excludedFromTeam);
 
-    // The menu as it stands (it follows every change of the state).
-    QMenu* addMenu() const { return m_menu; }
-    QMenu* modelsMenu() const { return m_modelsMenu; }
+    // The menu as it stands (it follows every change of the state). The menus are made
+    // the first time they open or are asked for: the button is on screen from the
+    // start, its menus rarely are.
+    QMenu* addMenu();
+    QMenu* modelsMenu();
     // The secondary-click menu.
-    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* fileMenu();
 
 Q_SIGNALS:
     void chatModeChosen(AgentChatMode mode);
@@ -77,12 +79,14 @@ protected:
 
 private:
     void buildMenu();
+    void buildFileMenu();
     // Shows the state: the ticks, and the rows of the "Models" submenu.
     void refresh();
     void chooseMode(AgentChatMode mode);
     void chooseProfile(const QUuid& id);
 
     Actions m_actions;
+    // Empty until it first opens; the button needs it to pop up at all.
     QMenu* m_menu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_modelsMenu = nullptr;

@@ -62,7 +62,9 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
     column->addWidget(m_scroll, 1);
 
     const QString idle = QStringLiteral("Idle");
-    m_workers = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(live, runs));
+    const LiveState* state = &live;
+    RunCommands* commands = &runs;
+    m_workers = new ChatStatusCardBody(idle, [state, commands] { return new ChatStatusWorkerRows(*state, *commands); });
     addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers);
 
     m_plans = new PlansThoughtsView(live.thoughtLog(), live.isRunning(), live.thinkingStartedAt(),
@@ -74,26 +76,32 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
     m_todos = ChatTodoPanel::make(runs, queue, true);
     addCard(QStringLiteral("To-dos"), QStringLiteral("checklist"), StudioTheme::accent(), m_todos);
 
-    m_activity = new ChatStatusCardBody(idle, new ChatStatusActivityRows(live));
+    m_activity = new ChatStatusCardBody(idle, [state] { return new ChatStatusActivityRows(*state); });
     addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity);
 
-    m_workersAgain = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(live, runs));
+    m_workersAgain =
+        new ChatStatusCardBody(idle, [state, commands] { return new ChatStatusWorkerRows(*state, *commands); });
     addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemMint(), m_workersAgain);
 
-    m_progressView = new JobProgressBarView(prefs, true);
     StudioPreferences* preferences = &prefs;
-    m_progressView->setOnWorkerCountChange([preferences](int count) { preferences->setWorkerCount(count); });
-    m_progressView->follow(live);
-    m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), m_progressView);
+    m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), [state, preferences] {
+        auto* view = new JobProgressBarView(*preferences, true);
+        view->setOnWorkerCountChange([preferences](int count) { preferences->setWorkerCount(count); });
+        view->follow(*state);
+        return view;
+    });
     addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress);
 
-    m_jobsList = new ChatJobsList(live, runs);
-    m_jobs = new ChatStatusCardBody(QStringLiteral("None"), m_jobsList);
+    m_jobs = new ChatStatusCardBody(QStringLiteral("None"),
+                                    [state, commands] { return new ChatJobsList(*state, *commands); });
     addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs);
 
-    m_armyView = new HyperNodeProgressView(true);
-    m_armyView->follow(live, missions);
-    m_army = new ChatStatusCardBody(idle, m_armyView);
+    const MissionCoordinator* coordinator = &missions;
+    m_army = new ChatStatusCardBody(idle, [state, coordinator] {
+        auto* view = new HyperNodeProgressView(true);
+        view->follow(*state, *coordinator);
+        return view;
+    });
     addCard(QStringLiteral("Army"), QStringLiteral("point.3.connected.trianglepath.dotted"), StudioTheme::accent(),
             m_army);
 
@@ -105,6 +113,21 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
                         &LiveState::isRunningChanged, &LiveState::jobProgressChanged, &LiveState::jobsChanged})
         connect(&m_live, signal, this, &ChatStatusColumn::refreshIdleStates);
     refreshIdleStates();
+}
+
+JobProgressBarView* ChatStatusColumn::progressView() const
+{
+    return static_cast<JobProgressBarView*>(m_progress->content());
+}
+
+ChatJobsList* ChatStatusColumn::jobsList() const
+{
+    return static_cast<ChatJobsList*>(m_jobs->content());
+}
+
+HyperNodeProgressView* ChatStatusColumn::armyView() const
+{
+    return static_cast<HyperNodeProgressView*>(m_army->content());
 }
 
 void ChatStatusColumn::addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content)

@@ -44,11 +44,12 @@ public:
     TaskQueuePanelView* todos() const { return m_todos; }
     ChatStatusCardBody* activityBody() const { return m_activity; }
     ChatStatusCardBody* progressBody() const { return m_progress; }
-    JobProgressBarView* progressView() const { return m_progressView; }
+    // The cards' contents are made when they first leave idle, or here when asked for.
+    JobProgressBarView* progressView() const;
     ChatStatusCardBody* jobsBody() const { return m_jobs; }
-    ChatJobsList* jobsList() const { return m_jobsList; }
+    ChatJobsList* jobsList() const;
     ChatStatusCardBody* armyBody() const { return m_army; }
-    HyperNodeProgressView* armyView() const { return m_armyView; }
+    HyperNodeProgressView* armyView() const;
     ChatStatusToolLog* toolLog() const { return m_toolLog; }
 
 private:
@@ -67,10 +68,7 @@ private:
     TaskQueuePanelView* m_todos = nullptr;
     ChatStatusCardBody* m_activity = nullptr;
     ChatStatusCardBody* m_progress = nullptr;
-    JobProgressBarView* m_progressView = nullptr;
     ChatStatusCardBody* m_jobs = nullptr;
-    ChatJobsList* m_jobsList = nullptr;
     ChatStatusCardBody* m_army = nullptr;
-    HyperNodeProgressView* m_armyView = nullptr;
     ChatStatusToolLog* m_toolLog = nullptr;
 };

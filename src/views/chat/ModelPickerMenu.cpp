@@ -54,8 +54,26 @@ ModelPickerMenu::ModelPickerMenu(ModelRegistry& registry, ModelAvailabilityCache
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
-    m_popover = new ModelPickerPopover(this);
     connect(this, &QAbstractButton::clicked, this, [this] { setMenuOpen(!m_open); });
+
+    for (auto signal : {&ModelRegistry::profilesChanged, &ModelRegistry::activeProfileIDChanged,
+                        &ModelRegistry::agentModeChanged})
+        connect(&m_registry, signal, this, &ModelPickerMenu::render);
+    connect(&m_availability, &ModelAvailabilityCache::onlineProfileIDsChanged, this, &ModelPickerMenu::render);
+    for (auto signal : {&StudioPreferences::autoModelRouteChanged, &StudioPreferences::superMaxEnabledChanged,
+                        &StudioPreferences::useAllModelsEnabledChanged})
+        connect(&m_prefs, signal, this, &ModelPickerMenu::render);
+    AnsweringModel::watch(this, [this] { render(); });
+
+    render();
+}
+
+ModelPickerPopover* ModelPickerMenu::popover()
+{
+    if (m_popover)
+        return m_popover;
+    // The button is on screen from the start; its popover only once the user opens it.
+    m_popover = new ModelPickerPopover(this);
     connect(m_popover, &ModelPickerPopover::closed, this, [this] {
         if (!m_open)
             return;
@@ -83,17 +101,8 @@ ModelPickerMenu::ModelPickerMenu(ModelRegistry& registry, ModelAvailabilityCache
         setMenuOpen(false);
         Q_EMIT settingsRequested();
     });
-
-    for (auto signal : {&ModelRegistry::profilesChanged, &ModelRegistry::activeProfileIDChanged,
-                        &ModelRegistry::agentModeChanged})
-        connect(&m_registry, signal, this, &ModelPickerMenu::render);
-    connect(&m_availability, &ModelAvailabilityCache::onlineProfileIDsChanged, this, &ModelPickerMenu::render);
-    for (auto signal : {&StudioPreferences::autoModelRouteChanged, &StudioPreferences::superMaxEnabledChanged,
-                        &StudioPreferences::useAllModelsEnabledChanged})
-        connect(&m_prefs, signal, this, &ModelPickerMenu::render);
-    AnsweringModel::watch(this, [this] { render(); });
-
-    render();
+    renderPopover();
+    return m_popover;
 }
 
 QString ModelPickerMenu::title() const
@@ -111,11 +120,12 @@ void ModelPickerMenu::setMenuOpen(bool open)
     m_open = open;
     if (open) {
         refreshAvailability();
+        ModelPickerPopover* shown = popover();
         render();
         placePopover();
-        m_popover->show();
-        m_popover->searchField()->setFocus();
-    } else {
+        shown->show();
+        shown->searchField()->setFocus();
+    } else if (m_popover) {
         m_popover->hide();
     }
     Q_EMIT menuOpenChanged(open);
@@ -130,7 +140,13 @@ void ModelPickerMenu::render()
         updateGeometry();
     }
     update();
+    renderPopover();
+}
 
+void ModelPickerMenu::renderPopover()
+{
+    if (!m_popover)
+        return;
     ModelPickerModel::Inputs inputs;
     if (const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote())
         inputs.remote = ModelPickerModel::RemoteChoice{remote->name, remote->hasKey, remote->answers};

@@ -34,7 +34,8 @@ public:
     bool isMenuOpen() const { return m_open; }
     // Opening refreshes the availability and shows the popover under the button.
     void setMenuOpen(bool open);
-    ModelPickerPopover* popover() const { return m_popover; }
+    // Made the first time the picker opens or it is asked for.
+    ModelPickerPopover* popover();
 
     Qt::TextElideMode elideMode() const { return Qt::ElideRight; }
 
@@ -55,6 +56,8 @@ protected:
 
 private:
     void render();
+    // The popover's rows and switches, when it has been made.
+    void renderPopover();
     void placePopover();
     void chooseRow(const QUuid& id, bool excluded);
     QCoro::Task<> activate(QUuid id);

@@ -73,7 +73,6 @@ DerozuSidebarIconBar::DerozuSidebarIconBar(WorkspaceStore& workspace, AgentEngin
     connect(m_newChat, &QToolButton::clicked, this, &DerozuSidebarIconBar::startNewChat);
     connect(m_expand, &QToolButton::clicked, this, &DerozuSidebarIconBar::toggleExpanded);
     connect(m_agentToggle, &QToolButton::clicked, this, &DerozuSidebarIconBar::toggleAgentPanel);
-    connect(&m_workspace, &WorkspaceStore::sidebarPanelChanged, this, &DerozuSidebarIconBar::refreshPanelButtons);
     connect(&m_prefs, &StudioPreferences::agentPanelHiddenChanged, this, &DerozuSidebarIconBar::refreshToggle);
     refreshPanelButtons();
     refreshToggle();

@@ -46,9 +46,11 @@ public:
     void toggleExpanded();
     void toggleAgentPanel();
 
+    // Highlights the workspace's panel; the sidebar calls it when the panel changes.
+    void refreshPanelButtons();
+
 private:
     QToolButton* utilityButton(const QString& help);
-    void refreshPanelButtons();
     void refreshToggle();
 
     WorkspaceStore& m_workspace;

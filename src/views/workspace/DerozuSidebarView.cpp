@@ -68,8 +68,11 @@ DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& age
     connect(&m_workspace, &WorkspaceStore::projectTitleChanged, this,
             [this] { m_title->setText(m_workspace.projectTitle()); });
     connect(&m_workspace, &WorkspaceStore::sidebarPanelChanged, this, [this] {
-        refreshRows();
-        refreshDetail();
+        if (m_holdingChanges) {
+            m_changeWaiting = true;
+            return;
+        }
+        showPanelChange();
     });
     connect(&m_workspace, &WorkspaceStore::gitChanged, this, &DerozuSidebarView::refreshRows);
     refreshRows();
@@ -135,6 +138,22 @@ QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
     layout->addWidget(line);
     layout->addStretch(1);
     return holder;
+}
+
+void DerozuSidebarView::holdPanelChanges(bool hold)
+{
+    m_holdingChanges = hold;
+    if (hold || !m_changeWaiting)
+        return;
+    m_changeWaiting = false;
+    showPanelChange();
+}
+
+void DerozuSidebarView::showPanelChange()
+{
+    m_iconBar->refreshPanelButtons();
+    refreshRows();
+    refreshDetail();
 }
 
 void DerozuSidebarView::refreshRows()

@@ -36,6 +36,11 @@ public:
     QWidget* detail() const { return m_detail; }
     SidebarPanel detailPanel() const { return m_detailPanel; }
 
+    // While held, the panel's changes wait and the sidebar shows the panel the workspace
+    // has on release, once: the window's first showing changes the panel more than once
+    // before its first frame, and only the last is ever seen.
+    void holdPanelChanges(bool hold);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -43,6 +48,7 @@ private:
     QWidget* makeDetail(SidebarPanel panel);
     void refreshRows();
     void refreshDetail();
+    void showPanelChange();
 
     WorkspaceStore& m_workspace;
     AgentEngine& m_agent;
@@ -53,4 +59,6 @@ private:
     QVBoxLayout* m_detailSlot = nullptr;
     QWidget* m_detail = nullptr;
     SidebarPanel m_detailPanel = SidebarPanel::chats;
+    bool m_holdingChanges = false;
+    bool m_changeWaiting = false;
 };

@@ -286,7 +286,10 @@ void MainWorkspaceView::showEvent(QShowEvent* event)
     }
     window()->setWindowTitle(appVersionTitle());
     applyColourScheme();
+    m_sidebar->holdPanelChanges(true);
     m_workspace.applyLaunchProjectPolicy();
+    Q_EMIT appeared();
+    m_sidebar->holdPanelChanges(false);
 }
 
 void MainWorkspaceView::resizeEvent(QResizeEvent* event)

@@ -95,6 +95,12 @@ public:
     QLabel* modelLabel() const { return m_modelLabel; }
     QLabel* statusLabel() const { return m_statusLabel; }
 
+Q_SIGNALS:
+    // The view came on screen and applied the launch project policy; whoever wires the
+    // workspace at its first showing does it here, while the sidebar still holds its
+    // panel changes, so the first frame builds only the panel the start ends on.
+    void appeared();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

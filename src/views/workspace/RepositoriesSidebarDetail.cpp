@@ -52,14 +52,10 @@ RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, 
         header->addWidget(button);
     column->addLayout(header);
 
-    m_filterField = new QLineEdit(this);
-    m_filterField->setPlaceholderText(QStringLiteral("Filter"));
-    m_filterField->setClearButtonEnabled(true);
-    m_filterField->hide();
-    auto* filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(12, 0, 12, 8);
-    filterRow->addWidget(m_filterField);
-    column->addLayout(filterRow);
+    // The filter field itself is made when the button first asks for it.
+    m_filterRow = new QHBoxLayout;
+    m_filterRow->setContentsMargins(12, 0, 12, 8);
+    column->addLayout(m_filterRow);
 
     const SidebarParts::ScrollList scroll = SidebarParts::scrollList(this, 4, 12);
     m_scroll = scroll.area;
@@ -80,16 +76,7 @@ RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, 
     scroll.rows->addStretch(1);
     column->addWidget(scroll.area, 1);
 
-    // The filter field shows while the button is on; hiding it clears the filter.
-    connect(m_filterButton, &QToolButton::clicked, this, [this] {
-        const bool show = m_filterField->isHidden();
-        m_filterField->setVisible(show);
-        if (show)
-            m_filterField->setFocus();
-        else
-            m_filterField->clear();
-    });
-    connect(m_filterField, &QLineEdit::textChanged, this, &RepositoriesSidebarDetail::setFilterText);
+    connect(m_filterButton, &QToolButton::clicked, this, &RepositoriesSidebarDetail::toggleFilterField);
     connect(openFolder, &QToolButton::clicked, this, &RepositoriesSidebarDetail::openFolderAsRepository);
     connect(newAgent, &QToolButton::clicked, this, &RepositoriesSidebarDetail::newAgentInCurrentRepository);
 
@@ -98,6 +85,25 @@ RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, 
     connect(&m_prefs, &StudioPreferences::collapsedRepositoryPathsChanged, this, [this] { m_rebuild.request(); });
     connect(&m_agent.live(), &LiveState::currentSessionIDChanged, this, [this] { m_rebuild.request(); });
     rebuild();
+}
+
+void RepositoriesSidebarDetail::toggleFilterField()
+{
+    if (!m_filterField) {
+        m_filterField = new QLineEdit(this);
+        m_filterField->setPlaceholderText(QStringLiteral("Filter"));
+        m_filterField->setClearButtonEnabled(true);
+        m_filterField->hide();
+        m_filterRow->addWidget(m_filterField);
+        connect(m_filterField, &QLineEdit::textChanged, this, &RepositoriesSidebarDetail::setFilterText);
+    }
+    // The filter field shows while the button is on; hiding it clears the filter.
+    const bool show = m_filterField->isHidden();
+    m_filterField->setVisible(show);
+    if (show)
+        m_filterField->setFocus();
+    else
+        m_filterField->clear();
 }
 
 ChatSessionStore& RepositoriesSidebarDetail::store() const

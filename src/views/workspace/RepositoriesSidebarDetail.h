@@ -13,6 +13,7 @@
 class AgentEngine;
 class ChatSessionStore;
 class LazyRowColumn;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
@@ -65,6 +66,7 @@ public:
     QCoro::Task<> deleteFromDisk(ChatProjectGroup group);
 
     QToolButton* filterButton() const { return m_filterButton; }
+    // Made when the filter button first shows it.
     QLineEdit* filterField() const { return m_filterField; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -75,6 +77,7 @@ protected:
 private:
     ChatSessionStore& store() const;
     void rebuild();
+    void toggleFilterField();
     QWidget* makeRow(qsizetype index);
     QWidget* groupHeader(const ChatProjectGroup& group, bool first);
     QWidget* sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group);
@@ -87,6 +90,7 @@ private:
     QSet<QString> m_deleting;
     QToolButton* m_filterButton = nullptr;
     QLineEdit* m_filterField = nullptr;
+    QHBoxLayout* m_filterRow = nullptr;
     QScrollArea* m_scroll = nullptr;
     LazyRowColumn* m_column = nullptr;
     // What the rows were made from at the last rebuild.

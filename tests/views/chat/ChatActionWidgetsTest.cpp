@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -220,6 +223,45 @@ TEST(ChatAddMenuTest, NewProfileListReplacesTheRowsEvenFromWithinAChoice)
     QApplication::processEvents();
     EXPECT_EQ(actionTexts(menu.modelsMenu()), (QStringList{"First", "Second"}));
     EXPECT_EQ(checkedTexts(menu.modelsMenu()), QStringList{"First"});
+}
+
+// The menus are made when they first open: what was set before shows then, and a click on
+// the button and a secondary click open them with all their entries.
+TEST(ChatAddMenuTest, TheButtonAndASecondaryClickOpenTheirMenusWithTheStateSetBefore)
+{
+    const ModelProfile first = userProfile(QStringLiteral("First"));
+    const ModelProfile second = userProfile(QStringLiteral("Second"));
+    ChatAddMenu menu({[] {}, [] {}, [](SettingsSection) {}, [] {}, {}});
+    menu.setChatMode(AgentChatMode::plan);
+    menu.setProfiles({first, second});
+    menu.setActiveProfileID(second.id);
+    menu.show();
+
+    QStringList shown, ticked, models, modelTicks;
+    QTimer::singleShot(0, &menu, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        shown = actionTexts(popup);
+        ticked = checkedTexts(popup);
+        const QAction* modelsEntry = actionNamed(popup, QStringLiteral("Models"));
+        ASSERT_TRUE(modelsEntry && modelsEntry->menu());
+        models = actionTexts(modelsEntry->menu());
+        modelTicks = checkedTexts(modelsEntry->menu());
+        popup->close();
+    });
+    QTest::mouseClick(&menu, Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"Plan", "Debug", "Multitask", "Ask", "---", "Image", "Models", "Skills", "MCP Servers",
+                                  "---", "Clear Chat"}));
+    EXPECT_EQ(ticked, QStringList{"Plan"});
+    EXPECT_EQ(models, (QStringList{"First", "Second"}));
+    EXPECT_EQ(modelTicks, QStringList{"Second"});
+
+    QContextMenuEvent secondaryClick(QContextMenuEvent::Mouse, QPoint(4, 4), menu.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&menu, &secondaryClick);
+    auto* fileMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(actionTexts(fileMenu), QStringList{QStringLiteral("File or folder\u2026")});
+    fileMenu->close();
 }
 
 } // namespace

@@ -125,6 +125,23 @@ TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 }
 
+// A card's rows are made when it first has something to show: jobs that were there before
+// the panel was made show at once, and the card made idle first lists later jobs too.
+TEST_F(ChatPanelTest, JobsThatWereThereBeforeThePanelShowAtOnce)
+{
+    engine.runs().background().setJobs({chatJob(QStringLiteral("early"), JobStatus::running, false)});
+    ChatStatusColumn* column = showPanel().statusColumn();
+    EXPECT_FALSE(column->jobsBody()->isIdle());
+    EXPECT_FALSE(column->jobsBody()->idleLabel()->isVisible());
+    ASSERT_TRUE(column->jobsBody()->content()->isVisible());
+    ASSERT_EQ(column->jobsList()->rows().size(), 1);
+    EXPECT_EQ(column->jobsList()->rows().first()->titleLabel()->text(), QStringLiteral("early"));
+
+    engine.runs().background().setJobs({});
+    EXPECT_TRUE(column->jobsBody()->isIdle());
+    EXPECT_FALSE(column->jobsBody()->content()->isVisible());
+}
+
 TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
 {
     AgentCenterView& view = showPanel();

@@ -210,6 +210,20 @@ TEST_F(ModelPickerMenuTest, RowsShowReachabilityAfterTheRefreshOfOpening)
     EXPECT_TRUE(rowNamed(llama.name)->subtitle().endsWith(QStringLiteral(" \u2014 Online")));
 }
 
+// The popover is made at the first opening: what changed before shows then.
+TEST_F(ModelPickerMenuTest, TheFirstOpeningShowsWhatChangedBefore)
+{
+    registry->setActiveProfileID(claude.id);
+    prefs->setAutoModelRoute(false);
+    prefs->setUseAllModelsEnabled(false);
+    ModelPickerPopover& popover = open();
+    EXPECT_EQ(rowNames().size(), 4);
+    EXPECT_TRUE(rowNamed(claude.name)->row().selected);
+    EXPECT_FALSE(rowNamed(opus.name)->row().selected);
+    EXPECT_FALSE(popover.autoSwitch()->isChecked());
+    EXPECT_FALSE(popover.useAllSwitch()->isChecked());
+}
+
 TEST_F(ModelPickerMenuTest, ClickingAnOnlineRowActivatesItAndThenCloses)
 {
     open();

@@ -116,6 +116,36 @@ TEST_F(DerozuSidebarViewTest, ClickingRowsAndButtonsSelectsThroughTheWorkspace)
     EXPECT_EQ(sidebar.detail(), before);
 }
 
+// Held, the sidebar shows only the panel the workspace has on release: a detail that
+// is chosen and left again meanwhile is never built, and one chosen stays.
+TEST_F(DerozuSidebarViewTest, HeldPanelChangesShowOnlyThePanelOnRelease)
+{
+    DerozuSidebarView& sidebar = showView();
+    QWidget* chats = sidebar.detail();
+
+    sidebar.holdPanelChanges(true);
+    workspace.selectPanel(SidebarPanel::files);
+    EXPECT_EQ(sidebar.detail(), chats) << "nothing changes while held";
+    EXPECT_TRUE(sidebar.panelRow(SidebarPanel::chats)->isSelected());
+    workspace.selectPanel(SidebarPanel::chats);
+    sidebar.holdPanelChanges(false);
+    EXPECT_EQ(sidebar.detail(), chats);
+    EXPECT_TRUE(sidebar.panelRow(SidebarPanel::chats)->isSelected());
+    EXPECT_FALSE(sidebar.iconBar()->panelButton(SidebarPanel::files)->property("selected").toBool());
+
+    sidebar.holdPanelChanges(true);
+    workspace.selectPanel(SidebarPanel::files);
+    sidebar.holdPanelChanges(false);
+    EXPECT_NE(qobject_cast<FilesSidebarDetail*>(sidebar.detail()), nullptr);
+    EXPECT_TRUE(sidebar.panelRow(SidebarPanel::files)->isSelected());
+    EXPECT_FALSE(sidebar.panelRow(SidebarPanel::chats)->isSelected());
+    EXPECT_TRUE(sidebar.iconBar()->panelButton(SidebarPanel::files)->property("selected").toBool());
+
+    // Released, each change shows at once again.
+    workspace.selectPanel(SidebarPanel::terminal);
+    EXPECT_NE(qobject_cast<TerminalSidebarHint*>(sidebar.detail()), nullptr);
+}
+
 TEST_F(DerozuSidebarViewTest, ChangesRowShowsOnlyTheNonZeroTotals)
 {
     const struct {

@@ -17,6 +17,7 @@
 #include "views/workspace/CenterRunOutputView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
 #include "views/workspace/DerozuSidebarView.h"
+#include "views/workspace/SidebarPanelRow.h"
 #include "views/common/PanelResizeHandle.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,39 @@ TEST_F(MainWorkspaceViewTest, EachShowingAppliesTheLaunchProjectPolicy)
     v.hide();
     v.show();
     EXPECT_EQ(workspace.rootURL(), url);
+}
+
+// The start empties the workspace (the policy puts the sidebar on Files) and its wiring,
+// run when the view appears, chooses the chats: the first frame shows the chats' detail,
+// built once with the sidebar, never replaced by one for Files on the way.
+TEST_F(MainWorkspaceViewTest, TheFirstShowingKeepsTheDetailOfThePanelTheStartEndsOn)
+{
+    defaults.setBool("projects.discoveryPaused", true);
+    view = std::make_unique<MainWorkspaceView>(workspace, engine, registry, prefs);
+    QWidget* built = view->sidebar()->detail();
+    ASSERT_EQ(view->sidebar()->detailPanel(), SidebarPanel::chats);
+    QList<SidebarPanel> seenByTheWiring;
+    QObject::connect(view.get(), &MainWorkspaceView::appeared, view.get(), [&] {
+        seenByTheWiring << workspace.sidebarPanel();
+        workspace.selectPanel(SidebarPanel::chats);
+    });
+    view->resize(1440, 900);
+    view->show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(seenByTheWiring, QList<SidebarPanel>{SidebarPanel::files}) << "the wiring runs after the policy";
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    EXPECT_EQ(view->sidebar()->detail(), built);
+    EXPECT_EQ(view->sidebar()->detailPanel(), SidebarPanel::chats);
+    EXPECT_TRUE(view->sidebar()->panelRow(SidebarPanel::chats)->isSelected());
+
+    // Without the wiring's choice the policy's Files panel shows.
+    view->hide();
+    QObject::disconnect(view.get(), &MainWorkspaceView::appeared, nullptr, nullptr);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->sidebar()->detailPanel(), SidebarPanel::files);
+    EXPECT_TRUE(view->sidebar()->panelRow(SidebarPanel::files)->isSelected());
 }
 
 TEST_F(MainWorkspaceViewTest, TheWindowTakesTheTitleAndTheSchemeWhenShown)
