@@ -452,11 +452,11 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     settle();
     EXPECT_EQ(block->height(), fresh.height());
 
-    // The engine's cut starts the text anew.
+    // The engine's cut loses the first lines only: the rest keeps its layout.
     const QString cut = text.right(1000);
     LiveStateSeed(engine.live()).setTerminalLog(cut);
     settle();
-    EXPECT_EQ(block->fullResets(), 2);
+    EXPECT_EQ(block->fullResets(), 1);
     EXPECT_EQ(block->toPlainText(), cut);
 }
 

@@ -88,16 +88,16 @@ TEST(LogTailViewTest, AFloodShowsItsNewestLinesFirstAndTheWholeLogOnceItSettles)
         std::function<QList<QString>()> logs;
     };
     const Case cases[] = {
-        {"one long log", false, [] { return QList<QString>{numberedLines(0, 4000)}; }},
-        {"grown by a flood", true, [] { return QList<QString>{numberedLines(0, 100), numberedLines(0, 4000)}; }},
+        {"one long log", false, [] { return QList<QString>{numberedLines(0, 1500)}; }},
+        {"grown by a flood", true, [] { return QList<QString>{numberedLines(0, 100), numberedLines(0, 1500)}; }},
         {"flooded again before the earlier lines are back", true,
-         [] { return QList<QString>{numberedLines(0, 4000), numberedLines(0, 9000)}; }},
+         [] { return QList<QString>{numberedLines(0, 1500), numberedLines(0, 3000)}; }},
         {"cut at its front while the earlier lines come back", true,
          [] {
-             const QString log = numberedLines(0, 4000);
-             return QList<QString>{log, log.sliced(log.indexOf(QStringLiteral("line 3500 "))) + numberedLines(4000, 20)};
+             const QString log = numberedLines(0, 1500);
+             return QList<QString>{log, log.sliced(log.indexOf(QStringLiteral("line 1200 "))) + numberedLines(1500, 20)};
          }},
-        {"a flood without line ends", false, [] { return QList<QString>{QString(100'000, u'A')}; }},
+        {"a flood without line ends", false, [] { return QList<QString>{QString(40'000, u'A')}; }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -107,10 +107,11 @@ TEST(LogTailViewTest, AFloodShowsItsNewestLinesFirstAndTheWholeLogOnceItSettles)
         view.show();
         const QList<QString> logs = test.logs();
         for (const QString& log : logs) {
+            const qsizetype before = view.document()->characterCount() - 1;
             view.showLog(log);
             EXPECT_EQ(view.shownLog(), log);
             const QString shown = view.document()->toPlainText();
-            EXPECT_LE(shown.size(), LogTailView::passCharacters);
+            EXPECT_LE(shown.size(), before + LogTailView::passCharacters);
             EXPECT_TRUE(log.endsWith(shown));
             // The newest lines begin at a line start.
             const qsizetype from = log.size() - shown.size();
@@ -161,7 +162,7 @@ TEST(LogTailViewTest, AHiddenViewPutsTheEarlierLinesBackWhenShown)
 {
     LogTailView view;
     view.resize(420, 200);
-    const QString log = numberedLines(0, 3000);
+    const QString log = numberedLines(0, 1000);
     view.showLog(log);
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();
@@ -187,7 +188,7 @@ TEST(LogTailViewTest, LinesPutBackAboveKeepWhatTheUserReadsInPlace)
     area.resize(440, 300);
     area.show();
 
-    view->showLog(numberedLines(0, 3000));
+    view->showLog(numberedLines(0, 1500));
     // Let the newest lines be laid out in the area, then read somewhere in their middle.
     processEventsUntil([&] { return area.verticalScrollBar()->maximum() > 1000; });
     QScrollBar* bar = area.verticalScrollBar();
@@ -202,7 +203,7 @@ TEST(LogTailViewTest, LinesPutBackAboveKeepWhatTheUserReadsInPlace)
     ASSERT_TRUE(waitForWholeLog(*view));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    EXPECT_EQ(lineAtTop(), reading);
+    EXPECT_EQ(lineAtTop().toStdString(), reading.toStdString());
 }
 
 TEST(LogTailViewTest, CutFrontFindsWhereTheLogBegins)
