@@ -6,6 +6,9 @@
 LiveActivityFeedLogTerminalBlock::LiveActivityFeedLogTerminalBlock(QWidget* parent)
     : LogTailView(parent)
 {
+    // The engine keeps the newest part of the terminal output: a cut front loses its
+    // lines only, instead of the whole output being laid out anew.
+    setFollowsCutFront(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFont(StudioFonts::monospaced(StudioFonts::caption().pointSizeF()));
     QPalette palette = this->palette();

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
     : QWidget(parent)
@@ -29,7 +30,13 @@ ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
     m_pending = new QTimer(this);
     m_pending->setSingleShot(true);
     m_pending->setInterval(kRefreshMs);
-    connect(m_pending, &QTimer::timeout, this, &ChatStatusToolLog::refresh);
+    // A card that waits hidden lays out none of the output meanwhile: it catches up
+    // when shown.
+    connect(m_pending, &QTimer::timeout, this, [this] {
+        m_stale = !isVisible();
+        if (!m_stale)
+            refresh();
+    });
     connect(&m_live, &LiveState::terminalLogChanged, this, [this] {
         if (!m_pending->isActive())
             m_pending->start();
@@ -37,8 +44,16 @@ ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
     refresh();
 }
 
+void ChatStatusToolLog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_stale, false))
+        refresh();
+}
+
 void ChatStatusToolLog::refresh()
 {
     m_pending->stop();
+    m_stale = false;
     m_text->showLog(ChatStatusRules::toolLogText(m_live.terminalLog()));
 }

@@ -28,13 +28,25 @@ CollapsibleLogBlock::CollapsibleLogBlock(const QString& title, const QString& co
         foldLabelLayout()->addWidget(label, 0, Qt::AlignVCenter);
     }
 
-    m_log = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 280);
-    m_log->setFont(StudioFonts::monospaced(13));
-    m_log->setTextColor(StudioTheme::withOpacity(tint, 0.95));
-    m_log->setContent(content);
-
     setFrameColors(StudioTheme::chatToolBg(), StudioTheme::withOpacity(tint, 0.25),
                    StudioTheme::withOpacity(tint, 0.2));
     setChevronColor(tint);
-    setAreas(m_log, nullptr);
+    // A folded block keeps its text unlaid until it is first unfolded: a reply may carry
+    // many logs, each hundreds of thousands of characters long.
+    setAreas([this] { return makeLogView(); }, nullptr);
+}
+
+SelectableTextView* CollapsibleLogBlock::makeLogView()
+{
+    m_log = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 280);
+    m_log->setFont(StudioFonts::monospaced(13));
+    m_log->setTextColor(StudioTheme::withOpacity(m_tint, 0.95));
+    m_log->setContent(content());
+    return m_log;
+}
+
+SelectableTextView* CollapsibleLogBlock::logView()
+{
+    makeTextArea();
+    return m_log;
 }

@@ -1,6 +1,9 @@
 #include "views/common/LogTailView.h"
 
+#include <QCoreApplication>
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -34,6 +37,27 @@ namespace {
 constexpr qsizetype kFrontProbe = 256;
 constexpr int kFrontTries = 4;
 
+// The first line start in `text` at or after `from` and before `before`, else `from`
+// itself moved off the second half of a surrogate pair.
+qsizetype lineStartFrom(const QString& text, qsizetype from, qsizetype before)
+{
+    if (from == 0)
+        return 0;
+    const qsizetype newline = text.indexOf(u'\n', from - 1);
+    if (newline >= 0 && newline + 1 < before)
+        return newline + 1;
+    return from < before && text.at(from).isLowSurrogate() ? from + 1 : from;
+}
+
+// Where the part of `log` a view lays out at once begins: its start when it is short
+// enough, else the first line start among its newest characters.
+qsizetype tailStart(const QString& log)
+{
+    if (log.size() <= LogTailView::passCharacters)
+        return 0;
+    return lineStartFrom(log, log.size() - LogTailView::passCharacters, log.size());
+}
+
 } // namespace
 
 qsizetype LogTailView::cutFront(const QString& shown, const QString& log)
@@ -59,7 +83,8 @@ void LogTailView::showLog(const QString& log)
 {
     if (log == m_shown)
         return;
-    if (!m_shown.isEmpty() && log.startsWith(m_shown)) {
+    const qsizetype grown = log.size() - m_shown.size();
+    if (!m_shown.isEmpty() && grown <= passCharacters && log.startsWith(m_shown)) {
         QTextCursor cursor(document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(log.mid(m_shown.size()));
@@ -68,13 +93,15 @@ void LogTailView::showLog(const QString& log)
         return;
     }
     // A log kept to its newest part loses lines at its front as it grows: those go, the
-    // new tail is added, and the lines in between keep their layout. The document's
-    // positions must be the text's (no line ends made of two units).
+    // new tail is added, and the lines in between keep their layout.
     if (const qsizetype cut = m_followsCutFront ? cutFront(m_shown, log) : -1;
-        cut > 0 && document()->characterCount() - 1 == m_shown.size()) {
+        cut > 0 && grown + cut <= passCharacters && documentMatchesText()) {
         QTextCursor cursor(document());
-        cursor.setPosition(cut, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        if (cut > m_from) {
+            cursor.setPosition(int(cut - m_from), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        m_from = std::max<qsizetype>(0, m_from - cut);
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(log.sliced(m_shown.size() - cut));
         m_shown = log;
@@ -84,10 +111,72 @@ void LogTailView::showLog(const QString& log)
         fitHeight(false);
         return;
     }
-    setPlainText(log);
+    resetTo(log);
+}
+
+void LogTailView::resetTo(const QString& log)
+{
+    m_from = tailStart(log);
+    setPlainText(m_from > 0 ? log.sliced(m_from) : log);
     ++m_fullResets;
     m_shown = log;
+    m_tailJumped = m_from > 0;
     fitHeight(true);
+    if (m_from > 0)
+        m_fillLater.request();
+}
+
+void LogTailView::fillFront()
+{
+    // A hidden view waits to be shown; one whose log still floods in would only see the
+    // lines put back cut again, and waits for a frame without a jump.
+    if (m_from == 0 || !isVisible())
+        return;
+    if (std::exchange(m_tailJumped, false)) {
+        m_fillLater.request();
+        return;
+    }
+    const qsizetype start = lineStartFrom(m_shown, std::max<qsizetype>(0, m_from - passCharacters), m_from);
+    const int above = m_contentHeight;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(QStringView(m_shown).sliced(start, m_from - start).toString());
+    m_from = start;
+    m_closedHeight = 0;
+    m_openBlock = 0;
+    fitHeight(false);
+    keepViewAfterGrowingAbove(m_contentHeight - above);
+    if (m_from > 0)
+        m_fillLater.request();
+}
+
+void LogTailView::keepViewAfterGrowingAbove(int grown)
+{
+    QScrollArea* area = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget())
+        area = qobject_cast<QScrollArea*>(ancestor);
+    if (grown <= 0 || !area || !area->widget() || !area->widget()->isAncestorOf(this))
+        return;
+    // Only a view that begins above what the area shows moves what the user looks at.
+    if (mapTo(area->widget(), QPoint(0, 0)).y() >= area->verticalScrollBar()->value())
+        return;
+    const QPointer<QScrollArea> guarded(area);
+    QMetaObject::invokeMethod(
+        area,
+        [guarded, grown] {
+            if (!guarded)
+                return;
+            // After the area has taken the new height, so that the range has grown.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QScrollBar* bar = guarded->verticalScrollBar();
+            bar->setValue(bar->value() + grown);
+        },
+        Qt::QueuedConnection);
+}
+
+bool LogTailView::documentMatchesText() const
+{
+    return document()->characterCount() - 1 == m_shown.size() - m_from;
 }
 
 QSize LogTailView::sizeHint() const
@@ -120,6 +209,13 @@ void LogTailView::resizeEvent(QResizeEvent* event)
     if (before.width() != event->size().width())
         fitHeight(true);
     verticalScrollBar()->setValue(0);
+}
+
+void LogTailView::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    if (m_from > 0)
+        m_fillLater.request();
 }
 
 void LogTailView::wheelEvent(QWheelEvent* event)

@@ -388,6 +388,39 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     EXPECT_TRUE(state.expandedThoughtIDs.contains(thought.id));
 }
 
+// A command that prints far more than the engine keeps, in pieces large and small, with
+// the console catching up between some of them: the terminal block never takes more than
+// a pass's worth of text at once, and ends with the engine's log, lines in order, as tall
+// as a block given that log at once.
+TEST_F(LiveActivityFeedLogTest, TerminalBlockFollowsAFloodToTheEnginesLog)
+{
+    makeLog();
+    LiveActivityFeedLogTerminalBlock* block = log->terminalBlock();
+    int line = 0;
+    for (int piece = 0; piece < 300; ++piece) {
+        QString chunk;
+        const int lines = piece % 25 == 3 ? 600 : 1 + piece % 40;
+        for (int each = 0; each < lines; ++each)
+            chunk += QStringLiteral("%1 %2\n").arg(line++, 6, 10, QLatin1Char('0')).arg(QString(60, u'A'));
+        engine.terminalStream().appendTerminalStream(chunk);
+        if (piece % 3 == 0) {
+            settle();
+            EXPECT_TRUE(engine.live().terminalLog().endsWith(block->toPlainText()));
+        }
+    }
+    settle();
+    const QString& final = engine.live().terminalLog();
+    ASSERT_TRUE(processEventsUntil([&] { return block->showsWholeLog(); }));
+    EXPECT_EQ(block->toPlainText(), final);
+
+    LiveActivityFeedLogTerminalBlock fresh;
+    fresh.resize(block->width(), 10);
+    fresh.show();
+    fresh.showLog(final);
+    ASSERT_TRUE(processEventsUntil([&] { return fresh.showsWholeLog(); }));
+    EXPECT_EQ(block->sizeHint().height(), fresh.sizeHint().height());
+}
+
 TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
 {
     makeLog();
@@ -419,11 +452,11 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     settle();
     EXPECT_EQ(block->height(), fresh.height());
 
-    // The engine's cut starts the text anew.
+    // The engine's cut loses the first lines only: the rest keeps its layout.
     const QString cut = text.right(1000);
     LiveStateSeed(engine.live()).setTerminalLog(cut);
     settle();
-    EXPECT_EQ(block->fullResets(), 2);
+    EXPECT_EQ(block->fullResets(), 1);
     EXPECT_EQ(block->toPlainText(), cut);
 }
 

@@ -25,6 +25,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include "support/EventLoopWait.h"
 #include "support/LiveStateSeed.h"
 
 namespace {
@@ -262,6 +263,28 @@ TEST_F(ChatPanelTest, ToolsLogShowsTheWholeOutputOnceItSettles)
     column->toolLog()->refresh();
     EXPECT_EQ(column->toolLog()->textView()->toPlainText(), engine.live().terminalLog());
     EXPECT_EQ(column->toolLog()->textView()->fullResets(), resets);
+}
+
+// A command that floods the log while the status column is hidden: once shown again, the
+// card holds the engine's whole log, in order.
+TEST_F(ChatPanelTest, ToolsLogHiddenDuringAFloodShowsTheWholeLogWhenShownAgain)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    LogTailView* text = column->toolLog()->textView();
+    engine.terminalStream().appendTerminalStream(QStringLiteral("$ base64 big.bin\n"));
+    column->toolLog()->refresh();
+
+    column->hide();
+    const QString line = QString(76, u'Q') + QLatin1Char('\n');
+    for (int piece = 0; piece < 400; ++piece)
+        engine.terminalStream().appendTerminalStream(line.repeated(13));
+    const QString log = engine.live().terminalLog();
+    // Longer than the engine keeps, so its front was cut meanwhile.
+    ASSERT_GT(400 * 13 * line.size(), log.size());
+
+    column->show();
+    ASSERT_TRUE(processEventsUntil([&] { return text->shownLog() == log && text->showsWholeLog(); }));
+    EXPECT_EQ(text->toPlainText(), log);
 }
 
 } // namespace

@@ -118,4 +118,24 @@ TEST(CollapsibleLogBlock, FoldedShowsOnlyItsHeader)
     EXPECT_EQ(QApplication::clipboard()->text(), "a\nb\nc\nd");
 }
 
+// A reply may carry long logs folded: a folded block lays out none of its text, and the
+// first unfolding shows all of it.
+TEST(CollapsibleLogBlock, FoldedLogIsMadeWhenFirstUnfoldedAndShowsItWhole)
+{
+    const QString log = numberedLines(6000);
+    CollapsibleLogBlock block("Terminal output", log, "terminal", StudioTheme::systemGreen(), false);
+    block.show();
+    settle();
+    EXPECT_EQ(block.findChild<SelectableTextView*>(), nullptr);
+
+    block.foldButton()->click();
+    settle();
+    ASSERT_NE(block.findChild<SelectableTextView*>(), nullptr);
+    EXPECT_TRUE(block.logView()->isVisible());
+    EXPECT_EQ(block.logView()->content(), log);
+
+    block.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), log);
+}
+
 } // namespace
