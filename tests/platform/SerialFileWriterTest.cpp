@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -43,7 +44,26 @@ class SerialFileWriterTest : public TestHomeFixture {
 protected:
     QString file(const char* name) const { return testHome.path(QStringLiteral("out/") + QLatin1String(name)); }
 
+    // Starts a write of `path` and holds it on its way to the disk: what is asked next
+    // piles up behind it.
+    void writeAndHold(const QString& path, const char* text)
+    {
+        held.emplace();
+        writer.write(path, bytes(text));
+        ASSERT_TRUE(held->waitForHeldWrite());
+    }
+    // Lets the held write go and waits for everything asked.
+    void releaseAndFlush()
+    {
+        held->release();
+        writer.flush();
+    }
+
+    const QString a = file("a.json");
+    const QString b = file("b.json");
     SerialFileWriter writer{AtomicFileWriter::Mode::Shared};
+    // Gone before the writer, whose end writes what waits.
+    std::optional<HeldFileWrites> held;
 };
 
 // While the disk is slow, saves pile up: each file is written once more with its newest
@@ -51,25 +71,18 @@ protected:
 // meanwhile.
 TEST_F(SerialFileWriterTest, NewerSavesReplaceWaitingOnesAndKeepTheOrder)
 {
-    const QString a = file("a.json");
-    const QString b = file("b.json");
-    {
-        HeldFileWrites held;
-        writer.write(a, bytes("a1"));
-        ASSERT_TRUE(held.waitForHeldWrite());
-        writer.write(a, bytes("a2"));
-        writer.write(b, bytes("b1"));
-        writer.write(a, bytes("a3"));
+    writeAndHold(a, "a1");
+    writer.write(a, bytes("a2"));
+    writer.write(b, bytes("b1"));
+    writer.write(a, bytes("a3"));
 
-        EXPECT_EQ(contents(a), "<missing>");
-        EXPECT_EQ(pendingText(writer, a), "a3");
-        EXPECT_EQ(pendingText(writer, b), "b1");
-        EXPECT_FALSE(writer.isIdle());
+    EXPECT_EQ(contents(a), "<missing>");
+    EXPECT_EQ(pendingText(writer, a), "a3");
+    EXPECT_EQ(pendingText(writer, b), "b1");
+    EXPECT_FALSE(writer.isIdle());
 
-        held.release();
-        writer.flush();
-        EXPECT_EQ(held.replaced(), (QStringList{a, a, b})) << "a2 never reaches the disk";
-    }
+    releaseAndFlush();
+    EXPECT_EQ(held->replaced(), (QStringList{a, a, b})) << "a2 never reaches the disk";
     EXPECT_EQ(contents(a), "a3");
     EXPECT_EQ(contents(b), "b1");
     EXPECT_EQ(pendingText(writer, a), "<none>");
@@ -82,21 +95,15 @@ TEST_F(SerialFileWriterTest, NewerSavesReplaceWaitingOnesAndKeepTheOrder)
 // after the removal brings the file back.
 TEST_F(SerialFileWriterTest, RemovalTakesItsTurnAfterTheSavesBeforeIt)
 {
-    const QString a = file("a.json");
-    const QString b = file("b.json");
-    {
-        HeldFileWrites held;
-        writer.write(a, bytes("a1"));
-        ASSERT_TRUE(held.waitForHeldWrite());
-        writer.remove(a);
-        writer.write(b, bytes("b1"));
-        writer.remove(b);
-        writer.write(b, bytes("b2"));
-        EXPECT_EQ(pendingText(writer, a), "<removed>");
-        EXPECT_EQ(pendingText(writer, b), "b2");
-        held.release();
-        writer.flush();
-    }
+    writeAndHold(a, "a1");
+    writer.remove(a);
+    writer.write(b, bytes("b1"));
+    writer.remove(b);
+    writer.write(b, bytes("b2"));
+    EXPECT_EQ(pendingText(writer, a), "<removed>");
+    EXPECT_EQ(pendingText(writer, b), "b2");
+
+    releaseAndFlush();
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_EQ(contents(b), "b2");
 }
@@ -105,18 +112,12 @@ TEST_F(SerialFileWriterTest, RemovalTakesItsTurnAfterTheSavesBeforeIt)
 // the older content does not land after it.
 TEST_F(SerialFileWriterTest, WriteNowReplacesOlderWaitingSaves)
 {
-    const QString first = file("first.json");
-    const QString a = file("a.json");
-    {
-        HeldFileWrites held;
-        writer.write(first, bytes("first"));
-        ASSERT_TRUE(held.waitForHeldWrite());
-        writer.write(a, bytes("queued"));
-        std::thread now([&] { EXPECT_TRUE(writer.writeNow(a, "now")); });
-        held.release();
-        now.join();
-        writer.flush();
-    }
+    writeAndHold(file("first.json"), "first");
+    writer.write(a, bytes("queued"));
+    std::thread now([&] { EXPECT_TRUE(writer.writeNow(a, "now")); });
+    held->release();
+    now.join();
+    writer.flush();
     EXPECT_EQ(contents(a), "now");
     EXPECT_EQ(pendingText(writer, a), "<none>");
     EXPECT_EQ(writer.version(a), 2u);
