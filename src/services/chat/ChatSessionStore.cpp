@@ -116,8 +116,8 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
     // meanwhile (by another device through the chat sync).
     if (savesNothingNew(messages, sessionID, projectPath, title))
         return;
-    // A failed message write does not stop the rest: the record and the index are
-    // still refreshed.
+    // The file is written on the pool; a failed write is logged there and does not stop
+    // the rest: the record and the index are still refreshed.
     rememberStored(sessionID, ChatSessionFiles::queueMessages(sessionID, messages), messages);
 
     QList<ChatSessionRecord> updated = m_index;
