@@ -147,6 +147,8 @@ bool BenchHome::seedHistory(int chats, int longChat)
             return false;
     }
     store.markActive(longID);
+    // The application reads them in a process of its own: on disk before this one ends.
+    ChatSessionStore::flush();
     // Read back as the application will at its start.
     ChatSessionStore reread;
     return reread.index().size() == chats + 1 && reread.lastActiveSessionID() == longID

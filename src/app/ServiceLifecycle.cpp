@@ -65,6 +65,9 @@ QList<Entry> lifecycleTable()
         // that own them were told to stop.
         // The copy that an install starts, and the next launch, read the defaults file.
         {S::common, QStringLiteral("user defaults"), {}, [](M) { UserDefaults::standard().flush(); }},
+        // The chats are written on the pool; the last saves (the open chat's, above) reach
+        // the disk before the program ends.
+        {S::common, QStringLiteral("chat files"), {}, [](M) { ChatSessionStore::flush(); }},
         {S::common, QStringLiteral("leftover helpers"), {}, [](M manager) { manager.forceKillOrphanedDuziveProcesses(); }},
         {S::common, QStringLiteral("child Ollama servers"), {}, [](M manager) { manager.terminateLocalOllamaIfStarted(); }},
         {S::common, QStringLiteral("direct children"), {}, [](M manager) { manager.terminateChildTree(); }},

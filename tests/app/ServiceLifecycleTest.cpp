@@ -5,6 +5,7 @@
 #include "app/StartedServicesFixture.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/chat/ChatSessionFiles.h"
 #include "services/account/AutoUpdateService.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/cloud/DesktopWakeMonitor.h"
@@ -19,6 +20,7 @@
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,7 +89,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
 
 // Walked backwards, the stops are the process manager's orderly shutdown: what could
 // start more work first, then the chat saved and the models unloaded, then the children,
-// the defaults last.
+// the chat files and the defaults last.
 TEST(ServiceLifecycleTest, ShutdownWalksTheTableBackwardsThroughTheStops)
 {
     QStringList names;
@@ -97,7 +99,8 @@ TEST(ServiceLifecycleTest, ShutdownWalksTheTableBackwardsThroughTheStops)
                                   "live-screen timer", "memory-pressure timer", "CPU throttle loop",
                                   "pairing-code rotation", "chat sync", "sub-project run", "Windows run",
                                   "tunnel and companion bridge", "interactive shells", "model unload", "registered children",
-                                  "direct children", "child Ollama servers", "leftover helpers", "user defaults"}));
+                                  "direct children", "child Ollama servers", "leftover helpers", "chat files",
+                                  "user defaults"}));
 }
 
 namespace {
@@ -138,12 +141,20 @@ TEST_F(ServiceLifecycleRunTest, WhatTheStagesStartTheShutdownStops)
     EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());
     EXPECT_TRUE(static_cast<bool>(workspace.onProjectOpened));
 
+    // The chat open at the quit is saved by the shutdown and on disk when it returns.
+    agent.sessions().ensureChatSession(std::nullopt);
+    agent.sessions().appendChatMessage(ChatMessageRole::user, QStringLiteral("see you tomorrow"));
+    const QUuid session = *agent.live().currentSessionID();
+
     DuziveProcessManager manager(DuziveProcessManager::standardSteps());
     manager.setKillGrace(std::chrono::milliseconds(0));
     manager.setAgent(&agent);
     manager.shutdownAll(QStringLiteral("applicationWillTerminate"));
 
     EXPECT_TRUE(manager.shutdownCompleted());
+    QFile chat(ChatSessionFiles::messageFilePath(session));
+    ASSERT_TRUE(chat.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(chat.readAll().contains("see you tomorrow"));
     EXPECT_FALSE(ChatSessionServerSync::shared().isPollingRemoteTasks());
     EXPECT_FALSE(PairingCodeManager::shared().isRotating());
     EXPECT_FALSE(LiveScreenPublisher::shared().isPolling());

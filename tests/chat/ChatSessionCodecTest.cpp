@@ -55,6 +55,18 @@ TEST_F(ChatSessionCodecTest, EveryRoleStoresByNameAndRestoresToTheSameRole)
     }
 }
 
+// The count that decides when a long chat moves on is the number store() keeps.
+TEST_F(ChatSessionCodecTest, StoredCountIsTheNumberOfMessagesStored)
+{
+    QList<ChatMessage> chat;
+    for (const ChatMessage::Role role : allChatMessageRoles()) {
+        chat.append(message(role));
+        chat.append(message(ChatMessage::Role::streaming));
+        EXPECT_EQ(ChatSessionCodec::storedCount(chat), ChatSessionCodec::store(chat).size()) << caseName(role).toStdString();
+    }
+    EXPECT_EQ(ChatSessionCodec::storedCount({}), 0);
+}
+
 TEST_F(ChatSessionCodecTest, RoleNamesOutsideTheTableRestoreAsAssistant)
 {
     for (const char* name : {"system", "Assistant", "streaming", "", "USER"}) {

@@ -4,6 +4,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
 #include "services/projects/ProjectRegistry.h"
+#include "support/TestChatMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +59,22 @@ QDateTime ChatSessionStoreFixture::at(qint64 secondsAfterStart) const
     return m_start.addSecs(secondsAfterStart);
 }
 
+StoredChatMessage ChatSessionStoreFixture::userMessage(const QString& text)
+{
+    return testStoredChatMessage(QStringLiteral("user"), text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
+}
+
 QByteArray ChatSessionStoreFixture::readAll(const QString& path)
 {
+    // Read as another process would: after the saves have landed.
+    ChatSessionStore::flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void ChatSessionStoreFixture::writeAll(const QString& path, const QByteArray& bytes)
 {
+    // Written as another process would: after the saves have landed, which it replaces.
+    ChatSessionStore::flush();
     ASSERT_TRUE(writeTestFile(path, bytes)) << path.toStdString();
 }

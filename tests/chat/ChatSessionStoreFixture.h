@@ -29,6 +29,11 @@ protected:
                                  const QByteArray& fileContent = "[]");
     QDateTime at(qint64 secondsAfterStart) const;
 
+    // A user's message of a fixed date, as a message file keeps it.
+    static StoredChatMessage userMessage(const QString& text);
+    // A session id as the files and the settings write it.
+    static QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
     static QByteArray readAll(const QString& path);
     static void writeAll(const QString& path, const QByteArray& bytes);
 

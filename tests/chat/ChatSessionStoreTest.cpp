@@ -19,14 +19,7 @@ namespace {
 
 using Store = ChatSessionStore;
 
-class ChatSessionStoreTest : public ChatSessionStoreFixture {
-protected:
-    static StoredChatMessage userMessage(const QString& text)
-    {
-        return testStoredChatMessage(QStringLiteral("user"), text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
-    }
-    static QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-};
+using ChatSessionStoreTest = ChatSessionStoreFixture;
 
 TEST_F(ChatSessionStoreTest, SaveMessagesWritesTheFileRefreshesTheRecordAndMarksItActive)
 {
@@ -196,6 +189,7 @@ TEST_F(ChatSessionStoreTest, DeleteSessionForgetsTheActiveSessionOnlyWhenItWasTh
     store().markActive(active.id, project);
 
     store().deleteSession(other.id);
+    Store::flush();
     EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::messageFilePath(other.id)));
     EXPECT_EQ(store().index(), QList<ChatSessionRecord>{active});
     EXPECT_EQ(ChatSessionFiles::readIndex().records, QList<ChatSessionRecord>{active});
@@ -310,8 +304,10 @@ TEST_F(ChatSessionStoreTest, PruneMovesChatsOfMissingProjectsHome)
     EXPECT_EQ(ChatSessionFiles::readIndex().records, index);
 
     // Nothing left to change: nothing is written.
+    Store::flush();
     QFile::remove(ChatSessionFiles::indexPath());
     EXPECT_EQ(store().pruneMissingProjectPaths(), 0);
+    Store::flush();
     EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::indexPath()));
     Q_UNUSED(keptChat);
     Q_UNUSED(goneA);
@@ -451,6 +447,7 @@ TEST_F(ChatSessionStoreTest, RebuildCutShortStillListsEverySessionOnTheNextLoad)
     EXPECT_EQ(listed(), both);
     EXPECT_TRUE(ChatSessionFiles::readIndex().state == ChatSessionFiles::IndexRead::State::Loaded);
 
+    Store::flush();
     QFile::remove(ChatSessionFiles::indexPath());
     EXPECT_EQ(listed(), both);
     EXPECT_EQ(ChatSessionFiles::readIndex().records.size(), 2);

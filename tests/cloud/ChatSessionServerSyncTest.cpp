@@ -46,6 +46,8 @@ private:
 
 QByteArray readSyncFile(const QString& path)
 {
+    // The file on disk, once the saves so far have landed.
+    ChatSessionStore::flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -160,6 +162,8 @@ TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelo
     store.saveMessages({syncTestMessage("gone")}, missing, bare, QStringLiteral("Bare"));
     store.saveMessages({syncTestMessage("broken")}, damaged, project, QStringLiteral("Broken"));
     store.saveMessages({syncTestMessage("hello")}, home, std::nullopt, QStringLiteral("Home"));
+    // Changed behind the store's back once its saves have landed.
+    ChatSessionStore::flush();
     QFile::remove(ChatSessionFiles::messageFilePath(missing));
     ASSERT_TRUE(writeTestFile(ChatSessionFiles::messageFilePath(damaged), "[{not json"));
     const MissionManifest manifest = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::queued)});

@@ -54,6 +54,8 @@ QStringList mergeTitles(const QList<ChatSessionRecord>& records)
 
 QByteArray mergeFileBytes(const QString& path)
 {
+    // The file on disk, once the saves so far have landed.
+    ChatSessionStore::flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

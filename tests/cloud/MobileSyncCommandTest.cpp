@@ -211,6 +211,7 @@ TEST_F(MobileSyncCommandTest, AnUnreadableChatFileIsKeptAsideAndSecretsNeverReac
 {
     const QUuid broken = addSession(std::nullopt, "Broken");
     const QString path = ChatSessionFiles::messageFilePath(broken);
+    ChatSessionStore::flush();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -2,6 +2,7 @@
 
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "services/chat/ChatSessionStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,8 @@ TestHome::TestHome()
 
 TestHome::~TestHome()
 {
+    // Chats saved in this home are written on the pool: they land before the home goes.
+    ChatSessionStore::flush();
     QDir::setCurrent(m_savedCurrentDir);
     SecretStore::install(std::move(m_savedSecretStore));
     for (const auto& [name, value] : m_savedEnv) {

@@ -21,6 +21,9 @@ namespace {
 
 QStringList messageFileNames()
 {
+    // The folder as saved: what waits to be written lands first (a rare path, and the
+    // files are read here anyway).
+    ChatSessionFiles::flush();
     return QDir(ChatSessionFiles::baseDir()).entryList(QDir::Files, QDir::Name);
 }
 

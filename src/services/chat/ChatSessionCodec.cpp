@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ChatSessionCodec {
 
 namespace {
@@ -100,13 +102,24 @@ QString titleFromUserTexts(const QStringList& userTexts, const QString& fallback
     return source;
 }
 
+// A session file keeps every message but the streaming placeholders.
+bool isStored(const ChatMessage& message)
+{
+    return message.role != ChatMessage::Role::streaming;
+}
+
 } // namespace
+
+qsizetype storedCount(const QList<ChatMessage>& messages)
+{
+    return std::count_if(messages.cbegin(), messages.cend(), isStored);
+}
 
 QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
 {
     QList<StoredChatMessage> stored;
     for (const ChatMessage& message : messages) {
-        if (message.role == ChatMessage::Role::streaming)
+        if (!isStored(message))
             continue;
         StoredChatMessage s;
         s.id = message.id;

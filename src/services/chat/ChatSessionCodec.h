@@ -16,6 +16,8 @@ namespace ChatSessionCodec {
 // the secret redactor. The canvas content and the job are not kept; the plan choice
 // only on plan-choice messages, the work item only on work-trace messages.
 QList<StoredChatMessage> store(const QList<ChatMessage>& messages);
+// How many messages store() keeps, without storing them.
+qsizetype storedCount(const QList<ChatMessage>& messages);
 
 // One live message per stored one, each with a new identifier and the current time.
 // Attachments that no longer exist are dropped; a canvas file is read back. A progress

@@ -2,6 +2,7 @@
 
 #include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SerialFileWriter.h"
 #include "models/RecordJson.h"
 #include "services/chat/StoredChatMessageWriter.h"
 #include "services/foundation/StudioLog.h"
@@ -50,6 +51,45 @@ std::optional<QList<Element>> decodeArray(const QByteArray& bytes)
     return elements;
 }
 
+QByteArray indexBytes(const QList<ChatSessionRecord>& records)
+{
+    QJsonArray array;
+    for (const ChatSessionRecord& record : records)
+        array.append(record.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// A save waiting for its turn: the records of the index or the messages of one session,
+// as the store gave them, so that a read meanwhile needs no decoding.
+struct SavedContent final : SerialFileWriter::Content {
+    std::optional<QList<ChatSessionRecord>> records;
+    QList<StoredChatMessage> messages;
+
+    QByteArray bytes() const override
+    {
+        return records ? indexBytes(*records) : StoredChatMessageWriter::compactArray(messages);
+    }
+};
+
+// The folder's one writer; it lives to the end of the process, as the pool's last write
+// may, and the quit flushes it.
+SerialFileWriter& writer()
+{
+    static auto* instance = new SerialFileWriter(JsonFile::Mode::Shared);
+    return *instance;
+}
+
+// What a save still waiting makes of a read: nothing when none waits for the file; an
+// empty content when the file is to be removed.
+std::optional<std::shared_ptr<const SavedContent>> pendingSave(const QString& path)
+{
+    const auto content = writer().pending(path);
+    if (!content)
+        return std::nullopt;
+    // This writer holds no other kind of content.
+    return std::static_pointer_cast<const SavedContent>(*content);
+}
+
 } // namespace
 
 QString baseDir()
@@ -83,21 +123,46 @@ std::optional<QUuid> sessionIdFromFileName(const QString& fileName)
 
 bool writeArray(const QString& path, const QJsonArray& array)
 {
-    return JsonFile::write(path, QJsonDocument(array), JsonFile::Mode::Shared);
+    return writer().writeNow(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 bool writeIndex(const QList<ChatSessionRecord>& records)
 {
-    QJsonArray array;
-    for (const ChatSessionRecord& record : records)
-        array.append(record.toJson());
-    return writeArray(indexPath(), array);
+    return writer().writeNow(indexPath(), indexBytes(records));
 }
 
 bool writeMessages(const QUuid& sessionID, const QList<StoredChatMessage>& messages)
 {
-    return JsonFile::write(messageFilePath(sessionID), StoredChatMessageWriter::compactArray(messages),
-                           JsonFile::Mode::Shared);
+    return writer().writeNow(messageFilePath(sessionID), StoredChatMessageWriter::compactArray(messages));
+}
+
+void queueIndex(const QList<ChatSessionRecord>& records)
+{
+    auto content = std::make_shared<SavedContent>();
+    content->records = records;
+    writer().write(indexPath(), std::move(content));
+}
+
+quint64 queueMessages(const QUuid& sessionID, const QList<StoredChatMessage>& messages)
+{
+    auto content = std::make_shared<SavedContent>();
+    content->messages = messages;
+    return writer().write(messageFilePath(sessionID), std::move(content));
+}
+
+void queueRemoval(const QUuid& sessionID)
+{
+    writer().remove(messageFilePath(sessionID));
+}
+
+quint64 messagesVersion(const QUuid& sessionID)
+{
+    return writer().version(messageFilePath(sessionID));
+}
+
+void flush()
+{
+    writer().flush();
 }
 
 std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes)
@@ -109,6 +174,12 @@ IndexRead readIndex()
 {
     IndexRead result;
     const QString path = indexPath();
+    // The index is only ever saved, never removed, through the writer.
+    if (const auto saved = pendingSave(path); saved && *saved && (*saved)->records) {
+        result.state = IndexRead::State::Loaded;
+        result.records = *(*saved)->records;
+        return result;
+    }
     JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Array, JsonFile::OnDamage::KeepInPlace);
     if (read.state == JsonFile::ReadResult::State::Missing)
         return result;
@@ -131,7 +202,10 @@ std::optional<QList<StoredChatMessage>> decodeMessages(const QByteArray& bytes)
 
 std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID)
 {
-    const auto bytes = readFile(messageFilePath(sessionID));
+    const QString path = messageFilePath(sessionID);
+    if (const auto saved = pendingSave(path))
+        return *saved ? std::optional<QList<StoredChatMessage>>((*saved)->messages) : std::nullopt;
+    const auto bytes = readFile(path);
     if (!bytes)
         return std::nullopt;
     return decodeMessages(*bytes);
@@ -140,6 +214,8 @@ std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID)
 QList<StoredChatMessage> readMessagesOrSetAside(const QUuid& sessionID)
 {
     const QString path = messageFilePath(sessionID);
+    if (const auto saved = pendingSave(path))
+        return *saved ? (*saved)->messages : QList<StoredChatMessage>();
     if (!QFileInfo::exists(path))
         return {};
     if (auto messages = readMessages(sessionID))
@@ -155,7 +231,11 @@ QList<StoredChatMessage> readMessagesOrSetAside(const QUuid& sessionID)
 
 bool hasMessages(const QUuid& sessionID)
 {
-    const QFileInfo info(messageFilePath(sessionID));
+    const QString path = messageFilePath(sessionID);
+    // An empty list is the file "[]".
+    if (const auto saved = pendingSave(path))
+        return *saved && !(*saved)->messages.isEmpty();
+    const QFileInfo info(path);
     return info.isFile() && info.isReadable() && info.size() > 2;
 }
 

@@ -14,7 +14,6 @@
 #include "services/projects/ProjectNameSanitizer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -92,7 +91,12 @@ QCoro::Task<> ChatSessionStore::refreshIndex()
 
 void ChatSessionStore::saveIndex()
 {
-    ChatSessionFiles::writeIndex(m_index);
+    ChatSessionFiles::queueIndex(m_index);
+}
+
+void ChatSessionStore::flush()
+{
+    ChatSessionFiles::flush();
 }
 
 const ChatSessionRecord* ChatSessionStore::record(const QUuid& sessionID) const
@@ -112,9 +116,9 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
     // meanwhile (by another device through the chat sync).
     if (savesNothingNew(messages, sessionID, projectPath, title))
         return;
-    // A failed message write does not stop the rest: the record and the index are
-    // still refreshed.
-    ChatSessionFiles::writeMessages(sessionID, messages);
+    // The file is written on the pool; a failed write is logged there and does not stop
+    // the rest: the record and the index are still refreshed.
+    rememberStored(sessionID, ChatSessionFiles::queueMessages(sessionID, messages), messages);
 
     QList<ChatSessionRecord> updated = m_index;
     const auto found = std::find_if(updated.begin(), updated.end(),
@@ -139,15 +143,59 @@ bool ChatSessionStore::savesNothingNew(const QList<StoredChatMessage>& messages,
     if (!stored || (projectPath && stored->projectPath != normalizedProject(projectPath))
         || (title && !title->isEmpty() && stored->title != SecretRedactor::redact(*title)))
         return false;
-    const std::optional<QList<StoredChatMessage>> onDisk = ChatSessionFiles::readMessages(sessionID);
+    const std::optional<QList<StoredChatMessage>> onDisk = storedMessages(sessionID);
     if (!onDisk || onDisk->size() != messages.size())
         return false;
-    // Compared in their stored form: what a save would write.
+    // Compared in their stored form: what a save would write. Different identifiers are
+    // written differently; equal messages the same, so only the rest needs their JSON.
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (onDisk->at(i).toJson() != messages.at(i).toJson())
+        const StoredChatMessage& kept = onDisk->at(i);
+        const StoredChatMessage& saved = messages.at(i);
+        if (kept.id != saved.id || (!(kept == saved) && kept.toJson() != saved.toJson()))
             return false;
     }
     return true;
+}
+
+std::optional<QList<StoredChatMessage>> ChatSessionStore::storedMessages(const QUuid& sessionID) const
+{
+    const auto known = std::find_if(m_storedForms.cbegin(), m_storedForms.cend(),
+                                    [&](const StoredForm& form) { return form.sessionID == sessionID; });
+    if (known != m_storedForms.cend() && known->version == ChatSessionFiles::messagesVersion(sessionID))
+        return known->messages;
+    return ChatSessionFiles::readMessages(sessionID);
+}
+
+void ChatSessionStore::rememberStored(const QUuid& sessionID, quint64 version, const QList<StoredChatMessage>& messages)
+{
+    m_storedForms.removeIf([&](const StoredForm& form) { return form.sessionID == sessionID; });
+    m_storedForms.prepend(StoredForm{sessionID, version, messages});
+    if (m_storedForms.size() > kRememberedChats)
+        m_storedForms.resize(kRememberedChats);
+}
+
+ChatSessionStore::StoredRead ChatSessionStore::readStored(const QUuid& sessionID)
+{
+    // Taken before the read: a save meanwhile makes the memory count as stale, never wrong.
+    const quint64 version = ChatSessionFiles::messagesVersion(sessionID);
+    if (std::optional<QList<StoredChatMessage>> read = ChatSessionFiles::readMessages(sessionID))
+        return StoredRead{*std::move(read), version};
+    // Missing, or there but unreadable: set aside so that the next save cannot destroy it.
+    return StoredRead{ChatSessionFiles::readMessagesOrSetAside(sessionID), std::nullopt};
+}
+
+QList<StoredChatMessage> ChatSessionStore::loadMessages(const QUuid& sessionID)
+{
+    StoredRead read = readStored(sessionID);
+    remember(sessionID, read);
+    return std::move(read.messages);
+}
+
+void ChatSessionStore::remember(const QUuid& sessionID, const StoredRead& read)
+{
+    // A missing file is no empty chat to the save's check.
+    if (read.version)
+        rememberStored(sessionID, *read.version, read.messages);
 }
 
 ChatSessionRecord ChatSessionStore::addEmptySession(const std::optional<QString>& projectPath, const QString& title)
@@ -169,7 +217,8 @@ void ChatSessionStore::deleteSession(const QUuid& sessionID)
     remaining.removeIf([&](const ChatSessionRecord& r) { return r.id == sessionID; });
     setIndex(remaining);
     saveIndex();
-    QFile::remove(ChatSessionFiles::messageFilePath(sessionID));
+    ChatSessionFiles::queueRemoval(sessionID);
+    m_storedForms.removeIf([&](const StoredForm& form) { return form.sessionID == sessionID; });
     if (lastActiveSessionID() == sessionID) {
         lastActiveSessionSetting.remove();
         lastActiveProjectSetting.remove();
@@ -179,7 +228,8 @@ void ChatSessionStore::deleteSession(const QUuid& sessionID)
 void ChatSessionStore::clearAllSessions()
 {
     for (const ChatSessionRecord& r : std::as_const(m_index))
-        QFile::remove(ChatSessionFiles::messageFilePath(r.id));
+        ChatSessionFiles::queueRemoval(r.id);
+    m_storedForms.clear();
     setIndex({});
     saveIndex();
     lastActiveSessionSetting.remove();

@@ -20,8 +20,10 @@
 // folder into a session's project key, the choice of the session to reopen and the
 // per-project lists of the chats sidebar.
 //
-// Lives on the main thread and has no lock; the files are written atomically so that
-// other readers (the engine, crash resume, the cloud sync) never see half a file.
+// Lives on the main thread and has no lock. The files are written on the pool, one at a
+// time in the order saved (ChatSessionFiles), atomically so that other readers (the
+// engine, crash resume, the cloud sync) never see half a file; every read of the store and
+// of ChatSessionFiles sees what was saved, written yet or not.
 class ChatSessionStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ChatSessionRecord> index READ index WRITE setIndex NOTIFY indexChanged)
@@ -60,6 +62,10 @@ public:
     // repaired here.
     void applyIndexRead(const ChatSessionFiles::IndexRead& read);
     void saveIndex();
+    // Returns once every chat file and index saved so far, by any store, is on disk. Blocks:
+    // for the quit, and for whatever reads the files without ChatSessionFiles (another
+    // process, tests).
+    static void flush();
 
     // Writes one session's messages, refreshes its record (time, project when given,
     // title when given and not empty, with its secrets masked), writes the index and
@@ -72,6 +78,18 @@ public:
     // A new session without messages at the front of the index, its empty message file
     // written and the session marked active. Returns its record.
     ChatSessionRecord addEmptySession(const std::optional<QString>& projectPath, const QString& title);
+    // The session's messages for a caller that opens the chat, as
+    // ChatSessionFiles::readMessagesOrSetAside gives them, with the file's version when a
+    // file was read whole. Any thread.
+    struct StoredRead {
+        QList<StoredChatMessage> messages;
+        std::optional<quint64> version;
+    };
+    static StoredRead readStored(const QUuid& sessionID);
+    // readStored() here; what the file held is remembered for the next save's check.
+    QList<StoredChatMessage> loadMessages(const QUuid& sessionID);
+    // What readStored() read elsewhere (on the pool), remembered the same way.
+    void remember(const QUuid& sessionID, const StoredRead& read);
     void deleteSession(const QUuid& sessionID);
     void clearAllSessions();
 
@@ -116,6 +134,8 @@ private:
     // The session's file and record already hold exactly what this save would write.
     bool savesNothingNew(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
                          const std::optional<QString>& projectPath, const std::optional<QString>& title) const;
+    // What the session's file holds: remembered while nobody else wrote it, else read.
+    std::optional<QList<StoredChatMessage>> storedMessages(const QUuid& sessionID) const;
     // Applies `change` to a copy of every record (it returns how many changes it made)
     // and, when anything changed, publishes and writes the index.
     int changeRecords(const std::function<int(ChatSessionRecord&)>& change);
@@ -123,4 +143,16 @@ private:
     QList<ChatSessionRecord> m_index;
     // Counts the changes of the index, so that a read that began before one is not applied.
     quint64 m_indexChanges = 0;
+
+    // What the message files of the chats saved or opened last hold, newest first, so that
+    // a save need not read a long chat back to learn that it changes nothing. A few chats
+    // only: the others are read when saved.
+    struct StoredForm {
+        QUuid sessionID;
+        quint64 version = 0;
+        QList<StoredChatMessage> messages;
+    };
+    static constexpr qsizetype kRememberedChats = 4;
+    void rememberStored(const QUuid& sessionID, quint64 version, const QList<StoredChatMessage>& messages);
+    QList<StoredForm> m_storedForms;
 };

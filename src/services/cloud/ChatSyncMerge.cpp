@@ -120,6 +120,9 @@ void writeSessionFiles(const QJsonValue& sessionMessages)
 {
     if (!sessionMessages.isObject())
         return;
+    // The lengths compared are those of the chats as saved: what waits to be written lands
+    // first.
+    ChatSessionFiles::flush();
     const QJsonObject sessions = sessionMessages.toObject();
     for (auto it = sessions.begin(); it != sessions.end(); ++it) {
         // Only a UUID names a file, so no key reaches outside the folder.

@@ -331,6 +331,7 @@ TEST_F(RunControllerThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAnd
     engine.chatRows().setMessages(engine.live().messages() + QList<ChatMessage>{answer});
     engine.runs().thinking().finishThinking(answer.text, false);
 
+    ChatSessionStore::flush();
     QFile file(store.baseDir() + QLatin1Char('/') + RecordJson::uuidText(session) + QStringLiteral(".json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString saved = QString::fromUtf8(file.readAll());

@@ -110,10 +110,18 @@ protected:
         return ChatSessionFiles::readMessages(id).value_or(QList<StoredChatMessage>());
     }
 
+    // The file on disk, once the saves so far have landed.
     static QByteArray fileBytes(const QString& path)
     {
+        ChatSessionStore::flush();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool fileExists(const QString& path)
+    {
+        ChatSessionStore::flush();
+        return QFile::exists(path);
     }
 
     static qsizetype loggedCount(const QString& line)
@@ -289,7 +297,7 @@ TEST_F(ChatSessionControllerTest, DeletingFallsBackToTheProjectThenTheIndexThenA
     EXPECT_EQ(engine->live().currentSessionID(), gammaNew.id);
     EXPECT_EQ(engine->live().statusLine(), status);
     EXPECT_EQ(engine->live().messages().size(), 1);
-    EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(home.id)));
+    EXPECT_FALSE(fileExists(ChatSessionFiles::messageFilePath(home.id)));
 
     // The open chat: the project's other chat comes next.
     sessions().deleteChatSession(gammaNew.id);
@@ -410,7 +418,14 @@ TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasR
                      QStringLiteral("the launch chat"));
     const ChatSessionRecord picked =
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("the chat the user picked"))});
-    const QString dropped = QStringLiteral("Launch — another chat was opened first; \"the launch chat\" stays in the chat list");
+    // The launch reads the history while the chat below opens: it may find that chat already
+    // saved and choose it, or the launch chat. Either way nothing lands over the open one.
+    const auto droppedCount = [] {
+        qsizetype count = 0;
+        for (const StudioLogEntry& entry : StudioLog::entries())
+            count += entry.message.startsWith(QStringLiteral("Launch — another chat was opened first; ")) ? 1 : 0;
+        return count;
+    };
 
     struct Case {
         const char* name;
@@ -428,10 +443,10 @@ TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasR
         store->markActive(launch.id);
         engine = std::make_unique<AgentEngine>();
         sessions().setSessionStore(store.get());
-        const qsizetype droppedBefore = loggedCount(dropped);
+        const qsizetype droppedBefore = droppedCount();
         sessions().restoreOnLaunch(std::nullopt);
         c.meanwhile();
-        ASSERT_TRUE(processEventsUntil([&] { return loggedCount(dropped) > droppedBefore; }));
+        ASSERT_TRUE(processEventsUntil([&] { return droppedCount() > droppedBefore; }));
         EXPECT_TRUE(c.opened());
         EXPECT_NE(engine->live().currentSessionID(), launch.id);
     }
@@ -644,7 +659,7 @@ TEST_F(ChatSessionControllerTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
     EXPECT_EQ(fileMessages(id).size(), 1);
 
     sessions().startNewChat(std::nullopt);
-    EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(id)));
+    EXPECT_FALSE(fileExists(ChatSessionFiles::messageFilePath(id)));
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("New chat — press ↩ to send"));
 }
 

@@ -311,6 +311,7 @@ TEST_F(ChatComposerTest, ClearChatSavesFirstThenEmptiesTheChatAndItsFile)
     ASSERT_NE(record, sessions.index().end());
     EXPECT_TRUE(record->title.contains(QStringLiteral("vegetable garden"))) << record->title.toStdString();
     // And then the stored messages were emptied too.
+    ChatSessionStore::flush();
     QFile file(ChatSessionFiles::messageFilePath(session));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonDocument stored = QJsonDocument::fromJson(file.readAll());

@@ -49,9 +49,9 @@ std::optional<QString> sessionsProjectOf(const ChatSessionRecord& record,
     return record.projectPath.isEmpty() ? otherwise : std::optional<QString>(record.projectPath);
 }
 
-QList<ChatMessage> sessionsRestore(const QUuid& id)
+QList<ChatMessage> sessionsRestore(ChatSessionStore& store, const QUuid& id)
 {
-    return ChatSessionCodec::restore(ChatSessionFiles::readMessagesOrSetAside(id));
+    return ChatSessionCodec::restore(store.loadMessages(id));
 }
 
 // An assistant reply that only reported a failure the user can retry; a reopened chat
@@ -69,6 +69,8 @@ struct LaunchChoice {
     std::optional<ChatSessionRecord> best;
     std::optional<QString> bestProject;
     QList<ChatMessage> messages;
+    // What the chat's file held, for the store's memory.
+    ChatSessionStore::StoredRead stored;
     bool droppedErrors = false;
 };
 
@@ -81,7 +83,8 @@ LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspacePro
     if (!choice.best)
         return choice;
     choice.bestProject = reader.bestProjectPathToRestore(*choice.best, workspaceProjectPath);
-    choice.messages = sessionsRestore(choice.best->id);
+    choice.stored = ChatSessionStore::readStored(choice.best->id);
+    choice.messages = ChatSessionCodec::restore(choice.stored.messages);
     choice.droppedErrors = choice.messages.removeIf(sessionsIsRecoverableError) > 0;
     return choice;
 }
@@ -185,7 +188,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
         m_engine.live().setCurrentSessionID(best->id);
-        m_engine.chatRows().setMessages(sessionsRestore(best->id));
+        m_engine.chatRows().setMessages(sessionsRestore(store, best->id));
         purgeRecoverableErrorsFromHistory();
         m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
         m_engine.runStatusLine().show(sessionResumeStatus(*best));
@@ -196,7 +199,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
         m_engine.live().setCurrentSessionID(latest->id);
-        m_engine.chatRows().setMessages(sessionsRestore(latest->id));
+        m_engine.chatRows().setMessages(sessionsRestore(store, latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
         m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
@@ -231,7 +234,7 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     // Read only after the save above: reopening the open chat must load what was just saved.
-    m_engine.chatRows().setMessages(decoded ? std::move(*decoded) : sessionsRestore(sessionID));
+    m_engine.chatRows().setMessages(decoded ? std::move(*decoded) : sessionsRestore(store, sessionID));
     purgeRecoverableErrorsFromHistory();
     m_engine.activity().setThoughtLog({});
     m_engine.activity().setThinkingLines({});
@@ -349,7 +352,7 @@ void ChatSessionController::ensureChatSession(const std::optional<QString>& proj
     }
 
     m_engine.live().setCurrentSessionID(best->id);
-    m_engine.chatRows().setMessages(sessionsRestore(best->id));
+    m_engine.chatRows().setMessages(sessionsRestore(store, best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
@@ -418,6 +421,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     QList<ChatMessage> newest = messages.mid(older);
     if (older > 0)
         m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages), older};
+    store.remember(best.id, choice.stored);
     openStoredSession(best.id, project, std::move(newest));
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
@@ -513,7 +517,7 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
 
 void ChatSessionController::maybeRotateChatIfFull()
 {
-    if (ChatSessionCodec::store(m_engine.live().messages()).size() < kSessionsRotateAt)
+    if (ChatSessionCodec::storedCount(m_engine.live().messages()) < kSessionsRotateAt)
         return;
     const std::optional<QString> project =
         m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : m_state.lastSessionProjectPath;
