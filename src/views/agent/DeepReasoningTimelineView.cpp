@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -249,52 +250,43 @@ void DeepReasoningTimelineView::applyHeader()
     m_body->setVisible(unfolded);
 }
 
-void DeepReasoningTimelineView::clearBody()
+void DeepReasoningTimelineView::dropSection(QWidget*& section)
 {
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        // The trace list outlives the rebuild; the rest is made again.
-        if (QWidget* widget = item->widget(); widget && widget != m_traceList)
-            delete widget;
-        delete item;
-    }
-    m_explored = nullptr;
-    m_investigation = nullptr;
-    m_placeholder = nullptr;
-    m_nextStep = nullptr;
-    m_todoMarks.clear();
-    m_todoTitles.clear();
-    m_researchButton = nullptr;
-    m_researchChevron = nullptr;
-    m_researchText = nullptr;
+    // Deleting a widget takes it out of the body's layout.
+    delete section;
+    section = nullptr;
 }
 
 void DeepReasoningTimelineView::rebuildBody()
 {
-    clearBody();
+    // A step changes a text or two of the body: the sections that stay take their new
+    // texts in place, and only a section that appears (or whose list changed) is made,
+    // so that a step does not build, measure and lay out the whole body again.
     m_derived = Model::derive(m_inputs);
     const Model::Sections& shown = m_derived.sections;
 
-    if (shown.explored) {
-        auto* row = new QWidget(m_body);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(timelineSymbol(QStringLiteral("folder.badge.gearshape"), StudioTheme::secondaryText(),
-                                       kTimelineSmallIcon, row),
-                        0, Qt::AlignVCenter);
-        m_explored = timelineText(m_inputs.exploredSummary, StudioFonts::caption(), StudioTheme::secondaryText(), row);
-        line->addWidget(m_explored, 0, Qt::AlignVCenter);
-        line->addStretch(1);
-        m_bodyLayout->addWidget(row);
+    if (!shown.explored) {
+        dropSection(m_exploredRow);
+        m_explored = nullptr;
+    } else if (!m_exploredRow) {
+        m_exploredRow = makeExploredRow(m_body);
+    } else {
+        m_explored->setText(m_inputs.exploredSummary);
     }
-    if (shown.investigation) {
-        m_investigation = timelineText(m_derived.latestInvestigation->title, StudioFonts::caption(),
-                                       StudioTheme::primaryText(), m_body);
+
+    const QString investigation = shown.investigation ? m_derived.latestInvestigation->title : QString();
+    if (!shown.investigation) {
+        QWidget* label = std::exchange(m_investigation, nullptr);
+        dropSection(label);
+    } else if (!m_investigation) {
+        m_investigation = timelineText(investigation, StudioFonts::caption(), StudioTheme::primaryText(), m_body);
         m_investigation->setWordWrap(true);
-        m_bodyLayout->addWidget(m_investigation);
+    } else {
+        m_investigation->setText(investigation);
     }
+
     if (shown.traceList) {
-        m_bodyLayout->addWidget(syncTraceList());
+        syncTraceList();
     } else {
         // No list: its rows go with it.
         delete m_traceList;
@@ -307,19 +299,70 @@ void DeepReasoningTimelineView::rebuildBody()
         m_rowOrder.clear();
         m_traceRowWidgets.clear();
     }
-    if (!shown.traceList && shown.placeholder) {
+
+    if (shown.traceList || !shown.placeholder) {
+        QWidget* label = std::exchange(m_placeholder, nullptr);
+        dropSection(label);
+    } else if (!m_placeholder) {
         QFont italic = StudioFonts::caption();
         italic.setItalic(true);
         m_placeholder = timelineText(QStringLiteral("Building reasoning trace\u2026"), italic,
                                      StudioTheme::secondaryText(), m_body);
-        m_bodyLayout->addWidget(m_placeholder);
     }
-    if (shown.nextStep)
-        m_bodyLayout->addWidget(makeNextRow(m_body));
-    if (shown.todos)
-        m_bodyLayout->addWidget(makeTodoBlock(m_body));
-    if (shown.research)
-        m_bodyLayout->addWidget(makeResearchBlock(m_body));
+
+    if (!shown.nextStep) {
+        dropSection(m_nextRow);
+        m_nextStep = nullptr;
+    } else if (!m_nextRow) {
+        m_nextRow = makeNextRow(m_body);
+    } else {
+        m_nextStep->setText(QStringLiteral("Next: ") + m_inputs.plannedNextStep);
+    }
+
+    if (!shown.todos || m_todosShown != m_inputs.todos) {
+        dropSection(m_todoBlock);
+        m_todoMarks.clear();
+        m_todoTitles.clear();
+        m_todosShown.clear();
+    }
+    if (shown.todos && !m_todoBlock) {
+        m_todoBlock = makeTodoBlock(m_body);
+        m_todosShown = m_inputs.todos;
+    }
+
+    if (!shown.research) {
+        dropSection(m_researchBlock);
+        m_researchButton = nullptr;
+        m_researchChevron = nullptr;
+        m_researchText = nullptr;
+    } else if (!m_researchBlock) {
+        m_researchBlock = makeResearchBlock(m_body);
+    } else if (m_researchText->content() != m_inputs.researchPreview) {
+        m_researchText->setContent(m_inputs.researchPreview);
+    }
+
+    QList<QWidget*> order;
+    for (QWidget* section : {static_cast<QWidget*>(m_exploredRow), static_cast<QWidget*>(m_investigation), m_traceList,
+                             static_cast<QWidget*>(m_placeholder), m_nextRow, m_todoBlock, m_researchBlock}) {
+        if (section)
+            order.append(section);
+    }
+    placeInOrder(m_bodyLayout, order);
+}
+
+QWidget* DeepReasoningTimelineView::makeExploredRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(timelineSymbol(QStringLiteral("folder.badge.gearshape"), StudioTheme::secondaryText(),
+                                   kTimelineSmallIcon, row),
+                    0, Qt::AlignVCenter);
+    m_explored = timelineText(m_inputs.exploredSummary, StudioFonts::caption(), StudioTheme::secondaryText(), row);
+    line->addWidget(m_explored, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return row;
 }
 
 QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QWidget* parent)
@@ -410,29 +453,29 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         if (!kept.contains(widget))
             delete widget;
     }
-    placeTraceWidgets(order);
+    placeInOrder(m_traceRows, order);
     return m_traceList;
 }
 
-void DeepReasoningTimelineView::placeTraceWidgets(const QList<QWidget*>& order)
+void DeepReasoningTimelineView::placeInOrder(QVBoxLayout* column, const QList<QWidget*>& order)
 {
     // A step mostly adds a "Now" card at the top and rows at the end: those are put in
-    // their places and the rows already there stay, instead of every row being taken
-    // out and put back. Rows in another order are placed anew.
+    // their places and the widgets already there stay, instead of every one being taken
+    // out and put back. Widgets in another order are placed anew.
     for (qsizetype i = 0; i < order.size(); ++i) {
-        QLayoutItem* item = m_traceRows->itemAt(int(i));
+        QLayoutItem* item = column->itemAt(int(i));
         if (item && item->widget() == order[i])
             continue;
-        if (m_traceRows->indexOf(order[i]) >= 0) {
-            while (QLayoutItem* placed = m_traceRows->takeAt(0))
+        if (column->indexOf(order[i]) >= 0) {
+            while (QLayoutItem* placed = column->takeAt(0))
                 delete placed;
             for (QWidget* widget : order)
-                m_traceRows->addWidget(widget);
+                column->addWidget(widget);
             break;
         }
-        m_traceRows->insertWidget(int(i), order[i]);
+        column->insertWidget(int(i), order[i]);
     }
-    // New parts of a list already on screen are shown at once: a layout would show
+    // New parts of a column already on screen are shown at once: a layout would show
     // them only once the event loop comes round, after the space was laid out for them.
     for (QWidget* widget : order) {
         if (widget->isHidden())
@@ -602,12 +645,11 @@ QWidget* DeepReasoningTimelineView::makeResearchBlock(QWidget* parent)
     stack->addWidget(button);
     m_researchButton = button;
 
-    auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, block);
-    text->setFont(StudioFonts::caption2());
-    text->setTextColor(StudioTheme::tertiaryText());
-    text->setContent(m_inputs.researchPreview);
-    text->setVisible(m_expandedResearch);
-    stack->addWidget(text);
-    m_researchText = text;
+    m_researchText = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, block);
+    m_researchText->setFont(StudioFonts::caption2());
+    m_researchText->setTextColor(StudioTheme::tertiaryText());
+    m_researchText->setContent(m_inputs.researchPreview);
+    m_researchText->setVisible(m_expandedResearch);
+    stack->addWidget(m_researchText);
     return block;
 }
