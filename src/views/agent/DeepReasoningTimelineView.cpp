@@ -63,11 +63,12 @@ QWidget* timelineTopSymbol(const QString& name, const QColor& color, int size, i
     return holder;
 }
 
-void addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* parent)
+// The badge group is put at `index` of `row`; none when the event has no badges.
+QWidget* addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* parent, int index = -1)
 {
     const QList<Model::DiffBadge> badges = Model::diffBadges(event);
     if (badges.isEmpty())
-        return;
+        return nullptr;
     auto* group = new QWidget(parent);
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* line = new QHBoxLayout(group);
@@ -76,7 +77,8 @@ void addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* 
     for (const Model::DiffBadge& badge : badges)
         line->addWidget(timelineText(badge.text, StudioFonts::monospaced(10, QFont::DemiBold), badge.color, group),
                         0, Qt::AlignVCenter);
-    row->addWidget(group, 0, Qt::AlignVCenter);
+    row->insertWidget(index, group, 0, Qt::AlignVCenter);
+    return group;
 }
 
 // A painted rounded fill behind the "Now" card.
@@ -294,6 +296,8 @@ void DeepReasoningTimelineView::rebuildBody()
         m_traceRows = nullptr;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
+        m_nowBadgeRow = nullptr;
+        m_nowBadges = nullptr;
         m_nowEvent.reset();
         m_rows.clear();
         m_rowOrder.clear();
@@ -381,14 +385,33 @@ QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QW
                               StudioTheme::primaryText(), card);
     m_nowLabel->setWordWrap(true);
     stack->addWidget(m_nowLabel);
-    auto* badges = new QHBoxLayout;
-    badges->setContentsMargins(0, 0, 0, 0);
-    addTimelineBadges(badges, event, card);
-    badges->addStretch(1);
-    stack->addLayout(badges);
+    m_nowBadgeRow = new QHBoxLayout;
+    m_nowBadgeRow->setContentsMargins(0, 0, 0, 0);
+    m_nowBadges = addTimelineBadges(m_nowBadgeRow, event, card);
+    m_nowBadgeRow->addStretch(1);
+    stack->addLayout(m_nowBadgeRow);
     row->addLayout(stack, 1);
     m_nowCard = card;
+    m_nowEvent = event;
     return card;
+}
+
+void DeepReasoningTimelineView::showInNowCard(const AgentTraceEvent& event)
+{
+    // The card stays while the focus moves on (every step moves it): it takes the new
+    // label and badges, and keeps its place at the top of the list.
+    if (m_nowEvent && *m_nowEvent == event)
+        return;
+    const QString label = Model::derozuLabel(event);
+    if (m_nowLabel->text() != label)
+        m_nowLabel->setText(label);
+    if (!m_nowEvent || Model::diffBadges(*m_nowEvent) != Model::diffBadges(event)) {
+        delete m_nowBadges;
+        m_nowBadges = addTimelineBadges(m_nowBadgeRow, event, m_nowCard, 0);
+        if (m_nowBadges)
+            m_nowBadges->show();
+    }
+    m_nowEvent = event;
 }
 
 bool DeepReasoningTimelineView::isFocused(const AgentTraceEvent& event) const
@@ -404,12 +427,13 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         m_traceRows->setContentsMargins(0, 0, 0, 0);
         m_traceRows->setSpacing(6);
     }
-    // The "Now" card stays while it shows the same event.
-    const bool keepNow = m_nowCard && m_derived.focus && m_nowEvent && *m_nowEvent == *m_derived.focus;
-    if (!keepNow) {
+    // The "Now" card stays while there is a focus, showing the focus of the moment.
+    if (!m_derived.focus) {
         delete m_nowCard;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
+        m_nowBadgeRow = nullptr;
+        m_nowBadges = nullptr;
         m_nowEvent.reset();
     }
 
@@ -420,10 +444,10 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
     m_traceRowWidgets.clear();
     QList<QWidget*> order;
     if (m_derived.focus) {
-        if (!m_nowCard) {
+        if (!m_nowCard)
             makeNowCard(*m_derived.focus, m_traceList);
-            m_nowEvent = *m_derived.focus;
-        }
+        else
+            showInNowCard(*m_derived.focus);
         order.append(m_nowCard);
     }
     for (const AgentTraceEvent& event : m_derived.rows) {

@@ -12,6 +12,7 @@
 
 class LineClampedLabel;
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -100,6 +101,7 @@ private:
     // Makes the texts of a row's details, once.
     void fillDetails(const TraceRow& row);
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
+    void showInNowCard(const AgentTraceEvent& event);
     QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);
     // The trace list for the derived rows: the rows of unchanged events are kept, so a
     // step that adds an event builds one row.
@@ -127,6 +129,8 @@ private:
     QLabel* m_placeholder = nullptr;
     QWidget* m_nowCard = nullptr;
     QLabel* m_nowLabel = nullptr;
+    QHBoxLayout* m_nowBadgeRow = nullptr;
+    QWidget* m_nowBadges = nullptr;
     std::optional<AgentTraceEvent> m_nowEvent; // the event the "Now" card shows
     QWidget* m_traceList = nullptr;
     QVBoxLayout* m_traceRows = nullptr;

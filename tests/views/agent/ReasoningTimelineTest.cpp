@@ -479,6 +479,67 @@ TEST(ReasoningTimelineView, SectionsComeAndGoInTheirPlacesAndKeptOnesTakeNewText
     EXPECT_EQ(view.todoTitles()[0], kept);
 }
 
+// The texts of the badges drawn in `card`, leading first.
+QList<QString> timelineBadgeTexts(const QWidget* card)
+{
+    QList<const QLabel*> labels;
+    for (const QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(card) && (label->text().startsWith(QLatin1Char('+')) || label->text().startsWith(QLatin1Char('-'))))
+            labels.append(label);
+    }
+    std::sort(labels.begin(), labels.end(), [card](const QLabel* a, const QLabel* b) {
+        return a->mapTo(card, QPoint()).x() < b->mapTo(card, QPoint()).x();
+    });
+    QList<QString> texts;
+    for (const QLabel* label : labels)
+        texts.append(label->text());
+    return texts;
+}
+
+TEST(ReasoningTimelineView, TheNowCardFollowsTheFocusStepAfterStepAtTheTopOfTheList)
+{
+    TimelineFoldState state;
+    DeepReasoningTimelineInputs inputs;
+    inputs.isRunning = true;
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.resize(420, 900);
+    view.show();
+
+    auto edit = [](int step, std::optional<int> added, std::optional<int> removed) {
+        AgentTraceEvent event = timelineEvent(TraceKind::edit, QStringLiteral("part %1").arg(step),
+                                              QStringLiteral("/p/part_%1.md").arg(step));
+        event.linesAdded = added;
+        event.linesRemoved = removed;
+        return event;
+    };
+    // Badges come, change and go as the focus moves on; the card shows the latest focus.
+    const QList<std::pair<std::optional<int>, std::optional<int>>> counts
+        = {{12, std::nullopt}, {12, 3}, {std::nullopt, std::nullopt}, {4, 4}, {std::nullopt, 7}};
+    for (int step = 1; step <= 40; ++step) {
+        const auto& [added, removed] = counts[step % counts.size()];
+        inputs.events.append(edit(step, added, removed));
+        view.setInputs(inputs);
+        QApplication::processEvents();
+        const AgentTraceEvent& focus = inputs.events.last();
+        ASSERT_NE(view.nowCard(), nullptr);
+        EXPECT_EQ(view.nowLabel()->text(), TimelineModel::derozuLabel(focus)) << "step " << step;
+        QList<QString> expected;
+        for (const TimelineModel::DiffBadge& badge : TimelineModel::diffBadges(focus))
+            expected.append(badge.text);
+        EXPECT_EQ(timelineBadgeTexts(view.nowCard()), expected) << "step " << step;
+        EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(),
+                  view.rowButton(view.rowIDs().first())->mapTo(&view, QPoint()).y());
+    }
+    EXPECT_EQ(view.rowIDs().size(), TimelineModel::rowCap);
+    EXPECT_EQ(view.rowIDs().last(), inputs.events.last().id);
+
+    // Without a focus the card goes.
+    inputs.events = {timelineEvent(TraceKind::reasoning, QStringLiteral("thinking it over"))};
+    view.setInputs(inputs);
+    EXPECT_EQ(view.nowCard(), nullptr);
+    EXPECT_EQ(view.nowLabel(), nullptr);
+}
+
 TEST(ReasoningTimelineModel, EverySymbolTheTimelineDrawsIsBundled)
 {
     // A missing symbol draws nothing at all, so a typo would go unseen.
