@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -62,11 +63,12 @@ QWidget* timelineTopSymbol(const QString& name, const QColor& color, int size, i
     return holder;
 }
 
-void addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* parent)
+// The badge group is put at `index` of `row`; none when the event has no badges.
+QWidget* addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* parent, int index = -1)
 {
     const QList<Model::DiffBadge> badges = Model::diffBadges(event);
     if (badges.isEmpty())
-        return;
+        return nullptr;
     auto* group = new QWidget(parent);
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* line = new QHBoxLayout(group);
@@ -75,7 +77,8 @@ void addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* 
     for (const Model::DiffBadge& badge : badges)
         line->addWidget(timelineText(badge.text, StudioFonts::monospaced(10, QFont::DemiBold), badge.color, group),
                         0, Qt::AlignVCenter);
-    row->addWidget(group, 0, Qt::AlignVCenter);
+    row->insertWidget(index, group, 0, Qt::AlignVCenter);
+    return group;
 }
 
 // A painted rounded fill behind the "Now" card.
@@ -249,52 +252,43 @@ void DeepReasoningTimelineView::applyHeader()
     m_body->setVisible(unfolded);
 }
 
-void DeepReasoningTimelineView::clearBody()
+void DeepReasoningTimelineView::dropSection(QWidget*& section)
 {
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        // The trace list outlives the rebuild; the rest is made again.
-        if (QWidget* widget = item->widget(); widget && widget != m_traceList)
-            delete widget;
-        delete item;
-    }
-    m_explored = nullptr;
-    m_investigation = nullptr;
-    m_placeholder = nullptr;
-    m_nextStep = nullptr;
-    m_todoMarks.clear();
-    m_todoTitles.clear();
-    m_researchButton = nullptr;
-    m_researchChevron = nullptr;
-    m_researchText = nullptr;
+    // Deleting a widget takes it out of the body's layout.
+    delete section;
+    section = nullptr;
 }
 
 void DeepReasoningTimelineView::rebuildBody()
 {
-    clearBody();
+    // A step changes a text or two of the body: the sections that stay take their new
+    // texts in place, and only a section that appears (or whose list changed) is made,
+    // so that a step does not build, measure and lay out the whole body again.
     m_derived = Model::derive(m_inputs);
     const Model::Sections& shown = m_derived.sections;
 
-    if (shown.explored) {
-        auto* row = new QWidget(m_body);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(timelineSymbol(QStringLiteral("folder.badge.gearshape"), StudioTheme::secondaryText(),
-                                       kTimelineSmallIcon, row),
-                        0, Qt::AlignVCenter);
-        m_explored = timelineText(m_inputs.exploredSummary, StudioFonts::caption(), StudioTheme::secondaryText(), row);
-        line->addWidget(m_explored, 0, Qt::AlignVCenter);
-        line->addStretch(1);
-        m_bodyLayout->addWidget(row);
+    if (!shown.explored) {
+        dropSection(m_exploredRow);
+        m_explored = nullptr;
+    } else if (!m_exploredRow) {
+        m_exploredRow = makeExploredRow(m_body);
+    } else {
+        m_explored->setText(m_inputs.exploredSummary);
     }
-    if (shown.investigation) {
-        m_investigation = timelineText(m_derived.latestInvestigation->title, StudioFonts::caption(),
-                                       StudioTheme::primaryText(), m_body);
+
+    const QString investigation = shown.investigation ? m_derived.latestInvestigation->title : QString();
+    if (!shown.investigation) {
+        QWidget* label = std::exchange(m_investigation, nullptr);
+        dropSection(label);
+    } else if (!m_investigation) {
+        m_investigation = timelineText(investigation, StudioFonts::caption(), StudioTheme::primaryText(), m_body);
         m_investigation->setWordWrap(true);
-        m_bodyLayout->addWidget(m_investigation);
+    } else {
+        m_investigation->setText(investigation);
     }
+
     if (shown.traceList) {
-        m_bodyLayout->addWidget(syncTraceList());
+        syncTraceList();
     } else {
         // No list: its rows go with it.
         delete m_traceList;
@@ -302,24 +296,77 @@ void DeepReasoningTimelineView::rebuildBody()
         m_traceRows = nullptr;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
+        m_nowBadgeRow = nullptr;
+        m_nowBadges = nullptr;
         m_nowEvent.reset();
         m_rows.clear();
         m_rowOrder.clear();
         m_traceRowWidgets.clear();
     }
-    if (!shown.traceList && shown.placeholder) {
+
+    if (shown.traceList || !shown.placeholder) {
+        QWidget* label = std::exchange(m_placeholder, nullptr);
+        dropSection(label);
+    } else if (!m_placeholder) {
         QFont italic = StudioFonts::caption();
         italic.setItalic(true);
         m_placeholder = timelineText(QStringLiteral("Building reasoning trace\u2026"), italic,
                                      StudioTheme::secondaryText(), m_body);
-        m_bodyLayout->addWidget(m_placeholder);
     }
-    if (shown.nextStep)
-        m_bodyLayout->addWidget(makeNextRow(m_body));
-    if (shown.todos)
-        m_bodyLayout->addWidget(makeTodoBlock(m_body));
-    if (shown.research)
-        m_bodyLayout->addWidget(makeResearchBlock(m_body));
+
+    if (!shown.nextStep) {
+        dropSection(m_nextRow);
+        m_nextStep = nullptr;
+    } else if (!m_nextRow) {
+        m_nextRow = makeNextRow(m_body);
+    } else {
+        m_nextStep->setText(QStringLiteral("Next: ") + m_inputs.plannedNextStep);
+    }
+
+    if (!shown.todos || m_todosShown != m_inputs.todos) {
+        dropSection(m_todoBlock);
+        m_todoMarks.clear();
+        m_todoTitles.clear();
+        m_todosShown.clear();
+    }
+    if (shown.todos && !m_todoBlock) {
+        m_todoBlock = makeTodoBlock(m_body);
+        m_todosShown = m_inputs.todos;
+    }
+
+    if (!shown.research) {
+        dropSection(m_researchBlock);
+        m_researchButton = nullptr;
+        m_researchChevron = nullptr;
+        m_researchText = nullptr;
+    } else if (!m_researchBlock) {
+        m_researchBlock = makeResearchBlock(m_body);
+    } else if (m_researchText->content() != m_inputs.researchPreview) {
+        m_researchText->setContent(m_inputs.researchPreview);
+    }
+
+    QList<QWidget*> order;
+    for (QWidget* section : {static_cast<QWidget*>(m_exploredRow), static_cast<QWidget*>(m_investigation), m_traceList,
+                             static_cast<QWidget*>(m_placeholder), m_nextRow, m_todoBlock, m_researchBlock}) {
+        if (section)
+            order.append(section);
+    }
+    placeInOrder(m_bodyLayout, order);
+}
+
+QWidget* DeepReasoningTimelineView::makeExploredRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(timelineSymbol(QStringLiteral("folder.badge.gearshape"), StudioTheme::secondaryText(),
+                                   kTimelineSmallIcon, row),
+                    0, Qt::AlignVCenter);
+    m_explored = timelineText(m_inputs.exploredSummary, StudioFonts::caption(), StudioTheme::secondaryText(), row);
+    line->addWidget(m_explored, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return row;
 }
 
 QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QWidget* parent)
@@ -338,14 +385,33 @@ QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QW
                               StudioTheme::primaryText(), card);
     m_nowLabel->setWordWrap(true);
     stack->addWidget(m_nowLabel);
-    auto* badges = new QHBoxLayout;
-    badges->setContentsMargins(0, 0, 0, 0);
-    addTimelineBadges(badges, event, card);
-    badges->addStretch(1);
-    stack->addLayout(badges);
+    m_nowBadgeRow = new QHBoxLayout;
+    m_nowBadgeRow->setContentsMargins(0, 0, 0, 0);
+    m_nowBadges = addTimelineBadges(m_nowBadgeRow, event, card);
+    m_nowBadgeRow->addStretch(1);
+    stack->addLayout(m_nowBadgeRow);
     row->addLayout(stack, 1);
     m_nowCard = card;
+    m_nowEvent = event;
     return card;
+}
+
+void DeepReasoningTimelineView::showInNowCard(const AgentTraceEvent& event)
+{
+    // The card stays while the focus moves on (every step moves it): it takes the new
+    // label and badges, and keeps its place at the top of the list.
+    if (m_nowEvent && *m_nowEvent == event)
+        return;
+    const QString label = Model::derozuLabel(event);
+    if (m_nowLabel->text() != label)
+        m_nowLabel->setText(label);
+    if (!m_nowEvent || Model::diffBadges(*m_nowEvent) != Model::diffBadges(event)) {
+        delete m_nowBadges;
+        m_nowBadges = addTimelineBadges(m_nowBadgeRow, event, m_nowCard, 0);
+        if (m_nowBadges)
+            m_nowBadges->show();
+    }
+    m_nowEvent = event;
 }
 
 bool DeepReasoningTimelineView::isFocused(const AgentTraceEvent& event) const
@@ -361,12 +427,13 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         m_traceRows->setContentsMargins(0, 0, 0, 0);
         m_traceRows->setSpacing(6);
     }
-    // The "Now" card stays while it shows the same event.
-    const bool keepNow = m_nowCard && m_derived.focus && m_nowEvent && *m_nowEvent == *m_derived.focus;
-    if (!keepNow) {
+    // The "Now" card stays while there is a focus, showing the focus of the moment.
+    if (!m_derived.focus) {
         delete m_nowCard;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
+        m_nowBadgeRow = nullptr;
+        m_nowBadges = nullptr;
         m_nowEvent.reset();
     }
 
@@ -377,10 +444,10 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
     m_traceRowWidgets.clear();
     QList<QWidget*> order;
     if (m_derived.focus) {
-        if (!m_nowCard) {
+        if (!m_nowCard)
             makeNowCard(*m_derived.focus, m_traceList);
-            m_nowEvent = *m_derived.focus;
-        }
+        else
+            showInNowCard(*m_derived.focus);
         order.append(m_nowCard);
     }
     for (const AgentTraceEvent& event : m_derived.rows) {
@@ -410,29 +477,29 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         if (!kept.contains(widget))
             delete widget;
     }
-    placeTraceWidgets(order);
+    placeInOrder(m_traceRows, order);
     return m_traceList;
 }
 
-void DeepReasoningTimelineView::placeTraceWidgets(const QList<QWidget*>& order)
+void DeepReasoningTimelineView::placeInOrder(QVBoxLayout* column, const QList<QWidget*>& order)
 {
     // A step mostly adds a "Now" card at the top and rows at the end: those are put in
-    // their places and the rows already there stay, instead of every row being taken
-    // out and put back. Rows in another order are placed anew.
+    // their places and the widgets already there stay, instead of every one being taken
+    // out and put back. Widgets in another order are placed anew.
     for (qsizetype i = 0; i < order.size(); ++i) {
-        QLayoutItem* item = m_traceRows->itemAt(int(i));
+        QLayoutItem* item = column->itemAt(int(i));
         if (item && item->widget() == order[i])
             continue;
-        if (m_traceRows->indexOf(order[i]) >= 0) {
-            while (QLayoutItem* placed = m_traceRows->takeAt(0))
+        if (column->indexOf(order[i]) >= 0) {
+            while (QLayoutItem* placed = column->takeAt(0))
                 delete placed;
             for (QWidget* widget : order)
-                m_traceRows->addWidget(widget);
+                column->addWidget(widget);
             break;
         }
-        m_traceRows->insertWidget(int(i), order[i]);
+        column->insertWidget(int(i), order[i]);
     }
-    // New parts of a list already on screen are shown at once: a layout would show
+    // New parts of a column already on screen are shown at once: a layout would show
     // them only once the event loop comes round, after the space was laid out for them.
     for (QWidget* widget : order) {
         if (widget->isHidden())
@@ -602,12 +669,11 @@ QWidget* DeepReasoningTimelineView::makeResearchBlock(QWidget* parent)
     stack->addWidget(button);
     m_researchButton = button;
 
-    auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, block);
-    text->setFont(StudioFonts::caption2());
-    text->setTextColor(StudioTheme::tertiaryText());
-    text->setContent(m_inputs.researchPreview);
-    text->setVisible(m_expandedResearch);
-    stack->addWidget(text);
-    m_researchText = text;
+    m_researchText = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, block);
+    m_researchText->setFont(StudioFonts::caption2());
+    m_researchText->setTextColor(StudioTheme::tertiaryText());
+    m_researchText->setContent(m_inputs.researchPreview);
+    m_researchText->setVisible(m_expandedResearch);
+    stack->addWidget(m_researchText);
     return block;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/agent/DeepReasoningTimelineViewModel.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,6 +12,7 @@
 
 class LineClampedLabel;
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -88,18 +90,22 @@ private:
     };
 
     void buildHeader(QVBoxLayout* column);
+    // Brings the body's sections up to the inputs, keeping those that stay.
     void rebuildBody();
+    static void dropSection(QWidget*& section);
+    // Puts `order` into `column` in that order, moving only what is out of place.
+    static void placeInOrder(QVBoxLayout* column, const QList<QWidget*>& order);
+    QWidget* makeExploredRow(QWidget* parent);
     void applyHeader();
     void applyRow(const QUuid& id);
     // Makes the texts of a row's details, once.
     void fillDetails(const TraceRow& row);
-    void clearBody();
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
+    void showInNowCard(const AgentTraceEvent& event);
     QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);
     // The trace list for the derived rows: the rows of unchanged events are kept, so a
     // step that adds an event builds one row.
     QWidget* syncTraceList();
-    void placeTraceWidgets(const QList<QWidget*>& order);
     bool isFocused(const AgentTraceEvent& event) const;
     QWidget* makeNextRow(QWidget* parent);
     QWidget* makeTodoBlock(QWidget* parent);
@@ -117,21 +123,28 @@ private:
     QWidget* m_spinner = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
+    QWidget* m_exploredRow = nullptr;
     QLabel* m_explored = nullptr;
     QLabel* m_investigation = nullptr;
     QLabel* m_placeholder = nullptr;
     QWidget* m_nowCard = nullptr;
     QLabel* m_nowLabel = nullptr;
+    QHBoxLayout* m_nowBadgeRow = nullptr;
+    QWidget* m_nowBadges = nullptr;
     std::optional<AgentTraceEvent> m_nowEvent; // the event the "Now" card shows
     QWidget* m_traceList = nullptr;
     QVBoxLayout* m_traceRows = nullptr;
     QHash<QUuid, TraceRow> m_rows;
     QList<QWidget*> m_traceRowWidgets; // every row of the list, in order
     QList<QUuid> m_rowOrder;
+    QWidget* m_nextRow = nullptr;
     QLabel* m_nextStep = nullptr;
+    QWidget* m_todoBlock = nullptr;
+    QList<AgentTodoSnapshot> m_todosShown; // what the to-do block was made from
     QList<QLabel*> m_todoMarks;
     QList<LineClampedLabel*> m_todoTitles;
     QAbstractButton* m_researchButton = nullptr;
     QLabel* m_researchChevron = nullptr;
-    QWidget* m_researchText = nullptr;
+    QWidget* m_researchBlock = nullptr;
+    SelectableTextView* m_researchText = nullptr;
 };

@@ -377,6 +377,169 @@ TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
     EXPECT_EQ(view.nowCard(), nullptr);
 }
 
+// The body's sections top down, each named by the text that tells it.
+QList<QString> timelineSections(const DeepReasoningTimelineView& view)
+{
+    struct Named {
+        const QWidget* widget;
+        QString name;
+    };
+    QList<Named> parts;
+    if (view.exploredLabel())
+        parts.append({view.exploredLabel(), QStringLiteral("explored")});
+    if (view.investigationLabel())
+        parts.append({view.investigationLabel(), QStringLiteral("investigation")});
+    if (!view.rowIDs().isEmpty())
+        parts.append({view.rowButton(view.rowIDs().first()), QStringLiteral("trace")});
+    if (view.placeholderLabel())
+        parts.append({view.placeholderLabel(), QStringLiteral("placeholder")});
+    if (view.nextStepLabel())
+        parts.append({view.nextStepLabel(), QStringLiteral("next")});
+    if (!view.todoTitles().isEmpty())
+        parts.append({view.todoTitles().first(), QStringLiteral("todos")});
+    if (view.researchButton())
+        parts.append({view.researchButton(), QStringLiteral("research")});
+    std::sort(parts.begin(), parts.end(), [&view](const Named& a, const Named& b) {
+        return a.widget->mapTo(&view, QPoint()).y() < b.widget->mapTo(&view, QPoint()).y();
+    });
+    QList<QString> names;
+    for (const Named& part : parts) {
+        if (part.widget->isVisibleTo(&view))
+            names.append(part.name);
+    }
+    return names;
+}
+
+TEST(ReasoningTimelineView, SectionsComeAndGoInTheirPlacesAndKeptOnesTakeNewTexts)
+{
+    TimelineFoldState state;
+    DeepReasoningTimelineInputs inputs;
+    inputs.isRunning = true;
+    inputs.plannedNextStep = QStringLiteral("Read the guide");
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.resize(420, 600);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(timelineSections(view), (QList<QString>{QStringLiteral("placeholder"), QStringLiteral("next")}));
+
+    // Sections above and below appear around the ones that stay.
+    inputs.events = {timelineEvent(TraceKind::read, QStringLiteral("guide.md"), QStringLiteral("/p/guide.md")),
+                     timelineEvent(TraceKind::diagnosis, QStringLiteral("the build fails on a missing header"))};
+    inputs.exploredSummary = QStringLiteral("Explored 1 file, 0 searches");
+    inputs.researchPreview = QStringLiteral("Headers live beside their sources.");
+    view.setInputs(inputs);
+    QApplication::processEvents();
+    EXPECT_EQ(timelineSections(view),
+              (QList<QString>{QStringLiteral("explored"), QStringLiteral("investigation"), QStringLiteral("trace"),
+                              QStringLiteral("next"), QStringLiteral("research")}));
+    view.researchButton()->click();
+    ASSERT_TRUE(view.researchExpanded());
+
+    // Steps that change only texts keep every section and show the new texts.
+    QLabel* explored = view.exploredLabel();
+    QLabel* next = view.nextStepLabel();
+    QWidget* research = view.researchText();
+    for (int step = 2; step <= 30; ++step) {
+        inputs.events.append(timelineEvent(TraceKind::edit, QStringLiteral("part %1").arg(step),
+                                           QStringLiteral("/p/part_%1.md").arg(step)));
+        inputs.exploredSummary = QStringLiteral("Explored %1 files, 0 searches").arg(step);
+        inputs.plannedNextStep = QStringLiteral("Write part %1").arg(step + 1);
+        inputs.researchPreview = QStringLiteral("Note %1").arg(step);
+        view.setInputs(inputs);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(view.exploredLabel(), explored);
+    EXPECT_EQ(view.nextStepLabel(), next);
+    EXPECT_EQ(view.researchText(), research);
+    EXPECT_EQ(explored->text(), QStringLiteral("Explored 30 files, 0 searches"));
+    EXPECT_EQ(next->text(), QStringLiteral("Next: Write part 31"));
+    EXPECT_EQ(static_cast<SelectableTextView*>(research)->content(), QStringLiteral("Note 30"));
+    EXPECT_TRUE(research->isVisible());
+    EXPECT_EQ(view.investigationLabel()->text(), QStringLiteral("the build fails on a missing header"));
+
+    // To-dos come in below the next step; the explored line and the next step go.
+    inputs.exploredSummary.clear();
+    inputs.plannedNextStep.clear();
+    inputs.todos = {{QStringLiteral("1"), QStringLiteral("Ship it"), QStringLiteral("pending"), QStringLiteral("high")}};
+    view.setInputs(inputs);
+    QApplication::processEvents();
+    EXPECT_EQ(view.exploredLabel(), nullptr);
+    EXPECT_EQ(view.nextStepLabel(), nullptr);
+    EXPECT_EQ(timelineSections(view), (QList<QString>{QStringLiteral("investigation"), QStringLiteral("trace"),
+                                                      QStringLiteral("todos"), QStringLiteral("research")}));
+    // A changed to-do list is drawn anew; the same list keeps its block.
+    inputs.todos.append({QStringLiteral("2"), QStringLiteral("Tell them"), QStringLiteral("completed"), QStringLiteral("low")});
+    view.setInputs(inputs);
+    ASSERT_EQ(view.todoTitles().size(), 2);
+    EXPECT_EQ(view.todoTitles()[1]->text(), QStringLiteral("Tell them"));
+    EXPECT_TRUE(view.todoTitles()[1]->font().strikeOut());
+    LineClampedLabel* kept = view.todoTitles()[0];
+    inputs.isRunning = false;
+    view.setInputs(inputs);
+    EXPECT_EQ(view.todoTitles()[0], kept);
+}
+
+// The texts of the badges drawn in `card`, leading first.
+QList<QString> timelineBadgeTexts(const QWidget* card)
+{
+    QList<const QLabel*> labels;
+    for (const QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(card) && (label->text().startsWith(QLatin1Char('+')) || label->text().startsWith(QLatin1Char('-'))))
+            labels.append(label);
+    }
+    std::sort(labels.begin(), labels.end(), [card](const QLabel* a, const QLabel* b) {
+        return a->mapTo(card, QPoint()).x() < b->mapTo(card, QPoint()).x();
+    });
+    QList<QString> texts;
+    for (const QLabel* label : labels)
+        texts.append(label->text());
+    return texts;
+}
+
+TEST(ReasoningTimelineView, TheNowCardFollowsTheFocusStepAfterStepAtTheTopOfTheList)
+{
+    TimelineFoldState state;
+    DeepReasoningTimelineInputs inputs;
+    inputs.isRunning = true;
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.resize(420, 900);
+    view.show();
+
+    auto edit = [](int step, std::optional<int> added, std::optional<int> removed) {
+        AgentTraceEvent event = timelineEvent(TraceKind::edit, QStringLiteral("part %1").arg(step),
+                                              QStringLiteral("/p/part_%1.md").arg(step));
+        event.linesAdded = added;
+        event.linesRemoved = removed;
+        return event;
+    };
+    // Badges come, change and go as the focus moves on; the card shows the latest focus.
+    const QList<std::pair<std::optional<int>, std::optional<int>>> counts
+        = {{12, std::nullopt}, {12, 3}, {std::nullopt, std::nullopt}, {4, 4}, {std::nullopt, 7}};
+    for (int step = 1; step <= 40; ++step) {
+        const auto& [added, removed] = counts[step % counts.size()];
+        inputs.events.append(edit(step, added, removed));
+        view.setInputs(inputs);
+        QApplication::processEvents();
+        const AgentTraceEvent& focus = inputs.events.last();
+        ASSERT_NE(view.nowCard(), nullptr);
+        EXPECT_EQ(view.nowLabel()->text(), TimelineModel::derozuLabel(focus)) << "step " << step;
+        QList<QString> expected;
+        for (const TimelineModel::DiffBadge& badge : TimelineModel::diffBadges(focus))
+            expected.append(badge.text);
+        EXPECT_EQ(timelineBadgeTexts(view.nowCard()), expected) << "step " << step;
+        EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(),
+                  view.rowButton(view.rowIDs().first())->mapTo(&view, QPoint()).y());
+    }
+    EXPECT_EQ(view.rowIDs().size(), TimelineModel::rowCap);
+    EXPECT_EQ(view.rowIDs().last(), inputs.events.last().id);
+
+    // Without a focus the card goes.
+    inputs.events = {timelineEvent(TraceKind::reasoning, QStringLiteral("thinking it over"))};
+    view.setInputs(inputs);
+    EXPECT_EQ(view.nowCard(), nullptr);
+    EXPECT_EQ(view.nowLabel(), nullptr);
+}
+
 TEST(ReasoningTimelineModel, EverySymbolTheTimelineDrawsIsBundled)
 {
     // A missing symbol draws nothing at all, so a typo would go unseen.
