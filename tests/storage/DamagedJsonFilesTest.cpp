@@ -60,6 +60,9 @@ TEST_F(DamagedJsonFilesTest, EachOwnerSetsADamagedFileAsideAndStartsEmpty)
              ChatSessionStore store;
              EXPECT_TRUE(store.index().isEmpty());
              store.saveIndex();
+             // The save is written on the pool; the next case puts its file as another
+             // process would, so this one must have landed first.
+             ChatSessionStore::flush();
          }},
         {"chat index, records that no longer decode", ChatSessionFiles::indexPath(), "[{\"id\": 3}]",
          [](const QString&) {
