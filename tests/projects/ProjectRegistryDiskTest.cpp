@@ -85,9 +85,13 @@ TEST_F(ProjectRegistryDiskTest, LinkedProjectIsDeletedAsALink)
 TEST_F(ProjectRegistryDiskTest, DeleteAllNeedsConfirmationAndSomethingToDelete)
 {
     const QString ledger = folder("Ledger");
-    EXPECT_EQ(registry->deleteAllFromDisk(true), QStringLiteral("No projects to delete."));
+    const ToolResult nothing = registry->deleteAllFromDisk(true);
+    EXPECT_TRUE(nothing.ok);
+    EXPECT_EQ(nothing.text, QStringLiteral("No projects to delete."));
     registry->setProjects({project("Ledger", ledger)});
-    EXPECT_EQ(registry->deleteAllFromDisk(false), QStringLiteral("❌ Confirm delete all projects from disk first."));
+    const ToolResult unconfirmed = registry->deleteAllFromDisk(false);
+    EXPECT_FALSE(unconfirmed.ok);
+    EXPECT_EQ(unconfirmed.text, QStringLiteral("❌ Confirm delete all projects from disk first."));
     EXPECT_TRUE(QFileInfo::exists(ledger));
     EXPECT_EQ(registry->projects().size(), 1);
 }
@@ -99,7 +103,9 @@ TEST_F(ProjectRegistryDiskTest, DeleteAllTakesRecordsAndSubProjectsWithoutAsking
     registry->setProjects({project("Ledger", ledger)});
     subProjects->setSubProjects({{"Synth", synth, "python_server", unix(1)}});
 
-    EXPECT_EQ(registry->deleteAllFromDisk(true), QStringLiteral("Deleted 2 project(s) from disk."));
+    const ToolResult deleted = registry->deleteAllFromDisk(true);
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.text, QStringLiteral("Deleted 2 project(s) from disk."));
     EXPECT_FALSE(QFileInfo::exists(ledger));
     EXPECT_FALSE(QFileInfo::exists(synth));
     EXPECT_TRUE(dialogs->asked().isEmpty());
@@ -115,8 +121,9 @@ TEST_F(ProjectRegistryDiskTest, DeleteAllClearsListAndExclusionsAfterAFailure)
                            project("Hidden", excluded)});
     ProjectDiscovery::excludeFromScan(excluded);
 
-    EXPECT_EQ(registry->deleteAllFromDisk(true),
-              QStringLiteral("Deleted with errors:\nInner: Error: no such file or folder: ") + inner);
+    const ToolResult deleted = registry->deleteAllFromDisk(true);
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.text, QStringLiteral("Deleted with errors:\nInner: Error: no such file or folder: ") + inner);
 
     EXPECT_TRUE(registry->projects().isEmpty());
     EXPECT_EQ(ProjectRegistry::storedList.value(), QByteArray("[]"));

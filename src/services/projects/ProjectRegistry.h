@@ -78,13 +78,13 @@ public:
     // "Error: ..." text otherwise, the record kept; ok tells which.
     ToolResult deleteFromDisk(const QString& path, bool userConfirmed);
     // Deletes every visible project folder without asking (the caller has asked), then
-    // empties the list and the scan exclusions whatever failed. Returns the count line or
-    // "Deleted with errors:" and one line per failed folder.
-    QString deleteAllFromDisk(bool userConfirmed);
+    // empties the list and the scan exclusions whatever failed. Answers the count line, or
+    // a failure: "Deleted with errors:" and one line per failed folder.
+    ToolResult deleteAllFromDisk(bool userConfirmed);
     // The same two deletions for the views: the gate asks on this thread, the folders are
     // removed on the work pool, and the list changes here once they are gone.
     QCoro::Task<ToolResult> deleteFromDiskInBackground(QString path, bool userConfirmed);
-    QCoro::Task<QString> deleteAllFromDiskInBackground(bool userConfirmed);
+    QCoro::Task<ToolResult> deleteAllFromDiskInBackground(bool userConfirmed);
     // Forgets a project without touching the disk and keeps later scans from bringing it
     // back.
     void removeFromList(const QString& path);
@@ -118,7 +118,7 @@ private:
     DeleteAllPlan planDeleteAll() const;
     // Removes the allowed folders of `plan`: one result per path. Any thread.
     static QList<ToolResult> removePlannedFolders(const DeleteAllPlan& plan);
-    QString finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results);
+    ToolResult finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results);
     // What a successful removal of the folder at normalised `p` leaves to do.
     void forgetDeletedFolder(const QString& p);
     // The re-synchronisation run when file access returns (the sub-projects untouched).

@@ -137,7 +137,7 @@ QList<ToolResult> ProjectRegistry::removePlannedFolders(const DeleteAllPlan& pla
     return results;
 }
 
-QString ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results)
+ToolResult ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results)
 {
     QStringList failures;
     for (qsizetype i = 0; i < plan.paths.size(); ++i) {
@@ -152,27 +152,27 @@ QString ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QList<
     save();
     excludedPaths.remove();
     if (failures.isEmpty())
-        return QStringLiteral("Deleted %1 project(s) from disk.").arg(plan.paths.size());
-    return QStringLiteral("Deleted with errors:\n") + failures.join(QLatin1Char('\n'));
+        return ToolResult::success(QStringLiteral("Deleted %1 project(s) from disk.").arg(plan.paths.size()));
+    return ToolResult::failure(QStringLiteral("Deleted with errors:\n") + failures.join(QLatin1Char('\n')));
 }
 
-QString ProjectRegistry::deleteAllFromDisk(bool userConfirmed)
+ToolResult ProjectRegistry::deleteAllFromDisk(bool userConfirmed)
 {
     if (!userConfirmed)
-        return QStringLiteral("❌ Confirm delete all projects from disk first.");
+        return ToolResult::failure(QStringLiteral("❌ Confirm delete all projects from disk first."));
     const DeleteAllPlan plan = planDeleteAll();
     if (plan.paths.isEmpty())
-        return QStringLiteral("No projects to delete.");
+        return ToolResult::success(QStringLiteral("No projects to delete."));
     return finishDeleteAll(plan, removePlannedFolders(plan));
 }
 
-QCoro::Task<QString> ProjectRegistry::deleteAllFromDiskInBackground(bool userConfirmed)
+QCoro::Task<ToolResult> ProjectRegistry::deleteAllFromDiskInBackground(bool userConfirmed)
 {
     if (!userConfirmed)
-        co_return QStringLiteral("❌ Confirm delete all projects from disk first.");
+        co_return ToolResult::failure(QStringLiteral("❌ Confirm delete all projects from disk first."));
     const DeleteAllPlan plan = planDeleteAll();
     if (plan.paths.isEmpty())
-        co_return QStringLiteral("No projects to delete.");
+        co_return ToolResult::success(QStringLiteral("No projects to delete."));
     auto remove = [plan] { return removePlannedFolders(plan); };
     const QList<ToolResult> results = co_await runBlocking(this, std::move(remove));
     co_return finishDeleteAll(plan, results);

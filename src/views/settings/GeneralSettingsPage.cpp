@@ -73,12 +73,6 @@ QString GeneralSettingsPage::versionLine(const QString& version, const QString& 
         + QStringLiteral(") — tools on ") + PlatformWords::thisMachine() + QStringLiteral(", AI on your servers.");
 }
 
-bool GeneralSettingsPage::deleteAllFailed(const QString& result)
-{
-    return result.startsWith(QLatin1String("Error:")) || result.startsWith(QStringLiteral("❌"))
-        || result.startsWith(QLatin1String("Deleted with errors"));
-}
-
 void GeneralSettingsPage::confirmClearAllChats()
 {
     const DialogRequest request = cleanupQuestion(
@@ -111,12 +105,12 @@ QCoro::Task<> GeneralSettingsPage::deleteAllProjects()
     QPointer<GeneralSettingsPage> self(this);
     m_deleteAll->setEnabled(false);
     m_deleting->show();
-    const QString result = co_await m_projects.deleteAllFromDiskInBackground(true);
+    const ToolResult result = co_await m_projects.deleteAllFromDiskInBackground(true);
     // A window closed meanwhile has nobody left to tell.
     if (!self)
         co_return;
     self->m_deleteAll->setEnabled(true);
     self->m_deleting->hide();
-    if (deleteAllFailed(result))
-        Dialogs::alert(QStringLiteral("Could not delete all projects"), result);
+    if (!result.ok)
+        Dialogs::alert(QStringLiteral("Could not delete all projects"), result.text);
 }

@@ -20,8 +20,6 @@ public:
 
     // "DUZIVE <version> (build <build>) — ...", "?" for a value that is empty.
     static QString versionLine(const QString& version, const QString& build);
-    // Whether a delete-all result reports a failure the user must see.
-    static bool deleteAllFailed(const QString& result);
 
     void confirmClearAllChats();
     void confirmDeleteAllProjects();

@@ -142,11 +142,6 @@ void showErrorAlert(const QString& title, const QString& detail)
     Dialogs::alert(title, detail);
 }
 
-bool reportsFailure(const QString& line)
-{
-    return line.startsWith(QLatin1String("Error:")) || line.startsWith(QStringLiteral("❌"));
-}
-
 void copyImageToPasteboard(const QString& path)
 {
     QClipboard* clipboard = contextClipboard();

@@ -27,9 +27,6 @@ bool deleteItem(const QString& path);
 // Asks for a new name; the completion gets it trimmed, or none.
 void promptRename(const QString& current, const std::function<void(std::optional<QString>)>& completion);
 void showErrorAlert(const QString& title, const QString& detail);
-// Whether a store's or registry's result line reports a failure ("Error:" or "❌" first),
-// which the sidebar shows with showErrorAlert.
-bool reportsFailure(const QString& line);
 // Puts the image in the file on the clipboard; nothing happens when it is no image.
 void copyImageToPasteboard(const QString& path);
 

@@ -244,15 +244,15 @@ QCoro::Task<> ProjectsSidebarDetail::deleteAll()
     WorkspaceStore& workspace = m_workspace;
     m_deletingAll = true;
     m_busy->show();
-    const QString line = co_await ProjectRegistry::shared().deleteAllFromDiskInBackground(true);
+    const ToolResult deleted = co_await ProjectRegistry::shared().deleteAllFromDiskInBackground(true);
     if (self) {
         self->m_deletingAll = false;
         self->m_busy->hide();
         self->m_bulkSelected.clear();
         self->m_rebuild.request();
     }
-    if (DuziveContextActions::reportsFailure(line) || line.startsWith(QLatin1String("Deleted with errors"))) {
-        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete all projects"), line);
+    if (!deleted.ok) {
+        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete all projects"), deleted.text);
         co_return;
     }
     if (!workspace.rootURL())

@@ -132,14 +132,6 @@ TEST_F(GeneralSettingsPageTest, DeleteAllShowsTheAlertOnlyForAFailure)
     EXPECT_TRUE(deleteAll->isEnabled());
 }
 
-TEST_F(GeneralSettingsPageTest, FailureResultsAreTheOnesThatStartWithAnErrorMark)
-{
-    for (const char* failed : {"Error: gone", "❌ Safety gate: refused", "Deleted with errors:\nx"})
-        EXPECT_TRUE(GeneralSettingsPage::deleteAllFailed(QString::fromUtf8(failed))) << failed;
-    for (const char* fine : {"No projects to delete.", "Deleted 2 project(s) from disk.", ""})
-        EXPECT_FALSE(GeneralSettingsPage::deleteAllFailed(QString::fromUtf8(fine))) << fine;
-}
-
 TEST_F(GeneralSettingsPageTest, ALateResultForAClosedWindowIsDropped)
 {
     const QString ledger = projectFolder(QStringLiteral("Ledger"));
