@@ -1,6 +1,7 @@
 #include "tools/EnvironmentScope.h"
 #include "tools/TerminalEventRecorder.h"
 
+#include "platform/Shell.h"
 #include "services/xcode/XcodeCommandRepair.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -51,11 +52,23 @@ protected:
 
 TEST_F(XcodeCommandRepairTest, SchemeNamedInCommand)
 {
-    EXPECT_EQ(ToolExecutor::xcodebuildScheme(QStringLiteral("xcodebuild -scheme 'My App' build")), std::optional<QString>(QStringLiteral("My App")));
-    EXPECT_EQ(ToolExecutor::xcodebuildScheme(QStringLiteral("xcodebuild -scheme \"Two\" build")), std::optional<QString>(QStringLiteral("Two")));
-    EXPECT_EQ(ToolExecutor::xcodebuildScheme(QStringLiteral("xcodebuild -scheme Bare build")), std::optional<QString>(QStringLiteral("Bare")));
-    EXPECT_EQ(ToolExecutor::xcodebuildScheme(QStringLiteral("xcodebuild -scheme '' build")), std::optional<QString>(QString()));
-    EXPECT_EQ(ToolExecutor::xcodebuildScheme(QStringLiteral("swift build -scheme X")), std::nullopt);
+    // The scheme as xcodebuild receives it, whatever the shell quoting of the word.
+    const struct {
+        const char* command;
+        std::optional<QString> scheme;
+    } cases[] = {
+        {"xcodebuild -scheme 'My App' build", QStringLiteral("My App")},
+        {"xcodebuild -scheme \"Two\" build", QStringLiteral("Two")},
+        {"xcodebuild -scheme Bare build", QStringLiteral("Bare")},
+        {"xcodebuild -scheme '' build", QString()},
+        {"xcodebuild -scheme 'Bob'\\''s' build", QStringLiteral("Bob's")},
+        {"xcodebuild -scheme My\\ App build", QStringLiteral("My App")},
+        {"xcodebuild -scheme \"Say \\\"Hi\\\"\" build", QStringLiteral("Say \"Hi\"")},
+        {"xcodebuild -scheme Pre'Mid'\"Post\" build", QStringLiteral("PreMidPost")},
+        {"swift build -scheme X", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolExecutor::xcodebuildScheme(QString::fromUtf8(c.command)), c.scheme) << c.command;
 }
 
 TEST_F(XcodeCommandRepairTest, SchemeAndProductOfAFolder)
@@ -108,6 +121,19 @@ TEST_F(XcodeCommandRepairTest, SchemeFixIgnoresCase)
               QStringLiteral("xcodebuild -scheme 'Notes' build"));
     EXPECT_EQ(ToolExecutor::sanitizeXcodebuildCommand(QStringLiteral("xcodebuild -scheme notes build"), notes),
               QStringLiteral("xcodebuild -scheme notes build"));
+}
+
+// A scheme with an apostrophe, quoted as the program quotes it, is the project's own and
+// stays as it is (it was read as "Bob" and "fixed" into 'Bob'\''s'\''s').
+TEST_F(XcodeCommandRepairTest, SchemeFixReadsAQuotedApostropheWhole)
+{
+    const QString shop = folder(QStringLiteral("Shop"));
+    write(shop + QStringLiteral("/project.yml"), "name: Bob's\n");
+    const QString command = QStringLiteral("xcodebuild -scheme ") + Shell::quote(QStringLiteral("Bob's"))
+        + QStringLiteral(" -configuration Release archive");
+    EXPECT_EQ(ToolExecutor::sanitizeXcodebuildCommand(command, shop), command);
+    EXPECT_EQ(ToolExecutor::sanitizeXcodebuildCommand(QStringLiteral("xcodebuild -scheme 'Bob' archive"), shop),
+              QStringLiteral("xcodebuild -scheme 'Bob'\\''s' archive"));
 }
 
 TEST_F(XcodeCommandRepairTest, RunnerRepairsSchemeBeforeTheRunAndNotesIt)

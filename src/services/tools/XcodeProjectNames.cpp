@@ -27,25 +27,62 @@ QString withoutXcodeprojSuffix(QString name)
 
 } // namespace
 
+namespace {
+
+// An option's value as the shell reads it: one word made of quoted parts ('…' taken as it
+// stands, "…" with its escapes), escaped characters and plain ones, so that a name the
+// program quoted itself ('Bob'\''s') is read whole. Each alternative starts with its own
+// character, so the match stays linear.
+QString optionPattern(const char* option)
+{
+    return QLatin1String(option) + QStringLiteral(R"re(\s+((?:'[^']*'|"(?:[^"\\]|\\.)*"|\\.|[^\s'"\\])+))re");
+}
+
+// The word without its quoting, as the program receives it.
+QString shellUnquoted(const QString& word)
+{
+    QString value;
+    value.reserve(word.size());
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        if (c == u'\'') {
+            const qsizetype end = word.indexOf(u'\'', i + 1);
+            value += word.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == u'"') {
+            for (++i; i < word.size() && word.at(i) != u'"'; ++i) {
+                // Inside double quotes a backslash escapes only these.
+                if (word.at(i) == u'\\' && i + 1 < word.size()
+                    && QStringView(u"\"\\$`").contains(word.at(i + 1)))
+                    ++i;
+                value += word.at(i);
+            }
+        } else if (c == u'\\' && i + 1 < word.size()) {
+            value += word.at(++i);
+        } else {
+            value += c;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
 const QRegularExpression& schemeOption()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"re(-scheme\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
+    static const QRegularExpression pattern(optionPattern("-scheme"));
     return pattern;
 }
 
 const QRegularExpression& projectOption()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"re(-project\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
+    static const QRegularExpression pattern(optionPattern("-project"));
     return pattern;
 }
 
 QString optionValue(const QRegularExpressionMatch& match)
 {
-    for (int group = 1; group <= 3; ++group) {
-        if (match.capturedStart(group) >= 0)
-            return match.captured(group);
-    }
-    return {};
+    return match.hasMatch() ? shellUnquoted(match.captured(1)) : QString();
 }
 
 const QSet<QString>& invalidXcodeSchemeNames()

@@ -11,10 +11,10 @@ class QRegularExpressionMatch;
 // command lines, and the install's default project folders.
 namespace ToolExecutor {
 
-// "-scheme" / "-project" followed by a single-quoted, double-quoted or bare value.
+// "-scheme" / "-project" followed by its value: one shell word, quoted or not.
 const QRegularExpression& schemeOption();
 const QRegularExpression& projectOption();
-// The option's value: the first of the three groups that took part in the match.
+// The option's value as the program receives it, its quoting taken away.
 QString optionValue(const QRegularExpressionMatch& match);
 
 // Names never taken as a project's scheme (install folders, agent roles and phases).
