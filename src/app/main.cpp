@@ -29,6 +29,10 @@ QStringList mainArguments(int argc, char** argv)
 // service table (alerts without a window, the services' hooks, the account session).
 void startCommon()
 {
+    // Qt keeps the program's path in a cache that its first reader fills without a lock:
+    // filled here, before any service starts, the workers that ask for it only read it
+    // (two workers asking first at once each made their own, and one was lost).
+    (void)QCoreApplication::applicationFilePath();
     QCoreApplication::setApplicationName(QStringLiteral("DUZIVE"));
     // The window title and the running bundle's version read it.
     QCoreApplication::setApplicationVersion(AppBuildInfo::marketingVersion());
