@@ -8,4 +8,9 @@ namespace Shell {
 // command line goes through here.
 QString quote(const QString& value);
 
+// One word of a command line as the program receives it: its quoted parts ('…' as they
+// stand, "…" with their escapes) and escaped characters unquoted, so that what quote()
+// made comes back whole. The word holds no unquoted blank.
+QString unquote(const QString& word);
+
 } // namespace Shell

@@ -101,6 +101,24 @@ TEST(Shell, QuotesForPosixShells)
     EXPECT_EQ(Shell::quote(QString()), QStringLiteral("''"));
 }
 
+TEST(Shell, UnquotesAWordAsTheShellPassesIt)
+{
+    for (const char* value : {"plain", "it's", "", "a 'b' \"c\" \\d $e"})
+        EXPECT_EQ(Shell::unquote(Shell::quote(QString::fromUtf8(value))), QString::fromUtf8(value)) << value;
+    const struct {
+        const char* word;
+        const char* value;
+    } cases[] = {
+        {"Bare", "Bare"},
+        {"My\\ App", "My App"},
+        {"\"Say \\\"Hi\\\" \\n\"", "Say \"Hi\" \\n"},
+        {"Pre'Mid'\"Post\"", "PreMidPost"},
+        {"'open", "open"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shell::unquote(QString::fromUtf8(c.word)), QString::fromUtf8(c.value)) << c.word;
+}
+
 TEST(DateCodec, ConvertsBetweenEpochs)
 {
     const QDateTime date = DateCodec::fromUnixSeconds(978307200.5);

@@ -4,6 +4,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
+#include "platform/Shell.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
@@ -38,34 +39,6 @@ QString optionPattern(const char* option)
     return QLatin1String(option) + QStringLiteral(R"re(\s+((?:'[^']*'|"(?:[^"\\]|\\.)*"|\\.|[^\s'"\\])+))re");
 }
 
-// The word without its quoting, as the program receives it.
-QString shellUnquoted(const QString& word)
-{
-    QString value;
-    value.reserve(word.size());
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word.at(i);
-        if (c == u'\'') {
-            const qsizetype end = word.indexOf(u'\'', i + 1);
-            value += word.mid(i + 1, end - i - 1);
-            i = end;
-        } else if (c == u'"') {
-            for (++i; i < word.size() && word.at(i) != u'"'; ++i) {
-                // Inside double quotes a backslash escapes only these.
-                if (word.at(i) == u'\\' && i + 1 < word.size()
-                    && QStringView(u"\"\\$`").contains(word.at(i + 1)))
-                    ++i;
-                value += word.at(i);
-            }
-        } else if (c == u'\\' && i + 1 < word.size()) {
-            value += word.at(++i);
-        } else {
-            value += c;
-        }
-    }
-    return value;
-}
-
 } // namespace
 
 const QRegularExpression& schemeOption()
@@ -82,7 +55,7 @@ const QRegularExpression& projectOption()
 
 QString optionValue(const QRegularExpressionMatch& match)
 {
-    return match.hasMatch() ? shellUnquoted(match.captured(1)) : QString();
+    return match.hasMatch() ? Shell::unquote(match.captured(1)) : QString();
 }
 
 const QSet<QString>& invalidXcodeSchemeNames()
