@@ -23,7 +23,7 @@ protected:
                        std::optional<QString> team = kTeam)
     {
         dialogs->answerTextInput(std::move(team));
-        return QCoro::waitFor(archive(project, platform));
+        return reportOf(QCoro::waitFor(archive(project, platform)));
     }
 };
 

@@ -28,12 +28,12 @@ protected:
     QString validateNow(DistributionPlatform platform = DistributionPlatform::iOS)
     {
         dialogs->answerTextInput(kExportTeam);
-        return QCoro::waitFor(validate(project, platform));
+        return reportOf(QCoro::waitFor(validate(project, platform)));
     }
     QString uploadNow(DistributionPlatform platform = DistributionPlatform::iOS)
     {
         dialogs->answerTextInput(kExportTeam);
-        return QCoro::waitFor(uploadTestFlight(project, platform));
+        return reportOf(QCoro::waitFor(uploadTestFlight(project, platform)));
     }
     AppStoreConnectAPIKey keyWithFile()
     {
@@ -157,7 +157,7 @@ TEST_F(AppDistributionExportTest, TheKeyOfferComesOncePerLaunchAtItsPlace)
     // A new launch: the upload offers first, even when its archive is then cancelled.
     hasOfferedAPIKeyPromptThisLaunch = false;
     dialogs->clearAsked();
-    EXPECT_EQ(QCoro::waitFor(uploadTestFlight(project, DistributionPlatform::iOS)),
+    EXPECT_EQ(reportOf(QCoro::waitFor(uploadTestFlight(project, DistributionPlatform::iOS))),
               QStringLiteral("❌ Upload cancelled — Team ID required for signing."));
     EXPECT_EQ(askedKinds(), (QStringList{offer, team}));
 

@@ -8,6 +8,7 @@
 #include "services/distribution/AppStoreConnectKeyPrompts.h"
 #include "services/distribution/DistributionNotifications.h"
 #include "services/distribution/XcodeArchiveTools.h"
+#include "services/tools/ToolResult.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeBuildTools.h"
 #include "support/ScopedService.h"
@@ -41,6 +42,14 @@ protected:
         QDir().mkpath(script(QString()));
         tools.scriptShell(QStringLiteral("xcodebuild"), xcodebuildBody());
         tools.script(QStringLiteral("xcodegen"), QStringLiteral("Created project at Shop.xcodeproj"), 0);
+    }
+
+    // The report's text; every report's ok must agree with the mark it opens with, since
+    // the toolbar shows the failure state from ok alone.
+    static QString reportOf(const ToolResult& result)
+    {
+        EXPECT_EQ(result.ok, result.text.startsWith(QStringLiteral("✅"))) << result.text.toStdString();
+        return result.text;
     }
 
     // A file of the scripted xcodebuild.

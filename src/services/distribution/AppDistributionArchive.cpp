@@ -99,7 +99,7 @@ bool archiveSucceeded(const QString& output, const QString& archive, const QDate
     return written.lastModified() >= since;
 }
 
-QString archiveWithTeam(const QString& projectPath, DistributionPlatform platform, const QString& team,
+ToolResult archiveWithTeam(const QString& projectPath, DistributionPlatform platform, const QString& team,
                         const CancelToken& cancel)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
@@ -128,7 +128,7 @@ QString archiveWithTeam(const QString& projectPath, DistributionPlatform platfor
     if (archiveSucceeded(output, archive, startedAt)) {
         appendLive(QStringLiteral("Archive"), QStringLiteral("✅ Archive succeeded"), archive,
                    DistributionLiveFeed::Outcome::succeeded);
-        return QStringLiteral("✅ Archive → ") + archive + QStringLiteral("\n\n") + Text::suffix(output, 1200);
+        return ToolResult::success(QStringLiteral("✅ Archive → ") + archive + QStringLiteral("\n\n") + Text::suffix(output, 1200));
     }
 
     XcodeArchiveTools::ArchiveLog parsed = parsedArchiveLog(output);
@@ -146,7 +146,7 @@ QString archiveWithTeam(const QString& projectPath, DistributionPlatform platfor
     const QString guidance = signingGuidance(parsed, team, note);
     appendLive(QStringLiteral("Archive"), QStringLiteral("❌ Archive failed"), parsed.summary,
                DistributionLiveFeed::Outcome::failed);
-    return QStringLiteral("❌ Archive failed\n\n") + parsed.summary + QStringLiteral("\n\n") + guidance;
+    return ToolResult::failure(QStringLiteral("❌ Archive failed\n\n") + parsed.summary + QStringLiteral("\n\n") + guidance);
 }
 
 } // namespace AppDistributionService

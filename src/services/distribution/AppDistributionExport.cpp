@@ -25,15 +25,10 @@ struct ExportRun {
     QString optionsFile;
     bool hasOptions = false;
     QString output;
-    // The text to answer when there is no export to judge: the archive's failure or the
+    // The failure to answer when there is no export to judge: the archive's or the
     // missing export options.
-    std::optional<QString> stopped;
+    std::optional<ToolResult> stopped;
 };
-
-bool succeeded(const QString& report)
-{
-    return report.startsWith(QStringLiteral("✅"));
-}
 
 // Exports the archive the archive step just made into <folder>/build/<exportName>-<platform>,
 // publishing (title, detail) first; without an export options file nothing runs.
@@ -61,8 +56,8 @@ ExportRun exportArchive(const QString& projectPath, DistributionPlatform platfor
 QCoro::Task<ExportRun> archiveAndExport(QString projectPath, DistributionPlatform platform, QString exportName,
                                         QString title, QString detail, QString missingHint)
 {
-    const QString archived = co_await archive(projectPath, platform);
-    if (!succeeded(archived)) {
+    const ToolResult archived = co_await archive(projectPath, platform);
+    if (!archived.ok) {
         ExportRun refused;
         refused.stopped = archived;
         co_return refused;
@@ -72,8 +67,8 @@ QCoro::Task<ExportRun> archiveAndExport(QString projectPath, DistributionPlatfor
     };
     ExportRun run = co_await runBlocking(QCoreApplication::instance(), std::move(exportRun), WorkPool::shutdownToken());
     if (!run.hasOptions)
-        run.stopped = QStringLiteral("❌ Missing ExportOptions plist at ") + run.optionsFile + QStringLiteral(".\n")
-            + missingHint;
+        run.stopped = ToolResult::failure(QStringLiteral("❌ Missing ExportOptions plist at ") + run.optionsFile
+                                          + QStringLiteral(".\n") + missingHint);
     co_return run;
 }
 
@@ -107,7 +102,7 @@ bool uploadSucceeded(const QString& output)
         && !lowered.contains(QLatin1String("error:"));
 }
 
-QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform)
+QCoro::Task<ToolResult> validate(QString projectPath, DistributionPlatform platform)
 {
     const ExportRun run = co_await archiveAndExport(
         projectPath, platform, QStringLiteral("validate"), QStringLiteral("Validate"),
@@ -118,8 +113,8 @@ QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform
     if (!run.output.contains(QLatin1String("EXPORT SUCCEEDED"))) {
         appendLive(QStringLiteral("Validate"), QStringLiteral("❌ Validation failed"), Text::suffix(run.output, 500),
                    DistributionLiveFeed::Outcome::failed);
-        co_return QStringLiteral("❌ Validation failed\n\n") + Text::suffix(run.output, 2000)
-            + QStringLiteral("\n\nCheck signing assets and ExportOptions plist values.");
+        co_return ToolResult::failure(QStringLiteral("❌ Validation failed\n\n") + Text::suffix(run.output, 2000)
+                                      + QStringLiteral("\n\nCheck signing assets and ExportOptions plist values."));
     }
 
     const std::optional<AppStoreConnectAPIKey> key = co_await maybePromptForAppStoreConnectAPIKey();
@@ -131,17 +126,17 @@ QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform
     if (probe.attempted && !probe.passed) {
         appendLive(QStringLiteral("Validate"), QStringLiteral("❌ API key validation failed"), probe.message,
                    DistributionLiveFeed::Outcome::failed);
-        co_return QStringLiteral("❌ Validation failed after export.\n\n") + probe.message;
+        co_return ToolResult::failure(QStringLiteral("❌ Validation failed after export.\n\n") + probe.message);
     }
     appendLive(QStringLiteral("Validate"), QStringLiteral("✅ Validation succeeded"),
                run.exportFolder + (probe.message.isEmpty() ? QString() : QLatin1Char('\n') + probe.message),
                DistributionLiveFeed::Outcome::succeeded);
-    co_return QStringLiteral("✅ Validation export passed for ") + run.scheme + QStringLiteral(".\n\nExport: ")
-        + run.exportFolder + QStringLiteral("\n\n") + probe.message + QStringLiteral("\n\n")
-        + Text::suffix(run.output, 1200);
+    co_return ToolResult::success(QStringLiteral("✅ Validation export passed for ") + run.scheme
+                                  + QStringLiteral(".\n\nExport: ") + run.exportFolder + QStringLiteral("\n\n")
+                                  + probe.message + QStringLiteral("\n\n") + Text::suffix(run.output, 1200));
 }
 
-QCoro::Task<QString> uploadTestFlight(QString projectPath, DistributionPlatform platform)
+QCoro::Task<ToolResult> uploadTestFlight(QString projectPath, DistributionPlatform platform)
 {
     // Only a chance to store a key before the long run; the export options do the upload.
     [[maybe_unused]] const std::optional<AppStoreConnectAPIKey> offered = co_await maybePromptForAppStoreConnectAPIKey();
@@ -155,17 +150,18 @@ QCoro::Task<QString> uploadTestFlight(QString projectPath, DistributionPlatform 
     if (uploadSucceeded(run.output)) {
         appendLive(QStringLiteral("TestFlight"), QStringLiteral("✅ Upload pipeline finished"),
                    QStringLiteral("Check App Store Connect → TestFlight in 5–15 min"), DistributionLiveFeed::Outcome::succeeded);
-        co_return QStringLiteral("✅ TestFlight upload complete for ") + run.scheme
-            + QStringLiteral(".\n\nCheck App Store Connect → TestFlight in ~5–15 minutes.\n\n")
-            + Text::suffix(run.output, 1500);
+        co_return ToolResult::success(QStringLiteral("✅ TestFlight upload complete for ") + run.scheme
+                                      + QStringLiteral(".\n\nCheck App Store Connect → TestFlight in ~5–15 minutes.\n\n")
+                                      + Text::suffix(run.output, 1500));
     }
     appendLive(QStringLiteral("TestFlight"), QStringLiteral("❌ Export/upload failed"), Text::suffix(run.output, 400),
                DistributionLiveFeed::Outcome::failed);
     const bool hasKey = (co_await loadAppStoreConnectAPIKey()).has_value();
-    co_return QStringLiteral("❌ TestFlight export failed\n\n") + Text::suffix(run.output, 2000)
+    co_return ToolResult::failure(
+        QStringLiteral("❌ TestFlight export failed\n\n") + Text::suffix(run.output, 2000)
         + QStringLiteral("\n\nVerify: valid provisioning profile, App Store Connect API access, non-expired certificates.\n")
         + (hasKey ? QStringLiteral("Stored API key detected in Keychain — verify key ID / issuer / .p8 path are still valid.")
-                  : QStringLiteral("No App Store Connect API key saved in Keychain yet — run Validate once to add one."));
+                  : QStringLiteral("No App Store Connect API key saved in Keychain yet — run Validate once to add one.")));
 }
 
 } // namespace AppDistributionService

@@ -72,11 +72,11 @@ QCoro::Task<std::optional<QString>> promptForTeam(std::optional<QString> current
     co_return team;
 }
 
-QCoro::Task<QString> archive(QString projectPath, DistributionPlatform platform)
+QCoro::Task<ToolResult> archive(QString projectPath, DistributionPlatform platform)
 {
     const std::optional<QString> team = co_await promptForTeam(std::nullopt);
     if (!team)
-        co_return QStringLiteral("❌ Upload cancelled — Team ID required for signing.");
+        co_return ToolResult::failure(QStringLiteral("❌ Upload cancelled — Team ID required for signing."));
     // Shutdown stops a running xcodebuild instead of waiting out its ten minutes.
     auto run = [projectPath, platform, teamID = *team](const CancelToken& cancel) {
         return archiveWithTeam(projectPath, platform, teamID, cancel);

@@ -34,7 +34,7 @@ QString archiveCommand(const QString& scheme, DistributionPlatform platform, con
 bool archiveSucceeded(const QString& output, const QString& archive, const QDateTime& startedAt);
 
 // Steps 2 to 10 of the archive once the team is known: blocking, off the main thread.
-QString archiveWithTeam(const QString& projectPath, DistributionPlatform platform, const QString& team,
+ToolResult archiveWithTeam(const QString& projectPath, DistributionPlatform platform, const QString& team,
                         const CancelToken& cancel);
 
 // The export options file of the platform in the folder (which may not exist: then the

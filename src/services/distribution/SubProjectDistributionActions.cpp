@@ -9,7 +9,7 @@ QString platformName(Platform platform)
     return platform == Platform::iOS ? QStringLiteral("iOS") : QStringLiteral("macOS");
 }
 
-QCoro::Task<QString> run(Action action, Platform platform, QString projectPath)
+QCoro::Task<ToolResult> run(Action action, Platform platform, QString projectPath)
 {
     using AppDistributionService::DistributionPlatform;
     const DistributionPlatform target =
@@ -22,7 +22,7 @@ QCoro::Task<QString> run(Action action, Platform platform, QString projectPath)
     case Action::uploadTestFlight:
         co_return co_await AppDistributionService::uploadTestFlight(std::move(projectPath), target);
     }
-    co_return QString();
+    co_return ToolResult::failure(QString());
 }
 
 } // namespace SubProjectDistributionActions

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QCoroTask>
 #include <QString>
 
 // The one door through which the sub-project toolbar's TestFlight menu reaches the Apple
-// distribution: archive, validate the export, upload. Every action answers one report
-// text whose first character tells the outcome ("✅" success, anything else failure).
+// distribution: archive, validate the export, upload. Every action answers a result whose
+// ok tells the outcome, with the report text the user reads.
 namespace SubProjectDistributionActions {
 
 enum class Action { archive, validate, uploadTestFlight };
@@ -15,6 +17,6 @@ enum class Platform { iOS, macOS };
 QString platformName(Platform platform);
 
 // Runs `action` for `platform` on the project folder and answers its report.
-QCoro::Task<QString> run(Action action, Platform platform, QString projectPath);
+QCoro::Task<ToolResult> run(Action action, Platform platform, QString projectPath);
 
 } // namespace SubProjectDistributionActions

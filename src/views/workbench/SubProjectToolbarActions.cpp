@@ -97,11 +97,10 @@ QCoro::Task<> SubProjectToolbarActions::distribute(Distribution action, Platform
     const DistributionRunner runner
         = m_services.distribution ? m_services.distribution : DistributionRunner(SubProjectDistributionActions::run);
     const QString path = *context.activeProjectPath;
-    QCoro::Task<QString> pending = runner(action, platform, path);
-    const QString report = co_await std::move(pending);
-    store.setRunLog(report);
-    // Only "✅" first is a success: an empty report fails too.
-    if (report.startsWith(QStringLiteral("✅")))
+    QCoro::Task<ToolResult> pending = runner(action, platform, path);
+    const ToolResult report = co_await std::move(pending);
+    store.setRunLog(report.text);
+    if (report.ok)
         store.setRunState(SubProjectRunState::idle());
     else
         store.setRunState(SubProjectRunState::failed(failureMessage(action)));

@@ -25,7 +25,7 @@ public:
     using Distribution = SubProjectDistributionActions::Action;
     using Platform = SubProjectDistributionActions::Platform;
 
-    using DistributionRunner = std::function<QCoro::Task<QString>(Distribution, Platform, QString projectPath)>;
+    using DistributionRunner = std::function<QCoro::Task<ToolResult>(Distribution, Platform, QString projectPath)>;
 
     struct Services {
         SubProjectStore* subProjects = nullptr;

@@ -49,9 +49,9 @@ private:
 
 // A distribution report the test hands over when it chooses.
 struct HeldReport {
-    QPromise<QString> promise;
+    QPromise<ToolResult> promise;
     HeldReport() { promise.start(); }
-    void give(const QString& report)
+    void give(const ToolResult& report)
     {
         promise.addResult(report);
         promise.finish();
@@ -128,10 +128,10 @@ TEST_F(SubProjectToolbarActionsTest, TwoDistributionActionsAtOnceTheLastToFinish
     HeldReport validate;
     QStringList asked;
     auto runner = [&](SubProjectToolbarActions::Distribution action, Platform platform,
-                      QString path) -> QCoro::Task<QString> {
+                      QString path) -> QCoro::Task<ToolResult> {
         asked << QStringLiteral("%1 %2 %3").arg(int(action)).arg(SubProjectDistributionActions::platformName(platform), path);
         HeldReport* held = action == SubProjectToolbarActions::Distribution::archive ? &archive : &validate;
-        const QString report = co_await held->promise.future();
+        const ToolResult report = co_await held->promise.future();
         co_return report;
     };
     SubProjectToolbarActions& toolbar = actions(runner);
@@ -141,13 +141,36 @@ TEST_F(SubProjectToolbarActionsTest, TwoDistributionActionsAtOnceTheLastToFinish
     EXPECT_EQ(asked, (QStringList{"0 macOS " + projects + "/Shop", "1 iOS " + projects + "/Shop"}));
     EXPECT_EQ(subProjects.runState(), SubProjectRunState::building());
 
-    validate.give(QStringLiteral("✅ Export validated"));
+    validate.give(ToolResult::success(QStringLiteral("✅ Export validated")));
     ASSERT_TRUE(processEventsUntil([&] { return subProjects.runState() == SubProjectRunState::idle(); }));
     EXPECT_EQ(subProjects.runLog(), QStringLiteral("✅ Export validated"));
-    // An empty report is no success.
-    archive.give(QString());
+    archive.give(ToolResult::failure(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return subProjects.runState() == SubProjectRunState::failed("Archive failed"); }));
     EXPECT_EQ(subProjects.runLog(), QString());
+}
+
+TEST_F(SubProjectToolbarActionsTest, TheReportsOkNotItsWordingDecidesTheFailureState)
+{
+    activate(projects + "/Shop", false);
+    const struct {
+        const char* name;
+        ToolResult report;
+        SubProjectRunState state;
+    } cases[] = {
+        {"success without a mark", ToolResult::success(QStringLiteral("Archive written")), SubProjectRunState::idle()},
+        {"failure opening with a tick", ToolResult::failure(QStringLiteral("✅ Archive → …, then the export broke")),
+         SubProjectRunState::failed("Archive failed")},
+        {"failure", ToolResult::failure(QStringLiteral("❌ Archive failed")), SubProjectRunState::failed("Archive failed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runner = [&](SubProjectToolbarActions::Distribution, Platform, QString) -> QCoro::Task<ToolResult> {
+            co_return c.report;
+        };
+        QCoro::waitFor(actions(runner).archiveActive(Platform::iOS));
+        EXPECT_EQ(subProjects.runState(), c.state);
+        EXPECT_EQ(subProjects.runLog(), c.report.text);
+    }
 }
 
 TEST_F(SubProjectToolbarActionsTest, WindowsProjectGoesThroughTheWindowsServiceAndStopLogsItsAnswer)
