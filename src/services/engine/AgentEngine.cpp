@@ -49,7 +49,10 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
     , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
     , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
-    , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
+    , m_foregroundWalk(std::make_unique<ForegroundWalk>(ForegroundParts{
+          *this, *m_live, *m_chatRows, *m_runStatusLine, *m_activity, *m_progress, *m_progressPulse, *m_reasoningStream,
+          *m_quietErrors, *m_workPresenter, *m_connectionCheck, m_sessions, *m_loop, m_missions, *m_missionLaunch, m_runs,
+          [this] { return registry(); }}))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(
           *m_live, *m_activity,
           ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },

@@ -4,7 +4,13 @@
 
 #include "services/engine/runs/BackgroundJobs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -31,7 +37,7 @@ const QString kJobCardRule = QStringLiteral("\n───────────
 
 void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool failed)
 {
-    const QList<AgentJob>& current = m_engine.live().jobs();
+    const QList<AgentJob>& current = m_parts.live.jobs();
     const auto found
         = std::find_if(current.cbegin(), current.cend(), [&id](const AgentJob& job) { return job.id == id; });
     const std::optional<qsizetype> index
@@ -41,33 +47,33 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     if (index && !found->isActive())
         return;
 
-    if (m_engine.missions().hyperMission() && m_engine.missions().hyperWorkerJobMap().contains(id)) {
-        const qint64 worker = m_engine.missions().hyperWorkerJobMap().value(id);
-        m_engine.activity().appendHyperLog((failed ? QStringLiteral("Failed W") : QStringLiteral("Done W"))
+    if (m_parts.missions.hyperMission() && m_parts.missions.hyperWorkerJobMap().contains(id)) {
+        const qint64 worker = m_parts.missions.hyperWorkerJobMap().value(id);
+        m_parts.activity.appendHyperLog((failed ? QStringLiteral("Failed W") : QStringLiteral("Done W"))
                                            + QString::number(worker + 1));
-        m_engine.missions().setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
-        if (m_engine.missions().armyMission())
-            m_engine.runs().missionEnd().markArmyWorkerComplete(worker);
+        m_parts.missions.setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
+        if (m_parts.missions.armyMission())
+            m_parts.runs.missionEnd().markArmyWorkerComplete(worker);
     }
     if (!index)
         return;
 
     QString text = result;
-    const std::optional<QString> polishRoot = m_engine.missions().hyperProjectRoot()
-        ? m_engine.missions().hyperProjectRoot()
-        : (m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt);
-    if (failed && polishRoot && m_engine.agentLoop().buildSupport().isOptionalPolishWorker(id)
+    const std::optional<QString> polishRoot = m_parts.missions.hyperProjectRoot()
+        ? m_parts.missions.hyperProjectRoot()
+        : (m_parts.missions.queueDrainContext() ? m_parts.missions.queueDrainContext()->second : std::nullopt);
+    if (failed && polishRoot && m_parts.agentLoop.buildSupport().isOptionalPolishWorker(id)
         && ProjectBuildStatus::findBuiltApp(WorkspaceBoundaryGuard::normalizeWorkspacePath(*polishRoot))) {
         text = kJobPartialSuccessPrefix + text;
         failed = false;
     }
-    const AgentSessionStats& stats = m_engine.runs().build().stats();
+    const AgentSessionStats& stats = m_parts.runs.build().stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten > 0 || stats.searches > 0 || stats.terminalRuns > 0) {
         text = stats.summaryLine() + QStringLiteral("\n\n") + text;
-        m_engine.activity().appendLog(QStringLiteral("📊 ") + stats.summaryLine());
+        m_parts.activity.appendLog(QStringLiteral("📊 ") + stats.summaryLine());
     }
 
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     AgentJob& record = jobs[*index];
     record.status = failed ? JobStatus::failed : JobStatus::done;
     record.result = text;
@@ -80,24 +86,24 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     if (const std::shared_ptr<CancelToken> token = m_tokens.take(id))
         token->cancel();
 
-    m_engine.activity().syncWorkingTasks();
+    m_parts.activity.syncWorkingTasks();
     announceJobComplete(ended, text, failed);
-    if (const auto drain = m_engine.missions().queueDrainContext()) {
+    if (const auto drain = m_parts.missions.queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_engine.runs().watchdogs().failStuckBackgroundJobs();
+        m_parts.runs.watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
 
     // The refill may have changed the drain context: the mission's folder is read after it.
     const std::optional<QString> drainRoot =
-        m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt;
-    const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_engine.missions().hyperProjectRoot();
-    if (manifestRoot && m_engine.missions().isManifestAgentJob(id))
-        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                      m_engine.runs().missionEnd().handleManifestJobFinished(id, failed, text, *manifestRoot));
+        m_parts.missions.queueDrainContext() ? m_parts.missions.queueDrainContext()->second : std::nullopt;
+    const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_parts.missions.hyperProjectRoot();
+    if (manifestRoot && m_parts.missions.isManifestAgentJob(id))
+        m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                      m_parts.runs.missionEnd().handleManifestJobFinished(id, failed, text, *manifestRoot));
     // A loaded mission closes once its last job has ended, whoever ended it.
-    if (m_engine.missions().manifestScheduler())
-        m_engine.missionProgress().checkManifestMissionComplete();
+    if (m_parts.missions.manifestScheduler())
+        m_parts.missionProgress.checkManifestMissionComplete();
 }
 
 void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& result, bool failed)
@@ -110,14 +116,14 @@ void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& res
                                            : QStringLiteral("Finished with no text output.");
     ChatMessage card = ChatMessageFactory::newChatMessage(ChatMessageRole::jobComplete, header + kJobCardRule + body);
     card.jobID = job.id;
-    m_engine.chatRows().appendMessage(card);
+    m_parts.chatRows.appendMessage(card);
 
-    m_engine.activity().logActivity(
+    m_parts.activity.logActivity(
         failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
         failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
-    m_engine.runs().notifyCompleteIfNeeded(job.title);
-    m_engine.runStatusLine().show(failed
+    m_parts.runs.notifyCompleteIfNeeded(job.title);
+    m_parts.runStatusLine.show(failed
             ? QStringLiteral("❌ Job failed: ") + job.title
             : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
-    m_engine.activity().appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
+    m_parts.activity.appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
 }

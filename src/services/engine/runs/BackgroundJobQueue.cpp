@@ -4,7 +4,10 @@
 
 #include "services/engine/runs/BackgroundJobs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/runs/RunController.h"
 
 #include "services/engine/loop/RunLimits.h"
 #include "services/foundation/StudioLog.h"
@@ -24,7 +27,7 @@ constexpr int kMaxWorkerSlots = 7;
 
 void BackgroundJobs::enforceQueueCap()
 {
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     int queued = 0;
     bool cancelled = false;
     // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
@@ -48,17 +51,17 @@ void BackgroundJobs::processQueue(const QString& context, const std::optional<QS
     // "after current" mode.
     if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
         return;
-    m_engine.missions().setQueueDrainContext(context, projectRoot);
+    m_parts.missions.setQueueDrainContext(context, projectRoot);
 
-    const auto running = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+    const auto running = std::count_if(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(),
         [](const AgentJob& job) { return job.status == JobStatus::running && job.isBackground; });
     // A worker mission gets one slot so its workers do not starve the models.
-    const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
-    qsizetype free = capacity - running - (m_engine.runs().foreground().busy() && !useAllSlots ? 1 : 0);
+    const int capacity = m_parts.missions.holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
+    qsizetype free = capacity - running - (m_parts.runs.foreground().busy() && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
     // handed over uses its slot even when the runner declines to start it.
-    const QList<AgentJob> snapshot = m_engine.live().jobs();
+    const QList<AgentJob> snapshot = m_parts.live.jobs();
     for (const AgentJob& job : snapshot) {
         if (job.status != JobStatus::queued)
             continue;
@@ -67,7 +70,7 @@ void BackgroundJobs::processQueue(const QString& context, const std::optional<QS
         --free;
         startBackgroundJob(job, context, projectRoot);
     }
-    m_engine.runs().syncWorkerProgress();
+    m_parts.runs.syncWorkerProgress();
 }
 
 int BackgroundJobs::workerLimit(AgentMode /*mode*/, const QString& prompt) const
@@ -81,8 +84,8 @@ int BackgroundJobs::workerLimit(AgentMode /*mode*/, const QString& prompt) const
 void BackgroundJobs::clearDoneJobs()
 {
     QList<AgentJob> kept;
-    kept.reserve(m_engine.live().jobs().size());
-    for (const AgentJob& job : m_engine.live().jobs()) {
+    kept.reserve(m_parts.live.jobs().size());
+    for (const AgentJob& job : m_parts.live.jobs()) {
         if (job.isActive())
             kept.append(job);
     }

@@ -4,7 +4,11 @@
 
 #include "services/engine/runs/BackgroundJobs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -14,28 +18,28 @@
 
 void BackgroundJobs::resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath)
 {
-    const QList<AgentJob>& jobs = m_engine.live().jobs();
+    const QList<AgentJob>& jobs = m_parts.live.jobs();
     if (std::none_of(jobs.cbegin(), jobs.cend(), [](const AgentJob& job) { return job.isActive(); }))
         return;
     std::optional<QString> root = workspaceProjectPath;
     if (!root)
-        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
+        root = m_parts.sessions.projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = ToolExecutor::defaultProjectsRoot();
-    resumeInterruptedJobs(m_engine.sessions().projectLock().chatProjectContextBlock(), root);
+    resumeInterruptedJobs(m_parts.sessions.projectLock().chatProjectContextBlock(), root);
 }
 
 void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot)
 {
     // A job whose runner still works in this process is not interrupted: queueing it
     // again would start it a second time beside itself.
-    QList<AgentJob> offered = m_engine.live().jobs();
+    QList<AgentJob> offered = m_parts.live.jobs();
     offered.removeIf([this](const AgentJob& job) { return m_tokens.contains(job.id); });
-    const QList<AgentJob> resumed = m_engine.taskManager().ingestInterruptedJobs(offered);
+    const QList<AgentJob> resumed = m_parts.taskManager.ingestInterruptedJobs(offered);
     if (resumed.isEmpty())
         return;
 
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     for (const AgentJob& job : resumed) {
         if (!job.isActive())
             continue;
@@ -44,10 +48,10 @@ void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::op
             record->status = JobStatus::queued;
     }
     setJobs(jobs);
-    m_engine.runStatusLine().setRunning(true);
-    m_engine.missions().setQueueDrainContext(context, projectRoot);
+    m_parts.runStatusLine.setRunning(true);
+    m_parts.missions.setQueueDrainContext(context, projectRoot);
     processQueue(context, projectRoot, false);
-    m_engine.runStatusLine().show(QStringLiteral("Resumed ") + QString::number(resumed.size())
+    m_parts.runStatusLine.show(QStringLiteral("Resumed ") + QString::number(resumed.size())
                                   + QStringLiteral(" interrupted task(s)"));
     StudioLog::info(QStringLiteral("Resumed ") + QString::number(resumed.size())
                     + QStringLiteral(" interrupted agent tasks"));

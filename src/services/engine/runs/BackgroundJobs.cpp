@@ -4,7 +4,14 @@
 
 #include "services/engine/runs/BackgroundJobs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/live/QuietErrorReporter.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -60,7 +67,7 @@ std::optional<QString> backgroundLocalAnswer(const QString& prompt, const QStrin
 
 } // namespace
 
-BackgroundJobs::BackgroundJobs(AgentEngine& engine) : m_engine(engine) {}
+BackgroundJobs::BackgroundJobs(const RunParts& parts) : m_parts(parts) {}
 
 void BackgroundJobs::keepToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
 {
@@ -90,56 +97,56 @@ void BackgroundJobs::cancelTokens(const std::optional<QUuid>& keep)
 void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& context,
                                      const std::optional<QString>& projectRoot)
 {
-    if (!m_engine.registry())
+    if (!m_parts.registry())
         return;
-    const AgentJob* found = backgroundFindJob(m_engine.live().jobs(), job.id);
+    const AgentJob* found = backgroundFindJob(m_parts.live.jobs(), job.id);
     // A job that was cancelled, or started in the meantime, is left alone.
     if (!found || found->status != JobStatus::queued)
         return;
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
-    QList<AgentJob> jobs = m_engine.live().jobs();
-    AgentJob& record = jobs[found - m_engine.live().jobs().constData()];
+    QList<AgentJob> jobs = m_parts.live.jobs();
+    AgentJob& record = jobs[found - m_parts.live.jobs().constData()];
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
     setJobs(jobs);
-    m_engine.runStatusLine().setRunning(true);
-    m_engine.runs().syncWorkerProgress();
-    m_engine.activity().syncWorkingTasks();
+    m_parts.runStatusLine.setRunning(true);
+    m_parts.runs.syncWorkerProgress();
+    m_parts.activity.syncWorkingTasks();
 
-    const std::optional<qint64> worker = m_engine.missions().hyperMission()
-        ? std::optional<qint64>(m_engine.missions().hyperWorkerJobMap().value(started.id, -1))
+    const std::optional<qint64> worker = m_parts.missions.hyperMission()
+        ? std::optional<qint64>(m_parts.missions.hyperWorkerJobMap().value(started.id, -1))
         : std::nullopt;
     if (worker && *worker >= 0) {
-        m_engine.activity().appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
-        m_engine.missions().setWorkerNodeStatus(*worker, QStringLiteral("running"));
-        m_engine.runs().missionEnd().markArmyWorkerRunning(*worker);
+        m_parts.activity.appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
+        m_parts.missions.setWorkerNodeStatus(*worker, QStringLiteral("running"));
+        m_parts.runs.missionEnd().markArmyWorkerRunning(*worker);
     }
 
-    if (m_engine.missions().activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
+    if (m_parts.missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                              QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        m_engine.chatRows().appendMessage(row);
+        m_parts.chatRows.appendMessage(row);
     }
-    m_engine.activity().logActivity(
+    m_parts.activity.logActivity(
         QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
-    m_engine.runStatusLine().update();
+    m_parts.runStatusLine.update();
 
     // The token goes in before the task starts: the run reads it as it begins.
     const auto token = std::make_shared<CancelToken>();
     m_tokens.insert(started.id, token);
     // A job with a task row is an agent task the user started beside the foreground run.
     const RunTaskKind kind =
-        m_engine.taskManager().taskForJobID(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
-    m_engine.runs().startTask(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
+        m_parts.taskManager.taskForJobID(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
+    m_parts.runs.startTask(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
 }
 
 QCoro::Task<void> BackgroundJobs::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
                                                     std::shared_ptr<CancelToken> token)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     // Held until the clean-up; its destructor gives it back on the ways out that never
     // reach the release below (the engine gone while the job worked).
     const CancelToken stop = *token;
@@ -169,21 +176,21 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobTask(AgentJob job, QString con
 QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
                                                       std::shared_ptr<CancelToken> token)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    const MissionCoordinator& missions = m_engine.missions();
+    const QPointer<QObject> self(&m_parts.owner);
+    const MissionCoordinator& missions = m_parts.missions;
     const bool missionJob = missions.isMissionJob(job.id);
     const std::optional<qint64> worker = missions.hyperWorkerJobMap().contains(job.id)
         ? std::optional<qint64>(missions.hyperWorkerJobMap().value(job.id))
         : std::nullopt;
     // A job with a task row is an agent task: the concurrent pipeline picks its own
     // model and route.
-    const bool concurrentTask = m_engine.taskManager().taskForJobID(job.id).has_value();
+    const bool concurrentTask = m_parts.taskManager.taskForJobID(job.id).has_value();
     if (concurrentTask && !missionJob && !worker) {
-        const ConcurrentPipelineEnd end = co_await m_engine.runs().runConcurrentPipeline(job.id, context, projectRoot);
+        const ConcurrentPipelineEnd end = co_await m_parts.runs.runConcurrentPipeline(job.id, context, projectRoot);
         if (!self || end.cancelled || token->isCancelled())
             co_return;
         finishJob(job.id, end.text, end.failed);
-        co_await m_engine.quietErrors().appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed, *token);
+        co_await m_parts.quietErrors.appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed, *token);
         co_return;
     }
 
@@ -195,7 +202,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
     if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
         light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {
         const QString text =
-            co_await m_engine.runs().missionEnd().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
+            co_await m_parts.runs.missionEnd().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
         if (!self)
             co_return;
         finishJob(job.id, text, false);
@@ -207,7 +214,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
         const std::optional<HyperMission>& mission = missions.hyperMission();
         const QString basePrompt = missionJob && mission && !mission->prompt.isEmpty() ? mission->prompt : job.prompt;
         const std::optional<ToolResult> planned =
-            co_await m_engine.agentLoop().localPlans().executeLocalPlan(basePrompt, projectRoot, job.id, false);
+            co_await m_parts.agentLoop.localPlans().executeLocalPlan(basePrompt, projectRoot, job.id, false);
         if (!self)
             co_return;
         if (planned) {
@@ -222,9 +229,9 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
 QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot,
                                                     ModelProfile profile, std::shared_ptr<CancelToken> token)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const DispatchedRunEnd end
-        = co_await m_engine.runs().awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+        = co_await m_parts.runs.awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (!self || end.kind == DispatchedRunEnd::Kind::engineGone || end.kind == DispatchedRunEnd::Kind::cancelled
         || token->isCancelled())
         co_return;
@@ -241,7 +248,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString wor
 
     // The loop failed: what this machine can still answer, before the error stands.
     auto localAnswer = [prompt = job.prompt, projectRoot] { return backgroundLocalAnswer(prompt, projectRoot); };
-    const std::optional<QString> answered = co_await runBlocking(&m_engine, std::move(localAnswer));
+    const std::optional<QString> answered = co_await runBlocking(&m_parts.owner, std::move(localAnswer));
     if (!self || token->isCancelled())
         co_return;
     if (answered) {
@@ -249,7 +256,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString wor
         co_return;
     }
     const std::optional<ToolResult> planned =
-        co_await m_engine.agentLoop().localPlans().executeLocalPlan(job.prompt, projectRoot, job.id, false);
+        co_await m_parts.agentLoop.localPlans().executeLocalPlan(job.prompt, projectRoot, job.id, false);
     if (!self || token->isCancelled())
         co_return;
     if (planned)
@@ -260,8 +267,8 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString wor
 
 QCoro::Task<ModelProfile> BackgroundJobs::backgroundJobProfile(AgentJob job)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    ModelRegistry* registry = m_engine.registry();
+    const QPointer<QObject> self(&m_parts.owner);
+    ModelRegistry* registry = m_parts.registry();
     ModelProfile profile = ModelProfile::composerFast();
     const QList<ModelProfile> profiles = registry ? registry->profiles() : QList<ModelProfile>();
     const auto own = std::find_if(profiles.cbegin(), profiles.cend(),
@@ -276,7 +283,7 @@ QCoro::Task<ModelProfile> BackgroundJobs::backgroundJobProfile(AgentJob job)
             co_return profile;
     }
 
-    const MissionCoordinator& missions = m_engine.missions();
+    const MissionCoordinator& missions = m_parts.missions;
     const std::optional<HyperMission>& mission = missions.hyperMission();
     if (!StudioPreferences::shared().useAllModelsEnabled() || !missions.hyperWorkerJobMap().contains(job.id)
         || !mission)
@@ -287,11 +294,11 @@ QCoro::Task<ModelProfile> BackgroundJobs::backgroundJobProfile(AgentJob job)
     const QString slicePrompt = mission->workerPrompts.at(worker);
     const QString masterPrompt = mission->prompt;
     const ModelProfile assigned
-        = co_await m_engine.missionLaunch().profileForWorkerJob(slicePrompt, int(worker), profile, masterPrompt);
+        = co_await m_parts.missionLaunch.profileForWorkerJob(slicePrompt, int(worker), profile, masterPrompt);
     if (!self)
         co_return assigned;
     // The record names the model; the work goes on with the prompt the job started with.
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     for (AgentJob& record : jobs) {
         if (record.id == job.id) {
             record.prompt = WorkerSlicePlan::assignedModelHeader(assigned, slicePrompt);
@@ -306,15 +313,15 @@ void BackgroundJobs::endBackgroundJobTask(const QUuid& jobID, const std::shared_
 {
     if (m_tokens.value(jobID) == token)
         m_tokens.remove(jobID);
-    m_engine.runStatusLine().setRunning(m_engine.runs().hasActiveAgentWork());
-    m_engine.runs().syncWorkerProgress();
-    if (const auto drain = m_engine.missions().queueDrainContext()) {
+    m_parts.runStatusLine.setRunning(m_parts.runs.hasActiveAgentWork());
+    m_parts.runs.syncWorkerProgress();
+    if (const auto drain = m_parts.missions.queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_engine.runs().watchdogs().failStuckBackgroundJobs();
+        m_parts.runs.watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
-    m_engine.runs().missionEnd().checkMissionComplete();
-    m_engine.runStatusLine().update();
+    m_parts.runs.missionEnd().checkMissionComplete();
+    m_parts.runStatusLine.update();
 }
 
 AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
@@ -329,9 +336,9 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
     job.status = JobStatus::queued;
     job.maxSteps = maxSteps;
     job.isBackground = true;
-    job.origin = m_engine.runs().runOrigin(std::nullopt);
+    job.origin = m_parts.runs.runOrigin(std::nullopt);
     job.createdAt = Clock::shared().now();
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     jobs.prepend(job);
     setJobs(jobs);
     return job;
@@ -340,12 +347,12 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
 void BackgroundJobs::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
     // The foreground gives its slot to the workers it queued; the run itself goes on.
-    m_engine.runs().foreground().leaveBusy();
-    m_engine.runStatusLine().setRunning(true);
+    m_parts.runs.foreground().leaveBusy();
+    m_parts.runStatusLine.setRunning(true);
     processQueue(context, drainRoot, true);
 }
 
 void BackgroundJobs::setJobs(const QList<AgentJob>& jobs)
 {
-    m_engine.live().setJobs(jobs);
+    m_parts.live.setJobs(jobs);
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
+struct RunParts;
 class CancelToken;
 
 // The background jobs of the job list: their tokens by job id, the queue that starts
@@ -21,7 +21,7 @@ class CancelToken;
 // thread only.
 class BackgroundJobs {
 public:
-    explicit BackgroundJobs(AgentEngine& engine);
+    explicit BackgroundJobs(const RunParts& parts);
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
@@ -104,7 +104,7 @@ private:
     // The result card, activity, notice, status line and log of an ended job.
     void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
 
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
     // The tokens of the jobs and agent tasks that run, by job id.
     QHash<QUuid, std::shared_ptr<CancelToken>> m_tokens;
 };

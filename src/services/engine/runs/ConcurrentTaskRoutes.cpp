@@ -1,7 +1,9 @@
 #include "services/engine/runs/ConcurrentTaskRoutes.h"
 
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/QuietErrorReporter.h"
+#include "services/engine/live/TaskLiveLines.h"
 #include "services/engine/AgentSessionStats.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
@@ -43,7 +45,7 @@ ConcurrentTaskRoutes::Route ConcurrentTaskRoutes::routeFor(MasterTaskIntent::Kin
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::run(ConcurrentTaskRun task)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const Route route = routeFor(MasterTaskIntent::resolve(task.job.prompt, task.root).kind.tag, task.job.prompt);
     switch (route) {
     case Route::scaffold:
@@ -52,7 +54,7 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::run(ConcurrentTaskRun t
     case Route::codeEdit:
         co_return co_await codeEdit(std::move(task));
     case Route::writing: {
-        const std::optional<QString> reply = co_await m_engine.foregroundWalk().replyWriter().creativeWritingReply(
+        const std::optional<QString> reply = co_await m_parts.foregroundWalk.replyWriter().creativeWritingReply(
             task.job.prompt, task.profile, task.cancel);
         if (!self)
             throw AwaitingObjectGone{};
@@ -68,15 +70,15 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::run(ConcurrentTaskRun t
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::scaffoldOrImage(ConcurrentTaskRun task, Route route)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const bool scaffold = route == Route::scaffold;
     if (scaffold)
-        m_engine.taskLines().taskTouchLive(task.job.id,
+        m_parts.taskLines.taskTouchLive(task.job.id,
                                            QStringLiteral("Scaffolding ") + task.parsed.workerProjectTitle(),
                                            task.parsed.workerProjectTitle());
     else
-        m_engine.taskLines().taskTouchLive(task.job.id, QStringLiteral("Generating image…"));
-    const std::optional<ToolResult> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+        m_parts.taskLines.taskTouchLive(task.job.id, QStringLiteral("Generating image…"));
+    const std::optional<ToolResult> summary = co_await m_parts.agentLoop.localPlans().executeLocalPlan(
         task.job.prompt, task.root, task.job.id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
@@ -89,14 +91,14 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::scaffoldOrImage(Concurr
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::codeEdit(ConcurrentTaskRun task)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const QUuid id = task.job.id;
-    m_engine.taskLines().taskTouchLive(id, task.parsed.initialWorkerSubStatus(), task.parsed.workerProjectTitle());
-    m_engine.taskLines().taskPushThinking(id, QStringLiteral("Code edit — read → edit_file → build (no Ruvev Odiz)"),
+    m_parts.taskLines.taskTouchLive(id, task.parsed.initialWorkerSubStatus(), task.parsed.workerProjectTitle());
+    m_parts.taskLines.taskPushThinking(id, QStringLiteral("Code edit — read → edit_file → build (no Ruvev Odiz)"),
                                           AgentThinkingLineKind::action);
     // The plan check reads this run's own counters.
     auto stats = std::make_shared<AgentSessionStats>();
-    const DispatchedRunEnd end = co_await m_engine.runs().awaitDispatchedRun(
+    const DispatchedRunEnd end = co_await m_parts.runs.awaitDispatchedRun(
         task.loopPrompt, task.root, AgentMode::fast, task.profile, id, task.attachments, task.inferred, stats);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         throw AwaitingObjectGone{};
@@ -105,9 +107,9 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::codeEdit(ConcurrentTask
     if (end.kind == DispatchedRunEnd::Kind::failed)
         co_return co_await quietFailure(std::move(task), end.text);
 
-    const PlanFulfillment plan = m_engine.agentLoop().codeEditPlanFulfilled(task.job.prompt, task.root, *stats);
-    const OnCompleteOutcome onComplete = co_await m_engine.agentLoop().onComplete().fulfillOnCompleteActions(
-        task.root, false, task.parsed, id, m_engine.taskManager().fulfilledActions(id));
+    const PlanFulfillment plan = m_parts.agentLoop.codeEditPlanFulfilled(task.job.prompt, task.root, *stats);
+    const OnCompleteOutcome onComplete = co_await m_parts.agentLoop.onComplete().fulfillOnCompleteActions(
+        task.root, false, task.parsed, id, m_parts.taskManager.fulfilledActions(id));
     if (!self)
         throw AwaitingObjectGone{};
     QString text = end.text;
@@ -119,17 +121,17 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::codeEdit(ConcurrentTask
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun task)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const QUuid id = task.job.id;
-    m_engine.taskLines().taskTouchLive(id, QStringLiteral("Running tools…"));
-    const std::optional<ToolResult> summary = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+    m_parts.taskLines.taskTouchLive(id, QStringLiteral("Running tools…"));
+    const std::optional<ToolResult> summary = co_await m_parts.agentLoop.localPlans().executeLocalPlan(
         task.job.prompt, task.root, id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (summary)
         co_return co_await withOnComplete(task, summary->text, !summary->ok);
 
-    const DispatchedRunEnd end = co_await m_engine.runs().awaitDispatchedRun(
+    const DispatchedRunEnd end = co_await m_parts.runs.awaitDispatchedRun(
         task.loopPrompt, task.root, task.job.mode, task.profile, id, task.attachments, task.inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         throw AwaitingObjectGone{};
@@ -141,7 +143,7 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
         co_return co_await withOnComplete(task, end.text, false);
 
     // The loop failed: the local plan gets one more try before the error stands.
-    const std::optional<ToolResult> retried = co_await m_engine.agentLoop().localPlans().executeLocalPlan(
+    const std::optional<ToolResult> retried = co_await m_parts.agentLoop.localPlans().executeLocalPlan(
         task.job.prompt, task.root, id, false, task.attachments, task.inferred);
     if (!self)
         throw AwaitingObjectGone{};
@@ -153,10 +155,10 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::withOnComplete(ConcurrentTaskRun task, QString text,
                                                                         bool failed)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const QUuid id = task.job.id;
-    const OnCompleteOutcome onComplete = co_await m_engine.agentLoop().onComplete().fulfillOnCompleteActions(
-        task.root, false, task.parsed, id, m_engine.taskManager().fulfilledActions(id));
+    const OnCompleteOutcome onComplete = co_await m_parts.agentLoop.onComplete().fulfillOnCompleteActions(
+        task.root, false, task.parsed, id, m_parts.taskManager.fulfilledActions(id));
     if (!self)
         throw AwaitingObjectGone{};
     // Actions the request never asked for cannot fail it.
@@ -166,9 +168,9 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::withOnComplete(Concurre
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::quietFailure(ConcurrentTaskRun task, QString errorDescription)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     const std::optional<QString> detail =
-        co_await m_engine.quietErrors().silentFixOrErrorDetail(errorDescription, task.root, task.cancel);
+        co_await m_parts.quietErrors.silentFixOrErrorDetail(errorDescription, task.root, task.cancel);
     if (!self)
         throw AwaitingObjectGone{};
     if (detail)

@@ -13,7 +13,7 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+struct RunParts;
 struct ConcurrentPipelineEnd;
 
 // One concurrent agent task's work, as its pipeline hands it over.
@@ -37,7 +37,7 @@ struct ConcurrentTaskRun {
 // Main thread only.
 class ConcurrentTaskRoutes {
 public:
-    explicit ConcurrentTaskRoutes(AgentEngine& engine) : m_engine(engine) {}
+    explicit ConcurrentTaskRoutes(const RunParts& parts) : m_parts(parts) {}
 
     QCoro::Task<ConcurrentPipelineEnd> run(ConcurrentTaskRun task);
 
@@ -56,5 +56,5 @@ private:
     // or, when it dealt with the error, an empty failed result beside its calm line.
     QCoro::Task<ConcurrentPipelineEnd> quietFailure(ConcurrentTaskRun task, QString errorDescription);
 
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
 };

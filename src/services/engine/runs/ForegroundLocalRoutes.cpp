@@ -7,7 +7,10 @@
 #include "platform/Text.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/chat/ChatSelfLearnStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/projects/ProjectReadiness.h"
@@ -32,10 +35,10 @@ QString localRouteIcon(bool success)
     return success ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.circle.fill");
 }
 
-void localRouteProgress(AgentEngine& engine, const ForegroundRun& run, double fraction, const QString& phase,
+void localRouteProgress(const ForegroundParts& parts, const ForegroundRun& run, double fraction, const QString& phase,
                         const QString& detail)
 {
-    engine.progress().apply(fraction, phase, detail, run.profile.name);
+    parts.progress.apply(fraction, phase, detail, run.profile.name);
 }
 
 // The folder "run it" launches: the run's folder when it holds an Xcode project, else
@@ -49,110 +52,110 @@ QString localRouteRunTarget(const QString& root)
 
 } // namespace
 
-QCoro::Task<bool> informationReply(AgentEngine* engine, std::shared_ptr<ForegroundRun> run)
+QCoro::Task<bool> informationReply(const ForegroundParts* parts, std::shared_ptr<ForegroundRun> run)
 {
-    const QPointer<AgentEngine> self(engine);
-    ModelRegistry* registry = engine->registry();
+    const QPointer<QObject> self(&parts->owner);
+    ModelRegistry* registry = parts->registry();
     if (!registry)
         co_return false;
     const std::optional<QString> reply = co_await InfoQueryRouter::reply(run->prompt, run->profile, registry, run->mode);
     if (!self || !reply)
         co_return false;
-    engine->activity().pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
-    engine->sessions().appendAppMessage(*reply);
-    engine->activity().logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
+    parts->activity.pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
+    parts->sessions.appendAppMessage(*reply);
+    parts->activity.logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
                                    Text::prefix(run->prompt, kLocalRouteInfoDetailLength));
-    localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant info"));
+    localRouteProgress(*parts, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant info"));
     co_return true;
 }
 
-bool instantReply(AgentEngine& engine, ForegroundRun& run)
+bool instantReply(const ForegroundParts& parts, ForegroundRun& run)
 {
     const std::optional<QString> reply = LocalIntentRouter::instantReply(run.prompt);
     if (!reply)
         return false;
-    engine.sessions().appendAppMessage(*reply);
-    engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
+    parts.sessions.appendAppMessage(*reply);
+    parts.activity.logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
     if (LocalIntentRouter::looksLikeCasualChat(run.lower))
         ChatSelfLearnStore::record(run.prompt, QStringLiteral("chat"), true, QStringLiteral("casual"));
-    localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant reply"));
+    localRouteProgress(parts, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant reply"));
     return true;
 }
 
-QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun> run)
+QCoro::Task<void> runOrLaunch(const ForegroundParts* parts, std::shared_ptr<ForegroundRun> run)
 {
-    const QPointer<AgentEngine> self(engine);
+    const QPointer<QObject> self(&parts->owner);
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.runOnlyLocal"), run->prompt);
-    engine->activity().pushThinking(QStringLiteral("Run/launch — local tools only (no AI)"), AgentThinkingLineKind::action);
-    localRouteProgress(*engine, *run, 0.15, QStringLiteral("Launching"), QStringLiteral("Run it — no model wait"));
+    parts->activity.pushThinking(QStringLiteral("Run/launch — local tools only (no AI)"), AgentThinkingLineKind::action);
+    localRouteProgress(*parts, *run, 0.15, QStringLiteral("Launching"), QStringLiteral("Run it — no model wait"));
 
     const QString target = localRouteRunTarget(run->root);
     const std::optional<ToolResult> summary =
-        co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, target, std::nullopt, true, run->attachments, run->inferred);
+        co_await parts->agentLoop.localPlans().executeLocalPlan(run->prompt, target, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     if (!summary) {
-        engine->sessions().appendAppMessage(
+        parts->sessions.appendAppMessage(
             QStringLiteral("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen "
                            "**Repositories** and pick a project (e.g. RovevovovareRurEvirori), "
                            "then say **run it** again."));
-        localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("No runnable project"));
+        localRouteProgress(*parts, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("No runnable project"));
         run->failed = true;
         co_return;
     }
     const bool success = summary->ok;
     run->resultText = summary->text;
-    engine->sessions().appendAppMessage(summary->text);
-    engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
-    localRouteProgress(*engine, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    parts->sessions.appendAppMessage(summary->text);
+    parts->activity.logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
+    localRouteProgress(*parts, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
     run->failed = !success;
 }
 
-bool projectStatus(AgentEngine& engine, ForegroundRun& run)
+bool projectStatus(const ForegroundParts& parts, ForegroundRun& run)
 {
     const std::optional<QString> reply = ProjectBuildStatus::instantReply(run.prompt, run.root);
     if (!reply)
         return false;
-    engine.sessions().appendAppMessage(*reply);
-    engine.activity().logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
-    localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Project check"));
+    parts.sessions.appendAppMessage(*reply);
+    parts.activity.logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
+    localRouteProgress(parts, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Project check"));
     return true;
 }
 
-QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<ForegroundRun> run)
+QCoro::Task<void> directScaffold(const ForegroundParts* parts, std::shared_ptr<ForegroundRun> run)
 {
-    const QPointer<AgentEngine> self(engine);
+    const QPointer<QObject> self(&parts->owner);
     const MasterTaskIntent& intent = run->secondIntent;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.directScaffoldFirst"), run->prompt);
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(run->lower))
-        engine->activity().appendThought(note, AgentThoughtPhase::reasoning);
-    engine->sessions().appendAppMessage(intent.chatAnnouncement());
+        parts->activity.appendThought(note, AgentThoughtPhase::reasoning);
+    parts->sessions.appendAppMessage(intent.chatAnnouncement());
     const QString status = intent.userFacingStatus();
-    localRouteProgress(*engine, *run, 0.08, QStringLiteral("Scaffolding"), status);
-    engine->activity().pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
+    localRouteProgress(*parts, *run, 0.08, QStringLiteral("Scaffolding"), status);
+    parts->activity.pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
                                     AgentThinkingLineKind::action);
 
     const std::optional<ToolResult> summary =
-        co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+        co_await parts->agentLoop.localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     if (summary) {
         const bool success = summary->ok;
         run->resultText = summary->text;
-        engine->sessions().appendAppMessage(summary->text);
-        engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
+        parts->sessions.appendAppMessage(summary->text);
+        parts->activity.logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
-            localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
+            localRouteProgress(*parts, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
         else
-            localRouteProgress(*engine, *run, 1.0, QStringLiteral("Incomplete"), QStringLiteral("Scaffold incomplete"));
+            localRouteProgress(*parts, *run, 1.0, QStringLiteral("Incomplete"), QStringLiteral("Scaffold incomplete"));
         run->failed = !success;
         co_return;
     }
 
     run->failed = true;
     bool ollamaAnswered = false;
-    if (QPointer<ModelRegistry> registry = engine->registry()) {
+    if (QPointer<ModelRegistry> registry = parts->registry()) {
         ollamaAnswered = co_await registry->anyOllamaReachable();
         if (!self)
             co_return;
@@ -164,8 +167,8 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
             + QStringLiteral(" is offline — direct scaffolds still use xcodebuild ") + PlatformWords::onThisMachine()
             + QLatin1Char('.');
     run->resultText = message;
-    engine->sessions().appendAppMessage(message);
-    localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));
+    parts->sessions.appendAppMessage(message);
+    localRouteProgress(*parts, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));
 }
 
 } // namespace ForegroundLocalRoutes

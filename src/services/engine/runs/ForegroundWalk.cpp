@@ -8,7 +8,8 @@
 #include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundLocalRoutes.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -82,27 +83,27 @@ void bodyReadRequest(ForegroundRun& run)
 
 } // namespace
 
-ForegroundWalk::ForegroundWalk(AgentEngine& engine)
-    : m_engine(engine)
-    , m_imageWriting(engine)
-    , m_codeEdit(engine)
-    , m_directBuild(engine)
-    , m_researchFirst(engine)
-    , m_workers(engine)
-    , m_chatReplies(engine)
-    , m_planOptions(engine)
-    , m_agentLoop(engine)
-    , m_replyWriter(engine)
+ForegroundWalk::ForegroundWalk(ForegroundParts parts)
+    : m_parts(std::move(parts))
+    , m_imageWriting(m_parts, *this)
+    , m_codeEdit(m_parts, *this)
+    , m_directBuild(m_parts, *this)
+    , m_researchFirst(m_parts, *this)
+    , m_workers(m_parts, *this)
+    , m_chatReplies(m_parts, *this)
+    , m_planOptions(m_parts)
+    , m_agentLoop(m_parts, *this)
+    , m_replyWriter(m_parts)
 {
 }
 
 QCoro::Task<void> ForegroundWalk::walkRoutes(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine* engine = &m_engine;
-    const QPointer<AgentEngine> self(engine);
+    const ForegroundParts* parts = &m_parts;
+    const QPointer<QObject> self(&parts->owner);
     using Tag = MasterTaskIntent::KindTag;
     const QString& lower = run->lower;
-    const bool hasRegistry = engine->registry() != nullptr;
+    const bool hasRegistry = parts->registry() != nullptr;
 
     run->resultText.reset();
     run->failed = false;
@@ -116,18 +117,18 @@ QCoro::Task<void> ForegroundWalk::walkRoutes(std::shared_ptr<ForegroundRun> run)
     // The quick answers: none of them waits for a model.
     const bool researchFirst = LocalIntentRouter::prefersResearchFirstAIBuild(lower);
     if (hasRegistry && run->attachments.isEmpty() && !researchFirst) {
-        const bool answered = co_await ForegroundLocalRoutes::informationReply(engine, run);
+        const bool answered = co_await ForegroundLocalRoutes::informationReply(parts, run);
         if (!self || answered || run->cancelled())
             co_return;
     }
-    if (ForegroundLocalRoutes::instantReply(*engine, *run))
+    if (ForegroundLocalRoutes::instantReply(*parts, *run))
         co_return;
     if (run->attachments.isEmpty() && LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
-        co_await ForegroundLocalRoutes::runOrLaunch(engine, run);
+        co_await ForegroundLocalRoutes::runOrLaunch(parts, run);
         co_return;
     }
     if (!LocalIntentRouter::looksLikeVodozevSelfWork(lower) && !lower.contains(QLatin1String("duzive"))
-        && ForegroundLocalRoutes::projectStatus(*engine, *run))
+        && ForegroundLocalRoutes::projectStatus(*parts, *run))
         co_return;
 
     bodyReadRequest(*run);
@@ -136,12 +137,12 @@ QCoro::Task<void> ForegroundWalk::walkRoutes(std::shared_ptr<ForegroundRun> run)
 
 QCoro::Task<void> ForegroundWalk::walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     using Tag = MasterTaskIntent::KindTag;
     const QString& lower = run->lower;
     const Tag kind = run->secondIntent.kind.tag;
     if (kind == Tag::directScaffold && !run->aiDirectBuild) {
-        co_await ForegroundLocalRoutes::directScaffold(&m_engine, run);
+        co_await ForegroundLocalRoutes::directScaffold(&m_parts, run);
         co_return;
     }
     // Three routes may decline after they started; the walk then goes on, unless the run
@@ -177,12 +178,13 @@ QCoro::Task<void> ForegroundWalk::walkBuildRoutes(std::shared_ptr<ForegroundRun>
 
 QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRun> run)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     // A run that has to wait says why and for how long at most, in the status line.
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
-    const ResourceThrottleMonitor::WaitNotice showWait = [self](const QString& line) {
+    RunStatusLine* status = &m_parts.runStatusLine;
+    const ResourceThrottleMonitor::WaitNotice showWait = [self, status](const QString& line) {
         if (self)
-            self->runStatusLine().show(line);
+            status->show(line);
     };
     const CancelToken stop = run->token ? *run->token : CancelToken();
     // Held until after the closing step; its destructor gives the slot back on the

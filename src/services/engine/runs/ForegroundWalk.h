@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/routes/AgentLoopRoute.h"
 #include "services/engine/runs/routes/ChatReplyRoutes.h"
 #include "services/engine/runs/routes/ChatReplyWriter.h"
@@ -14,7 +15,6 @@
 #include <QString>
 #include <memory>
 
-class AgentEngine;
 struct ForegroundRun;
 
 // The foreground run after its start: the ordered walk of the route table, the routes it
@@ -24,7 +24,7 @@ struct ForegroundRun;
 // other through the walk. Holds no state of its own; main thread only.
 class ForegroundWalk {
 public:
-    explicit ForegroundWalk(AgentEngine& engine);
+    explicit ForegroundWalk(ForegroundParts parts);
     ForegroundWalk(const ForegroundWalk&) = delete;
     ForegroundWalk& operator=(const ForegroundWalk&) = delete;
 
@@ -38,6 +38,9 @@ public:
     QCoro::Task<void> handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer);
     // The one closing step of every foreground run, whatever ended it.
     void closeForegroundRun(ForegroundRun& run);
+
+    // The engine's parts the walk and its routes work with; the local routes take them.
+    const ForegroundParts& parts() const { return m_parts; }
 
     // ---- the routes the walk takes ----
     ImageWritingRoutes& imageWriting() { return m_imageWriting; }
@@ -58,7 +61,7 @@ private:
     // The routes after the quick answers, in order, from the direct scaffold on.
     QCoro::Task<void> walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst);
 
-    AgentEngine& m_engine;
+    ForegroundParts m_parts;
     ImageWritingRoutes m_imageWriting;
     CodeEditRoute m_codeEdit;
     DirectBuildRoute m_directBuild;

@@ -6,7 +6,16 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/ConnectionCheck.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/ReasoningStream.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/SecretRedactor.h"
@@ -38,22 +47,22 @@ bool closeIsBuildLike(const ForegroundRun& run)
 
 QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer)
 {
-    const QPointer<AgentEngine> self(&m_engine);
+    const QPointer<QObject> self(&m_parts.owner);
     RouteDiagnostics::e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
-    m_engine.reasoningStream().finalizeStreamingChat(answer);
+    m_parts.reasoningStream.finalizeStreamingChat(answer);
     if (run->cancelled())
         co_return;
-    m_engine.sessions().appendSessionSummary(true);
+    m_parts.sessions.appendSessionSummary(true);
 
     const bool buildLike = closeIsBuildLike(*run);
     const QString root = run->root;
     if (buildLike && !root.isEmpty() && QFileInfo(PathText::join(root, QStringLiteral("project.yml"))).isFile()) {
-        const bool functional = co_await m_engine.agentLoop().implementationGate().ensureProjectFunctionalGate(root, run->prompt, run->profile);
+        const bool functional = co_await m_parts.agentLoop.implementationGate().ensureProjectFunctionalGate(root, run->prompt, run->profile);
         if (!self)
             co_return;
         if (!functional) {
             run->failed = true;
-            m_engine.progress().apply(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
+            m_parts.progress.apply(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
                           run->profile.name);
             co_return;
         }
@@ -63,30 +72,30 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
         if (buildLike) {
             run->failed = true;
             run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
-            m_engine.sessions().appendAppMessage(*run->resultText);
+            m_parts.sessions.appendAppMessage(*run->resultText);
         }
         co_return;
     }
 
     run->resultText = answer;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, answer);
-    m_engine.activity().logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
+    m_parts.sessions.appendChatMessage(ChatMessageRole::assistant, answer);
+    m_parts.activity.logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
     if (!buildLike)
         co_return;
 
-    const OnCompleteOutcome outcome = co_await m_engine.agentLoop().onComplete().fulfillOnCompleteActions(root, true);
+    const OnCompleteOutcome outcome = co_await m_parts.agentLoop.onComplete().fulfillOnCompleteActions(root, true);
     if (!self)
         co_return;
     if (!outcome.summary.isEmpty()) {
         const QString combined = run->resultText.value_or(answer) + QStringLiteral("\n\n") + outcome.summary;
         run->resultText = combined;
-        QList<ChatMessage> rows = m_engine.live().messages();
+        QList<ChatMessage> rows = m_parts.live.messages();
         const auto newest = std::find_if(rows.rbegin(), rows.rend(), [](const ChatMessage& row) {
             return row.role == ChatMessageRole::assistant;
         });
         if (newest != rows.rend()) {
             newest->text = combined;
-            m_engine.chatRows().setMessages(rows);
+            m_parts.chatRows.setMessages(rows);
         }
     }
     if (!outcome.succeeded)
@@ -95,62 +104,62 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
 
 void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
 {
-    AgentEngine& engine = m_engine;
-    const LiveState& live = engine.live();
+    const ForegroundParts& parts = m_parts;
+    const LiveState& live = parts.live;
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = engine.runs().foreground().owns(run.token);
+    const bool ownsForeground = parts.runs.foreground().owns(run.token);
     if (!ownsForeground) {
-        engine.sessions().persistCurrentSession(run.root);
+        parts.sessions.persistCurrentSession(run.root);
         return;
     }
 
-    const auto remainingWork = [&engine, &live] {
-        return engine.runs().background().hasTokens()
+    const auto remainingWork = [&parts, &live] {
+        return parts.runs.background().hasTokens()
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    engine.runs().foreground().release(run.token);
-    engine.runStatusLine().setRunning(remainingWork());
-    engine.sessions().persistCurrentSession(run.root);
-    engine.runs().thinking().finishThinking(run.resultText, run.failed);
+    parts.runs.foreground().release(run.token);
+    parts.runStatusLine.setRunning(remainingWork());
+    parts.sessions.persistCurrentSession(run.root);
+    parts.runs.thinking().finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
         if (!cancelled && !run.failed)
-            engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),
+            parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),
                                  run.profile.name);
         else if (!cancelled)
-            engine.progress().apply(1.0, QStringLiteral("Incomplete"),
+            parts.progress.apply(1.0, QStringLiteral("Incomplete"),
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
-        engine.runStatusLine().setRunning(false);
-        engine.progress().setJobProgress(engine.runs().idleProgressSnapshot());
+        parts.runStatusLine.setRunning(false);
+        parts.progress.setJobProgress(parts.runs.idleProgressSnapshot());
         const QString& status = live.statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
-            engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
+            parts.runStatusLine.show(QStringLiteral("Done — press ↩ to send next task"));
     }
-    engine.runStatusLine().update();
+    parts.runStatusLine.update();
 
-    if (const std::optional<QUuid> todo = engine.runs().todos().takeActiveTask()) {
+    if (const std::optional<QUuid> todo = parts.runs.todos().takeActiveTask()) {
         if (run.failed)
-            engine.runs().todos().queue().markFailed(*todo);
+            parts.runs.todos().queue().markFailed(*todo);
         else
-            engine.runs().todos().queue().markCompleted(*todo);
+            parts.runs.todos().queue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    engine.runs().queued().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    engine.runs().todos().maybeStartNextUserTask();
+    parts.runs.queued().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    parts.runs.todos().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
-        &engine,
-        [&engine] {
-            engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, engine.connectionCheck().pingServer());
+        &parts.owner,
+        [&parts] {
+            parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, parts.connectionCheck.pingServer());
         },
         Qt::QueuedConnection);
     if (!remainingWork())
         // Masked before it is cut, so that no part of a secret is left to show.
-        engine.runs().notifyCompleteIfNeeded(
+        parts.runs.notifyCompleteIfNeeded(
             Text::prefix(SecretRedactor::redact(run.prompt), kCloseNotifyTitleLength));
 }

@@ -9,15 +9,21 @@
 
 RunController::RunController(AgentEngine& engine)
     : m_engine(engine)
-    , m_background(engine)
-    , m_todos(engine)
-    , m_queued(engine.live(), engine.chatPanel(), engine.runStatusLine(), engine, [this] { stop(); },
+    , m_parts{{engine, engine.live(), engine.chatRows(), engine.runStatusLine(), engine.activity(), engine.progress(),
+                engine.progressPulse(), engine.reasoningStream(), engine.quietErrors(), engine.workPresenter(),
+                engine.connectionCheck(), engine.sessions(), engine.agentLoop(), engine.missions(),
+                engine.missionLaunch(), *this, [&engine] { return engine.registry(); }},
+               engine.taskLines(), engine.trace(), engine.heartbeat(), engine.chatPanel(), engine.taskManager(),
+               engine.missionProgress(), engine.foregroundWalk(), engine.workspaceActions(), engine.hostServices(),
                [&engine](const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
-                         RequestOrigin origin) { engine.send(prompt, context, projectRoot, mode, profile, false, origin); })
-    , m_watchdogs(engine)
+                         RequestOrigin origin) { engine.send(prompt, context, projectRoot, mode, profile, false, origin); }}
+    , m_background(m_parts)
+    , m_todos(m_parts)
+    , m_queued(engine.live(), engine.chatPanel(), engine.runStatusLine(), engine, [this] { stop(); }, m_parts.send)
+    , m_watchdogs(m_parts)
     , m_missionEnd(engine)
-    , m_thinking(engine)
+    , m_thinking(m_parts)
     , m_planChoice(engine.live(), engine.chatRows(), engine.activity(), engine.progressPulse(), engine,
                    [&engine] { engine.sessions().persistCurrentSession(engine.sessions().lastSessionProjectPath()); })
 {

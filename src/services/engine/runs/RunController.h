@@ -6,6 +6,7 @@
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/QueuedPrompt.h"
 #include "services/engine/runs/RunCommands.h"
+#include "services/engine/runs/RunParts.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
 #include "services/engine/runs/RunWatchdogs.h"
@@ -181,6 +182,8 @@ private:
     void dropMissionBookkeeping();
 
     AgentEngine& m_engine;
+    // What the runs' parts below work with.
+    const RunParts m_parts;
 
     ForegroundRunner m_foreground;
     BackgroundJobs m_background;

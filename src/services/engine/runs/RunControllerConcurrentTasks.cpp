@@ -134,7 +134,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
                           DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
                           std::move(attachments), std::move(inferred), token ? *token : CancelToken()};
-    ConcurrentTaskRoutes routes(m_engine);
+    ConcurrentTaskRoutes routes(m_parts);
     ConcurrentPipelineEnd end;
     try {
         end = co_await routes.run(std::move(run));

@@ -4,7 +4,13 @@
 
 #include "services/engine/runs/RunWatchdogs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -54,50 +60,50 @@ const QString kWatchdogWorkerTimeoutResult =
 
 void RunWatchdogs::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs());
+    const bool workActive = m_parts.runs.background().hasTokens() || watchdogAnyJobActive(m_parts.live.jobs());
 
-    if (m_engine.runs().foreground().busy() && m_engine.runs().foreground().startedAt()) {
+    if (m_parts.runs.foreground().busy() && m_parts.runs.foreground().startedAt()) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_engine.runs().lastRunMode()));
-        if (watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), Clock::shared().now()) > limit) {
-            m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            m_engine.runs().foreground().abandon();
-            m_engine.runs().foreground().closeTaskRow();
-            m_engine.runStatusLine().setRunning(workActive || m_engine.taskManager().runningCount() > 0);
-            m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
-            m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_parts.runs.lastRunMode()));
+        if (watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), Clock::shared().now()) > limit) {
+            m_parts.activity.appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
+            m_parts.runs.foreground().abandon();
+            m_parts.runs.foreground().closeTaskRow();
+            m_parts.runStatusLine.setRunning(workActive || m_parts.taskManager.runningCount() > 0);
+            m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
+            m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
-    if (m_engine.live().isRunning() && !m_engine.runs().foreground().busy() && !workActive && m_engine.taskManager().runningCount() < 1) {
-        m_engine.runStatusLine().setRunning(false);
-        m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
-        m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send"));
+    if (m_parts.live.isRunning() && !m_parts.runs.foreground().busy() && !workActive && m_parts.taskManager.runningCount() < 1) {
+        m_parts.runStatusLine.setRunning(false);
+        m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
+        m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
-    const JobProgressSnapshot& progress = m_engine.live().jobProgress();
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_engine.runs().foreground().busy()
-        && !m_engine.live().isRunning())
-        m_engine.progress().setJobProgress(m_engine.runs().idleProgressSnapshot());
+    const JobProgressSnapshot& progress = m_parts.live.jobProgress();
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_parts.runs.foreground().busy()
+        && !m_parts.live.isRunning())
+        m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
 }
 
 void RunWatchdogs::clearStuckForegroundRunIfNeeded()
 {
     failStuckBackgroundJobs();
-    if (!m_engine.runs().foreground().busy() || !m_engine.runs().foreground().startedAt())
+    if (!m_parts.runs.foreground().busy() || !m_parts.runs.foreground().startedAt())
         return;
-    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_engine.runs().lastRunMode()));
-    if (watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), Clock::shared().now()) <= limit)
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_parts.runs.lastRunMode()));
+    if (watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), Clock::shared().now()) <= limit)
         return;
-    m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
+    m_parts.activity.appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
-    m_engine.runs().foreground().abandon();
-    m_engine.runStatusLine().setRunning(m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
-    m_engine.runStatusLine().show(QStringLiteral("Ready — press ↩ to send"));
-    m_engine.runStatusLine().update();
+    m_parts.runs.foreground().abandon();
+    m_parts.runStatusLine.setRunning(m_parts.runs.background().hasTokens() || watchdogAnyJobActive(m_parts.live.jobs()));
+    m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
+    m_parts.runStatusLine.update();
 }
 
 void RunWatchdogs::failStuckBackgroundJobs()
@@ -105,45 +111,45 @@ void RunWatchdogs::failStuckBackgroundJobs()
     const QDateTime now = Clock::shared().now();
     const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
-    if (m_engine.runs().foreground().busy() && m_engine.runs().foreground().startedAt()) {
-        const double age = watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), now);
+    if (m_parts.runs.foreground().busy() && m_parts.runs.foreground().startedAt()) {
+        const double age = watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
-            m_engine.activity().appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
-            m_engine.runs().stop();
+            m_parts.activity.appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
+            m_parts.runs.stop();
             // Asked again: the stop may have changed nothing here, but the hint should
             // match the provider the user will retry with.
             const QString hint = FrontierModelStore::isActive()
                 ? QStringLiteral("Model is slow — press Stop, then retry or check Settings → Models.")
                 : QStringLiteral("Local build hit the time limit — press Stop and retry, or raise "
                                  "duzive.local.stepTimeoutSec.");
-            m_engine.sessions().appendAppMessage(
+            m_parts.sessions.appendAppMessage(
                 QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
                     + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
                     + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
             return;
         }
 
-        const JobProgressSnapshot& progress = m_engine.live().jobProgress();
+        const JobProgressSnapshot& progress = m_parts.live.jobProgress();
         if (age > RunLimits::kPlanningStallSeconds && progress.fraction <= 0.1
             && (progress.hyperModeActive || progress.phase.contains(QLatin1String("planning"), Qt::CaseInsensitive))
-            && LocalIntentRouter::prefersTemplateFirstScaffold(m_engine.live().lastUserPrompt().toLower())) {
+            && LocalIntentRouter::prefersTemplateFirstScaffold(m_parts.live.lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
-            m_engine.activity().appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
-            m_engine.runs().stop();
-            m_engine.sessions().appendAppMessage(
+            m_parts.activity.appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
+            m_parts.runs.stop();
+            m_parts.sessions.appendAppMessage(
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
                                "send again — 3.9.145+ scaffolds with xcodebuild immediately (no Ruvev Odiz "
                                "preflight).\n\nOr click **Stop** and retry: `build me a professional web browser`"));
-            m_engine.progress().apply(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
+            m_parts.progress.apply(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
             return;
         }
     }
 
-    const double stepTimeout = stepTimeoutSeconds(m_engine.runs().lastRunMode());
+    const double stepTimeout = stepTimeoutSeconds(m_parts.runs.lastRunMode());
     QList<QUuid> stuck;
-    for (const AgentJob& job : std::as_const(m_engine.live().jobs())) {
+    for (const AgentJob& job : std::as_const(m_parts.live.jobs())) {
         if (!job.isBackground || job.status != JobStatus::running)
             continue;
         const QDateTime start = job.startedAt ? *job.startedAt : job.createdAt;
@@ -153,37 +159,37 @@ void RunWatchdogs::failStuckBackgroundJobs()
     for (const QUuid& id : std::as_const(stuck)) {
         // Finishing a job runs this check again, which may already have failed a later
         // one of the list: each job is failed once.
-        const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+        const auto job = std::find_if(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(),
                                       [&id](const AgentJob& j) { return j.id == id; });
-        if (job == m_engine.live().jobs().cend() || job->status != JobStatus::running)
+        if (job == m_parts.live.jobs().cend() || job->status != JobStatus::running)
             continue;
-        m_engine.runs().background().finishJob(id, kWatchdogWorkerTimeoutResult, true);
-        m_engine.activity().appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
+        m_parts.runs.background().finishJob(id, kWatchdogWorkerTimeoutResult, true);
+        m_parts.activity.appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }
 
 void RunWatchdogs::recoverInvalidActiveProjectIfNeeded(bool announce)
 {
-    const std::optional<QString> lock = m_engine.live().activeChatProjectPath();
+    const std::optional<QString> lock = m_parts.live.activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return;
-    const QString context = watchdogLastUserText(m_engine.live().messages());
+    const QString context = watchdogLastUserText(m_parts.live.messages());
     if (const std::optional<QString> workable = WorkableProjectPath::resolveWorkableChatProjectPath(lock, context);
         workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
-        m_engine.sessions().projectLock().syncActiveProjectPath(workable);
+        m_parts.sessions.projectLock().syncActiveProjectPath(workable);
         return;
     }
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*lock);
     if (!QFileInfo::exists(normalized)) {
-        m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
+        m_parts.sessions.projectLock().syncActiveProjectPath(std::nullopt);
         return;
     }
     if (LocalIntentRouter::isLockableProjectFolder(normalized))
         return;
     const QString name = PathText::lastComponent(normalized);
-    m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
+    m_parts.sessions.projectLock().syncActiveProjectPath(std::nullopt);
     if (announce)
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
@@ -198,27 +204,27 @@ void RunWatchdogs::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
         && (LocalIntentRouter::looksLikeBusinessCalculatorScaffold(lower)
             || ProjectNameSanitizer::calculatorFolderName(lower).has_value());
     if (calculatorResearchBuild) {
-        const bool backgroundActive = std::any_of(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
+        const bool backgroundActive = std::any_of(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(), [](const AgentJob& job) {
             return job.isBackground && job.isActive();
         });
         if (backgroundActive)
             return;
     }
-    m_engine.runs().cancelAllBackgroundWork();
+    m_parts.runs.cancelAllBackgroundWork();
 }
 
 void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
 {
     // Nothing to clear first: reading the chat for small talk costs far more, and a chat
     // is opened (at launch too) mostly with nothing running.
-    if (!m_engine.runs().foreground().busy() && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
-        && !watchdogAnyJobActive(m_engine.live().jobs()))
+    if (!m_parts.runs.foreground().busy() && !m_parts.live.isRunning() && m_parts.taskManager.runningCount() < 1
+        && !watchdogAnyJobActive(m_parts.live.jobs()))
         return;
-    const QString last = watchdogLastUserText(m_engine.live().messages());
+    const QString last = watchdogLastUserText(m_parts.live.messages());
     bool casualSession = false;
-    if (m_engine.live().currentSessionID()) {
-        for (const ChatSessionRecord& record : m_engine.sessions().sessionStore().index()) {
-            if (record.id == *m_engine.live().currentSessionID()) {
+    if (m_parts.live.currentSessionID()) {
+        for (const ChatSessionRecord& record : m_parts.sessions.sessionStore().index()) {
+            if (record.id == *m_parts.live.currentSessionID()) {
                 casualSession = LocalIntentRouter::isInstantChatOnlyPublic(record.title);
                 break;
             }
@@ -226,6 +232,6 @@ void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    m_engine.runs().stop();
-    m_engine.runStatusLine().update();
+    m_parts.runs.stop();
+    m_parts.runStatusLine.update();
 }

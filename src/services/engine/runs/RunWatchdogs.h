@@ -2,14 +2,14 @@
 
 #include <QString>
 
-class AgentEngine;
+struct RunParts;
 
 // The watchdogs of the runs: the stale and stuck foreground run, the background jobs
 // past their worker limit, the planning stall, a chat lock on a folder that moved, and
 // the leftover work a new prompt or a casual chat ends. Main thread only.
 class RunWatchdogs {
 public:
-    explicit RunWatchdogs(AgentEngine& engine) : m_engine(engine) {}
+    explicit RunWatchdogs(const RunParts& parts) : m_parts(parts) {}
     RunWatchdogs(const RunWatchdogs&) = delete;
     RunWatchdogs& operator=(const RunWatchdogs&) = delete;
 
@@ -36,5 +36,5 @@ public:
     void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
 
 private:
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
 };

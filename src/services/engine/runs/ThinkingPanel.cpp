@@ -1,6 +1,17 @@
 #include "services/engine/runs/ThinkingPanel.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveHeartbeat.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/ReasoningStream.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/EngineWorkspaceActions.h"
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -69,12 +80,12 @@ QString thinkingNextStep(PromptIntentRouter::Kind kind, const QString& lowerProm
 
 // The normalized workspace of a new request: the given root, else the chat's project,
 // else the projects folder.
-QString thinkingWorkspaceRoot(AgentEngine& engine, const std::optional<QString>& projectRoot)
+QString thinkingWorkspaceRoot(const RunParts& parts, const std::optional<QString>& projectRoot)
 {
     QString root;
     if (projectRoot && !projectRoot->isEmpty())
         root = *projectRoot;
-    else if (const std::optional<QString> chatRoot = engine.sessions().projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
+    else if (const std::optional<QString> chatRoot = parts.sessions.projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
         root = *chatRoot;
     else
         root = DuziveInstallLayout::projectsRoot();
@@ -93,58 +104,58 @@ struct ThinkingTaskRow {
 
 // Puts the foreground request's task row first in the (capped) task list, tied to the
 // last user message, and starts its heartbeat.
-void addThinkingTaskRow(AgentEngine& engine, const ThinkingTaskRow& request)
+void addThinkingTaskRow(const RunParts& parts, const ThinkingTaskRow& request)
 {
     const ParsedUserJob& job = request.job;
     AgentTaskManager::ManagedTask row;
     row.id = request.taskID;
-    for (qsizetype i = engine.live().messages().size() - 1; i >= 0; --i) {
-        if (engine.live().messages()[i].role == ChatMessageRole::user) {
-            row.messageID = engine.live().messages()[i].id;
+    for (qsizetype i = parts.live.messages().size() - 1; i >= 0; --i) {
+        if (parts.live.messages()[i].role == ChatMessageRole::user) {
+            row.messageID = parts.live.messages()[i].id;
             break;
         }
     }
     row.jobID = request.taskID;
     row.title = job.workerDisplayTitle();
-    row.modelName = engine.live().liveActiveModelName();
+    row.modelName = parts.live.liveActiveModelName();
     row.subStatus = job.initialWorkerSubStatus();
     row.status = DerozuTaskRunStatus::running;
     row.isForeground = true;
     row.thinkingStartedAt = request.startedAt;
     row.thinkingExpanded = true;
     row.prompt = request.prompt;
-    row.context = engine.sessions().projectLock().chatProjectContextBlock();
+    row.context = parts.sessions.projectLock().chatProjectContextBlock();
     row.projectRoot = request.root;
-    row.profileID = engine.registry() ? engine.registry()->activeProfile().id : QUuid::createUuid();
+    row.profileID = parts.registry() ? parts.registry()->activeProfile().id : QUuid::createUuid();
     row.mode = request.mode;
     // Parsing is pure: the job read above is the one the row would read again.
     row.parsedJob = job;
-    engine.taskManager().registerTask(std::move(row));
+    parts.taskManager.registerTask(std::move(row));
 }
 
 // Classifies the request and announces the approach in the trace, the thoughts and the
 // thinking panel, naming the blueprint planner for a large task.
-void announceThinkingApproach(AgentEngine& engine, const QString& trimmed, const QString& routingPrompt,
+void announceThinkingApproach(const RunParts& parts, const QString& trimmed, const QString& routingPrompt,
                               AgentMode mode)
 {
     const PromptIntentRouter::Kind kind = PromptIntentRouter::classify(routingPrompt);
     const QString kindName = thinkingKindName(kind);
-    engine.trace().emitInvestigation(QStringLiteral("Investigating: ")
+    parts.trace.emitInvestigation(QStringLiteral("Investigating: ")
                                + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
                                               kThinkingInvestigationLength));
-    engine.activity().appendThought(QStringLiteral("Classified intent as ") + kindName
+    parts.activity.appendThought(QStringLiteral("Classified intent as ") + kindName
                       + QStringLiteral(" — planning approach before tools run"),
                               AgentThoughtPhase::route);
-    engine.trace().emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
+    parts.trace.emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
     if (kind == PromptIntentRouter::Kind::metaBlueprint) {
-        engine.activity().appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
+        parts.activity.appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
                                   AgentThoughtPhase::route);
     } else if (MissionIntentRouter::shouldBlueprintBeforeExecute(routingPrompt, mode,
                                                                 StudioPreferences::shared().agentChatMode())) {
-        engine.activity().appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
+        parts.activity.appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
                                   AgentThoughtPhase::route);
     }
-    engine.activity().pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
+    parts.activity.pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
                              AgentThinkingLineKind::thought);
 }
 
@@ -158,76 +169,76 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
     // Routing keeps the prompt as typed, so a prompt of spaces is classified as such.
     const QString routingPrompt = prompt.isEmpty() ? thinkingAttachmentPrompt() : prompt;
 
-    const QString root = thinkingWorkspaceRoot(m_engine, projectRoot);
+    const QString root = thinkingWorkspaceRoot(m_parts, projectRoot);
 
     const QDateTime now = Clock::shared().now();
-    m_engine.activity().setThinkingStartedAt(now);
-    m_engine.trace().clearTraceSession();
-    m_engine.trace().startThoughtHeaderTimer();
+    m_parts.activity.setThinkingStartedAt(now);
+    m_parts.trace.clearTraceSession();
+    m_parts.trace.startThoughtHeaderTimer();
 
-    m_engine.activity().setThinkingLines({});
-    m_engine.chatPanel().expandThinking(true);
-    m_engine.reasoningStream().reset();
-    m_engine.runs().build().clearFulfilledOnComplete();
+    m_parts.activity.setThinkingLines({});
+    m_parts.chatPanel.expandThinking(true);
+    m_parts.reasoningStream.reset();
+    m_parts.runs.build().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
-    m_engine.runs().foreground().openTaskRow(taskID);
-    m_engine.activity().setCompactLiveStatus(QStringLiteral("Starting up…"));
-    m_engine.progress().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
+    m_parts.runs.foreground().openTaskRow(taskID);
+    m_parts.activity.setCompactLiveStatus(QStringLiteral("Starting up…"));
+    m_parts.progress.setLiveActiveModelName(m_parts.registry() ? m_parts.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_engine.runs().build().recordXcodeBuildAttempt(0);
-    m_engine.runs().build().recordBuildError(std::nullopt);
+    m_parts.runs.build().recordXcodeBuildAttempt(0);
+    m_parts.runs.build().recordBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
-    m_engine.activity().setLiveTaskTitle(job.workerDisplayTitle());
-    m_engine.activity().setLastLiveActivityAt(now);
+    m_parts.activity.setLiveTaskTitle(job.workerDisplayTitle());
+    m_parts.activity.setLastLiveActivityAt(now);
 
-    addThinkingTaskRow(m_engine, ThinkingTaskRow{taskID, job, trimmed, root, now, m_engine.runs().lastRunMode()});
+    addThinkingTaskRow(m_parts, ThinkingTaskRow{taskID, job, trimmed, root, now, m_parts.runs.lastRunMode()});
 
-    m_engine.activity().syncWorkingTasks();
-    m_engine.heartbeat().start();
+    m_parts.activity.syncWorkingTasks();
+    m_parts.heartbeat.start();
 
-    m_engine.runs().foreground().setParsedJob(job);
-    m_engine.activity().clearLiveFeed();
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
+    m_parts.runs.foreground().setParsedJob(job);
+    m_parts.activity.clearLiveFeed();
+    m_parts.activity.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
-    if (m_engine.workspaceActions())
-        m_engine.workspaceActions()->showTerminal();
-    m_engine.activity().touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
+    m_parts.activity.appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
+    if (m_parts.workspaceActions)
+        m_parts.workspaceActions->showTerminal();
+    m_parts.activity.touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
 
     using Action = ParsedUserJob::PrimaryAction;
     if (trimmed.isEmpty() && !attachments.isEmpty()) {
-        m_engine.activity().appendThought(QStringLiteral("User attached %1 file(s) with no text — inferring task from screenshots and paths.")
+        m_parts.activity.appendThought(QStringLiteral("User attached %1 file(s) with no text — inferring task from screenshots and paths.")
                           .arg(attachments.size()),
                                   AgentThoughtPhase::situation);
-        m_engine.activity().appendChatProgress(QStringLiteral("📎 Photo-only task — reading attachments with local vision (OCR)…"));
+        m_parts.activity.appendChatProgress(QStringLiteral("📎 Photo-only task — reading attachments with local vision (OCR)…"));
     } else if (job.primaryAction == Action::addFeature || job.primaryAction == Action::fix
                || !job.onComplete.isEmpty()) {
-        m_engine.activity().setLiveTaskTitle(job.workerDisplayTitle());
+        m_parts.activity.setLiveTaskTitle(job.workerDisplayTitle());
         emitDerozuBrainPlan(job);
     } else {
-        m_engine.activity().appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
+        m_parts.activity.appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
-    announceThinkingApproach(m_engine, trimmed, routingPrompt, m_engine.runs().lastRunMode());
+    announceThinkingApproach(m_parts, trimmed, routingPrompt, m_parts.runs.lastRunMode());
 }
 
 void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)
 {
     for (const TaskLiveLines::PlanThought& thought : TaskLiveLines::brainPlanThoughts(job))
-        m_engine.activity().appendThought(thought.text, thought.phase, thought.step, thought.stepTotal);
-    m_engine.activity().touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
-    m_engine.activity().pushThinking(TaskLiveLines::brainPlanClosingLine(job), AgentThinkingLineKind::planning);
+        m_parts.activity.appendThought(thought.text, thought.phase, thought.step, thought.stepTotal);
+    m_parts.activity.touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
+    m_parts.activity.pushThinking(TaskLiveLines::brainPlanClosingLine(job), AgentThinkingLineKind::planning);
 }
 
 void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool failed)
 {
-    m_engine.heartbeat().stop();
-    if (m_engine.runs().foreground().taskID())
-        m_engine.taskManager().markDone(*m_engine.runs().foreground().taskID(), failed);
-    m_engine.activity().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
-    m_engine.activity().pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
-    m_engine.reasoningStream().finalizeStreamingChat(failed ? std::nullopt : result);
+    m_parts.heartbeat.stop();
+    if (m_parts.runs.foreground().taskID())
+        m_parts.taskManager.markDone(*m_parts.runs.foreground().taskID(), failed);
+    m_parts.activity.setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
+    m_parts.activity.pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
+    m_parts.reasoningStream.finalizeStreamingChat(failed ? std::nullopt : result);
 
     QString closing;
     if (result && !result->isEmpty())
@@ -236,19 +247,19 @@ void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool fa
         closing = QStringLiteral("One step did not finish — you can retry or try another model. Details are in chat.");
     else
         closing = QStringLiteral("Task finished — ready for next prompt");
-    m_engine.activity().appendThought(closing, AgentThoughtPhase::done);
+    m_parts.activity.appendThought(closing, AgentThoughtPhase::done);
 
-    m_engine.runs().foreground().closeTaskRow();
-    m_engine.activity().syncWorkingTasks();
+    m_parts.runs.foreground().closeTaskRow();
+    m_parts.activity.syncWorkingTasks();
     // Other agent tasks still running keep the clock alive.
-    if (m_engine.taskManager().runningCount() < 1) {
-        m_engine.activity().setThinkingStartedAt(std::nullopt);
-        m_engine.trace().stopThoughtHeaderTimer();
-        m_engine.activity().setLastLiveActivityAt(std::nullopt);
+    if (m_parts.taskManager.runningCount() < 1) {
+        m_parts.activity.setThinkingStartedAt(std::nullopt);
+        m_parts.trace.stopThoughtHeaderTimer();
+        m_parts.activity.setLastLiveActivityAt(std::nullopt);
     }
 
-    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
-    m_engine.sessions().sessionStore().loadIndex();
-    if (m_engine.hostServices())
-        m_engine.hostServices()->schedulePush();
+    m_parts.sessions.persistCurrentSession(m_parts.sessions.lastSessionProjectPath());
+    m_parts.sessions.sessionStore().loadIndex();
+    if (m_parts.hostServices)
+        m_parts.hostServices->schedulePush();
 }

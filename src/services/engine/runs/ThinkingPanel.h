@@ -7,14 +7,14 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+struct RunParts;
 
 // The live panel of a foreground request: its opening (the live state reset, the
 // request read, its task row first, the header clock, the heartbeat and the approach
 // announced) and its close. Main thread only.
 class ThinkingPanel {
 public:
-    explicit ThinkingPanel(AgentEngine& engine) : m_engine(engine) {}
+    explicit ThinkingPanel(const RunParts& parts) : m_parts(parts) {}
     ThinkingPanel(const ThinkingPanel&) = delete;
     ThinkingPanel& operator=(const ThinkingPanel&) = delete;
 
@@ -32,5 +32,5 @@ private:
     // The situation, understanding and plan thoughts of a parsed request.
     void emitDerozuBrainPlan(const ParsedUserJob& job);
 
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
 };

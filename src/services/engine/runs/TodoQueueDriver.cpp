@@ -4,7 +4,12 @@
 
 #include "services/engine/runs/TodoQueueDriver.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "platform/Text.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -56,7 +61,7 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 
 } // namespace
 
-TodoQueueDriver::TodoQueueDriver(AgentEngine& engine) : m_engine(engine) {}
+TodoQueueDriver::TodoQueueDriver(const RunParts& parts) : m_parts(parts) {}
 
 UserTaskQueue& TodoQueueDriver::queue() const
 {
@@ -80,11 +85,11 @@ void TodoQueueDriver::rememberLastSend(const QString& context, const std::option
 UserTaskItem TodoQueueDriver::addUserTask(const QString& title, UserTaskPriority priority)
 {
     const UserTaskItem item = queue().add(title, priority);
-    m_engine.activity().logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
+    m_parts.activity.logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
-    m_engine.runStatusLine().show(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
+    m_parts.runStatusLine.show(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
                           + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
-    m_engine.sessions().appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
+    m_parts.sessions.appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
     return item;
@@ -111,17 +116,17 @@ void TodoQueueDriver::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
-        || userTaskJobActive(m_engine.live().jobs()))
+    if (m_activeTaskID || m_parts.runs.foreground().busy() || m_parts.live.isRunning() || m_parts.taskManager.runningCount() != 0
+        || userTaskJobActive(m_parts.live.jobs()))
         return;
     UserTaskQueue& queue = this->queue();
     const std::optional<UserTaskItem> next = queue.nextPending();
     if (!next)
         return;
 
-    if (!m_engine.registry()) {
+    if (!m_parts.registry()) {
         queue.markFailed(next->id);
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
                            "then tap **Retry** on the task."));
         return;
@@ -129,23 +134,23 @@ void TodoQueueDriver::startNextUserTaskOnce()
 
     std::optional<QString> root = m_lastSend.projectRoot;
     if (!root)
-        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
+        root = m_parts.sessions.projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = ToolExecutor::defaultProjectsRoot();
     const QString context =
-        m_lastSend.context.isEmpty() ? m_engine.sessions().projectLock().chatProjectContextBlock() : m_lastSend.context;
+        m_lastSend.context.isEmpty() ? m_parts.sessions.projectLock().chatProjectContextBlock() : m_lastSend.context;
     const ModelProfile profile =
-        m_lastSend.profile ? *m_lastSend.profile : m_engine.registry()->activeProfile();
+        m_lastSend.profile ? *m_lastSend.profile : m_parts.registry()->activeProfile();
     const AgentMode mode = m_lastSend.mode;
 
     queue.markRunning(next->id);
     m_activeTaskID = next->id;
-    m_engine.runStatusLine().show(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
-    m_engine.activity().appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
+    m_parts.runStatusLine.show(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_parts.activity.appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
     // The user queued the to-do here earlier: local work that starts on its own.
-    m_engine.send(next->title, context, root, mode, profile, false, RequestOrigin::backgroundJob);
+    m_parts.send(next->title, context, root, mode, profile, RequestOrigin::backgroundJob);
 }
 
 void TodoQueueDriver::cancelUserTask(const QUuid& id)
@@ -153,8 +158,8 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     const bool wasActive = m_activeTaskID == id;
     queue().cancel(id);
     if (wasActive)
-        m_engine.runs().stop();
-    m_engine.runStatusLine().show(QStringLiteral("Task cancelled"));
+        m_parts.runs.stop();
+    m_parts.runStatusLine.show(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
@@ -164,7 +169,7 @@ void TodoQueueDriver::deleteUserTask(const QUuid& id)
     queue().remove(id);
     if (wasActive) {
         m_activeTaskID.reset();
-        m_engine.runs().stop();
+        m_parts.runs.stop();
     }
     maybeStartNextUserTask();
 }
@@ -180,31 +185,31 @@ bool TodoQueueDriver::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::cancel:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_engine.sessions().appendAppMessage(QStringLiteral("⏹ Cancelled task."));
+            m_parts.sessions.appendAppMessage(QStringLiteral("⏹ Cancelled task."));
             cancelUserTask(*id);
         } else {
-            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task to cancel."));
+            m_parts.sessions.appendAppMessage(QStringLiteral("No matching task to cancel."));
         }
         return true;
     case Kind::deleteTask:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_engine.sessions().appendAppMessage(QStringLiteral("🗑 Task deleted."));
+            m_parts.sessions.appendAppMessage(QStringLiteral("🗑 Task deleted."));
             deleteUserTask(*id);
         } else {
-            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task to delete."));
+            m_parts.sessions.appendAppMessage(QStringLiteral("No matching task to delete."));
         }
         return true;
     case Kind::setPriority:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
             queue().setPriority(*id, intent.priority);
-            m_engine.sessions().appendAppMessage(
+            m_parts.sessions.appendAppMessage(
                 QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
         } else {
-            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task for priority change."));
+            m_parts.sessions.appendAppMessage(QStringLiteral("No matching task for priority change."));
         }
         return true;
     case Kind::list:
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("📋 **To-dos**\n") + userTaskListing(queue().displayItems()));
         return true;
     case Kind::submit:
@@ -245,8 +250,8 @@ std::optional<QUuid> TodoQueueDriver::resolveTaskReference(const std::optional<Q
 
 void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
-        || m_engine.taskManager().runningCount() > 0)
+    if (!m_activeTaskID || m_parts.runs.foreground().busy() || m_parts.live.isRunning() || userTaskJobActive(m_parts.live.jobs())
+        || m_parts.taskManager.runningCount() > 0)
         return;
 
     const QString context = m_lastSend.context;
@@ -254,13 +259,13 @@ void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
         m_lastSend.projectRoot ? m_lastSend.projectRoot : ToolExecutor::defaultProjectsRoot();
     const AgentMode mode = m_lastSend.mode;
     const ModelProfile profile = m_lastSend.profile ? *m_lastSend.profile
-        : m_engine.registry()                              ? m_engine.registry()->activeProfile()
+        : m_parts.registry()                              ? m_parts.registry()->activeProfile()
                                                         : ModelProfile::composerFast();
 
     const QUuid id = *m_activeTaskID;
     m_activeTaskID.reset();
     queue().markCompleted(id);
-    m_engine.runs().queued().flushQueuedIfNeeded(context, root, mode, profile);
+    m_parts.runs.queued().flushQueuedIfNeeded(context, root, mode, profile);
     maybeStartNextUserTask();
 }
 
@@ -271,6 +276,6 @@ void TodoQueueDriver::failActiveUserTaskSubmission(const QString& reason)
     const QUuid id = *m_activeTaskID;
     m_activeTaskID.reset();
     queue().markFailed(id);
-    m_engine.sessions().appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    m_engine.runStatusLine().show(QStringLiteral("To-do failed — retry or delete"));
+    m_parts.sessions.appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
+    m_parts.runStatusLine.show(QStringLiteral("To-do failed — retry or delete"));
 }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-class AgentEngine;
+struct RunParts;
 class UserTaskQueue;
 
 // What the latest send ran with: the context as given; the project root given, else the
@@ -30,7 +30,7 @@ struct LastSend {
 // latest send ran with. Main thread only.
 class TodoQueueDriver {
 public:
-    explicit TodoQueueDriver(AgentEngine& engine);
+    explicit TodoQueueDriver(const RunParts& parts);
     TodoQueueDriver(const TodoQueueDriver&) = delete;
     TodoQueueDriver& operator=(const TodoQueueDriver&) = delete;
 
@@ -75,7 +75,7 @@ private:
     // One attempt of maybeStartNextUserTask.
     void startNextUserTaskOnce();
 
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
     // The to-do in progress, the queue (null: the shared one) and the flags that keep a
     // to-do answered at once from nesting the next start.
     std::optional<QUuid> m_activeTaskID;

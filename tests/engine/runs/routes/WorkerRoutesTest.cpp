@@ -198,7 +198,7 @@ TEST_F(WorkerRoutesTest, EveryReaderOfALocalPlanTakesItsVerdictNotItsWording)
 
         // "Run it": the launch row's mark and the run's end.
         auto launch = makeRun(prompt);
-        QCoro::waitFor(ForegroundLocalRoutes::runOrLaunch(engine.get(), launch));
+        QCoro::waitFor(ForegroundLocalRoutes::runOrLaunch(&engine->foregroundWalk().parts(), launch));
         EXPECT_EQ(launch->failed, failed);
         EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "checkmark.circle");
 

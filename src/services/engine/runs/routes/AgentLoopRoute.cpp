@@ -4,7 +4,12 @@
 #include "services/engine/runs/routes/AgentLoopRoute.h"
 
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/QuietErrorReporter.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/LocalPlanAnswer.h"
 #include "services/engine/runs/RouteDiagnostics.h"
@@ -23,23 +28,23 @@
 
 QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // A single-coder build is the model's to write: a canned plan would only scaffold it.
     if (!run->singleCoderBuild) {
         const std::optional<ToolResult> summary =
-            co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+            co_await parts.agentLoop.localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
-            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
+            LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
             co_return;
         }
         if (run->cancelled())
             co_return;
     }
 
-    engine.activity().pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
-    engine.activity().appendThought(QStringLiteral("Starting agent loop — model + tools ") + PlatformWords::onThisMachine(),
+    parts.activity.pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
+    parts.activity.appendThought(QStringLiteral("Starting agent loop — model + tools ") + PlatformWords::onThisMachine(),
                                     AgentThoughtPhase::step);
-    engine.activity().appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
+    parts.activity.appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
 
     // A new app written by the model gets the deep loop whatever mode the chat is in.
     const AgentMode loopMode = run->aiDirectBuild ? AgentMode::max : run->mode;
@@ -51,7 +56,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     std::optional<ModelFailure> failure;
     QString answer;
     try {
-        answer = co_await engine.agentLoop().runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
+        answer = co_await parts.agentLoop.runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
                                   run->attachments, run->inferred);
     } catch (const AwaitingObjectGone&) {
         throw;
@@ -63,7 +68,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         if (error.code == StepFailedError::kPlanUnmetCode) {
             run->failed = true;
             run->resultText = QStringLiteral("❌ ") + error.description;
-            engine.sessions().appendAppMessage(*run->resultText);
+            parts.sessions.appendAppMessage(*run->resultText);
             co_return;
         }
         failure = ModelFailure{false, error.description};
@@ -75,34 +80,34 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         co_await fallback(run, *failure);
         co_return;
     }
-    co_await engine.foregroundWalk().handleForegroundAnswer(run, answer);
+    co_await m_walk.handleForegroundAnswer(run, answer);
 }
 
 QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
                                           std::optional<QUuid> codeEditJobID)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     if (codeEditJobID) {
-        QList<AgentJob> jobs = engine.live().jobs();
+        QList<AgentJob> jobs = parts.live.jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            engine.runs().background().setJobs(jobs);
+            parts.runs.background().setJobs(jobs);
     }
     if (run->cancelled())
         co_return;
 
     const QString task = ToolCallWording::extractUserTask(run->composedPrompt);
     if (!codeEditJobID) {
-        engine.activity().appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
-        engine.activity().appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
+        parts.activity.appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
+        parts.activity.appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
     }
 
     const std::optional<ToolResult> recovered =
-        co_await engine.agentLoop().recovery().recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
+        co_await parts.agentLoop.recovery().recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
     if (recovered) {
         run->resultText = recovered->text;
         run->failed = !recovered->ok;
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, recovered->text);
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, recovered->text);
         co_return;
     }
 
@@ -110,10 +115,10 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
     if (ModelFailure::isRecoverableModelFailure(failure.description)) {
         const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
-        engine.sessions().appendAppMessage(calm);
+        parts.sessions.appendAppMessage(calm);
         co_return;
     }
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
     const CancelToken token = run->token ? *run->token : CancelToken();
-    co_await engine.quietErrors().appendAssistantError(failure.description, run->root, token);
+    co_await parts.quietErrors.appendAssistantError(failure.description, run->root, token);
 }

@@ -5,7 +5,8 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 struct ModelFailure;
 
@@ -13,7 +14,7 @@ struct ModelFailure;
 // build, then the model-and-tools loop, and the local-only fallback when the loop throws.
 class AgentLoopRoute {
 public:
-    explicit AgentLoopRoute(AgentEngine& engine) : m_engine(engine) {}
+    AgentLoopRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // The silent local plan, then the agent loop and its fallback; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
@@ -23,5 +24,6 @@ public:
                                std::optional<QUuid> codeEditJobID = std::nullopt);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

@@ -6,7 +6,10 @@
 
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSelfLearnStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -18,14 +21,14 @@
 
 QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // A picture needs the tools that read it; talking about it without them would guess.
     const bool hasImage
         = std::any_of(run->attachments.cbegin(), run->attachments.cend(), LocalIntentRouter::isImageAttachment);
     if (hasImage)
         co_return false;
 
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.owner);
     const bool actionTask = LocalIntentRouter::looksLikeActionTask(run->lower);
     const bool askMode = run->chatMode == AgentChatMode::ask
         || (run->promptKind == PromptIntentRouter::Kind::question && !actionTask);
@@ -34,33 +37,33 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
 
     const QString model = run->profile.name;
     if (askMode)
-        engine.activity().pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
-    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().conversationalReply(
+        parts.activity.pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
+    const std::optional<QString> reply = co_await m_walk.replyWriter().conversationalReply(
         run->prompt, run->profile, run->secondIntent.kind);
     if (!self)
         co_return true;
 
     if (reply) {
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
-        engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, *reply);
+        parts.activity.logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
                                 askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
-        engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
+        parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
         co_return true;
     }
     if (!askMode)
         co_return false;
 
-    engine.sessions().appendAppMessage(ChatReplyWording::gentleOfflineChatReply(run->prompt));
+    parts.sessions.appendAppMessage(ChatReplyWording::gentleOfflineChatReply(run->prompt));
     if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
         // The learned store writes its file: off the main thread.
         const QString prompt = run->prompt;
         const auto recordCasual = [prompt] {
             ChatSelfLearnStore::record(prompt, QStringLiteral("question"), true, QStringLiteral("casual"));
         };
-        co_await runBlocking(&engine, recordCasual);
+        co_await runBlocking(&parts.owner, recordCasual);
         if (!self)
             co_return true;
     }
-    engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
+    parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
     co_return true;
 }

@@ -3,18 +3,20 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // The foreground routes that only talk: the Ask-mode reply and the chat reply, each one
 // model call without tools.
 class ChatReplyRoutes {
 public:
-    explicit ChatReplyRoutes(AgentEngine& engine) : m_engine(engine) {}
+    ChatReplyRoutes(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // The Ask-mode reply and the chat reply; true when the run ended.
     QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

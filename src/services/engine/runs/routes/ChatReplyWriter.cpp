@@ -6,7 +6,10 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ConnectionCheck.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/ChatReplyCleanup.h"
@@ -89,35 +92,35 @@ QString writingReplyFailure(const ModelStepOutcome& outcome)
 QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString prompt, ModelProfile profile,
                                                                          MasterTaskIntent::Kind masterKind)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
-    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !engine.registry())
+    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !parts.registry())
         co_return std::nullopt;
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.owner);
 
-    ModelRegistry* registry = engine.registry();
+    ModelRegistry* registry = parts.registry();
     const std::optional<ModelProfile> asked = profile;
     const ModelProfile preferred = co_await registry->resolveUsableProfile(asked);
     if (!self)
         throw AwaitingObjectGone{};
 
-    engine.progress().apply(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
-    engine.activity().pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
+    parts.progress.apply(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
+    parts.activity.pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
     const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
     const AIMessages messages = co_await conversationFor(prompt);
     const QList<ModelProfile> candidates = co_await replyCandidates(preferred);
 
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const AITextCallback onRoute = engine.agentLoop().modelStep().aiRouteLogger();
+        const AITextCallback onRoute = parts.agentLoop.modelStep().aiRouteLogger();
         const AITextCallback noDelta;
         const std::optional<QJsonArray> noTools;
         const AIOutcome<AIChatResult> outcome
-            = co_await AIClient::chatTask(&engine, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute);
+            = co_await AIClient::chatTask(&parts.owner, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute);
         if (!self)
             throw AwaitingObjectGone{};
         if (!outcome.ok()) {
-            engine.activity().appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
+            parts.activity.appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
                                         + outcome.error().description);
             continue;
         }
@@ -125,43 +128,43 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
         if (text.isEmpty())
             continue;
         if (!outcome.value().connectedVia.isEmpty())
-            engine.connectionCheck().showLine(QStringLiteral("● ") + outcome.value().connectedVia);
+            parts.connectionCheck.showLine(QStringLiteral("● ") + outcome.value().connectedVia);
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
         const auto recordSuccess = [prompt, intentKind, tone] {
             ChatSelfLearnStore::record(prompt, intentKind, true, tone);
         };
-        co_await runBlocking(&engine, recordSuccess);
+        co_await runBlocking(&parts.owner, recordSuccess);
         co_return text;
     }
 
     const auto recordFailure = [prompt, intentKind] {
         ChatSelfLearnStore::record(prompt, intentKind, false, std::nullopt);
     };
-    co_await runBlocking(&engine, recordFailure);
+    co_await runBlocking(&parts.owner, recordFailure);
     co_return std::nullopt;
 }
 
 QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // The learned store reads its file: off the main thread.
     const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
-    const QString hints = co_await runBlocking(&engine, readHints);
+    const QString hints = co_await runBlocking(&parts.owner, readHints);
     QString system = chatReplyPersona() + hints;
     if (AppConfig::looksLikeCodeScriptInstallRequest(prompt))
         system += kChatReplyCodeGenerator;
     AIMessages messages{chatReplyMessage(QStringLiteral("system"), system)};
 
     if (ChatWebSearch::needsWebSearch(prompt)) {
-        engine.activity().pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        parts.activity.pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
         const auto fetchLive = [prompt](const CancelToken& cancel) {
             return ChatWebSearch::liveWebContext(prompt, &cancel);
         };
-        const ChatWebSearch::LiveContext live = co_await runBlocking(&engine, fetchLive);
+        const ChatWebSearch::LiveContext live = co_await runBlocking(&parts.owner, fetchLive);
         for (const QString& line : live.thinking)
-            engine.activity().appendThought(line, AgentThoughtPhase::reasoning);
+            parts.activity.appendThought(line, AgentThoughtPhase::reasoning);
         // Even an empty context goes in: the model should see that a search ran.
         messages.append(chatReplyMessage(QStringLiteral("system"), live.context));
     }
@@ -171,14 +174,14 @@ QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
 
 QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile preferred)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
     QList<ModelProfile> candidates{preferred};
     const StudioPreferences& preferences = StudioPreferences::shared();
-    if (!(preferences.autoModelRoute() || preferences.useAllModelsEnabled()) || !engine.registry())
+    if (!(preferences.autoModelRoute() || preferences.useAllModelsEnabled()) || !parts.registry())
         co_return candidates;
 
-    ModelRegistry* registry = engine.registry();
+    ModelRegistry* registry = parts.registry();
     // One refresh serves the whole list: it would answer the same for each profile.
     const QSet<QUuid> online = co_await registry->availabilityCache().refresh(registry);
     if (!self)
@@ -187,9 +190,9 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
     const QList<ModelProfile> listed = registry->profiles();
     for (qsizetype i = 0; i < listed.size(); ++i) {
         const ModelProfile candidate = listed[i];
-        if (!online.contains(candidate.id) || !engine.registry())
+        if (!online.contains(candidate.id) || !parts.registry())
             continue;
-        const ModelProfile resolved = co_await engine.registry()->resolvedProfile(candidate);
+        const ModelProfile resolved = co_await parts.registry()->resolvedProfile(candidate);
         if (!self)
             throw AwaitingObjectGone{};
         kept.append(resolved);
@@ -206,39 +209,40 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
 QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile,
                                                                       CancelToken stop)
 {
-    AgentEngine& engine = m_engine;
-    if (!engine.registry())
+    const ForegroundParts& parts = m_parts;
+    if (!parts.registry())
         co_return std::nullopt;
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.owner);
 
-    const ModelProfile resolved = co_await engine.registry()->resolvedProfile(profile);
+    const ModelProfile resolved = co_await parts.registry()->resolvedProfile(profile);
     if (!self)
         throw AwaitingObjectGone{};
-    engine.activity().pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
+    parts.activity.pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
                                    AgentThinkingLineKind::thought);
 
     const AIMessages messages{chatReplyMessage(QStringLiteral("system"), writingReplyPrompt()),
                               chatReplyMessage(QStringLiteral("user"), prompt)};
-    AgentEngine* context = &engine;
-    const ModelTurn turn = [context, resolved, messages](CancelToken token) {
+    QObject* context = &parts.owner;
+    AgentLoop* loop = &parts.agentLoop;
+    const ModelTurn turn = [context, loop, resolved, messages](CancelToken token) {
         return AIClient::chatTask(context, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
-                                  context->agentLoop().modelStep().aiRouteLogger(), std::move(token));
+                                  loop->modelStep().aiRouteLogger(), std::move(token));
     };
     const ModelStepOutcome outcome
-        = co_await engine.agentLoop().modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn,
+        = co_await parts.agentLoop.modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn,
                                                                   std::move(stop));
     if (!self)
         throw AwaitingObjectGone{};
 
     const auto* answer = std::get_if<AIChatResult>(&outcome);
     if (!answer) {
-        engine.activity().appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
+        parts.activity.appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
         co_return std::nullopt;
     }
     const QString text = MessageFormatting::stripToolJSON(answer->content).trimmed();
     if (text.isEmpty())
         co_return std::nullopt;
     if (!answer->connectedVia.isEmpty())
-        engine.connectionCheck().showLine(QStringLiteral("● ") + answer->connectedVia);
+        parts.connectionCheck.showLine(QStringLiteral("● ") + answer->connectedVia);
     co_return text;
 }

@@ -10,14 +10,14 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+struct ForegroundParts;
 
 // The two replies made of text alone: a conversational reply and a piece of writing.
 // Each is a plain model call without tool definitions; a failure gives no reply, and the
 // caller moves on to another route.
 class ChatReplyWriter {
 public:
-    explicit ChatReplyWriter(AgentEngine& engine) : m_engine(engine) {}
+    explicit ChatReplyWriter(const ForegroundParts& parts) : m_parts(parts) {}
 
     // A chat answer without tools: the persona, learned tone hints, live web data when
     // the question needs it, and for code requests a demand for complete code. Tries the
@@ -42,5 +42,5 @@ private:
     // route or "Use All Models" every other online profile of the registry, each once.
     QCoro::Task<QList<ModelProfile>> replyCandidates(ModelProfile preferred);
 
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
 };

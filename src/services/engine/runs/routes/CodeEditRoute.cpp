@@ -6,7 +6,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/ReasoningStream.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/runs/DispatchedRun.h"
@@ -66,40 +72,41 @@ AgentJob codeEditJobRow(const ForegroundRun& run, const std::optional<ParsedUser
 
 QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
     const QString model = run->profile.name;
     const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.codeEditFirst"), run->prompt);
-    engine.sessions().appendAppMessage(run->secondIntent.chatAnnouncement());
-    engine.progress().apply(0.1, QStringLiteral("Editing"),
+    parts.sessions.appendAppMessage(run->secondIntent.chatAnnouncement());
+    parts.progress.apply(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);
-    engine.activity().pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
+    parts.activity.pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = engine.runs().foreground().activeParsedJob();
-    codeEditPlanThoughts(engine.activity(), parsed, run->root, root);
+    const std::optional<ParsedUserJob> parsed = parts.runs.foreground().activeParsedJob();
+    codeEditPlanThoughts(parts.activity, parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
-    QList<AgentJob> jobs = engine.live().jobs();
+    QList<AgentJob> jobs = parts.live.jobs();
     jobs.prepend(job);
-    engine.runs().background().setJobs(jobs);
+    parts.runs.background().setJobs(jobs);
 
     // The row belongs to this route alone: whatever ends it (an answer, a thrown loop, a
     // dropped task), the jobs list must not keep a running edit that nothing works on.
     const QUuid jobID = job.id;
-    const auto dropJobRow = [self, jobID] {
+    const ForegroundParts* live = &parts;
+    const auto dropJobRow = [self, live, jobID] {
         if (!self)
             return;
-        QList<AgentJob> kept = self->live().jobs();
+        QList<AgentJob> kept = live->live.jobs();
         if (kept.removeIf([&jobID](const AgentJob& row) { return row.id == jobID; }) > 0)
-            self->runs().background().setJobs(kept);
+            live->runs.background().setJobs(kept);
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
-    const DispatchedRunEnd end = co_await engine.runs().awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
+    const DispatchedRunEnd end = co_await parts.runs.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
                                                              jobID, run->attachments, run->inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         co_return;
@@ -108,22 +115,22 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return; // stopped: nothing to report, the closing step says nothing either
     if (end.kind == DispatchedRunEnd::Kind::failed) {
         const ModelFailure failure{false, end.text};
-        co_await engine.foregroundWalk().agentLoop().fallback(run, failure, jobID);
+        co_await m_walk.agentLoop().fallback(run, failure, jobID);
         co_return;
     }
 
     const QString finalText = end.text;
-    engine.reasoningStream().finalizeStreamingChat(finalText);
+    parts.reasoningStream.finalizeStreamingChat(finalText);
     if (run->cancelled()) {
-        const bool fulfilled = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats()).fulfilled;
-        engine.progress().apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+        const bool fulfilled = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats()).fulfilled;
+        parts.progress.apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
-    engine.sessions().appendSessionSummary(true);
-    const PlanFulfillment plan = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats());
-    const OnCompleteOutcome onComplete = co_await engine.agentLoop().onComplete().fulfillOnCompleteActions(run->root, true);
+    parts.sessions.appendSessionSummary(true);
+    const PlanFulfillment plan = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats());
+    const OnCompleteOutcome onComplete = co_await parts.agentLoop.onComplete().fulfillOnCompleteActions(run->root, true);
     if (!self)
         co_return;
 
@@ -137,16 +144,16 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
         run->failed = true;
     if (!report.isEmpty()) {
         run->resultText = report;
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, report);
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, report);
         const std::optional<QString> detail
             = parsed ? std::optional<QString>(parsed->activityDetail()) : std::nullopt;
         if (done)
-            engine.activity().logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Code edit done"), detail);
+            parts.activity.logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Code edit done"), detail);
         else
-            engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
+            parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
-    const bool fulfilledNow = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats()).fulfilled;
-    engine.progress().apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    const bool fulfilledNow = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats()).fulfilled;
+    parts.progress.apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

@@ -3,7 +3,8 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // The foreground route for an edit of an existing project: one fast agent loop on its
@@ -11,11 +12,12 @@ struct ForegroundRun;
 // job's on-complete actions.
 class CodeEditRoute {
 public:
-    explicit CodeEditRoute(AgentEngine& engine) : m_engine(engine) {}
+    CodeEditRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // The code edit; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

@@ -7,7 +7,9 @@
 
 #include "platform/RunBlocking.h"
 #include "services/ai/FrontierModelStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -20,19 +22,19 @@
 
 QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
     const bool aiDirect = run->aiDirectBuild;
     LocalIntentRouter::logIntentRoute(aiDirect ? QStringLiteral("runNow.aiDirectBuild")
                                                : QStringLiteral("runNow.fastMacBuild"),
                                       run->prompt);
-    engine.activity().pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
+    parts.activity.pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
                                             "editor would)"),
                              AgentThinkingLineKind::planning);
-    engine.activity().appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
+    parts.activity.appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
 
     if (aiDirect) {
-        engine.activity().appendThought(FrontierModelStore::isActive()
+        parts.activity.appendThought(FrontierModelStore::isActive()
                           ? QStringLiteral("Frontier model active — AI writes real, complete Swift (no template shell)")
                           : QStringLiteral("Local Ollama AI build — Qwen2.5-Coder writes Swift via tools (no template "
                                            "shell)"),
@@ -44,11 +46,11 @@ QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
     }
 
     run->rootSnapshot = run->root;
-    const QString root = co_await engine.agentLoop().buildSupport().ensureMacAppFolderForDerozuBuild(run->root, run->prompt);
+    const QString root = co_await parts.agentLoop.buildSupport().ensureMacAppFolderForDerozuBuild(run->root, run->prompt);
     if (!self)
         throw AwaitingObjectGone{};
     run->root = root;
-    engine.sessions().projectLock().syncActiveProjectPath(root);
+    parts.sessions.projectLock().syncActiveProjectPath(root);
     RouteDiagnostics::e2eDiag(QStringLiteral("afterEnsureFolder root=") + root
                               + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
                               + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
@@ -58,5 +60,5 @@ QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
 
     run->singleCoderBuild = true;
     run->researchNotes = std::nullopt;
-    co_await engine.foregroundWalk().workers().missionAndAfter(run);
+    co_await m_walk.workers().missionAndAfter(run);
 }

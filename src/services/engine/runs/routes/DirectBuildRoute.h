@@ -3,18 +3,20 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // The AI direct build and the fast Mac build: one coding agent writes the whole app.
 class DirectBuildRoute {
 public:
-    explicit DirectBuildRoute(AgentEngine& engine) : m_engine(engine) {}
+    DirectBuildRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // Prepares the single-coder build (prompt additions, project folder) and hands it to
     // the worker routes; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

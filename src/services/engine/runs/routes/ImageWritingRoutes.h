@@ -3,14 +3,15 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // The foreground routes for work that is not software: one image through the local
 // image plan, and one piece of writing through one model call. Neither starts workers.
 class ImageWritingRoutes {
 public:
-    explicit ImageWritingRoutes(AgentEngine& engine) : m_engine(engine) {}
+    ImageWritingRoutes(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // The image route taken before the quick answers; always ends the run.
     QCoro::Task<void> earlyImage(std::shared_ptr<ForegroundRun> run);
@@ -21,5 +22,6 @@ public:
     QCoro::Task<bool> lateImage(std::shared_ptr<ForegroundRun> run);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

@@ -6,7 +6,14 @@
 
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/WorkPresenter.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/RegistryProfileResolution.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/StudioPreferences.h"
@@ -42,39 +49,39 @@ AgentJob planOptionJob(const PlanOption& option, const ForegroundRun& run)
 
 QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // The hyper army takes planning over: no plans, straight to the parallel workers.
     if (StudioPreferences::shared().hyperArmyEnabled())
         co_return false;
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.owner);
     const QString model = run->profile.name;
 
-    engine.progress().apply(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
-    engine.activity().pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
-    engine.workPresenter().recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
+    parts.progress.apply(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
+    parts.activity.pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
+    parts.workPresenter.recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
                true);
-    engine.progressPulse().stop();
-    engine.progressPulse().start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
+    parts.progressPulse.stop();
+    parts.progressPulse.start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
 
-    const QPointer<ModelRegistry> registry = engine.registry();
+    const QPointer<ModelRegistry> registry = parts.registry();
     if (!registry) {
         // Nothing to wait for: the pulse would otherwise outlive the step it stood for.
-        engine.progressPulse().stop();
+        parts.progressPulse.stop();
         co_return false;
     }
     const TaskOrchestrator::PlanProfileResolver resolve = [registry](ModelProfile profile) {
         return RegistryProfileResolution::resolved(registry, std::move(profile));
     };
     const QList<PlanOption> options
-        = co_await TaskOrchestrator::generatePlanOptions(&engine, run->prompt, run->profile, resolve);
+        = co_await TaskOrchestrator::generatePlanOptions(&parts.owner, run->prompt, run->profile, resolve);
     if (!self)
         throw AwaitingObjectGone{};
-    engine.progressPulse().stop();
+    parts.progressPulse.stop();
     if (run->cancelled())
         co_return true;
-    engine.progress().apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
+    parts.progress.apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await engine.runs().planChoice().wait(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await parts.runs.planChoice().wait(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
@@ -89,9 +96,9 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         // A number no option carries counts as a skip.
         if (picked != options.cend()) {
             const QString number = QString::number(selection.index);
-            engine.activity().pushThinking(QStringLiteral("Plan ") + number + QStringLiteral(": ") + picked->title,
+            parts.activity.pushThinking(QStringLiteral("Plan ") + number + QStringLiteral(": ") + picked->title,
                                      AgentThinkingLineKind::planning);
-            engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("**Using plan ") + number
+            parts.sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("**Using plan ") + number
                                                               + QStringLiteral(":** ") + picked->title
                                                               + QStringLiteral("\n\n") + picked->body
                                                               + QStringLiteral("\n\n_Executing…_"));
@@ -101,16 +108,16 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     if (selection.kind == Kind::skip)
         co_return false;
 
-    const int workers = engine.runs().background().workerLimit(run->mode, QString());
-    engine.activity().pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
+    const int workers = parts.runs.background().workerLimit(run->mode, QString());
+    parts.activity.pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
                              AgentThinkingLineKind::planning);
-    QList<AgentJob> jobs = engine.live().jobs();
+    QList<AgentJob> jobs = parts.live.jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
-    engine.runs().background().setJobs(jobs);
-    engine.runs().background().enforceQueueCap();
-    engine.runs().background().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
-    engine.sessions().appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
+    parts.runs.background().setJobs(jobs);
+    parts.runs.background().enforceQueueCap();
+    parts.runs.background().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
+    parts.sessions.appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));
     co_return true;

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // In the plan chat mode an action request waits for the user: the architect model drafts
@@ -11,7 +11,7 @@ struct ForegroundRun;
 // all as background jobs.
 class PlanOptionsRoute {
 public:
-    explicit PlanOptionsRoute(AgentEngine& engine) : m_engine(engine) {}
+    explicit PlanOptionsRoute(const ForegroundParts& parts) : m_parts(parts) {}
 
     // Three plans and the user's choice; true when the run ended ("Run all"), false when
     // the walk goes on to the parallel workers (a plan picked, skipped, or no plans
@@ -19,5 +19,5 @@ public:
     QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
 
 private:
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
 };

@@ -8,7 +8,11 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/ResearchBootstrapRoot.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -53,16 +57,16 @@ QStringList researchReportHeadLines(const QString& report, int count)
 
 QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.researchFirstAIBuild"), run->prompt);
-    engine.activity().pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes "
+    parts.activity.pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes "
                                                   "code (no template dump)"),
                                    AgentThinkingLineKind::planning);
-    engine.sessions().appendAppMessage(
+    parts.sessions.appendAppMessage(
         QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a minimal Xcode "
                        "project ")
             + PlatformWords::onThisMachine() + QStringLiteral(" first — then searching docs and writing real code."));
-    engine.activity().appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
+    parts.activity.appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
                                     AgentThoughtPhase::reasoning);
 
     // The bootstrap's tool calls and the documentation call share one run context, kept
@@ -96,24 +100,24 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_ptr<ForegroundRun> run,
                                                                   std::shared_ptr<AgentRunContext> tools)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
     const QString startRoot = run->root;
     const std::optional<LocalIntentRouter::Plan> plan = LocalIntentRouter::researchFirstBootstrapPlan(
         run->prompt, startRoot.isEmpty() ? std::nullopt : std::optional<QString>(startRoot));
     if (!plan)
         co_return startRoot;
 
-    engine.activity().pushThinking(QStringLiteral("Local bootstrap — minimal Xcode project on disk (no AI wait)"),
+    parts.activity.pushThinking(QStringLiteral("Local bootstrap — minimal Xcode project on disk (no AI wait)"),
                                    AgentThinkingLineKind::action);
-    engine.activity().appendChatProgress(QStringLiteral("📁 Creating minimal Xcode project locally (no AI wait)…"));
+    parts.activity.appendChatProgress(QStringLiteral("📁 Creating minimal Xcode project locally (no AI wait)…"));
     // The bootstrap's calls share one conversation.
     AIMessages messages;
     QStringList outputs;
     std::optional<bool> firstSucceeded;
     for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
         const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
-        const ToolResult output = co_await engine.agentLoop().tools().runOneTool(
+        const ToolResult output = co_await parts.agentLoop.tools().runOneTool(
             step.name, QJsonObject::fromVariantMap(step.args), root, messages, true, std::nullopt, *tools);
         if (!self)
             throw AwaitingObjectGone{};
@@ -127,91 +131,91 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
     // The first call's result decides: later calls only add to the report.
     const QString joined = outputs.join(QStringLiteral("\n\n"));
     if (firstSucceeded.value_or(false)) {
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, joined);
-        engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, joined);
+        parts.activity.logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
                                       QStringLiteral("Minimal Xcode project"));
         const ResearchBootstrapRoot::Choice choice = ResearchBootstrapRoot::choose(*plan, run->prompt, startRoot);
         if (choice.syncChat)
-            engine.sessions().projectLock().syncActiveProjectPath(choice.root);
+            parts.sessions.projectLock().syncActiveProjectPath(choice.root);
         co_return choice.root;
     }
     if (!joined.isEmpty())
-        engine.activity().appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
+        parts.activity.appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
     co_return startRoot;
 }
 
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
-    engine.progress().apply(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
+    const ForegroundParts& parts = m_parts;
+    parts.progress.apply(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
                          run->profile.name);
-    engine.activity().appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
+    parts.activity.appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
                                     AgentThoughtPhase::reasoning);
     const CancelToken researchCancel = run->token ? *run->token : CancelToken();
     const ResearchEngine::Result research
-        = co_await ResearchEngine::run(&engine, run->prompt, run->profile, researchCancel);
+        = co_await ResearchEngine::run(&parts.owner, run->prompt, run->profile, researchCancel);
     if (run->cancelled())
         co_return std::nullopt;
     const QString report = research.markdown;
-    engine.sessions().appendChatMessage(
+    parts.sessions.appendChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("🔬 **Research phase complete** — use these notes when writing code:\n\n") + report);
     for (const QString& line : researchReportHeadLines(report, kResearchReportThoughts))
-        engine.activity().appendThought(line, AgentThoughtPhase::reasoning);
-    engine.activity().logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Research"), research.category);
+        parts.activity.appendThought(line, AgentThoughtPhase::reasoning);
+    parts.activity.logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Research"), research.category);
     co_return report;
 }
 
 QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> run, QString report, QString docsFolder,
                                                std::shared_ptr<AgentRunContext> tools)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
     const QString projectName = PathText::lastComponent(docsFolder);
     const auto storeNotes = [report, docsFolder, projectName] {
         DocumentationGenerator::storeResearchNotes(report, docsFolder, projectName);
     };
-    co_await runBlocking(&engine, storeNotes);
-    engine.activity().pushThinking(QStringLiteral("Writing PROJECT.md + Docs/ from research"),
+    co_await runBlocking(&parts.owner, storeNotes);
+    parts.activity.pushThinking(QStringLiteral("Writing PROJECT.md + Docs/ from research"),
                                    AgentThinkingLineKind::action);
     AIMessages docsMessages;
     // Built outside the co_await: g++ 12 cannot keep an initializer list's array in the
     // coroutine frame.
     const QJsonObject docsArgs{{QStringLiteral("path"), docsFolder}};
-    const QString docs = (co_await engine.agentLoop().tools().runOneTool(QString(ProjectTools::generateProjectDocs), docsArgs,
+    const QString docs = (co_await parts.agentLoop.tools().runOneTool(QString(ProjectTools::generateProjectDocs), docsArgs,
                                                                          docsFolder, docsMessages, true, std::nullopt, *tools))
                              .text;
     if (!self)
         throw AwaitingObjectGone{};
     if (!docs.isEmpty())
-        engine.activity().appendChatProgress(QStringLiteral("📄 ") + Text::prefix(docs, kProjectDocsCut));
+        parts.activity.appendChatProgress(QStringLiteral("📄 ") + Text::prefix(docs, kProjectDocsCut));
     const auto writeSummary = [report, docsFolder, projectName] {
         const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(docsFolder);
         DocumentationGenerator::writeProjectMarkdown(docsFolder, projectName, audit.kind, report);
     };
-    co_await runBlocking(&engine, writeSummary);
+    co_await runBlocking(&parts.owner, writeSummary);
     co_return !run->cancelled();
 }
 
 QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot)
 {
-    AgentEngine& engine = m_engine;
-    const QPointer<AgentEngine> self(&engine);
-    const int workerCount = engine.runs().background().workerLimit(run->mode, run->prompt);
+    const ForegroundParts& parts = m_parts;
+    const QPointer<QObject> self(&parts.owner);
+    const int workerCount = parts.runs.background().workerLimit(run->mode, run->prompt);
     const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
     if (armyConditions) {
         // Shown whenever the conditions hold, also when no army follows.
-        engine.activity().pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
+        parts.activity.pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
                                            + QStringLiteral(" roles on 2×7B GPU slots (research already done)"),
                                        AgentThinkingLineKind::planning);
         std::optional<bool> armyTaken;
         if (DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
-            armyTaken = co_await engine.missionLaunch().spawnDedeDaZezuzavIfNeeded(
+            armyTaken = co_await parts.missionLaunch.spawnDedeDaZezuzavIfNeeded(
                 run->prompt, run->context, armyRoot, run->mode, run->profile, workerCount, report);
         } else if (run->mode == AgentMode::max) {
-            armyTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, armyRoot, run->mode,
+            armyTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, armyRoot, run->mode,
                                                                        run->profile, workerCount);
         }
         if (!self)
@@ -225,13 +229,13 @@ QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
     run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
     run->rootSnapshot = armyRoot;
     run->researchNotes = report;
-    co_await engine.foregroundWalk().workers().missionAndAfter(run);
+    co_await m_walk.workers().missionAndAfter(run);
 }
 
 QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken,
                                                         QString armyRoot, int workerCount, QString report)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     if (armyTaken) {
         run->handedOff = true;
         co_return;
@@ -241,7 +245,7 @@ QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<Foregrou
     // The research route calls the hyper army itself when the coordinator does not want
     // the request; only a declined worker army gets the hyper army here.
     if (run->mode == AgentMode::max && DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
-        const bool hyperTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, armyRoot,
+        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, armyRoot,
                                                                                AgentMode::max, run->profile, workerCount);
         if (hyperTaken) {
             run->handedOff = true;
@@ -253,5 +257,5 @@ QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<Foregrou
     run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
     run->rootSnapshot = armyRoot;
     run->researchNotes = report;
-    co_await engine.foregroundWalk().workers().missionAndAfter(run);
+    co_await m_walk.workers().missionAndAfter(run);
 }

@@ -5,7 +5,8 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct AgentRunContext;
 struct ForegroundRun;
 
@@ -15,7 +16,7 @@ struct ForegroundRun;
 // worker routes.
 class ResearchFirstRoute {
 public:
-    explicit ResearchFirstRoute(AgentEngine& engine) : m_engine(engine) {}
+    ResearchFirstRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // Bootstrap, research, documentation, then the army, the hyper army or the worker
     // routes; always ends the run.
@@ -42,5 +43,6 @@ private:
     // The army or the hyper army when their conditions hold, else the worker routes.
     QCoro::Task<void> handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot);
 
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

@@ -5,7 +5,12 @@
 
 #include "services/engine/runs/routes/WorkerRoutes.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/LocalPlanAnswer.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -21,25 +26,25 @@
 
 QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
-    const bool missionHandled = co_await engine.missionLaunch().handleMissionOrchestration(
+    const ForegroundParts& parts = m_parts;
+    const bool missionHandled = co_await parts.missionLaunch.handleMissionOrchestration(
         run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->promptKind,
-        engine.registry());
+        parts.registry());
     if (missionHandled) {
         // Only a loaded mission keeps working after the run; a plan or a discovery is done.
-        run->handedOff = engine.missions().manifestScheduler() != nullptr;
+        run->handedOff = parts.missions.manifestScheduler() != nullptr;
         co_return;
     }
     if (run->cancelled())
         co_return;
 
     if (!run->singleCoderBuild) {
-        const std::optional<ToolResult> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
+        const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
         if (summary) {
             run->resultText = summary->text;
-            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
-            engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
+            LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
+            parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
             co_return;
         }
         if (run->cancelled())
@@ -50,48 +55,48 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
     if (armyEnded)
         co_return;
 
-    const bool replied = co_await engine.foregroundWalk().chatReplies().run(run);
+    const bool replied = co_await m_walk.chatReplies().run(run);
     if (replied || run->cancelled())
         co_return;
 
     if (run->chatMode == AgentChatMode::plan && run->promptKind == PromptIntentRouter::Kind::action
         && run->mode != AgentMode::max) {
-        const bool planEnded = co_await engine.foregroundWalk().planOptions().run(run);
+        const bool planEnded = co_await m_walk.planOptions().run(run);
         if (planEnded || run->cancelled())
             co_return;
     } else if (run->promptKind == PromptIntentRouter::Kind::action && run->mode == AgentMode::max) {
-        const std::optional<ToolResult> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
+        const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
-            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
+            LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
             co_return;
         }
         if (run->cancelled())
             co_return;
     }
 
-    const bool workersTaken = co_await engine.missionLaunch().spawnParallelWorkers(
-        run->prompt, run->context, run->root, run->mode, run->profile, engine.runs().background().workerLimit(run->mode, QString()));
+    const bool workersTaken = co_await parts.missionLaunch.spawnParallelWorkers(
+        run->prompt, run->context, run->root, run->mode, run->profile, parts.runs.background().workerLimit(run->mode, QString()));
     if (workersTaken) {
         run->handedOff = true;
         co_return;
     }
     if (run->cancelled())
         co_return;
-    co_await engine.foregroundWalk().agentLoop().run(run);
+    co_await m_walk.agentLoop().run(run);
 }
 
 QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
 {
-    AgentEngine& engine = m_engine;
+    const ForegroundParts& parts = m_parts;
     // The gate's note and the offload hint are shown whether or not an army follows.
     ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
     const ResourceStabilityMonitor::HeavyTaskGate gate =
-        stability.gateBeforeHeavyTask(run->prompt, engine.runs().background().workerLimit(run->mode, run->prompt));
+        stability.gateBeforeHeavyTask(run->prompt, parts.runs.background().workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
-        engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
+        parts.agentLoop.toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))
-        engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("🛡 Remote server has headroom — heavy steps may run on ")
+        parts.agentLoop.toolStatus().appendRouteThought(QStringLiteral("🛡 Remote server has headroom — heavy steps may run on ")
                                   + stability.bestRemoteHost());
 
     const int workers = gate.adjustedWorkers;
@@ -102,7 +107,7 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
         co_return false;
     if (DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workers)) {
         const QString armyRoot = run->root.isEmpty() ? run->rootSnapshot : run->root;
-        const bool armyTaken = co_await engine.missionLaunch().spawnDedeDaZezuzavIfNeeded(
+        const bool armyTaken = co_await parts.missionLaunch.spawnDedeDaZezuzavIfNeeded(
             run->prompt, run->context, armyRoot, run->mode, run->profile, workers, run->researchNotes);
         if (armyTaken) {
             run->handedOff = true;
@@ -112,7 +117,7 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
             co_return true;
     }
     if (run->mode == AgentMode::max) {
-        const bool hyperTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, run->root,
+        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, run->root,
                                                                                AgentMode::max, run->profile, workers);
         if (hyperTaken) {
             run->handedOff = true;

@@ -3,7 +3,8 @@
 #include <QCoroTask>
 #include <memory>
 
-class AgentEngine;
+class ForegroundWalk;
+struct ForegroundParts;
 struct ForegroundRun;
 
 // What the foreground run does once no single-purpose route took the request: mission
@@ -11,7 +12,7 @@ struct ForegroundRun;
 // parallel workers and last the agent loop.
 class WorkerRoutes {
 public:
-    explicit WorkerRoutes(AgentEngine& engine) : m_engine(engine) {}
+    WorkerRoutes(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // Mission orchestration with the run's readings (the caller has set the single-coder
     // flag, the root snapshot and the research notes), then the chat-logged local plan,
@@ -25,5 +26,6 @@ private:
     // stopped).
     QCoro::Task<bool> armies(std::shared_ptr<ForegroundRun> run);
 
-    AgentEngine& m_engine;
+    const ForegroundParts& m_parts;
+    ForegroundWalk& m_walk;
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class ActivityRecorder;
+class AgentLoop;
+class ChatRows;
+class ChatSessionController;
+class ConnectionCheck;
+class LiveState;
+class MissionCoordinator;
+class MissionLaunch;
+class ModelRegistry;
+class ProgressPulse;
+class ProgressReporter;
+class QuietErrorReporter;
+class ReasoningStream;
+class RunController;
+class RunStatusLine;
+class WorkPresenter;
+
+// The engine's parts the foreground walk and its routes work with, handed to them when
+// the engine is made. Every part outlives the walk; `owner` (the engine) is the context
+// their pool work and model calls run under and the object a coroutine checks after each
+// wait, since a route never outlives it but a suspended coroutine can.
+struct ForegroundParts {
+    QObject& owner;
+    LiveState& live;
+    ChatRows& chatRows;
+    RunStatusLine& runStatusLine;
+    ActivityRecorder& activity;
+    ProgressReporter& progress;
+    ProgressPulse& progressPulse;
+    ReasoningStream& reasoningStream;
+    QuietErrorReporter& quietErrors;
+    WorkPresenter& workPresenter;
+    ConnectionCheck& connectionCheck;
+    ChatSessionController& sessions;
+    AgentLoop& agentLoop;
+    MissionCoordinator& missions;
+    MissionLaunch& missionLaunch;
+    RunController& runs;
+    // The bound model registry, null when none is bound; read when a route needs it, since
+    // it is bound after the engine is made.
+    std::function<ModelRegistry*()> registry;
+};
