@@ -40,7 +40,7 @@ quint64 RunController::startTask(RunTaskKind kind, std::optional<QUuid> rowID, s
 RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
 {
     if (jobID) {
-        for (const AgentJob& job : m_engine.live().jobs()) {
+        for (const AgentJob& job : m_parts.live.jobs()) {
             if (job.id == *jobID)
                 return job.origin;
         }

@@ -3,7 +3,13 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/live/TaskLiveLines.h"
+
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -55,10 +61,10 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);
     message.attachments = attachments;
     message.jobID = job.id;
-    QList<ChatMessage> messages = m_engine.live().messages();
+    QList<ChatMessage> messages = m_parts.live.messages();
     messages.append(message);
-    m_engine.chatRows().setMessages(messages);
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    m_parts.chatRows.setMessages(messages);
+    QList<AgentJob> jobs = m_parts.live.jobs();
     jobs.prepend(job);
     m_background.setJobs(jobs);
     m_background.enforceQueueCap();
@@ -81,15 +87,15 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     row.profileID = profile.id;
     row.mode = mode;
     row.parsedJob = parsed;
-    m_engine.taskManager().registerTask(std::move(row));
+    m_parts.taskManager.registerTask(std::move(row));
 
-    m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ")
+    m_parts.activity.logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
+    m_parts.activity.appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ")
         + parsed.workerActionSummary() + QStringLiteral(" — running in parallel"));
-    m_engine.runStatusLine().setRunning(true);
-    m_engine.activity().syncWorkingTasks();
-    m_engine.runStatusLine().update();
-    m_engine.sessions().persistCurrentSession(root);
+    m_parts.runStatusLine.setRunning(true);
+    m_parts.activity.syncWorkingTasks();
+    m_parts.runStatusLine.update();
+    m_parts.sessions.persistCurrentSession(root);
 
     // The queue decides when it starts: now when a worker slot is free.
     m_background.processQueue(context, root, false);
@@ -99,11 +105,11 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    const auto found = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+    const QPointer<QObject> self(&m_parts.owner);
+    const auto found = std::find_if(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(),
                                     [&jobID](const AgentJob& candidate) { return candidate.id == jobID; });
-    ModelRegistry* registry = m_engine.registry();
-    if (found == m_engine.live().jobs().cend() || !registry)
+    ModelRegistry* registry = m_parts.registry();
+    if (found == m_parts.live.jobs().cend() || !registry)
         co_return ConcurrentPipelineEnd{QStringLiteral("Error: job not found"), true};
     const AgentJob job = *found;
     const QList<ModelProfile>& profiles = registry->profiles();
@@ -111,24 +117,24 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
                                       [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
     if (profile == profiles.cend()) {
         // The job ends failed with this text; its row must not go on showing it running.
-        m_engine.taskManager().markDone(jobID, true);
-        m_engine.activity().syncWorkingTasks();
+        m_parts.taskManager.markDone(jobID, true);
+        m_parts.activity.syncWorkingTasks();
         co_return ConcurrentPipelineEnd{QStringLiteral("Error: model profile missing"), true};
     }
 
-    AgentTaskManager& tasks = m_engine.taskManager();
+    AgentTaskManager& tasks = m_parts.taskManager;
     m_foreground.enterTaskContext(jobID);
     tasks.markRunning(jobID);
-    m_engine.activity().syncWorkingTasks();
+    m_parts.activity.syncWorkingTasks();
 
     const std::optional<AgentTaskManager::ManagedTask> row = tasks.task(jobID);
     const ParsedUserJob parsed =
         row && row->parsedJob ? *row->parsedJob : ParsedUserJob::parse(job.prompt, projectRoot);
     const QString detail = parsed.activityDetail();
-    m_engine.taskLines().taskPushThinking(
+    m_parts.taskLines.taskPushThinking(
         jobID, QStringLiteral("Starting: ") + (detail.isEmpty() ? Text::prefix(job.prompt, kConcurrentStartLineLength) : detail),
         AgentThinkingLineKind::planning);
-    m_engine.taskLines().emitTaskBrainPlan(jobID, parsed);
+    m_parts.taskLines.emitTaskBrainPlan(jobID, parsed);
 
     const std::shared_ptr<CancelToken> token = m_background.token(jobID);
     ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
@@ -151,6 +157,6 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
         tasks.markDone(jobID, end.failed);
     // Another pipeline may have taken the live slot meanwhile: it keeps it.
     m_foreground.leaveTaskContext(jobID);
-    m_engine.activity().syncWorkingTasks();
+    m_parts.activity.syncWorkingTasks();
     co_return end;
 }

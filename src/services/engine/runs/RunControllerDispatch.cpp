@@ -3,7 +3,12 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/RunStatusLine.h"
+
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -28,7 +33,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
 {
     const QString& prompt = request.prompt;
     const ModelProfile& profile = request.profile;
-    m_engine.progress().apply(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
+    m_parts.progress.apply(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
                   profile.name);
     m_lastRunMode = request.mode;
     syncWorkerProgress();
@@ -40,7 +45,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             m_watchdogs.clearStuckForegroundRunIfNeeded();
         if (m_foreground.busy()) {
             m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
-            m_engine.runStatusLine().show(QStringLiteral("Agent busy — message queued (or press Stop)"));
+            m_parts.runStatusLine.show(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
                    request.attachments, request.inferred, request.origin);
@@ -56,29 +61,29 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         return;
     }
 
-    if (request.mode == AgentMode::max && m_engine.registry() && profile.id != m_engine.registry()->activeProfile().id)
-        m_engine.activity().logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
+    if (request.mode == AgentMode::max && m_parts.registry() && profile.id != m_parts.registry()->activeProfile().id)
+        m_parts.activity.logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
 
     const QString preview = Text::prefix(prompt, kDispatchJobPreview);
     const bool multi = StudioPreferences::shared().queueMode() == QueueSendMode::multitask;
-    const int running = m_engine.taskManager().runningCount();
+    const int running = m_parts.taskManager.runningCount();
 
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_engine.runStatusLine().show(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+            m_parts.runStatusLine.show(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments, request.origin);
         }
     } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();
-    } else if (request.queueJob || (m_engine.live().isRunning() && request.mode == AgentMode::max && multi)) {
+    } else if (request.queueJob || (m_parts.live.isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
         const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_engine.runStatusLine().show(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+            m_parts.runStatusLine.show(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
             job.id = QUuid::createUuid();
@@ -91,7 +96,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             job.isBackground = true;
             job.origin = request.origin;
             job.createdAt = Clock::shared().now();
-            QList<AgentJob> jobs = m_engine.live().jobs();
+            QList<AgentJob> jobs = m_parts.live.jobs();
             jobs.prepend(job);
             m_background.setJobs(jobs);
             m_background.enforceQueueCap();
@@ -99,12 +104,12 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                                  QStringLiteral("📋 Queued background job: ") + preview);
             row.jobID = job.id;
-            QList<ChatMessage> messages = m_engine.live().messages();
+            QList<ChatMessage> messages = m_parts.live.messages();
             messages.append(row);
-            m_engine.chatRows().setMessages(messages);
-            m_engine.activity().logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
+            m_parts.chatRows.setMessages(messages);
+            m_parts.activity.logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
             m_background.startBackgroundJob(job, request.context, request.projectRoot);
-            m_engine.runStatusLine().update();
+            m_parts.runStatusLine.update();
         }
     } else {
         foreground();

@@ -6,7 +6,14 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/LocalPlanActions.h"
 
@@ -120,21 +127,21 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
 
 // Finishes a direct answer once its blocking part is done: the assistant's row, the
 // session saved for the folder, the status. The engine stays idle throughout.
-QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kind, QString prompt, QString root,
+QCoro::Task<void> startAnswerDirectly(const RunParts* parts, StartDirectAnswer kind, QString prompt, QString root,
                                       bool captureFirst, RequestOrigin origin)
 {
-    const QPointer<AgentEngine> self(engine);
+    const QPointer<QObject> self(&parts->owner);
     auto work = [kind, prompt, root, captureFirst, origin](const CancelToken& cancel) {
         return startAnswerBlocking(kind, prompt, root, captureFirst, origin, cancel);
     };
-    const StartAnswerText answer = co_await runBlocking(engine, std::move(work));
+    const StartAnswerText answer = co_await runBlocking(&parts->owner, std::move(work));
     if (!self)
         co_return;
-    engine->sessions().appendAppMessage(answer.text);
+    parts->sessions.appendAppMessage(answer.text);
     if (kind == StartDirectAnswer::memory)
-        engine->sessions().setLastSessionProjectPath(root);
-    engine->sessions().persistCurrentSession(root);
-    engine->runStatusLine().show(answer.status);
+        parts->sessions.setLastSessionProjectPath(root);
+    parts->sessions.persistCurrentSession(root);
+    parts->runStatusLine.show(answer.status);
 }
 
 QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)
@@ -145,46 +152,46 @@ QString startComposedPrompt(const QString& context, const QString& root, const Q
 }
 
 // What vision read from the attached screenshots, before any route is chosen.
-void startReportVision(AgentEngine& engine, const ChatAttachmentContext::InferredTask& inferred)
+void startReportVision(const RunParts& parts, const ChatAttachmentContext::InferredTask& inferred)
 {
     for (const QString& summary : inferred.visionSummaries)
-        engine.activity().appendThought(QStringLiteral("Screenshot OCR/analysis:\n") + summary, AgentThoughtPhase::vision);
+        parts.activity.appendThought(QStringLiteral("Screenshot OCR/analysis:\n") + summary, AgentThoughtPhase::vision);
 
     if (inferred.issueType) {
         QString diagnosis = QStringLiteral("Diagnosis: ")
             + ChatAttachmentContext::InferredTask::toRaw(*inferred.issueType).replace(QLatin1Char('_'), QLatin1Char(' '));
         if (inferred.projectName)
             diagnosis += QStringLiteral(" in ") + *inferred.projectName;
-        engine.activity().appendThought(diagnosis, AgentThoughtPhase::diagnosis);
+        parts.activity.appendThought(diagnosis, AgentThoughtPhase::diagnosis);
         const QString project = inferred.suggestedRoot ? *inferred.suggestedRoot
             : inferred.projectName                     ? *inferred.projectName
                                                        : QStringLiteral("auto-detect");
-        engine.activity().appendThought(QStringLiteral("I will treat this as a local Xcode/code fix — not browser repair. Project: ")
+        parts.activity.appendThought(QStringLiteral("I will treat this as a local Xcode/code fix — not browser repair. Project: ")
                           + project + QLatin1Char('.'),
                       AgentThoughtPhase::reasoning);
     } else if (inferred.requiresCodeFix) {
-        engine.activity().appendThought(QStringLiteral("Diagnosis: code fix required from screenshot context"),
+        parts.activity.appendThought(QStringLiteral("Diagnosis: code fix required from screenshot context"),
                       AgentThoughtPhase::diagnosis);
     }
 
     const QStringList steps = inferred.planSteps();
     if (!steps.isEmpty()) {
-        engine.activity().appendThought(QStringLiteral("Plan (") + QString::number(steps.size()) + QStringLiteral(" steps):"),
+        parts.activity.appendThought(QStringLiteral("Plan (") + QString::number(steps.size()) + QStringLiteral(" steps):"),
                       AgentThoughtPhase::plan);
         for (qsizetype i = 0; i < steps.size(); ++i)
-            engine.activity().appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan);
+            parts.activity.appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan);
     } else if (inferred.requiresCodeFix) {
-        engine.activity().appendThought(QStringLiteral("Plan: fix code in ") + inferred.projectName.value_or(QStringLiteral("detected project"))
+        parts.activity.appendThought(QStringLiteral("Plan: fix code in ") + inferred.projectName.value_or(QStringLiteral("detected project"))
                           + QStringLiteral(" — edit Swift files, xcodebuild, report. No browser_fix_suggest."),
                       AgentThoughtPhase::plan);
     }
     if (inferred.suggestedRoot)
-        engine.activity().appendThought(QStringLiteral("Auto-located project root: ") + *inferred.suggestedRoot, AgentThoughtPhase::route);
+        parts.activity.appendThought(QStringLiteral("Auto-located project root: ") + *inferred.suggestedRoot, AgentThoughtPhase::route);
 
     const QStringList& summaries = inferred.visionSummaries;
     if (summaries.isEmpty())
         return;
-    engine.activity().pushThinking(QStringLiteral("Vision analyzed ") + QString::number(summaries.size())
+    parts.activity.pushThinking(QStringLiteral("Vision analyzed ") + QString::number(summaries.size())
                      + QStringLiteral(" photo(s) before routing"),
                  AgentThinkingLineKind::planning);
     QStringList excerpts;
@@ -194,12 +201,12 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
         ? PlatformWords::localTextRecognition()
             + QStringLiteral(" (add Gemini key in Settings → Media for full vision)")
         : QStringLiteral("Gemini Vision");
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+    parts.sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("👁 **Read your photo(s)** — vision before acting:\n\n")
                           + excerpts.join(QStringLiteral("\n\n---\n\n")) + QStringLiteral("\n\n_Using ") + engineName
                           + QStringLiteral(" + agent tools next._"));
     if (inferred.requiresCodeFix)
-        engine.activity().pushThinking(QStringLiteral("Code-fix path — editing project files (not browser)"), AgentThinkingLineKind::action);
+        parts.activity.pushThinking(QStringLiteral("Code-fix path — editing project files (not browser)"), AgentThinkingLineKind::action);
 }
 
 } // namespace
@@ -216,9 +223,9 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     if (!WorkspaceBoundaryGuard::normalizeWorkspacePath(root).isEmpty())
         saved = ProjectMemoryStore::confirmationLines(prompt);
     if (saved) {
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
-        m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
+        m_parts.activity.logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
                                 Text::prefix(*saved, kStartTitleLength));
     }
 
@@ -229,54 +236,54 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     userRow.attachments = attachments;
 
     if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
-        QList<ChatMessage> rows = m_engine.live().messages();
+        QList<ChatMessage> rows = m_parts.live.messages();
         rows.append(userRow);
-        m_engine.chatRows().setMessages(rows);
+        m_parts.chatRows.setMessages(rows);
         m_tasks.start(RunTaskKind::followUp, std::nullopt, nullptr,
-                      startAnswerDirectly(&m_engine, direct, prompt, root, saved.has_value(), origin));
+                      startAnswerDirectly(&m_parts, direct, prompt, root, saved.has_value(), origin));
         return;
     }
     if (saved) {
         (void)WorkPool::run([prompt, root] { (void)ProjectMemoryStore::capture(prompt, root); });
     }
 
-    QList<ChatMessage> rows = m_engine.live().messages();
+    QList<ChatMessage> rows = m_parts.live.messages();
     rows.append(userRow);
-    m_engine.chatRows().setMessages(rows);
-    m_engine.sessions().persistCurrentSession(root);
-    m_engine.chatPanel().rememberUserPrompt(redacted);
+    m_parts.chatRows.setMessages(rows);
+    m_parts.sessions.persistCurrentSession(root);
+    m_parts.chatPanel.rememberUserPrompt(redacted);
     CrashResumeRouter::rememberActionable(redacted, root);
 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
     const auto token = std::make_shared<CancelToken>();
     m_foreground.begin(token, origin, Clock::shared().now());
-    m_engine.runStatusLine().setRunning(true);
+    m_parts.runStatusLine.setRunning(true);
 
-    m_engine.runs().build().recordStats(AgentSessionStats());
-    m_engine.activity().setWorkTrace({});
-    m_engine.activity().setThoughtLog({});
-    m_engine.activity().setTraceEvents({});
+    (*this).build().recordStats(AgentSessionStats());
+    m_parts.activity.setWorkTrace({});
+    m_parts.activity.setThoughtLog({});
+    m_parts.activity.setTraceEvents({});
     syncWorkerProgress();
-    m_engine.runStatusLine().update();
+    m_parts.runStatusLine.update();
     m_thinking.beginThinking(prompt, attachments, root);
 
     if (m_foreground.taskID()) {
-        QList<ChatMessage> stamped = m_engine.live().messages();
+        QList<ChatMessage> stamped = m_parts.live.messages();
         for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
             if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
                 stamped[i].jobID = *m_foreground.taskID();
-                m_engine.chatRows().setMessages(stamped);
+                m_parts.chatRows.setMessages(stamped);
                 break;
             }
         }
     }
-    m_engine.progress().setLiveActiveModelName(profile.name);
-    m_engine.activity().syncWorkingTasks();
-    m_engine.activity().logActivity(QStringLiteral("sparkles"), m_foreground.activeParsedJob() ? m_foreground.activeParsedJob()->activityTitle()
+    m_parts.progress.setLiveActiveModelName(profile.name);
+    m_parts.activity.syncWorkingTasks();
+    m_parts.activity.logActivity(QStringLiteral("sparkles"), m_foreground.activeParsedJob() ? m_foreground.activeParsedJob()->activityTitle()
                                                                      : Text::prefix(prompt, kStartTitleLength));
 
     if (inferred)
-        startReportVision(m_engine, *inferred);
+        startReportVision(m_parts, *inferred);
 
     auto run = std::make_shared<ForegroundRun>();
     run->prompt = prompt;
@@ -294,9 +301,9 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     // entry finishes first, and a run that needs no wait does not end inside runNow.
     // Stop reaches it through the token meanwhile, and through the task set once it runs.
     QMetaObject::invokeMethod(
-        &m_engine,
+        &m_parts.owner,
         [this, run = std::move(run)] {
-            m_tasks.start(RunTaskKind::foreground, m_foreground.taskID(), run->token, m_engine.foregroundWalk().runForegroundBody(run));
+            m_tasks.start(RunTaskKind::foreground, m_foreground.taskID(), run->token, m_parts.foregroundWalk.runForegroundBody(run));
         },
         Qt::QueuedConnection);
 }
@@ -309,7 +316,7 @@ QCoro::Task<DispatchedRunEnd> RunController::awaitDispatchedRun(
     using Kind = DispatchedRunEnd::Kind;
     DispatchedRunEnd end;
     try {
-        QString answer = co_await m_engine.agentLoop().runLoop(prompt, projectRoot, mode, profile, jobID, attachments,
+        QString answer = co_await m_parts.agentLoop.runLoop(prompt, projectRoot, mode, profile, jobID, attachments,
                                                                inferred, statsOut);
         end = {Kind::answered, answer};
     } catch (const AwaitingObjectGone&) {

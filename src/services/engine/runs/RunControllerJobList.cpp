@@ -3,7 +3,9 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/live/LiveState.h"
+
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -25,20 +27,20 @@ JobProgressSnapshot RunController::idleProgressSnapshot() const
 
 bool RunController::hasActiveAgentWork() const
 {
-    return m_foreground.busy() || m_background.hasTokens() || m_engine.taskManager().runningCount() > 0
-        || std::any_of(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), std::mem_fn(&AgentJob::isActive));
+    return m_foreground.busy() || m_background.hasTokens() || m_parts.taskManager.runningCount() > 0
+        || std::any_of(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
 }
 
 qint64 RunController::backgroundJobCount() const
 {
-    return std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
+    return std::count_if(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(), [](const AgentJob& job) {
         return job.status == JobStatus::running && job.isBackground;
     });
 }
 
 bool RunController::hasRunningWork() const
 {
-    return m_engine.live().isRunning() || m_engine.taskManager().runningCount() > 0;
+    return m_parts.live.isRunning() || m_parts.taskManager.runningCount() > 0;
 }
 
 void RunController::notifyCompleteIfNeeded(const std::optional<QString>& title)
@@ -48,6 +50,6 @@ void RunController::notifyCompleteIfNeeded(const std::optional<QString>& title)
         StudioLog::append(QStringLiteral("INFO"),
                           QStringLiteral("Agent task completed: ")
                               + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_engine.hostServices())
-        m_engine.hostServices()->beep();
+    if (preferences.completionSound() && m_parts.hostServices)
+        m_parts.hostServices->beep();
 }

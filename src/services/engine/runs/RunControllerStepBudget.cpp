@@ -1,6 +1,10 @@
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/RunStatusLine.h"
+
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/engine/loop/RunLimits.h"
@@ -25,7 +29,7 @@ constexpr double kStepHeadStart = 0.05;
 int RunController::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     if (jobID) {
-        for (const AgentJob& job : m_engine.live().jobs()) {
+        for (const AgentJob& job : m_parts.live.jobs()) {
             if (job.id == *jobID)
                 return std::max(job.maxSteps, 1);
         }
@@ -36,7 +40,7 @@ int RunController::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode m
 double RunController::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     const double modeTimeout = stepTimeoutSeconds(mode);
-    const MissionJob* job = jobID ? m_engine.missions().manifestJobFor(*jobID) : nullptr;
+    const MissionJob* job = jobID ? m_parts.missions.manifestJobFor(*jobID) : nullptr;
     if (!job)
         return modeTimeout;
     switch (job->ownerRole) {
@@ -56,22 +60,22 @@ double RunController::stepTimeoutForJob(const std::optional<QUuid>& jobID, Agent
 void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                                      const QString& model, bool isBackground)
 {
-    if (jobID && m_engine.missions().isMissionJob(*jobID)) {
+    if (jobID && m_parts.missions.isMissionJob(*jobID)) {
         syncWorkerProgress();
         if (isBackground) {
-            const JobProgressSnapshot& progress = m_engine.live().jobProgress();
+            const JobProgressSnapshot& progress = m_parts.live.jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            m_engine.runStatusLine().show(progress.percentText() + crew + progress.detail);
+            m_parts.runStatusLine.show(progress.percentText() + crew + progress.detail);
         }
         return;
     }
     const double fraction = maxS > 0 ? double(step - 1) / double(maxS) + kStepHeadStart : kStepHeadStart;
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
-    m_engine.progress().apply(fraction, QStringLiteral("AI step ") + counter,
+    m_parts.progress.apply(fraction, QStringLiteral("AI step ") + counter,
                               QStringLiteral("Running tools ") + PlatformWords::onThisMachine() + QStringLiteral("…"),
                               model);
-    const QString percent = m_engine.live().jobProgress().percentText();
-    m_engine.runStatusLine().show(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
+    const QString percent = m_parts.live.jobProgress().percentText();
+    m_parts.runStatusLine.show(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }

@@ -31,7 +31,7 @@ void RunController::stop()
     m_foreground.dropToken();
     m_background.cancelTokens();
 
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
         if (job.isActive()) {
@@ -42,44 +42,44 @@ void RunController::stop()
     if (jobsChanged)
         m_background.setJobs(jobs);
 
-    m_engine.taskManager().stopAll();
+    m_parts.taskManager.stopAll();
 
     m_foreground.leaveBusy();
     m_foreground.leaveTaskContext();
-    m_engine.runStatusLine().setRunning(false);
-    m_engine.heartbeat().stop();
-    m_engine.activity().setCompactLiveStatus(QString());
-    m_engine.activity().setLiveTaskTitle(QString());
-    m_engine.progress().setLiveActiveModelName(QString());
-    WorkingTaskMirror::clearAll(m_engine.live());
+    m_parts.runStatusLine.setRunning(false);
+    m_parts.heartbeat.stop();
+    m_parts.activity.setCompactLiveStatus(QString());
+    m_parts.activity.setLiveTaskTitle(QString());
+    m_parts.progress.setLiveActiveModelName(QString());
+    WorkingTaskMirror::clearAll(m_parts.live);
     m_foreground.closeTaskRow();
-    m_engine.progress().setJobProgress(idleProgressSnapshot());
+    m_parts.progress.setJobProgress(idleProgressSnapshot());
 
-    m_engine.activity().setThinkingLines({});
-    m_engine.activity().setThoughtLog({});
-    m_engine.activity().setTraceEvents({});
-    m_engine.activity().setThinkingStartedAt(std::nullopt);
-    m_engine.trace().stopThoughtHeaderTimer();
-    m_engine.trace().setThoughtHeaderSeconds(0);
-    m_engine.trace().setPlannedNextStep(QString());
-    m_engine.trace().setResearchPreview(QString());
-    m_engine.activity().setWorkTrace({});
+    m_parts.activity.setThinkingLines({});
+    m_parts.activity.setThoughtLog({});
+    m_parts.activity.setTraceEvents({});
+    m_parts.activity.setThinkingStartedAt(std::nullopt);
+    m_parts.trace.stopThoughtHeaderTimer();
+    m_parts.trace.setThoughtHeaderSeconds(0);
+    m_parts.trace.setPlannedNextStep(QString());
+    m_parts.trace.setResearchPreview(QString());
+    m_parts.activity.setWorkTrace({});
 
     m_foreground.setParsedJob(std::nullopt);
-    m_engine.runs().build().clearFulfilledOnComplete();
+    (*this).build().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(m_engine);
-    m_engine.missions().clearHyperProjectRoot();
-    m_engine.progressPulse().stop();
+    m_parts.missions.clearHyperProjectRoot();
+    m_parts.progressPulse.stop();
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
     // unanswered.
     m_planChoice.endPending();
 
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
+    m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));
-    m_engine.runStatusLine().show(QStringLiteral("Stopped — press ↩ to send"));
+    m_parts.runStatusLine.show(QStringLiteral("Stopped — press ↩ to send"));
     StudioLog::info(QStringLiteral("Agent stopped by user"));
 }
 
@@ -89,7 +89,7 @@ void RunController::cancelAllBackgroundWork()
     // belongs to the run the user is watching.
     m_background.cancelTokens(m_foreground.taskID());
 
-    QList<AgentJob> jobs = m_engine.live().jobs();
+    QList<AgentJob> jobs = m_parts.live.jobs();
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
         if (job.isBackground && job.isActive()) {
@@ -101,10 +101,10 @@ void RunController::cancelAllBackgroundWork()
         m_background.setJobs(jobs);
 
     dropMissionBookkeeping();
-    m_engine.missions().endArmyMission();
+    m_parts.missions.endArmyMission();
 
-    if (m_engine.live().jobProgress().hyperModeActive)
-        m_engine.progress().setHyperModeActive(false);
+    if (m_parts.live.jobProgress().hyperModeActive)
+        m_parts.progress.setHyperModeActive(false);
     StudioLog::info(QStringLiteral("Cancelled stale background jobs for new user message"));
 }
 
@@ -116,29 +116,29 @@ void RunController::stopTask(const QUuid& taskID)
     if (m_foreground.taskID() && *m_foreground.taskID() == taskID) {
         // The handle stays: the run's own end still needs to see that it was cancelled.
         m_foreground.stopKeepingToken();
-        m_engine.heartbeat().stop();
-        m_engine.activity().setCompactLiveStatus(QString());
-        m_engine.activity().setLiveTaskTitle(QString());
+        m_parts.heartbeat.stop();
+        m_parts.activity.setCompactLiveStatus(QString());
+        m_parts.activity.setLiveTaskTitle(QString());
     }
 
-    const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+    const auto job = std::find_if(m_parts.live.jobs().cbegin(), m_parts.live.jobs().cend(),
                                   [&taskID](const AgentJob& j) { return j.id == taskID; });
-    if (job != m_engine.live().jobs().cend() && job->isActive()) {
-        QList<AgentJob> jobs = m_engine.live().jobs();
-        jobs[job - m_engine.live().jobs().cbegin()].status = JobStatus::cancelled;
+    if (job != m_parts.live.jobs().cend() && job->isActive()) {
+        QList<AgentJob> jobs = m_parts.live.jobs();
+        jobs[job - m_parts.live.jobs().cbegin()].status = JobStatus::cancelled;
         m_background.setJobs(jobs);
     }
 
-    m_engine.taskManager().stop(taskID);
-    m_engine.activity().syncWorkingTasks();
-    m_engine.runStatusLine().update();
+    m_parts.taskManager.stop(taskID);
+    m_parts.activity.syncWorkingTasks();
+    m_parts.runStatusLine.update();
 
     if (hasActiveAgentWork()) {
-        m_engine.runStatusLine().setRunning(true);
+        m_parts.runStatusLine.setRunning(true);
     } else {
-        m_engine.runStatusLine().setRunning(false);
-        WorkingTaskMirror::clearWorking(m_engine.live());
-        m_engine.runStatusLine().show(QStringLiteral("Stopped task — press ↩ to send"));
+        m_parts.runStatusLine.setRunning(false);
+        WorkingTaskMirror::clearWorking(m_parts.live);
+        m_parts.runStatusLine.show(QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));
@@ -146,6 +146,6 @@ void RunController::stopTask(const QUuid& taskID)
 
 void RunController::dropMissionBookkeeping()
 {
-    m_engine.missions().dropMissionBookkeeping();
-    m_engine.activity().clearHyperLog();
+    m_parts.missions.dropMissionBookkeeping();
+    m_parts.activity.clearHyperLog();
 }

@@ -4,8 +4,12 @@
 
 #include "services/engine/runs/RunController.h"
 
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/live/ProgressReporter.h"
+
 #include "models/FileToolNames.h"
-#include "services/engine/AgentEngine.h"
 #include "services/projects/ProjectToolDeclarations.h"
 
 #include "services/engine/missions/MissionProgress.h"
@@ -73,10 +77,10 @@ void RunController::syncWorkerProgress()
 {
     // Stalled jobs end before anything is counted.
     m_watchdogs.failStuckBackgroundJobs();
-    const MissionCoordinator& missions = m_engine.missions();
+    const MissionCoordinator& missions = m_parts.missions;
     // A loaded mission counts its own jobs, waiting ones included.
     if (missions.manifestScheduler()) {
-        m_engine.missionProgress().syncManifestProgress();
+        m_parts.missionProgress.syncManifestProgress();
         return;
     }
     const int maxWorkers = m_background.workerLimit(m_lastRunMode, QString());
@@ -85,17 +89,17 @@ void RunController::syncWorkerProgress()
         return;
     }
 
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
+    JobProgressSnapshot progress = m_parts.live.jobProgress();
     if (missions.activeMissionJobIDs().isEmpty()) {
-        progress.activeWorkers = m_engine.taskManager().runningCount() + (m_foreground.busy() ? 1 : 0);
+        progress.activeWorkers = m_parts.taskManager.runningCount() + (m_foreground.busy() ? 1 : 0);
         progress.maxWorkers = maxWorkers;
         progress.queuedWorkers = 0;
         progress.completedWorkers = 0;
-        m_engine.progress().setJobProgress(progress);
+        m_parts.progress.setJobProgress(progress);
         return;
     }
 
-    const WorkerCounts counts = countMissionJobs(m_engine.live().jobs(), missions.activeMissionJobIDs());
+    const WorkerCounts counts = countMissionJobs(m_parts.live.jobs(), missions.activeMissionJobIDs());
     progress.activeWorkers = counts.running;
     progress.maxWorkers = counts.total;
     progress.queuedWorkers = counts.queued;
@@ -112,16 +116,16 @@ void RunController::syncWorkerProgress()
         progress.phase = QStringLiteral("Worker army");
         progress.detail = workerDetail(counts);
     }
-    m_engine.progress().setJobProgress(progress);
+    m_parts.progress.setJobProgress(progress);
 }
 
 void RunController::syncHyperWorkerProgress()
 {
-    MissionCoordinator& missions = m_engine.missions();
+    MissionCoordinator& missions = m_parts.missions;
     if (!missions.hyperMission())
         return;
     HyperMission mission = *missions.hyperMission();
-    const WorkerCounts counts = countMissionJobs(m_engine.live().jobs(), missions.activeMissionJobIDs());
+    const WorkerCounts counts = countMissionJobs(m_parts.live.jobs(), missions.activeMissionJobIDs());
     mission.completedLogicalSlices = counts.finished * mission.microSlicesPerWorker;
     missions.updateHyperMission(mission);
     const int done
@@ -131,7 +135,7 @@ void RunController::syncHyperWorkerProgress()
         : std::optional<int>(std::min(counts.finished / HyperNodeOrchestrator::kWorkersPerCoordinator + 1,
                                       mission.coordinatorCount));
 
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
+    JobProgressSnapshot progress = m_parts.live.jobProgress();
     progress.activeWorkers = counts.running;
     progress.maxWorkers = std::max(counts.total, 1);
     progress.queuedWorkers = counts.queued;
@@ -151,12 +155,12 @@ void RunController::syncHyperWorkerProgress()
         progress.phase = QStringLiteral("Ruvev Odiz");
         progress.detail = workerDetail(counts);
     }
-    m_engine.progress().setJobProgress(progress);
+    m_parts.progress.setJobProgress(progress);
 }
 
 void RunController::bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID)
 {
-    MissionCoordinator& missions = m_engine.missions();
+    MissionCoordinator& missions = m_parts.missions;
     if (!missions.hyperMission() && !(jobID && missions.isMissionJob(*jobID)))
         return;
     if (!isInstantSliceTool(tool))
@@ -174,6 +178,6 @@ void RunController::bumpInstantMicroSlices(const QString& tool, const std::optio
     const QString worker = jobID && missions.hyperWorkerJobMap().contains(*jobID)
         ? QString::number(missions.hyperWorkerJobMap().value(*jobID) + 1)
         : QStringLiteral("?");
-    m_engine.activity().appendHyperLog(QStringLiteral("W") + worker + QStringLiteral(" instant ") + tool);
+    m_parts.activity.appendHyperLog(QStringLiteral("W") + worker + QStringLiteral(" instant ") + tool);
     syncHyperWorkerProgress();
 }
