@@ -43,11 +43,13 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_chatRows, *m_activity))
     , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
     , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
-    , m_sessions(*this)
+    , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
+    , m_sessions(ChatSessionController::Siblings{*m_live, *m_chatRows, *m_activity, *m_runStatusLine, *m_chatPanel,
+                                                 m_missions, *m_missionProgress, m_runs, m_workspaceActions,
+                                                 m_hostServices, *this})
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
-    , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
     , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(

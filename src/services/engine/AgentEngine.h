@@ -195,11 +195,11 @@ private:
     std::unique_ptr<QuietErrorReporter> m_quietErrors;
     std::unique_ptr<ConnectionCheck> m_connectionCheck;
     std::unique_ptr<ChatPanelActions> m_chatPanel;
+    std::unique_ptr<MissionProgress> m_missionProgress;
     ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
-    std::unique_ptr<MissionProgress> m_missionProgress;
     std::unique_ptr<ManifestDispatch> m_manifestDispatch;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;

@@ -580,7 +580,10 @@ TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIs
     };
 
     // A controller that goes while the engine stays: the copy never reaches the chat.
-    auto controller = std::make_unique<ChatSessionController>(*engine);
+    auto controller = std::make_unique<ChatSessionController>(ChatSessionController::Siblings{
+        engine->live(), engine->chatRows(), engine->activity(), engine->runStatusLine(), engine->chatPanel(),
+        engine->missions(), engine->missionProgress(), engine->runs(), engine->workspaceActions(),
+        engine->hostServices(), *engine});
     controller->setSessionStore(store.get());
     controller->loadChatSession(a.id, std::nullopt);
     controller.reset();
