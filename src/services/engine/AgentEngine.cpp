@@ -56,7 +56,9 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
           *m_live, *m_activity,
           ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },
                                       [this](const QString& text) { m_sessions.appendAppMessage(text); }}))
-    , m_entry(std::make_unique<RequestEntry>(*this))
+    , m_entry(std::make_unique<RequestEntry>(RequestEntry::Siblings{
+          *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_loop->toolStatus(),
+          m_loop->postBuild(), [this] { return registry(); }, m_workspaceActions, m_hostServices, *this}))
     , m_runs(*this)
 {
 }
