@@ -1,8 +1,8 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/engine/AgentEngineLoopObserver.h"
+#include "services/engine/EngineMissionHost.h"
 #include "services/engine/loop/AgentLoop.h"
-#include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -49,8 +49,13 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
                                                  m_hostServices, *this})
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
-    , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
-    , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
+    , m_missionHost(std::make_unique<EngineMissionHost>(m_runs, m_sessions, [this] { return registry(); }))
+    , m_missionLaunch(std::make_unique<MissionLaunch>(
+          MissionFlows::Siblings{*m_activity, *m_progress, *m_progressPulse, *m_workPresenter, m_missions,
+                                 *m_missionProgress, m_manifestDispatch, *m_missionHost, *this},
+          *m_trace))
+    , m_manifestDispatch(*m_live, *m_activity, *m_progress, m_missions, *m_missionProgress, *m_missionLaunch,
+                         *m_missionHost, *this)
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(
           *m_live, *m_activity,
