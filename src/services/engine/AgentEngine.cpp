@@ -47,7 +47,10 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_sessions(ChatSessionController::Siblings{*m_live, *m_chatRows, *m_activity, *m_runStatusLine, *m_chatPanel,
                                                  m_missions, *m_missionProgress, m_runs, m_workspaceActions,
                                                  m_hostServices, *this})
-    , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
+    , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(AgentEngineLoopObserver::Siblings{
+          *m_live, *m_chatRows, *m_activity, *m_taskLines, *m_reasoningStream, *m_terminalStream, *m_progress,
+          *m_workPresenter, *m_quietErrors, *m_connectionCheck, m_sessions, m_missions, m_runs, *m_taskManager,
+          liveHost(), [this] { return registry(); }, m_workspaceActions, m_hostServices}))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionHost(std::make_unique<EngineMissionHost>(m_runs, m_sessions, [this] { return registry(); }))
     , m_missionLaunch(std::make_unique<MissionLaunch>(

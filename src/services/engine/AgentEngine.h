@@ -48,7 +48,6 @@ class RequestEntry;
 // live state, the chat sessions, the missions) and hands each out through its accessor.
 class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
-    friend class AgentEngineLoopObserver;
 
 public:
     // `workspaceActions` and `hostServices` are what the engine asks of the application;
