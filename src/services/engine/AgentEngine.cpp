@@ -1,8 +1,9 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/engine/AgentEngineLoopObserver.h"
+#include "services/engine/EngineMissionHost.h"
+#include "services/engine/EngineSessionRuns.h"
 #include "services/engine/loop/AgentLoop.h"
-#include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -43,12 +44,23 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_chatRows, *m_activity))
     , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
     , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
-    , m_sessions(*this)
-    , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
-    , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
-    , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
     , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
-    , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
+    , m_sessionRuns(std::make_unique<EngineSessionRuns>(m_runs))
+    , m_sessions(ChatSessionController::Siblings{*m_live, *m_chatRows, *m_activity, *m_runStatusLine, *m_chatPanel,
+                                                 m_missions, *m_missionProgress, *m_sessionRuns, m_workspaceActions,
+                                                 m_hostServices, *this})
+    , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(AgentEngineLoopObserver::Siblings{
+          *m_live, *m_chatRows, *m_activity, *m_taskLines, *m_reasoningStream, *m_terminalStream, *m_progress,
+          *m_workPresenter, *m_quietErrors, *m_connectionCheck, m_sessions, m_missions, m_runs, *m_taskManager,
+          liveHost(), [this] { return registry(); }, m_workspaceActions, m_hostServices}))
+    , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
+    , m_missionHost(std::make_unique<EngineMissionHost>(m_runs, m_sessions, [this] { return registry(); }))
+    , m_missionLaunch(std::make_unique<MissionLaunch>(
+          MissionFlows::Siblings{*m_activity, *m_progress, *m_progressPulse, *m_workPresenter, m_missions,
+                                 *m_missionProgress, m_manifestDispatch, *m_missionHost, *this},
+          *m_trace))
+    , m_manifestDispatch(*m_live, *m_activity, *m_progress, m_missions, *m_missionProgress, *m_missionLaunch,
+                         *m_missionHost, *this)
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(ForegroundParts{
           *this, *m_live, *m_chatRows, *m_runStatusLine, *m_activity, *m_progress, *m_progressPulse, *m_reasoningStream,
           *m_quietErrors, *m_workPresenter, *m_connectionCheck, m_sessions, *m_loop, m_missions, *m_missionLaunch, m_runs,
@@ -57,7 +69,9 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
           *m_live, *m_activity,
           ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },
                                       [this](const QString& text) { m_sessions.appendAppMessage(text); }}))
-    , m_entry(std::make_unique<RequestEntry>(*this))
+    , m_entry(std::make_unique<RequestEntry>(RequestEntry::Siblings{
+          *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_loop->toolStatus(),
+          m_loop->postBuild(), [this] { return registry(); }, m_workspaceActions, m_hostServices, *this}))
     , m_runs(*this)
 {
 }

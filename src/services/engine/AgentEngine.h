@@ -22,6 +22,7 @@
 #include "services/engine/EngineHostServices.h"
 #include "services/engine/EngineWorkspaceActions.h"
 #include "services/engine/runs/PreparedRequest.h"
+#include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
@@ -33,9 +34,10 @@
 class AgentEngineLoopObserver;
 class AgentLoop;
 class AgentTaskManager;
+class EngineMissionHost;
+class EngineSessionRuns;
 class ModelRegistry;
 class ForegroundWalk;
-class ManifestDispatch;
 class MissionLaunch;
 class MissionProgress;
 class RequestEntry;
@@ -47,7 +49,6 @@ class RequestEntry;
 // live state, the chat sessions, the missions) and hands each out through its accessor.
 class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
-    friend class AgentEngineLoopObserver;
 
 public:
     // `workspaceActions` and `hostServices` are what the engine asks of the application;
@@ -117,7 +118,7 @@ public:
     // The loaded mission's graph preview, progress, completion and restore.
     MissionProgress& missionProgress() { return *m_missionProgress; }
     // The loaded mission's job dispatch and the settling of its finished jobs.
-    ManifestDispatch& manifestDispatch() { return *m_manifestDispatch; }
+    ManifestDispatch& manifestDispatch() { return m_manifestDispatch; }
     // The foreground run's route walk, its routes and its closing step.
     ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
@@ -195,12 +196,15 @@ private:
     std::unique_ptr<QuietErrorReporter> m_quietErrors;
     std::unique_ptr<ConnectionCheck> m_connectionCheck;
     std::unique_ptr<ChatPanelActions> m_chatPanel;
+    std::unique_ptr<MissionProgress> m_missionProgress;
+    std::unique_ptr<EngineSessionRuns> m_sessionRuns;
     ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
+    std::unique_ptr<EngineMissionHost> m_missionHost;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
-    std::unique_ptr<MissionProgress> m_missionProgress;
-    std::unique_ptr<ManifestDispatch> m_manifestDispatch;
+    // Held by value: the mission launch, made first, hands its flows a reference to it.
+    ManifestDispatch m_manifestDispatch;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
     std::unique_ptr<RequestEntry> m_entry;

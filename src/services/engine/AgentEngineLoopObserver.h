@@ -3,13 +3,54 @@
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
 
-class AgentEngine;
+#include <functional>
+
+class ActivityRecorder;
+class ChatRows;
+class ChatSessionController;
+class ConnectionCheck;
+class EngineHostServices;
+class LiveState;
+class LiveStateHost;
+class MissionCoordinator;
+class ProgressReporter;
+class QuietErrorReporter;
+class ReasoningStream;
+class RunController;
+class TaskLiveLines;
+class TerminalStreamRelay;
+class WorkPresenter;
 
 // The engine's side of the agent loop: what the loop tells goes to the engine's live
 // surfaces and bookkeeping, what it asks is answered from the engine's state.
 class AgentEngineLoopObserver final : public AgentLoopObserver, public AgentLoopHost {
 public:
-    explicit AgentEngineLoopObserver(AgentEngine& engine) : m_engine(engine) {}
+    // The engine's parts the loop's calls go to; each must outlive the observer.
+    struct Siblings {
+        const LiveState& live;
+        ChatRows& rows;
+        ActivityRecorder& activity;
+        TaskLiveLines& taskLines;
+        ReasoningStream& reasoningStream;
+        TerminalStreamRelay& terminalStream;
+        ProgressReporter& progress;
+        WorkPresenter& workPresenter;
+        QuietErrorReporter& quietErrors;
+        ConnectionCheck& connectionCheck;
+        ChatSessionController& sessions;
+        const MissionCoordinator& missions;
+        RunController& runs;
+        AgentTaskManager& taskManager;
+        // The task row the live surfaces show.
+        const LiveStateHost& liveHost;
+        // The bound model registry; null when none is bound.
+        std::function<ModelRegistry*()> registry;
+        // What the engine asks of the workspace and of the application; either may be null.
+        EngineWorkspaceActions* workspaceActions;
+        EngineHostServices* hostServices;
+    };
+
+    explicit AgentEngineLoopObserver(const Siblings& siblings) : m_parts(siblings) {}
 
     // ---- AgentLoopObserver ----
     void appendThought(const QString& text, AgentThoughtPhase phase, std::optional<int> step,
@@ -79,5 +120,5 @@ protected:
     EngineWorkspaceActions* relayTarget() const override;
 
 private:
-    AgentEngine& m_engine;
+    const Siblings m_parts;
 };

@@ -38,7 +38,11 @@ protected:
 
     void deliver(const QString& folder)
     {
-        QCoro::waitFor(CloudDelivery::deliverCloudProjectAfterWork(engine, folder, "Workers finished"));
+        ChatSessionController& sessions = engine.sessions();
+        QCoro::waitFor(CloudDelivery::deliverCloudProjectAfterWork(
+            {engine.live(), engine.activity(), engine.progress(),
+             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, engine.hostServices(), engine},
+            folder, "Workers finished"));
     }
 
     QStringList texts() const

@@ -1,7 +1,13 @@
 #include "services/engine/entry/InstantReply.h"
 
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
 
@@ -11,8 +17,16 @@ constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
 
-InstantReply::InstantReply(AgentEngine& engine)
-    : m_engine(engine)
+InstantReply::InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace,
+                           RunStatusLine& statusLine, ChatSessionController& sessions, RunController& runs,
+                           EngineHostServices* hostServices)
+    : m_live(live)
+    , m_activity(activity)
+    , m_trace(trace)
+    , m_statusLine(statusLine)
+    , m_sessions(sessions)
+    , m_runs(runs)
+    , m_hostServices(hostServices)
 {
 }
 
@@ -20,30 +34,30 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
 {
     // A greeting sent during a build ends the build: the reply must never sit beside
     // work the user no longer sees.
-    m_engine.stop();
-    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(prompt);
-    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(false);
-    m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-    m_engine.trace().clearTraceSession();
-    m_engine.trace().stopThoughtHeaderTimer();
+    m_runs.stop();
+    m_runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(prompt);
+    m_runs.watchdogs().recoverInvalidActiveProjectIfNeeded(false);
+    m_runs.watchdogs().clearStaleAgentWorkIfCasualSession();
+    m_trace.clearTraceSession();
+    m_trace.stopThoughtHeaderTimer();
 
     // The row shows what the user typed; only the canned answer reads the corrected text.
     const UserInputCorrector::Result correction = UserInputCorrector::process(prompt);
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, prompt);
+    m_sessions.appendChatMessage(ChatMessageRole::user, prompt);
     if (correction.confirmation)
-        m_engine.sessions().appendAppMessage(*correction.confirmation);
+        m_sessions.appendAppMessage(*correction.confirmation);
     const QString reply
         = LocalIntentRouter::instantReply(correction.corrected)
               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
-    m_engine.sessions().appendAppMessage(reply);
+    m_sessions.appendAppMessage(reply);
 
-    m_engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
-    m_engine.activity().logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
+    m_statusLine.show(QStringLiteral("Done — press ↩ to send next task"));
+    m_activity.logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
                                     Text::prefix(prompt, kInstantReplyActivityChars));
     // Saving an open session already schedules the cloud push; without one the push is
     // scheduled here, so it happens once either way.
-    const bool sessionOpen = m_engine.live().currentSessionID().has_value();
-    m_engine.sessions().persistCurrentSession(m_engine.live().activeChatProjectPath());
-    if (!sessionOpen && m_engine.hostServices())
-        m_engine.hostServices()->schedulePush();
+    const bool sessionOpen = m_live.currentSessionID().has_value();
+    m_sessions.persistCurrentSession(m_live.activeChatProjectPath());
+    if (!sessionOpen && m_hostServices)
+        m_hostServices->schedulePush();
 }

@@ -2,12 +2,20 @@
 
 #include <QString>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatSessionController;
+class EngineHostServices;
+class LiveState;
+class ReasoningTrace;
+class RunController;
+class RunStatusLine;
 
 // Small talk answered on the spot without a model. Main thread only.
 class InstantReply {
 public:
-    explicit InstantReply(AgentEngine& engine);
+    // `hostServices` may be null (no cloud push).
+    InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
+                 ChatSessionController& sessions, RunController& runs, EngineHostServices* hostServices);
     InstantReply(const InstantReply&) = delete;
     InstantReply& operator=(const InstantReply&) = delete;
 
@@ -16,5 +24,11 @@ public:
     void handleInstantChatReply(const QString& prompt);
 
 private:
-    AgentEngine& m_engine;
+    LiveState& m_live;
+    ActivityRecorder& m_activity;
+    ReasoningTrace& m_trace;
+    RunStatusLine& m_statusLine;
+    ChatSessionController& m_sessions;
+    RunController& m_runs;
+    EngineHostServices* const m_hostServices;
 };

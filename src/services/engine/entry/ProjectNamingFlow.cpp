@@ -5,7 +5,12 @@
 #include "services/chat/ChatSessionStore.h"
 #include "platform/CancelToken.h"
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -34,8 +39,16 @@ bool createProjectFolderHasEntries(const QString& path)
 
 } // namespace
 
-ProjectNamingFlow::ProjectNamingFlow(AgentEngine& engine)
-    : m_engine(engine)
+ProjectNamingFlow::ProjectNamingFlow(const LiveState& live, ActivityRecorder& activity, RunStatusLine& statusLine,
+                                     ChatSessionController& sessions, RunController& runs,
+                                     EngineWorkspaceActions* workspaceActions, QObject& context)
+    : m_live(live)
+    , m_activity(activity)
+    , m_statusLine(statusLine)
+    , m_sessions(sessions)
+    , m_runs(runs)
+    , m_workspaceActions(workspaceActions)
+    , m_context(context)
 {
 }
 
@@ -58,11 +71,11 @@ std::optional<QString> ProjectNamingFlow::handleCreateProjectRequest(const QStri
     const ProjectNameSanitizer::Proposal proposal = ProjectNameSanitizer::propose(prompt, QStringLiteral("MyProject"));
     if (proposal.needsName) {
         m_pendingPrompt = prompt;
-        m_engine.sessions().appendAppMessage(
+        m_sessions.appendAppMessage(
             proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
-        m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
+        m_activity.logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
                                         QStringLiteral("Reply with a short PascalCase name"));
-        m_engine.activity().appendThought(QStringLiteral("Create intent detected but name is unclear — asking for "
+        m_activity.appendThought(QStringLiteral("Create intent detected but name is unclear — asking for "
                                                          "professional name before creating folder"),
                                           AgentThoughtPhase::route);
         return ProjectNaming::kPendingNameMarker;
@@ -78,8 +91,8 @@ std::optional<QString> ProjectNamingFlow::handlePendingProjectNameReply(const QS
     const QString pending = *m_pendingPrompt;
     const QString name = ProjectNameSanitizer::sanitize(reply, pending);
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
-        m_engine.sessions().appendAppMessage(createProjectRepeatQuestion());
-        m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"),
+        m_sessions.appendAppMessage(createProjectRepeatQuestion());
+        m_activity.logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"),
                                         Text::prefix(reply, 20));
         return ProjectNaming::kPendingNameMarker;
     }
@@ -88,7 +101,7 @@ std::optional<QString> ProjectNamingFlow::handlePendingProjectNameReply(const QS
     // Only the name comes from the reply; what to build and where stays the kept request's.
     const QString kind = LocalIntentRouter::inferScaffoldType(pending);
     const QString root = LocalIntentRouter::scaffoldRoot(pending);
-    m_engine.activity().appendThought(QStringLiteral("User chose project name **") + name
+    m_activity.appendThought(QStringLiteral("User chose project name **") + name
                                           + QStringLiteral("** — creating folder now"),
                                       AgentThoughtPhase::route);
     return finishCreateProject(name, kind, root, pending);
@@ -99,11 +112,11 @@ QString ProjectNamingFlow::finishCreateProject(const QString& name, const QStrin
 {
     if (ProjectNameSanitizer::isBrokenFolderName(name)) {
         m_pendingPrompt = userPrompt;
-        m_engine.sessions().appendAppMessage(ProjectNameSanitizer::nameQuestion());
+        m_sessions.appendAppMessage(ProjectNameSanitizer::nameQuestion());
         const QString shortName = Text::prefix(name, 24);
-        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
+        m_activity.logActivity(QStringLiteral("exclamationmark.triangle"),
                                         QStringLiteral("Invalid project name"), shortName);
-        m_engine.activity().appendThought(QStringLiteral("Blocked broken folder name `") + shortName
+        m_activity.appendThought(QStringLiteral("Blocked broken folder name `") + shortName
                                               + QStringLiteral("` — need user confirmation"),
                                           AgentThoughtPhase::route);
         return ProjectNaming::kPendingNameMarker;
@@ -117,14 +130,14 @@ QString ProjectNamingFlow::finishCreateProject(const QString& name, const QStrin
 
 QString ProjectNamingFlow::reuseExistingProject(const QString& name, const QString& path, const QString& userPrompt)
 {
-    m_engine.sessions().projectLock().switchChatToProject(path, userPrompt, false, true);
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    m_sessions.projectLock().switchChatToProject(path, userPrompt, false, true);
+    if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->openProject(path, false);
-    m_engine.sessions().appendAppMessage(
+    m_sessions.appendAppMessage(
         QStringLiteral("📁 **") + name
             + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
                              "Say **build** or **open in Xcode** to continue."));
-    m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
+    m_activity.logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
     return path;
 }
 
@@ -132,8 +145,8 @@ QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString
                                               const QString& path, const QString& userPrompt)
 {
     auto token = std::make_shared<CancelToken>();
-    m_engine.runStatusLine().show(QStringLiteral("Creating ") + name + QStringLiteral("…"));
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, token,
+    m_statusLine.show(QStringLiteral("Creating ") + name + QStringLiteral("…"));
+    m_runs.startTask(RunTaskKind::followUp, std::nullopt, token,
                               scaffoldOnPool(name, projectType, root, path, userPrompt, token));
     return ProjectNaming::kScaffoldingMarker;
 }
@@ -144,7 +157,7 @@ QCoro::Task<void> ProjectNamingFlow::scaffoldOnPool(QString name, QString projec
     auto writeProject = [projectType, name, root, token] {
         return ProjectScaffolder::scaffold(projectType, name, root, QString(), token.get());
     };
-    const ToolResult report = co_await runBlocking(&m_engine, std::move(writeProject), *token);
+    const ToolResult report = co_await runBlocking(&m_context, std::move(writeProject), *token);
     const QString result = concludeScaffold(name, path, userPrompt, report);
     if (m_finished)
         m_finished(result);
@@ -156,43 +169,43 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     if (!report.ok || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.
-        m_engine.sessions().appendAppMessage(
+        m_sessions.appendAppMessage(
             QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
                 + report.text);
-        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
+        m_activity.logActivity(QStringLiteral("exclamationmark.triangle"),
                                         QStringLiteral("Project not created"), name);
-        m_engine.activity().appendThought(QStringLiteral("Scaffold of ") + name
+        m_activity.appendThought(QStringLiteral("Scaffold of ") + name
                                               + QStringLiteral(" failed — chat left where it was"),
                                           AgentThoughtPhase::route);
-        m_engine.runStatusLine().show(QStringLiteral("❌ Project not created"));
+        m_statusLine.show(QStringLiteral("❌ Project not created"));
         return ProjectNaming::kPendingNameMarker;
     }
 
-    const bool switched = m_engine.sessions().projectLock().switchChatToProject(path, userPrompt, true, false);
+    const bool switched = m_sessions.projectLock().switchChatToProject(path, userPrompt, true, false);
     const QString target = ChatSessionStore::normalizedProject(path);
     if (!switched && !target.isEmpty()
-        && ChatSessionStore::normalizedProject(m_engine.live().activeChatProjectPath()) != target) {
+        && ChatSessionStore::normalizedProject(m_live.activeChatProjectPath()) != target) {
         // The switch wants a folder it recognises as a project, which a scaffold without
         // a build file or page is not; the folder was made for this chat, so the chat
         // follows it.
-        m_engine.sessions().startNewChat(target);
-        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        m_sessions.startNewChat(target);
+        if (EngineWorkspaceActions* actions = m_workspaceActions)
             actions->alignWorkspaceToChat(target);
     }
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->openProject(path, true);
-    m_engine.sessions().appendAppMessage(
+    m_sessions.appendAppMessage(
         QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report.text
             + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you ask."));
-    m_engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
-    m_engine.activity().appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
+    m_activity.logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
+    m_activity.appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
                                       AgentThoughtPhase::route);
     return path;
 }
 
 void ProjectNamingFlow::routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot)
 {
-    const std::optional<QString>& locked = m_engine.live().activeChatProjectPath();
+    const std::optional<QString>& locked = m_live.activeChatProjectPath();
     const std::optional<QString> current = locked && !locked->isEmpty() ? locked : currentRoot;
     const std::optional<ProjectChatRouter::Reference> reference
         = ProjectChatRouter::detectReferencedProject(prompt, current);
@@ -200,5 +213,5 @@ void ProjectNamingFlow::routeChatToReferencedProject(const QString& prompt, cons
         return;
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(reference->path);
     if (QFileInfo::exists(normalized) && LocalIntentRouter::isOpenScaffoldProject(normalized))
-        m_engine.sessions().projectLock().switchChatToProject(reference->path, prompt, false, true);
+        m_sessions.projectLock().switchChatToProject(reference->path, prompt, false, true);
 }

@@ -8,9 +8,14 @@
 #include <memory>
 #include <optional>
 
+class ActivityRecorder;
 class CancelToken;
-
-class AgentEngine;
+class ChatSessionController;
+class EngineWorkspaceActions;
+class LiveState;
+class QObject;
+class RunController;
+class RunStatusLine;
 
 // A new project gets its folder at once, without a model, under a short professional
 // name; when the request gives none, the request is kept until the user's next message
@@ -18,7 +23,11 @@ class AgentEngine;
 // thread only.
 class ProjectNamingFlow {
 public:
-    explicit ProjectNamingFlow(AgentEngine& engine);
+    // `workspaceActions` may be null (nothing to ask); the scaffold on the pool ends with
+    // `context` (the engine).
+    ProjectNamingFlow(const LiveState& live, ActivityRecorder& activity, RunStatusLine& statusLine,
+                      ChatSessionController& sessions, RunController& runs, EngineWorkspaceActions* workspaceActions,
+                      QObject& context);
     ProjectNamingFlow(const ProjectNamingFlow&) = delete;
     ProjectNamingFlow& operator=(const ProjectNamingFlow&) = delete;
 
@@ -56,7 +65,13 @@ private:
     QString concludeScaffold(const QString& name, const QString& path, const QString& userPrompt,
                              const ToolResult& report);
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ActivityRecorder& m_activity;
+    RunStatusLine& m_statusLine;
+    ChatSessionController& m_sessions;
+    RunController& m_runs;
+    EngineWorkspaceActions* const m_workspaceActions;
+    QObject& m_context;
     std::optional<QString> m_pendingPrompt;
     std::function<void(const QString& result)> m_finished;
 };

@@ -1,14 +1,18 @@
 #include "services/engine/entry/ReadinessAnswer.h"
 
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
-#include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/runs/RunController.h"
 
@@ -18,8 +22,17 @@ constexpr qsizetype kReadinessActivityChars = 48;
 
 } // namespace
 
-ReadinessAnswer::ReadinessAnswer(AgentEngine& engine)
-    : m_engine(engine)
+ReadinessAnswer::ReadinessAnswer(ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
+                                 ChatSessionController& sessions, RunController& runs, PostBuildRepairs& postBuild,
+                                 EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices)
+    : m_activity(activity)
+    , m_trace(trace)
+    , m_statusLine(statusLine)
+    , m_sessions(sessions)
+    , m_runs(runs)
+    , m_postBuild(postBuild)
+    , m_workspaceActions(workspaceActions)
+    , m_hostServices(hostServices)
 {
 }
 
@@ -29,7 +42,7 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : DuziveInstallLayout::projectsRoot();
     const QString lower = prompt.toLower();
     const bool wantsOpen = LocalIntentRouter::wantsOpenInXcodeWhenReady(lower);
-    ReasoningTrace& trace = m_engine.trace();
+    ReasoningTrace& trace = m_trace;
 
     trace.clearTraceSession();
     trace.startThoughtHeaderTimer();
@@ -40,20 +53,20 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
     else if (UserInputCorrector::process(prompt).corrected.toLower() != Text::trimmed(prompt).toLower())
         trace.emitDiagnosis(QStringLiteral("Corrected typos before checking project status"));
 
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
-    m_engine.activity().logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
+    m_sessions.appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
+    m_activity.logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
                                     Text::prefix(prompt, kReadinessActivityChars));
-    m_engine.activity().touchLiveActivity(QStringLiteral("Checking project status…"));
+    m_activity.touchLiveActivity(QStringLiteral("Checking project status…"));
 
     const ProjectBuildStatus::Readiness readiness = ProjectBuildStatus::assess(prompt, root);
     trace.emitTypedTrace(AgentTraceEventKind::grep, QStringLiteral("Scanned project folders"), root);
     traceVerdict(readiness, wantsOpen);
 
     if (wantsOpen && readiness.kind == Kind::ready) {
-        m_engine.runStatusLine().show(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
-        m_engine.sessions().persistCurrentSession(root);
+        m_statusLine.show(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
+        m_sessions.persistCurrentSession(root);
         // Runs on, kept by the runs; it answers when the open returns.
-        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, openReadyProjectInXcode(readiness));
+        m_runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, openReadyProjectInXcode(readiness));
         return;
     }
     answerFromDisk(readiness, wantsOpen, root);
@@ -62,7 +75,7 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
 void ReadinessAnswer::traceVerdict(const ProjectBuildStatus::Readiness& readiness, bool wantsOpen)
 {
     using Kind = ProjectBuildStatus::Readiness::Kind;
-    ReasoningTrace& trace = m_engine.trace();
+    ReasoningTrace& trace = m_trace;
     const QString& name = readiness.name;
     switch (readiness.kind) {
     case Kind::ready:
@@ -88,22 +101,22 @@ void ReadinessAnswer::answerFromDisk(const ProjectBuildStatus::Readiness& readin
                                      const QString& root)
 {
     using Kind = ProjectBuildStatus::Readiness::Kind;
-    m_engine.sessions().appendAppMessage(
+    m_sessions.appendAppMessage(
         ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
-        m_engine.runStatusLine().show(QStringLiteral("Project not found"));
+        m_statusLine.show(QStringLiteral("Project not found"));
     } else {
-        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        if (EngineWorkspaceActions* actions = m_workspaceActions)
             actions->alignWorkspaceToChat(readiness.path);
-        m_engine.sessions().projectLock().syncActiveProjectPath(readiness.path);
-        m_engine.runStatusLine().show(
+        m_sessions.projectLock().syncActiveProjectPath(readiness.path);
+        m_statusLine.show(
             readiness.name
             + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
-    m_engine.trace().stopThoughtHeaderTimer();
-    m_engine.sessions().persistCurrentSession(root);
-    if (EngineHostServices* host = m_engine.hostServices())
+    m_trace.stopThoughtHeaderTimer();
+    m_sessions.persistCurrentSession(root);
+    if (EngineHostServices* host = m_hostServices)
         host->schedulePush();
 }
 
@@ -111,30 +124,30 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
 {
     const QString path = readiness.path;
     const QString name = readiness.name;
-    m_engine.activity().touchLiveActivity(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
+    m_activity.touchLiveActivity(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
 
     const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
     // Runs on the pool, guarded by the engine that owns this part: when the engine goes
     // meanwhile, this task ends at the await and touches nothing of either.
     const ToolResult opened
-        = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QString(ProjectTools::openXcode), args, path);
+        = co_await m_postBuild.runFollowUpTool(QString(ProjectTools::openXcode), args, path);
     const QString result = SecretRedactor::redact(opened.text);
 
-    m_engine.sessions().appendAppMessage(
+    m_sessions.appendAppMessage(
         ProjectBuildStatus::readinessReply(readiness, true, result));
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->alignWorkspaceToChat(path);
-    m_engine.sessions().projectLock().syncActiveProjectPath(path);
+    m_sessions.projectLock().syncActiveProjectPath(path);
     const bool ok = opened.ok;
-    m_engine.runStatusLine().show(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
+    m_statusLine.show(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
                                      : QStringLiteral("Could not open in Xcode"));
-    m_engine.sessions().persistCurrentSession(path);
+    m_sessions.persistCurrentSession(path);
     if (ok)
-        m_engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
+        m_activity.logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
     else
-        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"),
+        m_activity.logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"),
                                         name);
-    m_engine.trace().stopThoughtHeaderTimer();
-    if (EngineHostServices* host = m_engine.hostServices())
+    m_trace.stopThoughtHeaderTimer();
+    if (EngineHostServices* host = m_hostServices)
         host->schedulePush();
 }

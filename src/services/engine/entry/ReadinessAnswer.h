@@ -4,7 +4,14 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatSessionController;
+class EngineHostServices;
+class EngineWorkspaceActions;
+class PostBuildRepairs;
+class ReasoningTrace;
+class RunController;
+class RunStatusLine;
 namespace ProjectBuildStatus {
 struct Readiness;
 }
@@ -14,7 +21,10 @@ struct Readiness;
 // thread only.
 class ReadinessAnswer {
 public:
-    explicit ReadinessAnswer(AgentEngine& engine);
+    // `workspaceActions` and `hostServices` may be null (nothing to ask).
+    ReadinessAnswer(ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
+                    ChatSessionController& sessions, RunController& runs, PostBuildRepairs& postBuild,
+                    EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices);
     ReadinessAnswer(const ReadinessAnswer&) = delete;
     ReadinessAnswer& operator=(const ReadinessAnswer&) = delete;
 
@@ -32,5 +42,12 @@ private:
     // await once the engine is gone.
     QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
-    AgentEngine& m_engine;
+    ActivityRecorder& m_activity;
+    ReasoningTrace& m_trace;
+    RunStatusLine& m_statusLine;
+    ChatSessionController& m_sessions;
+    RunController& m_runs;
+    PostBuildRepairs& m_postBuild;
+    EngineWorkspaceActions* const m_workspaceActions;
+    EngineHostServices* const m_hostServices;
 };

@@ -8,7 +8,12 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/entry/EntryRequest.h"
 #include "services/engine/entry/ProjectNaming.h"
 #include "services/engine/entry/RequestModeRules.h"
@@ -27,7 +32,6 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/UserInputCorrector.h"
-#include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/engine/runs/RunController.h"
 
@@ -58,36 +62,40 @@ std::optional<MemoryStabilityService::ReliefPlan> entryReliefAwaitingAnswer()
 
 // The swap step runs a script on the remote host over SSH, so it runs on the work pool;
 // its answer joins the chat when it returns and only then is the request done.
-QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
+QCoro::Task<void> entryApplySwap(QObject* context, ChatSessionController* sessions, RunController* runs, QString host)
 {
     auto applySwap = [host](const CancelToken& cancel) {
         return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
     };
-    const QString answer = co_await runBlocking(engine, std::move(applySwap));
-    engine->sessions().appendAppMessage(answer);
-    engine->runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    const QString answer = co_await runBlocking(context, std::move(applySwap));
+    sessions->appendAppMessage(answer);
+    runs->todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
 // repositories list, the workspace steps only when the engine has workspace actions.
-void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
+void entryMoveChatTo(ChatProjectLock& lock, EngineWorkspaceActions* actions, const QString& path, const QString& text)
 {
-    engine.sessions().projectLock().switchChatToProject(path, text, false, true);
-    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+    lock.switchChatToProject(path, text, false, true);
+    if (actions)
         actions->alignWorkspaceToChat(path);
-    engine.sessions().projectLock().syncActiveProjectPath(path);
-    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+    lock.syncActiveProjectPath(path);
+    if (actions)
         actions->showRepositories();
 }
 
 } // namespace
 
-RequestEntry::RequestEntry(AgentEngine& engine)
-    : m_engine(engine)
-    , m_naming(engine)
-    , m_readiness(engine)
-    , m_instantReply(engine)
-    , m_preparation(engine)
+RequestEntry::RequestEntry(const Siblings& siblings)
+    : m_parts(siblings)
+    , m_naming(siblings.live, siblings.activity, siblings.statusLine, siblings.sessions, siblings.runs,
+               siblings.workspaceActions, siblings.context)
+    , m_readiness(siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions, siblings.runs,
+                  siblings.postBuild, siblings.workspaceActions, siblings.hostServices)
+    , m_instantReply(siblings.live, siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions,
+                     siblings.runs, siblings.hostServices)
+    , m_preparation(siblings.live, siblings.activity, siblings.sessions, siblings.runs, m_instantReply,
+                    siblings.registry, siblings.context)
 {
     // A new project is written on the pool; the request ends when it is there.
     m_naming.setFinishedHandler([this](const QString& result) { concludeNaming(result); });
@@ -134,13 +142,13 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
             return;
     }
     // Runs on, kept by the runs; it dispatches when ready.
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+    m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr,
                               m_preparation.prepareAndDispatch(std::move(request)));
 }
 
 void RequestEntry::finish()
 {
-    m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    m_parts.runs.todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // ---- before the request is read ----
@@ -148,7 +156,7 @@ void RequestEntry::finish()
 // A run left busy too long is released first; the request counts as activity.
 bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 {
-    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    m_parts.runs.watchdogs().releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -158,40 +166,40 @@ bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 // Nothing typed and nothing attached changes nothing at all.
 bool RequestEntry::answerNothingToSend(EntryRequest& request)
 {
-    return request.text.isEmpty() && m_engine.live().pendingAttachments().isEmpty();
+    return request.text.isEmpty() && m_parts.live.pendingAttachments().isEmpty();
 }
 
 // A run stuck past its time-out, and a lock on a folder that is no project.
 bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 {
-    m_engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
-    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(false);
+    m_parts.runs.watchdogs().clearStuckForegroundRunIfNeeded();
+    m_parts.runs.watchdogs().recoverInvalidActiveProjectIfNeeded(false);
     return false;
 }
 
 // Without models nothing can run; the composer keeps its attachments.
 bool RequestEntry::answerWithoutModels(EntryRequest&)
 {
-    if (m_engine.registry())
+    if (m_parts.registry())
         return false;
-    m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-    m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    m_parts.sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
+    m_parts.runs.todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
 
 // The latest send, kept for the to-do queue; the composer's attachments join the request.
 bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
 {
-    const ModelRegistry& registry = *m_engine.registry();
+    const ModelRegistry& registry = *m_parts.registry();
     std::optional<QString> root = request.projectRoot;
     if (!root)
-        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
+        root = m_parts.sessions.projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = DuziveInstallLayout::projectsRoot();
-    m_engine.runs().todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
+    m_parts.runs.todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
                                      request.profile ? *request.profile : registry.activeProfile());
-    request.attachments = m_engine.live().pendingAttachments();
-    m_engine.chatPanel().stageAttachments({});
+    request.attachments = m_parts.live.pendingAttachments();
+    m_parts.chatPanel.stageAttachments({});
     return false;
 }
 
@@ -203,7 +211,7 @@ bool RequestEntry::applyTypingCorrection(EntryRequest& request)
     request.text = corrected.corrected;
     request.lower = request.text.toLower();
     if (corrected.confirmation)
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("💡 ") + *corrected.confirmation);
     if (request.text.isEmpty() && !request.attached()) {
         finish();
@@ -221,23 +229,23 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
     const auto intent = ProjectTaskResolver::deleteIntent(request.text);
     if (!intent)
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     const ToolResult deleted = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
     const QString& result = deleted.text;
     if (!deleted.ok) {
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("❌ **") + intent->displayName
                 + QStringLiteral("** was not deleted.\n\n") + result);
-        m_engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
+        m_parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
-        m_engine.runStatusLine().show(QStringLiteral("Not deleted: ") + intent->displayName);
+        m_parts.statusLine.show(QStringLiteral("Not deleted: ") + intent->displayName);
     } else {
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral("🗑 **Deleted ") + intent->displayName
                 + QStringLiteral("** from disk and project list.\n\n") + result);
-        m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
+        m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
                                         intent->displayName);
-        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + intent->displayName);
+        m_parts.statusLine.show(QStringLiteral("Deleted ") + intent->displayName);
     }
     finish();
     return true;
@@ -250,7 +258,7 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
     const QList<ProjectTaskResolver::DeleteIntent> intents = ProjectTaskResolver::multiDeleteIntents(request.text);
     if (intents.isEmpty())
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     QStringList lines;
     qsizetype failed = 0;
     for (const ProjectTaskResolver::DeleteIntent& intent : intents) {
@@ -263,13 +271,13 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
             lines.append(QStringLiteral("🗑 **") + intent.displayName + QStringLiteral("**: ") + result);
         }
     }
-    m_engine.sessions().appendAppMessage(lines.join(QStringLiteral("\n\n")));
+    m_parts.sessions.appendAppMessage(lines.join(QStringLiteral("\n\n")));
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
-    m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
+    m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
-        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + count);
+        m_parts.statusLine.show(QStringLiteral("Deleted ") + count);
     else
-        m_engine.runStatusLine().show(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
+        m_parts.statusLine.show(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
                                       + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
                                       + QStringLiteral(" not deleted"));
     finish();
@@ -280,14 +288,14 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
 {
     if (request.attached() || !ProjectTaskResolver::looksLikeListProjects(request.lower))
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
+    if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
         actions->showRepositories();
-    m_engine.sessions().appendAppMessage(ProjectTaskResolver::formatRepositoryList());
-    m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
+    m_parts.sessions.appendAppMessage(ProjectTaskResolver::formatRepositoryList());
+    m_parts.activity.logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                     QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
-    m_engine.runStatusLine().show(QStringLiteral("Repositories"));
+    m_parts.statusLine.show(QStringLiteral("Repositories"));
     finish();
     return true;
 }
@@ -301,11 +309,11 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
     if (!entryReliefAwaitingAnswer() || request.origin == RequestOrigin::remoteTask
         || !request.lower.contains(QStringLiteral("yes swap")))
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    m_engine.runStatusLine().show(QStringLiteral("Memory relief"));
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
+    m_parts.statusLine.show(QStringLiteral("Memory relief"));
     // Runs on, kept by the runs; it finishes when the swap returns.
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
-                              entryApplySwap(&m_engine, ResourceStabilityMonitor::shared().bestRemoteHost()));
+    m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+                              entryApplySwap(&m_parts.context, &m_parts.sessions, &m_parts.runs, ResourceStabilityMonitor::shared().bestRemoteHost()));
     return true;
 }
 
@@ -314,15 +322,15 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
     if (!entryReliefAwaitingAnswer() || request.origin == RequestOrigin::remoteTask
         || !request.lower.contains(QStringLiteral("yes offload")))
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     RemoteOffloadService::confirmUserOffload();
     const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
-    m_engine.sessions().appendAppMessage(
+    m_parts.sessions.appendAppMessage(
         QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
             + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
             + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
-    m_engine.agentLoop().toolStatus().appendRouteThought(RemoteOffloadService::banner(host));
-    m_engine.runStatusLine().show(QStringLiteral("Offload enabled · ") + host);
+    m_parts.toolStatus.appendRouteThought(RemoteOffloadService::banner(host));
+    m_parts.statusLine.show(QStringLiteral("Offload enabled · ") + host);
     finish();
     return true;
 }
@@ -332,8 +340,8 @@ bool RequestEntry::answerMemoryQuestion(EntryRequest& request)
     const std::optional<MemoryStabilityService::ReliefPlan> relief = entryReliefAwaitingAnswer();
     if (!relief || !request.lower.contains(QStringLiteral("memory")) || !request.lower.contains(QStringLiteral("high")))
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    m_engine.sessions().appendAppMessage(
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
+    m_parts.sessions.appendAppMessage(
         relief->confirmationPrompt.value_or(relief->calmStatus));
     finish();
     return true;
@@ -348,9 +356,9 @@ bool RequestEntry::answerSwitchProject(EntryRequest& request)
     const auto intent = ProjectTaskResolver::switchIntent(request.text);
     if (!intent)
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    entryMoveChatTo(m_engine, intent->path, request.text);
-    m_engine.runStatusLine().show(QStringLiteral("Chat: ") + intent->displayName);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
+    entryMoveChatTo(m_parts.sessions.projectLock(), m_parts.workspaceActions, intent->path, request.text);
+    m_parts.statusLine.show(QStringLiteral("Chat: ") + intent->displayName);
     finish();
     return true;
 }
@@ -368,7 +376,7 @@ bool RequestEntry::answerReadinessQuestion(EntryRequest& request)
 {
     if (request.attached() || !LocalIntentRouter::looksLikeProjectReadinessQuestion(request.lower))
         return false;
-    const std::optional<QString> root = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+    const std::optional<QString> root = m_parts.sessions.projectLock().chatProjectRoot(request.projectRoot);
     m_readiness.handleProjectReadinessQuestion(request.text, root ? root : request.projectRoot);
     finish();
     return true;
@@ -387,11 +395,11 @@ bool RequestEntry::answerChatOnlyQuestion(EntryRequest& request)
 bool RequestEntry::moveChatToCrossProject(EntryRequest& request)
 {
     const std::optional<QString> sessionPath
-        = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
+        = m_parts.live.activeChatProjectPath() ? m_parts.live.activeChatProjectPath() : request.projectRoot;
     if (request.attached())
         return false;
     if (const auto other = ProjectTaskResolver::resolveCrossProject(request.text, sessionPath))
-        entryMoveChatTo(m_engine, other->path, request.text);
+        entryMoveChatTo(m_parts.sessions.projectLock(), m_parts.workspaceActions, other->path, request.text);
     return false;
 }
 
@@ -401,40 +409,40 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
 {
     if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
         return false;
-    m_engine.stop();
-    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(request.text);
+    m_parts.runs.stop();
+    m_parts.runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(request.text);
     const std::optional<QString> resumePath
-        = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
+        = m_parts.live.activeChatProjectPath() ? m_parts.live.activeChatProjectPath() : request.projectRoot;
     const auto task
-        = CrashResumeRouter::resolve(m_engine.live().messages(), m_engine.live().lastUserPrompt(), resumePath);
-    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+        = CrashResumeRouter::resolve(m_parts.live.messages(), m_parts.live.lastUserPrompt(), resumePath);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     if (!task) {
-        m_engine.sessions().appendAppMessage(
+        m_parts.sessions.appendAppMessage(
             QStringLiteral(
                 "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
                 "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
-        m_engine.runStatusLine().show(QStringLiteral("No saved task — describe what you want"));
+        m_parts.statusLine.show(QStringLiteral("No saved task — describe what you want"));
         finish();
         return true;
     }
     QString preview = task->prompt;
     if (Text::length(preview) > kResumePreviewLength)
         preview = Text::prefix(preview, kResumePreviewLength) + QStringLiteral("…");
-    m_engine.sessions().appendAppMessage(
+    m_parts.sessions.appendAppMessage(
         QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
             + preview);
     if (task->projectPath) {
-        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
             actions->alignWorkspaceToChat(*task->projectPath);
-        m_engine.sessions().projectLock().syncActiveProjectPath(task->projectPath);
+        m_parts.sessions.projectLock().syncActiveProjectPath(task->projectPath);
     }
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
-    m_engine.runStatusLine().show(QStringLiteral("Resuming last task…"));
+    m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
+    m_parts.statusLine.show(QStringLiteral("Resuming last task…"));
     const ModelProfile runProfile = request.profile
         ? *request.profile
-        : m_engine.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
+        : m_parts.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
                                                     AgentMode::fast);
-    m_engine.runNow(task->prompt, m_engine.sessions().projectLock().chatProjectContextBlock(),
+    m_parts.runs.runNow(task->prompt, m_parts.sessions.projectLock().chatProjectContextBlock(),
                     task->projectPath ? task->projectPath : request.projectRoot, AgentMode::fast, runProfile, {},
                     std::nullopt, request.origin);
     finish();
@@ -448,8 +456,8 @@ void RequestEntry::concludeNaming(const QString& result)
     if (result == ProjectNaming::kScaffoldingMarker)
         return;
     if (result != ProjectNaming::kPendingNameMarker) {
-        m_engine.runStatusLine().show(QStringLiteral("Done — press ↩ to send next task"));
-        m_engine.sessions().persistCurrentSession(result);
+        m_parts.statusLine.show(QStringLiteral("Done — press ↩ to send next task"));
+        m_parts.sessions.persistCurrentSession(result);
     }
     finish();
 }
@@ -471,7 +479,7 @@ bool RequestEntry::answerProjectNameReply(EntryRequest& request)
 // be a new project, made here at once.
 bool RequestEntry::answerCreateProject(EntryRequest& request)
 {
-    const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+    const std::optional<QString> chatRoot = m_parts.sessions.projectLock().chatProjectRoot(request.projectRoot);
     request.firstIntent = MasterTaskIntent::resolve(request.text, chatRoot ? chatRoot : request.projectRoot);
     request.aiNewAppBuild = RequestModeRules::isAINewAppBuild(request.lower);
     if (request.firstIntent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {

@@ -10,9 +10,22 @@
 #include "models/ModelProfile.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatPanelActions;
+class ChatSessionController;
+class EngineHostServices;
+class EngineWorkspaceActions;
+class LiveState;
+class ModelRegistry;
+class PostBuildRepairs;
+class QObject;
+class ReasoningTrace;
+class RunController;
+class RunStatusLine;
+class ToolLiveStatus;
 struct EntryRequest;
 
 // Where every request enters the engine: the chat, the to-do queue, the queued prompt,
@@ -23,7 +36,29 @@ struct EntryRequest;
 // Main thread only; it never waits.
 class RequestEntry {
 public:
-    explicit RequestEntry(AgentEngine& engine);
+    // The engine's parts the entry and the parts it owns work with; each must outlive the
+    // entry.
+    struct Siblings {
+        LiveState& live;
+        ActivityRecorder& activity;
+        ReasoningTrace& trace;
+        RunStatusLine& statusLine;
+        ChatPanelActions& chatPanel;
+        ChatSessionController& sessions;
+        RunController& runs;
+        // The agent loop's route thoughts and its follow-up tool runs.
+        ToolLiveStatus& toolStatus;
+        PostBuildRepairs& postBuild;
+        // The bound model registry; null when none is bound.
+        std::function<ModelRegistry*()> registry;
+        // What the engine asks of the workspace and of the application; either may be null.
+        EngineWorkspaceActions* workspaceActions;
+        EngineHostServices* hostServices;
+        // The owner whose end ends the entry's work on the pool (the engine).
+        QObject& context;
+    };
+
+    explicit RequestEntry(const Siblings& siblings);
     RequestEntry(const RequestEntry&) = delete;
     RequestEntry& operator=(const RequestEntry&) = delete;
 
@@ -83,7 +118,7 @@ private:
     // Completes the active to-do when the request ended here.
     void finish();
 
-    AgentEngine& m_engine;
+    const Siblings m_parts;
     ProjectNamingFlow m_naming;
     ReadinessAnswer m_readiness;
     InstantReply m_instantReply;

@@ -4,10 +4,12 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/chat/ChatAttachmentContext.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/entry/EntryRequest.h"
 #include "services/engine/entry/InstantReply.h"
-#include "services/engine/entry/RequestEntry.h"
 #include "services/engine/entry/RequestModeRules.h"
 #include "services/engine/runs/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
@@ -28,8 +30,16 @@ constexpr qsizetype kRunPrepShortTextLength = 29;
 
 } // namespace
 
-RunPreparation::RunPreparation(AgentEngine& engine)
-    : m_engine(engine)
+RunPreparation::RunPreparation(const LiveState& live, ActivityRecorder& activity, ChatSessionController& sessions,
+                               RunController& runs, InstantReply& instantReply,
+                               std::function<ModelRegistry*()> registry, QObject& context)
+    : m_live(live)
+    , m_activity(activity)
+    , m_sessions(sessions)
+    , m_runs(runs)
+    , m_instantReply(instantReply)
+    , m_registry(std::move(registry))
+    , m_context(context)
 {
 }
 
@@ -49,7 +59,7 @@ QCoro::Task<RunPreparation::AttachmentReading> RunPreparation::readAttachments(Q
             = ChatAttachmentContext::build(attachments, reading.effectivePrompt, reading.inferred, &cancel);
         return reading;
     };
-    co_return co_await runBlocking(&m_engine, std::move(read));
+    co_return co_await runBlocking(&m_context, std::move(read));
 }
 
 std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
@@ -70,7 +80,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!QFileInfo::exists(normalized) || LocalIntentRouter::isLockableProjectFolder(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
-    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(true);
+    m_runs.watchdogs().recoverInvalidActiveProjectIfNeeded(true);
     return std::nullopt;
 }
 
@@ -90,7 +100,7 @@ std::optional<QString> RunPreparation::settleRunRoot(const EntryRequest& request
     }
 
     // The built-in sample projects a request names, unless the chat must stay where it is.
-    const std::optional<QString> locked = chatRoot ? chatRoot : m_engine.live().activeChatProjectPath();
+    const std::optional<QString> locked = chatRoot ? chatRoot : m_live.activeChatProjectPath();
     const bool keepLock = ProjectNameSanitizer::shouldPreserveLockedProjectPath(locked, effectivePrompt);
     for (const std::optional<QString>& sample : {ProjectNameSanitizer::calculatorProjectPath(effectivePrompt),
                                                  ProjectNameSanitizer::torrentProjectPath(effectivePrompt),
@@ -102,7 +112,7 @@ std::optional<QString> RunPreparation::settleRunRoot(const EntryRequest& request
     if (request.aiNewAppBuild && request.projectRoot && !request.projectRoot->isEmpty())
         root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*request.projectRoot);
 
-    m_engine.sessions().projectLock().syncActiveProjectPath(root);
+    m_sessions.projectLock().syncActiveProjectPath(root);
     return root;
 }
 
@@ -127,13 +137,13 @@ AgentMode RunPreparation::runMode(const EntryRequest& request, const AttachmentR
 QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
 {
     // The chat session, rotated when full, and the chat's folder once it is open.
-    m_engine.sessions().maybeRotateChatIfFull();
+    m_sessions.maybeRotateChatIfFull();
     {
         const std::optional<QString> sessionRoot
-            = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
-        m_engine.sessions().ensureChatSession(sessionRoot ? sessionRoot : request.projectRoot);
+            = m_sessions.projectLock().chatProjectRoot(request.projectRoot);
+        m_sessions.ensureChatSession(sessionRoot ? sessionRoot : request.projectRoot);
     }
-    const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+    const std::optional<QString> chatRoot = m_sessions.projectLock().chatProjectRoot(request.projectRoot);
 
     // The effective prompt and what the attachments say.
     AttachmentReading reading;
@@ -142,16 +152,16 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     } else {
         reading = co_await readAttachments(request.text, request.attachments);
         // The models may have been unloaded while the files were read.
-        if (!m_engine.registry()) {
-            m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-            m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+        if (!m_registry()) {
+            m_sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
+            m_runs.todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
     const QString& effective = reading.effectivePrompt;
 
     // The context block: chat project, caller's context, attachments.
-    QString contextBlock = m_engine.sessions().projectLock().chatProjectContextBlock();
+    QString contextBlock = m_sessions.projectLock().chatProjectContextBlock();
     if (!request.context.isEmpty())
         contextBlock += QStringLiteral("\n\n") + request.context;
     if (!reading.attachmentBlock.isEmpty())
@@ -161,9 +171,9 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // Leftover background work of earlier prompts.
-    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(effective);
+    m_runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
-    const ModelRegistry& registry = *m_engine.registry();
+    const ModelRegistry& registry = *m_registry();
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
 
     // The base mode and the reading of the effective prompt.
@@ -174,8 +184,8 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
 
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
-        m_engine.entry().instantReply().handleInstantChatReply(effective);
-        m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+        m_instantReply.handleInstantChatReply(effective);
+        m_runs.todos().finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 
@@ -191,7 +201,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
 
     // Say so when the automatic route raised the mode.
     if (autoRoute && mode == AgentMode::max && registry.agentMode() != AgentMode::max) {
-        m_engine.activity().logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Auto Max mode"),
+        m_activity.logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Auto Max mode"),
                                         AutoModeRouter::isImageIntent(effective.toLower())
                                             ? QStringLiteral("Image / photo task")
                                             : QStringLiteral("Code / build task"));
@@ -208,5 +218,5 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     prepared.inferred = reading.inferred;
     prepared.queueJob = request.queueJob;
     prepared.origin = request.origin;
-    m_engine.runs().dispatchPrepared(prepared);
+    m_runs.dispatchPrepared(prepared);
 }

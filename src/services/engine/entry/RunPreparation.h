@@ -10,9 +10,16 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatSessionController;
+class InstantReply;
+class LiveState;
+class ModelRegistry;
+class QObject;
+class RunController;
 struct EntryRequest;
 struct MasterTaskIntent;
 
@@ -21,7 +28,11 @@ struct MasterTaskIntent;
 // the dispatch itself. Main thread only.
 class RunPreparation {
 public:
-    explicit RunPreparation(AgentEngine& engine);
+    // `registry` gives the bound model registry, null when none is bound; the reading of
+    // the attachments on the pool ends with `context` (the engine).
+    RunPreparation(const LiveState& live, ActivityRecorder& activity, ChatSessionController& sessions,
+                   RunController& runs, InstantReply& instantReply, std::function<ModelRegistry*()> registry,
+                   QObject& context);
     RunPreparation(const RunPreparation&) = delete;
     RunPreparation& operator=(const RunPreparation&) = delete;
 
@@ -57,5 +68,11 @@ private:
     AgentMode runMode(const EntryRequest& request, const AttachmentReading& reading, const std::optional<QString>& root,
                       const MasterTaskIntent& intent, AgentMode baseMode, PromptIntentRouter::Kind coarse) const;
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ActivityRecorder& m_activity;
+    ChatSessionController& m_sessions;
+    RunController& m_runs;
+    InstantReply& m_instantReply;
+    const std::function<ModelRegistry*()> m_registry;
+    QObject& m_context;
 };

@@ -2,7 +2,10 @@
 
 #include "services/cloud/CloudProjectSync.h"
 #include "services/cloud/PullToTempWorkspace.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -10,9 +13,9 @@
 
 namespace CloudDelivery {
 
-QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString projectRoot, QString reason)
+QCoro::Task<void> deliverCloudProjectAfterWork(Siblings parts, QString projectRoot, QString reason)
 {
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.context);
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
     const QString again = WorkspaceBoundaryGuard::normalizeWorkspacePath(folder);
     const QString scratch = PullToTempWorkspace::scratchRoot();
@@ -22,10 +25,10 @@ QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString proj
     if (!projectId)
         co_return;
 
-    engine.progress().apply(0.96, QStringLiteral("Cloud sync"), QStringLiteral("Pushing to server…"),
-                            engine.live().jobProgress().modelName);
-    engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Syncing to cloud"), reason);
-    engine.activity().pushThinking(QStringLiteral("Pushing project to server (source of truth)…"),
+    parts.progress.apply(0.96, QStringLiteral("Cloud sync"), QStringLiteral("Pushing to server…"),
+                            parts.live.jobProgress().modelName);
+    parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Syncing to cloud"), reason);
+    parts.activity.pushThinking(QStringLiteral("Pushing project to server (source of truth)…"),
                                    AgentThinkingLineKind::action);
 
     CloudProjectSync& sync = CloudProjectSync::shared();
@@ -45,20 +48,20 @@ QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString proj
         co_return;
     const bool delivered = refreshed.ok;
     if (delivered) {
-        engine.sessions().appendAppMessage(
+        parts.appendAppMessage(
             QStringLiteral("**Sync complete**\n\n") + refreshed.text + QStringLiteral("\n\nThe temp folder ")
                 + PlatformWords::onThisMachine()
                 + QStringLiteral(" now matches the server — the server remains the source of truth."));
-        engine.activity().logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
+        parts.activity.logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
     } else {
-        engine.sessions().appendAppMessage(
+        parts.appendAppMessage(
             QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text
                 + QStringLiteral("."));
     }
-    engine.progress().apply(1.0, QStringLiteral("Complete"),
+    parts.progress.apply(1.0, QStringLiteral("Complete"),
                             delivered ? QStringLiteral("Synced to cloud") : QStringLiteral("Cloud sync failed"),
-                            engine.live().jobProgress().modelName);
-    if (EngineHostServices* host = engine.hostServices())
+                            parts.live.jobProgress().modelName);
+    if (EngineHostServices* host = parts.hostServices)
         host->schedulePush();
 }
 

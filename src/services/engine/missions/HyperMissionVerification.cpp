@@ -119,8 +119,13 @@ Delivery cloudDelivery(AgentEngine& engine)
 {
     const QPointer<AgentEngine> target(&engine);
     return [target](QString projectRoot, QString reason) -> QCoro::Task<void> {
-        if (target)
-            co_await CloudDelivery::deliverCloudProjectAfterWork(*target, std::move(projectRoot), std::move(reason));
+        if (!target)
+            co_return;
+        ChatSessionController& sessions = target->sessions();
+        co_await CloudDelivery::deliverCloudProjectAfterWork(
+            {target->live(), target->activity(), target->progress(),
+             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, target->hostServices(), *target},
+            std::move(projectRoot), std::move(reason));
     };
 }
 

@@ -2,9 +2,13 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/engine/missions/ManifestLightJob.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/missions/MissionHost.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/foundation/StudioPreferences.h"
@@ -122,12 +126,12 @@ QString ManifestDispatch::jobPrompt(const MissionJob& job, const MissionManifest
 
 void ManifestDispatch::say(const QString& text)
 {
-    m_engine.sessions().appendAppMessage(text);
+    m_host.appendAppMessage(text);
 }
 
 void ManifestDispatch::pauseMission(const QString& text)
 {
-    MissionScheduler* scheduler = m_engine.missions().manifestScheduler();
+    MissionScheduler* scheduler = m_missions.manifestScheduler();
     if (!scheduler)
         return;
     scheduler->manifest().status = QStringLiteral("paused");
@@ -137,14 +141,14 @@ void ManifestDispatch::pauseMission(const QString& text)
 
 bool ManifestDispatch::reportBlockedMission(const std::optional<QString>& model)
 {
-    const MissionScheduler* scheduler = m_engine.missions().manifestScheduler();
+    const MissionScheduler* scheduler = m_missions.manifestScheduler();
     if (!scheduler)
         return false;
     const MissionManifest& manifest = scheduler->manifest();
     const bool anyRunning = std::any_of(manifest.jobs.cbegin(), manifest.jobs.cend(), [](const MissionJob& job) {
         return job.status == MissionJobStatus::running;
     });
-    if (anyRunning || !m_engine.missions().manifestAgentJobMap().isEmpty())
+    if (anyRunning || !m_missions.manifestAgentJobMap().isEmpty())
         return false;
     const QStringList failed = failedJobsBlockingOthers(manifest);
     if (failed.isEmpty())
@@ -158,7 +162,7 @@ bool ManifestDispatch::reportBlockedMission(const std::optional<QString>& model)
         + QStringLiteral(" cannot run: they depend on failed job ") + boldList(failed)
         + QStringLiteral(". Nothing else is ready; revise the request to plan the mission again."));
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
-    m_engine.progress().apply(double(counts.done) / double(std::max(counts.total, 1)), QStringLiteral("Mission"),
+    m_progress.apply(double(counts.done) / double(std::max(counts.total, 1)), QStringLiteral("Mission"),
                               QStringLiteral("Blocked by failed job ") + failed.join(QStringLiteral(", ")), model);
     return true;
 }
@@ -166,8 +170,8 @@ bool ManifestDispatch::reportBlockedMission(const std::optional<QString>& model)
 QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QString projectRoot, AgentMode mode,
                                                          ModelProfile profile)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    MissionCoordinator& missions = m_engine.missions();
+    const QPointer<QObject> self(&m_context);
+    MissionCoordinator& missions = m_missions;
     MissionScheduler* scheduler = missions.manifestScheduler();
     if (!scheduler)
         co_return;
@@ -183,9 +187,9 @@ QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QStrin
             say(QStringLiteral("🏁 **Mission complete** — ") + QString::number(counts.done) + QLatin1Char('/')
                 + QString::number(counts.total) + QStringLiteral(" jobs done."));
             scheduler->markMissionComplete();
-            m_engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Mission complete"), profile.name);
+            m_progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Mission complete"), profile.name);
         } else if (scheduler->manifest().status == QLatin1String("paused")) {
-            m_engine.progress().apply(0.5, QStringLiteral("Paused"), QStringLiteral("Say continue mission for next job"),
+            m_progress.apply(0.5, QStringLiteral("Paused"), QStringLiteral("Say continue mission for next job"),
                                       profile.name);
         } else {
             reportBlockedMission(profile.name);
@@ -194,17 +198,17 @@ QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QStrin
     }
 
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
-    m_engine.progress().apply(double(counts.done) / double(std::max(counts.total, 1)), QStringLiteral("Mission"),
+    m_progress.apply(double(counts.done) / double(std::max(counts.total, 1)), QStringLiteral("Mission"),
                               QStringLiteral("Job batch · ") + QString::number(counts.done) + QLatin1Char('/')
                                   + QString::number(counts.total) + QStringLiteral(" done"),
                               profile.name);
     QStringList ids;
     for (const MissionJob& job : batch)
         ids.append(job.id);
-    m_engine.activity().appendHyperLog(QStringLiteral("Manifest batch: ") + ids.join(QStringLiteral(", ")));
+    m_activity.appendHyperLog(QStringLiteral("Manifest batch: ") + ids.join(QStringLiteral(", ")));
 
     for (const MissionJob& job : batch) {
-        const MissionScheduler* current = m_engine.missions().manifestScheduler();
+        const MissionScheduler* current = m_missions.manifestScheduler();
         if (!current)
             co_return;
         co_await enqueueManifestJob(job, current->manifest(), context, projectRoot, mode, profile);
@@ -212,17 +216,17 @@ QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QStrin
             co_return;
     }
 
-    const QHash<QUuid, QString>& mapped = m_engine.missions().manifestAgentJobMap();
-    const QList<AgentJob>& queue = m_engine.live().jobs();
+    const QHash<QUuid, QString>& mapped = m_missions.manifestAgentJobMap();
+    const QList<AgentJob>& queue = m_live.jobs();
     const bool queued = std::any_of(queue.cbegin(), queue.cend(), [&mapped](const AgentJob& job) {
         return (job.status == JobStatus::queued || job.status == JobStatus::running) && mapped.contains(job.id);
     });
     if (queued) {
-        m_engine.runs().background().processQueue(context, drainRootOf(projectRoot), true);
+        m_host.processQueue(context, drainRootOf(projectRoot), true);
         co_return;
     }
     // Every job of the batch was answered at once.
-    if (m_engine.missions().manifestStepwise())
+    if (m_missions.manifestStepwise())
         co_return;
     co_await dispatchManifestJobs(context, projectRoot, mode, profile);
 }
@@ -230,13 +234,13 @@ QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QStrin
 QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionManifest manifest, QString context,
                                                        QString projectRoot, AgentMode mode, ModelProfile profile)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    MissionCoordinator& missions = m_engine.missions();
+    const QPointer<QObject> self(&m_context);
+    MissionCoordinator& missions = m_missions;
     if (MissionScheduler* scheduler = missions.manifestScheduler())
         scheduler->markRunning(job.id);
 
     if (ManifestLightJob::runsWithoutModel(job.ownerRole)) {
-        const QString text = co_await m_engine.runs().missionEnd().executeManifestLightJob(job, manifest, projectRoot);
+        const QString text = co_await m_host.executeManifestLightJob(job, manifest, projectRoot);
         if (!self)
             co_return;
         say(text);
@@ -244,10 +248,10 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
         if (!scheduler)
             co_return;
         scheduler->markDone(job.id);
-        m_engine.missionProgress().syncManifestProgress();
+        m_missionProgress.syncManifestProgress();
         if (missions.manifestStepwise()) {
             pauseMission(kStepPausedText);
-            m_engine.progress().apply(0.5, QStringLiteral("Paused"), QStringLiteral("Awaiting continue mission"),
+            m_progress.apply(0.5, QStringLiteral("Paused"), QStringLiteral("Awaiting continue mission"),
                                       profile.name);
         }
         co_return;
@@ -256,9 +260,9 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
     const QString composed = jobPrompt(job, manifest);
     StudioPreferences& preferences = StudioPreferences::shared();
     if (job.ownerRole == MissionRole::implement && job.hyperEligible && preferences.hyperArmyEnabled()) {
-        const int hyperWorkers = m_engine.runs().background().workerLimit(mode, composed);
+        const int hyperWorkers = m_host.workerLimit(mode, composed);
         if (hyperWorkers >= 2 && !LocalIntentRouter::shouldSkipHyperArmy(composed)) {
-            const bool taken = co_await m_engine.missionLaunch().spawnHyperArmy(composed, context, projectRoot, mode,
+            const bool taken = co_await m_launch.spawnHyperArmy(composed, context, projectRoot, mode,
                                                                                 profile, hyperWorkers);
             if (!self)
                 co_return;
@@ -269,13 +273,13 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
                     if (!missions.isManifestAgentJob(worker))
                         missions.mapAgentJobToManifestJob(worker, job.id);
                 }
-                m_engine.activity().appendHyperLog(QStringLiteral("Ruvev Odiz for manifest job ") + job.id);
+                m_activity.appendHyperLog(QStringLiteral("Ruvev Odiz for manifest job ") + job.id);
                 co_return;
             }
         }
     }
 
-    const int limit = m_engine.runs().background().workerLimit(mode, job.prompt);
+    const int limit = m_host.workerLimit(mode, job.prompt);
     const int count = job.prompt.isEmpty() ? std::clamp(limit, 2, WorkerPlatformLimits::kMaxWorkers)
                                            : WorkerPlatformLimits::hyperWorkerCount(limit, job.prompt);
     struct Planned {
@@ -298,18 +302,18 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
                         stepCap(job.ownerRole, mode)});
     }
 
-    const bool perWorkerModel = preferences.useAllModelsEnabled() && m_engine.registry();
+    const bool perWorkerModel = preferences.useAllModelsEnabled() && m_host.registry();
     for (qsizetype k = 0; k < planned.size(); ++k) {
         QUuid profileID = profile.id;
         if (perWorkerModel) {
-            const int workerIndex = planned.size() > 1 ? int(k) : int(m_engine.live().jobs().size());
-            const ModelProfile chosen = co_await m_engine.missionLaunch().profileForWorkerJob(
+            const int workerIndex = planned.size() > 1 ? int(k) : int(m_live.jobs().size());
+            const ModelProfile chosen = co_await m_launch.profileForWorkerJob(
                 planned.at(k).workerPrompt, workerIndex, profile, manifest.prompt);
             if (!self)
                 co_return;
             profileID = chosen.id;
         }
-        const AgentJob agentJob = m_engine.runs().background().prependWorkerJob(planned.at(k).title, planned.at(k).prompt, mode,
+        const AgentJob agentJob = m_host.prependWorkerJob(planned.at(k).title, planned.at(k).prompt, mode,
                                                                    profileID, planned.at(k).maxSteps);
         missions.mapAgentJobToManifestJob(agentJob.id, job.id);
         missions.addManifestAgentJob(agentJob.id);
@@ -319,8 +323,8 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
 QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                               QString projectRoot)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    MissionCoordinator& missions = m_engine.missions();
+    const QPointer<QObject> self(&m_context);
+    MissionCoordinator& missions = m_missions;
     const std::optional<MissionCoordinator::ManifestJobEnd> end
         = missions.finishManifestAgentJob(agentJobID, failed, result);
     if (!end)
@@ -348,18 +352,18 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
             + Text::prefix(end->failure, kFailureChatCharacters));
         if (const auto drain = missions.queueDrainContext()) {
             const MissionCoordinator::QueueDrainContext refill = *drain;
-            m_engine.runs().watchdogs().failStuckBackgroundJobs();
-            m_engine.runs().background().processQueue(refill.first, refill.second, true);
+            m_host.failStuckBackgroundJobs();
+            m_host.processQueue(refill.first, refill.second, true);
         }
         reportBlockedMission(std::nullopt);
-        co_await runBlocking(&m_engine, std::move(remember));
+        co_await runBlocking(&m_context, std::move(remember));
         co_return;
     }
 
-    const JobVerifier::Result verdict = co_await JobVerifier::verify(&m_engine, job, projectRoot);
+    const JobVerifier::Result verdict = co_await JobVerifier::verify(&m_context, job, projectRoot);
     if (!self)
         co_return;
-    m_engine.activity().appendLog(verdict.report);
+    m_activity.appendLog(verdict.report);
     scheduler = missions.manifestScheduler();
     if (!scheduler)
         co_return;
@@ -374,14 +378,14 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
         auto remember = [projectRoot, title = job.title, report = verdict.report] {
             ProjectMemoryStore::saveJobFailure(projectRoot, title, report);
         };
-        co_await runBlocking(&m_engine, std::move(remember));
+        co_await runBlocking(&m_context, std::move(remember));
         if (!self || !missions.manifestScheduler())
             co_return;
     }
 
     if (missions.manifestStepwise()) {
         pauseMission(kStepPausedText);
-        m_engine.progress().apply(0.5, QStringLiteral("Paused"), QStringLiteral("Awaiting continue mission"),
+        m_progress.apply(0.5, QStringLiteral("Paused"), QStringLiteral("Awaiting continue mission"),
                                   std::nullopt);
         co_return;
     }
@@ -391,8 +395,8 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
 QCoro::Task<void> ManifestDispatch::handleManifestHyperJobComplete(QString missionJobID, QString projectRoot,
                                                                    bool failed)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    MissionCoordinator& missions = m_engine.missions();
+    const QPointer<QObject> self(&m_context);
+    MissionCoordinator& missions = m_missions;
     missions.unlinkManifestJobFromHyper(missionJobID);
     MissionScheduler* scheduler = missions.manifestScheduler();
     if (!scheduler)
@@ -411,7 +415,7 @@ QCoro::Task<void> ManifestDispatch::handleManifestHyperJobComplete(QString missi
         co_return;
     }
 
-    const JobVerifier::Result verdict = co_await JobVerifier::verify(&m_engine, job, projectRoot);
+    const JobVerifier::Result verdict = co_await JobVerifier::verify(&m_context, job, projectRoot);
     if (!self)
         co_return;
     scheduler = missions.manifestScheduler();
@@ -431,11 +435,11 @@ QCoro::Task<void> ManifestDispatch::handleManifestHyperJobComplete(QString missi
 
 QCoro::Task<void> ManifestDispatch::dispatchAfterSettledJob(QString projectRoot)
 {
-    const MissionCoordinator& missions = m_engine.missions();
+    const MissionCoordinator& missions = m_missions;
     QString context = missions.manifestJobContext();
     if (context.isEmpty() && missions.queueDrainContext())
         context = missions.queueDrainContext()->first;
-    ModelRegistry* registry = m_engine.registry();
+    ModelRegistry* registry = m_host.registry();
     const ModelProfile profile = registry ? registry->activeProfile() : ModelProfile::fable5();
-    co_await dispatchManifestJobs(context, projectRoot, m_engine.runs().lastRunMode(), profile);
+    co_await dispatchManifestJobs(context, projectRoot, m_host.lastRunMode(), profile);
 }

@@ -9,7 +9,14 @@
 #include <QUuid>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class LiveState;
+class MissionCoordinator;
+class MissionHost;
+class MissionLaunch;
+class MissionProgress;
+class ProgressReporter;
+class QObject;
 
 // Runs the loaded mission job by job: each ready batch becomes agent work (a job that
 // needs no model is answered at once, an implement job may fan out into worker slices or
@@ -19,7 +26,21 @@ class AgentEngine;
 // is the engine's MissionCoordinator); main thread only; nothing here throws.
 class ManifestDispatch {
 public:
-    explicit ManifestDispatch(AgentEngine& engine) : m_engine(engine) {}
+    // `host` runs the jobs and writes the chat; the dispatch's waits end with `context`
+    // (the engine). Each must outlive the dispatch.
+    ManifestDispatch(const LiveState& live, ActivityRecorder& activity, ProgressReporter& progress,
+                     MissionCoordinator& missions, MissionProgress& missionProgress, MissionLaunch& launch,
+                     MissionHost& host, QObject& context)
+        : m_live(live)
+        , m_activity(activity)
+        , m_progress(progress)
+        , m_missions(missions)
+        , m_missionProgress(missionProgress)
+        , m_launch(launch)
+        , m_host(host)
+        , m_context(context)
+    {
+    }
     ManifestDispatch(const ManifestDispatch&) = delete;
     ManifestDispatch& operator=(const ManifestDispatch&) = delete;
 
@@ -53,5 +74,12 @@ private:
     bool reportBlockedMission(const std::optional<QString>& model);
     void say(const QString& text);
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ActivityRecorder& m_activity;
+    ProgressReporter& m_progress;
+    MissionCoordinator& m_missions;
+    MissionProgress& m_missionProgress;
+    MissionLaunch& m_launch;
+    MissionHost& m_host;
+    QObject& m_context;
 };

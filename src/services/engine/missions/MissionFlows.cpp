@@ -3,9 +3,14 @@
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/WorkPresenter.h"
 #include "services/engine/RegistryProfileResolution.h"
 #include "services/engine/missions/ManifestDispatch.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/missions/MissionHost.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/BlueprintPlanner.h"
@@ -43,13 +48,13 @@ MissionManifest newManifest(const QString& prompt, const MissionBlueprint& bluep
 
 void MissionFlows::say(const QString& text)
 {
-    m_engine.sessions().appendAppMessage(text);
+    m_parts.host.appendAppMessage(text);
 }
 
 QCoro::Task<QString> MissionFlows::discover(QString projectRoot)
 {
     auto read = [projectRoot] { return BlueprintPlanner::discoverProject(projectRoot); };
-    const QString notes = co_await runBlocking(&m_engine, std::move(read));
+    const QString notes = co_await runBlocking(&m_parts.context, std::move(read));
     co_return notes;
 }
 
@@ -65,7 +70,7 @@ QCoro::Task<MissionBlueprint> MissionFlows::blueprint(QString prompt, QString di
             }};
     }
     const MissionBlueprint planned
-        = co_await BlueprintPlanner::generate(&m_engine, prompt, discovery, profile, architects);
+        = co_await BlueprintPlanner::generate(&m_parts.context, prompt, discovery, profile, architects);
     co_return planned;
 }
 
@@ -78,16 +83,16 @@ QCoro::Task<bool> MissionFlows::handleMissionOrchestration(QString prompt, QStri
 
     if (MissionIntentRouter::looksLikeContinueMission(prompt)) {
         if (std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(projectRoot)) {
-            MissionCoordinator& missions = m_engine.missions();
+            MissionCoordinator& missions = m_parts.missions;
             const bool stepwise = scheduler->manifest().stepwiseApproval;
             scheduler->manifest().status = QStringLiteral("running");
             MissionManifestStore::save(scheduler->projectRoot(), scheduler->manifest());
             missions.resumeManifest(std::move(scheduler));
             missions.setManifestStepwise(stepwise);
-            m_engine.activity().pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"),
+            m_parts.activity.pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"),
                                              AgentThinkingLineKind::planning);
             say(QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
-            co_await m_engine.manifestDispatch().dispatchManifestJobs(context, projectRoot, mode, profile);
+            co_await m_parts.manifestDispatch.dispatchManifestJobs(context, projectRoot, mode, profile);
             co_return true;
         }
     }
@@ -115,36 +120,36 @@ QCoro::Task<bool> MissionFlows::handleMissionOrchestration(QString prompt, QStri
 QCoro::Task<bool> MissionFlows::runMetaBlueprintFlow(QString prompt, QString projectRoot, ModelProfile profile,
                                                      QPointer<ModelRegistry> registry)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    m_engine.progress().apply(0.06, QStringLiteral("Blueprint"), QStringLiteral("Read-only discovery…"), profile.name);
-    m_engine.activity().pushThinking(QStringLiteral("Blueprint pass — reading the project without tools or edits"),
+    const QPointer<QObject> self(&m_parts.context);
+    m_parts.progress.apply(0.06, QStringLiteral("Blueprint"), QStringLiteral("Read-only discovery…"), profile.name);
+    m_parts.activity.pushThinking(QStringLiteral("Blueprint pass — reading the project without tools or edits"),
                                      AgentThinkingLineKind::planning);
-    m_engine.workPresenter().recordWork(QStringLiteral("discover"), QStringLiteral("Discovery pass"), prompt,
+    m_parts.workPresenter.recordWork(QStringLiteral("discover"), QStringLiteral("Discovery pass"), prompt,
                                         QJsonObject(), true);
     const QString notes = co_await discover(projectRoot);
-    m_engine.activity().appendThought(QStringLiteral("Discovery complete — drafting execution blueprint"),
+    m_parts.activity.appendThought(QStringLiteral("Discovery complete — drafting execution blueprint"),
                                       AgentThoughtPhase::plan);
-    m_engine.progress().apply(0.14, QStringLiteral("Blueprint"), QStringLiteral("Architect model planning…"),
+    m_parts.progress.apply(0.14, QStringLiteral("Blueprint"), QStringLiteral("Architect model planning…"),
                               profile.name);
-    m_engine.progressPulse().start(0.14, 0.28, QStringLiteral("Blueprint"),
+    m_parts.pulse.start(0.14, 0.28, QStringLiteral("Blueprint"),
                                    QStringLiteral("Generating mission blueprint…"), profile.name);
     const MissionBlueprint plan = co_await blueprint(prompt, notes, profile, registry);
     if (!self)
         co_return true;
-    m_engine.progressPulse().stop();
+    m_parts.pulse.stop();
 
     const MissionManifest manifest
         = newManifest(prompt, plan, QStringLiteral("draft"), {plan.architecture}, false);
     auto save = [projectRoot, manifest] { MissionManifestStore::save(projectRoot, manifest); };
-    co_await runBlocking(&m_engine, std::move(save));
+    co_await runBlocking(&m_parts.context, std::move(save));
 
     say(QStringLiteral("📋 **Execution blueprint** (plan only — no code, no SSH yet)\n\n") + plan.summaryMarkdown
         + QStringLiteral("\n\n---\n_To execute: switch to **Plan** or **MAX**, describe the build again, or say "
                          "**continue mission** after approving a plan below on action tasks._"));
-    m_engine.activity().pushThinking(QStringLiteral("Blueprint ready — awaiting your approval to execute"),
+    m_parts.activity.pushThinking(QStringLiteral("Blueprint ready — awaiting your approval to execute"),
                                      AgentThinkingLineKind::planning);
-    m_engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Blueprint ready"), profile.name);
-    m_engine.activity().logActivity(QStringLiteral("map"), QStringLiteral("Mission blueprint"),
+    m_parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Blueprint ready"), profile.name);
+    m_parts.activity.logActivity(QStringLiteral("map"), QStringLiteral("Mission blueprint"),
                                     Text::prefix(prompt, kActivityPromptCharacters));
     co_return true;
 }
@@ -153,15 +158,15 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
                                                         AgentMode mode, ModelProfile profile,
                                                         QPointer<ModelRegistry> registry, bool autoApprove)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    m_engine.progress().apply(0.05, QStringLiteral("Blueprint"), QStringLiteral("Discovery before execute…"),
+    const QPointer<QObject> self(&m_parts.context);
+    m_parts.progress.apply(0.05, QStringLiteral("Blueprint"), QStringLiteral("Discovery before execute…"),
                               profile.name);
-    m_engine.activity().pushThinking(QStringLiteral("Mission pipeline: discover → blueprint → approve → execute"),
+    m_parts.activity.pushThinking(QStringLiteral("Mission pipeline: discover → blueprint → approve → execute"),
                                      AgentThinkingLineKind::planning);
     const QString notes = co_await discover(projectRoot);
-    m_engine.workPresenter().recordWork(QStringLiteral("discover"), QStringLiteral("Pre-execute discovery"), prompt,
+    m_parts.workPresenter.recordWork(QStringLiteral("discover"), QStringLiteral("Pre-execute discovery"), prompt,
                                         QJsonObject{{QStringLiteral("path"), projectRoot}}, true);
-    m_engine.progress().apply(0.12, QStringLiteral("Blueprint"), QStringLiteral("Generating job manifest…"),
+    m_parts.progress.apply(0.12, QStringLiteral("Blueprint"), QStringLiteral("Generating job manifest…"),
                               profile.name);
     const MissionBlueprint plan = co_await blueprint(prompt, notes, profile, registry);
     if (!self)
@@ -170,11 +175,11 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
 
     bool stepwise = false;
     if (autoApprove) {
-        m_engine.activity().pushThinking(QStringLiteral("Auto-approved full manifest"), AgentThinkingLineKind::planning);
+        m_parts.activity.pushThinking(QStringLiteral("Auto-approved full manifest"), AgentThinkingLineKind::planning);
     } else {
-        m_engine.progress().apply(0.18, QStringLiteral("Blueprint"), QStringLiteral("Pick execution scope…"),
+        m_parts.progress.apply(0.18, QStringLiteral("Blueprint"), QStringLiteral("Pick execution scope…"),
                                   profile.name);
-        const TaskOrchestrator::PlanSelection selection = co_await m_engine.runs().planChoice().wait(
+        const TaskOrchestrator::PlanSelection selection = co_await m_parts.host.waitForPlanChoice(
             BlueprintPlanner::planOptions(plan), prompt, profile);
         if (!self)
             co_return true;
@@ -183,7 +188,7 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
             || (selection.kind == Kind::option && (selection.index == 1 || selection.index == 2));
         if (!execute) {
             say(QStringLiteral("Skipped manifest execution — revise your prompt or switch to **Ask** for planning only."));
-            m_engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Manifest skipped"), profile.name);
+            m_parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Manifest skipped"), profile.name);
             co_return true;
         }
         stepwise = selection.kind == Kind::option && selection.index == 1;
@@ -197,17 +202,17 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
         MissionManifestStore::save(projectRoot, manifest);
         return ProjectMemoryStore::capture(memoryText, projectRoot);
     };
-    const std::optional<QString> remembered = co_await runBlocking(&m_engine, std::move(saveAndRemember));
+    const std::optional<QString> remembered = co_await runBlocking(&m_parts.context, std::move(saveAndRemember));
     if (remembered)
-        m_engine.activity().appendThought(QStringLiteral("Saved mission decisions to project memory"),
+        m_parts.activity.appendThought(QStringLiteral("Saved mission decisions to project memory"),
                                           AgentThoughtPhase::plan);
 
     auto scheduler = std::make_shared<MissionScheduler>(manifest, projectRoot);
     scheduler->normalizeInitialStatuses();
-    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Mission DAG"),
+    m_parts.activity.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Mission DAG"),
                                        scheduler->dagLiveSummary());
-    m_engine.missions().resumeManifest(std::move(scheduler));
-    m_engine.missions().setManifestStepwise(stepwise);
+    m_parts.missions.resumeManifest(std::move(scheduler));
+    m_parts.missions.setManifestStepwise(stepwise);
 
     const QString scope = stepwise ? QStringLiteral("Job 1 only (say **continue mission** for next)")
                                    : QStringLiteral("full manifest (") + QString::number(plan.jobs.size())
@@ -215,17 +220,17 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
     say(QStringLiteral("✅ **Manifest approved** — ") + scope
         + QStringLiteral("\n\nPipeline: discover → plan → **execute** → verify → remember\nProgress tracked in "
                          "`.vodozev/mission.json`"));
-    m_engine.missionProgress().emitManifestDAGPreviewIfNeeded(manifest);
-    co_await m_engine.manifestDispatch().dispatchManifestJobs(context, projectRoot, mode, profile);
+    m_parts.missionProgress.emitManifestDAGPreviewIfNeeded(manifest);
+    co_await m_parts.manifestDispatch.dispatchManifestJobs(context, projectRoot, mode, profile);
     co_return true;
 }
 
 QCoro::Task<bool> MissionFlows::runDiscoverFlow(QString projectRoot)
 {
-    m_engine.activity().pushThinking(QStringLiteral("Read-only repo discovery"), AgentThinkingLineKind::planning);
+    m_parts.activity.pushThinking(QStringLiteral("Read-only repo discovery"), AgentThinkingLineKind::planning);
     const QString notes = co_await discover(projectRoot);
     say(QStringLiteral("🔍 **Discovery** (read-only)\n\n") + notes
         + QStringLiteral("\n\n_Ask me to blueprint or build when ready._"));
-    m_engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Discovery done"), std::nullopt);
+    m_parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Discovery done"), std::nullopt);
     co_return true;
 }

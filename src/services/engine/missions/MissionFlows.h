@@ -9,8 +9,16 @@
 #include <QPointer>
 #include <QString>
 
-class AgentEngine;
+class ActivityRecorder;
+class ManifestDispatch;
+class MissionCoordinator;
+class MissionHost;
+class MissionProgress;
 class ModelRegistry;
+class ProgressPulse;
+class ProgressReporter;
+class QObject;
+class WorkPresenter;
 struct MissionBlueprint;
 
 // The door to missions from the foreground run: continuing the project's saved mission,
@@ -19,7 +27,22 @@ struct MissionBlueprint;
 // sees it.
 class MissionFlows {
 public:
-    explicit MissionFlows(AgentEngine& engine) : m_engine(engine) {}
+    // The engine's parts the flows work with; each must outlive the flows.
+    struct Siblings {
+        ActivityRecorder& activity;
+        ProgressReporter& progress;
+        ProgressPulse& pulse;
+        WorkPresenter& workPresenter;
+        MissionCoordinator& missions;
+        MissionProgress& missionProgress;
+        ManifestDispatch& manifestDispatch;
+        // The plan choice and the chat.
+        MissionHost& host;
+        // The owner whose end ends the flows' waits (the engine).
+        QObject& context;
+    };
+
+    explicit MissionFlows(const Siblings& siblings) : m_parts(siblings) {}
     MissionFlows(const MissionFlows&) = delete;
     MissionFlows& operator=(const MissionFlows&) = delete;
 
@@ -41,5 +64,5 @@ private:
                                             QPointer<ModelRegistry> registry);
     void say(const QString& text);
 
-    AgentEngine& m_engine;
+    const Siblings m_parts;
 };

@@ -6,7 +6,11 @@
 
 #include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/WorkPresenter.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/missions/MissionHost.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/engine/missions/WorkerArmyAnnouncement.h"
 #include "services/foundation/StudioPreferences.h"
@@ -84,7 +88,7 @@ QCoro::Task<int> launchUsableModelCount(QPointer<ModelRegistry> registry)
 // One queued job per worker prompt, each at the front of the list so the last worker
 // stands first, the first workers started while the later ones are still being queued.
 // `markNodes` sets each worker's node of the planned mission to "queued".
-void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const QString& titlePrefix, AgentMode mode,
+void launchQueueWorkers(MissionHost& host, MissionCoordinator& missions, const QStringList& prompts, const QString& titlePrefix, AgentMode mode,
                         const ModelProfile& profile, const QString& context, const QString& projectRoot,
                         bool markNodes)
 {
@@ -95,13 +99,13 @@ void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const Q
     const QString count = QString::number(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
         const QString role = WorkerSlicePlan::role(prompts.at(i));
-        const AgentJob job = engine.runs().background().prependWorkerJob(
+        const AgentJob job = host.prependWorkerJob(
             titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
             WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels), mode, profile.id, maxSteps);
-        engine.missions().registerWorkerJob(job.id, i);
+        missions.registerWorkerJob(job.id, i);
         if (markNodes)
-            engine.missions().setWorkerNodeStatus(i, QStringLiteral("queued"));
-        engine.runs().background().processQueue(context, drainRoot, true);
+            missions.setWorkerNodeStatus(i, QStringLiteral("queued"));
+        host.processQueue(context, drainRoot, true);
     }
 }
 
@@ -121,12 +125,11 @@ QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QStr
 QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                                 ModelProfile profile, int workerCount)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    AgentEngine& engine = m_engine;
+    const QPointer<QObject> self(&m_parts.context);
     if (hyperArmyDeclined(prompt, projectRoot, mode, workerCount))
         co_return false;
 
-    const QPointer<ModelRegistry> registry = engine.registry();
+    const QPointer<ModelRegistry> registry = m_parts.host.registry();
     bool reachable = false;
     if (registry) {
         reachable = co_await registry->anyOllamaReachable();
@@ -134,10 +137,10 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
             co_return false;
     }
     if (!reachable) {
-        engine.activity().appendThought(
+        m_parts.activity.appendThought(
             QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
             AgentThoughtPhase::route);
-        engine.activity().appendChatProgress(
+        m_parts.activity.appendChatProgress(
             QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
         co_return false;
     }
@@ -145,46 +148,46 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
     const HyperMission mission = HyperNodeOrchestrator::planMission(prompt, workerCount, true);
     if (mission.workerPrompts.size() < 2)
         co_return false;
-    MissionCoordinator& missions = engine.missions();
+    MissionCoordinator& missions = m_parts.missions;
     missions.startWorkerMission(mission, context, launchDrainRoot(projectRoot));
-    engine.activity().clearHyperLog();
+    m_parts.activity.clearHyperLog();
     missions.setHyperProjectRoot(projectRoot);
 
     const QString workers = QString::number(mission.workerCount);
     const QString summary = HyperNodeOrchestrator::missionPlanSummary(mission);
-    engine.activity().appendHyperLog(QStringLiteral("Plan: ") + workers + QStringLiteral(" worker slices"));
-    engine.activity().appendHyperLog(QString::number(mission.coordinatorCount) + QStringLiteral(" coordinators · ")
+    m_parts.activity.appendHyperLog(QStringLiteral("Plan: ") + workers + QStringLiteral(" worker slices"));
+    m_parts.activity.appendHyperLog(QString::number(mission.coordinatorCount) + QStringLiteral(" coordinators · ")
                                      + workers + QStringLiteral(" workers · ") + kConcurrentFigure
                                      + QStringLiteral(" concurrent"));
-    engine.activity().appendThought(QStringLiteral("Ruvev Odiz plan — ") + workers + QStringLiteral(" workers, ")
+    m_parts.activity.appendThought(QStringLiteral("Ruvev Odiz plan — ") + workers + QStringLiteral(" workers, ")
                                         + QString::number(mission.totalLogicalSlices)
                                         + QStringLiteral(" logical slices:"),
                                     AgentThoughtPhase::plan);
     for (const QString& line : summary.split(QLatin1Char('\n'))) {
         const QString trimmed = Text::trimmed(line, Text::CharacterSet::SpacesAndTabs);
         if (!trimmed.isEmpty())
-            engine.activity().appendThought(trimmed, AgentThoughtPhase::plan);
+            m_parts.activity.appendThought(trimmed, AgentThoughtPhase::plan);
     }
-    engine.progress().apply(0.12, QStringLiteral("Ruvev Odiz"),
+    m_parts.progress.apply(0.12, QStringLiteral("Ruvev Odiz"),
                             QStringLiteral("Planning ") + workers + QStringLiteral(" worker slices · ")
                                 + kConcurrentFigure + QStringLiteral(" concurrent"),
                             profile.name);
-    engine.activity().pushThinking(summary, AgentThinkingLineKind::planning);
-    engine.workPresenter().recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {},
+    m_parts.activity.pushThinking(summary, AgentThinkingLineKind::planning);
+    m_parts.workPresenter.recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {},
                                       false);
 
     const int usable = co_await launchUsableModelCount(registry);
     if (!self)
         co_return false;
-    launchQueueWorkers(engine, mission.workerPrompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot,
+    launchQueueWorkers(m_parts.host, m_parts.missions, mission.workerPrompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot,
                        true);
-    engine.runs().background().enforceQueueCap();
-    engine.activity().appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
+    m_parts.host.enforceQueueCap();
+    m_parts.activity.appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
                                          + kConcurrentFigure + QStringLiteral(" run concurrently"),
                                      true);
-    engine.runs().background().startWorkers(context, launchDrainRoot(projectRoot));
-    engine.runs().syncHyperWorkerProgress();
-    engine.sessions().appendAppMessage(
+    m_parts.host.startWorkers(context, launchDrainRoot(projectRoot));
+    m_parts.host.syncHyperWorkerProgress();
+    m_parts.host.appendAppMessage(
         WorkerArmyAnnouncement::hyperArmyMessage(mission.workerCount,
                                                  StudioPreferences::shared().useAllModelsEnabled(), usable));
     co_return true;
@@ -193,8 +196,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
 QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString context, QString projectRoot,
                                                       AgentMode mode, ModelProfile profile, int workerCount)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    AgentEngine& engine = m_engine;
+    const QPointer<QObject> self(&m_parts.context);
     if (parallelWorkersDeclined(prompt, workerCount))
         co_return false;
 
@@ -206,32 +208,32 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
 
     // The planned mission only drives the counters and, under Use All Models, each
     // worker's model hint; its own worker prompts are not queued.
-    engine.missions().startWorkerMission(HyperNodeOrchestrator::planMission(prompt, planned, false), context,
+    m_parts.missions.startWorkerMission(HyperNodeOrchestrator::planMission(prompt, planned, false), context,
                                          launchDrainRoot(projectRoot));
     const qsizetype count = prompts.size();
     const QString workers = QString::number(count);
-    engine.progress().apply(0.12, QStringLiteral("Worker army"),
+    m_parts.progress.apply(0.12, QStringLiteral("Worker army"),
                             QStringLiteral("Spawning ") + workers + QStringLiteral(" workers · ") + kConcurrentFigure
                                 + QStringLiteral(" run at once"),
                             profile.name);
-    engine.activity().pushThinking(count >= kArmyModeWorkers
+    m_parts.activity.pushThinking(count >= kArmyModeWorkers
                                        ? QStringLiteral("Army mode: ") + workers + QStringLiteral(" real workers queued — ")
                                            + kConcurrentFigure + QStringLiteral(" executing concurrently")
                                        : QStringLiteral("All ") + workers
                                            + QStringLiteral(" workers assigned — each owns a slice"),
                                    AgentThinkingLineKind::planning);
-    engine.workPresenter().recordWork(QStringLiteral("worker"),
+    m_parts.workPresenter.recordWork(QStringLiteral("worker"),
                                       QStringLiteral("Spawned ") + workers + QStringLiteral(" parallel workers"), prompt,
                                       {}, count < kArmyModeWorkers);
 
-    const int usable = co_await launchUsableModelCount(engine.registry());
+    const int usable = co_await launchUsableModelCount(m_parts.host.registry());
     if (!self)
         co_return false;
-    launchQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
-    engine.runs().background().enforceQueueCap();
-    engine.runs().background().startWorkers(context, launchDrainRoot(projectRoot));
-    engine.runs().syncWorkerProgress();
-    engine.sessions().appendAppMessage(
+    launchQueueWorkers(m_parts.host, m_parts.missions, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
+    m_parts.host.enforceQueueCap();
+    m_parts.host.startWorkers(context, launchDrainRoot(projectRoot));
+    m_parts.host.syncWorkerProgress();
+    m_parts.host.appendAppMessage(
         WorkerArmyAnnouncement::parallelWorkersMessage(int(count), StudioPreferences::shared().useAllModelsEnabled(),
                                                        usable));
     co_return true;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+class ReasoningTrace;
 class ModelRegistry;
 
 // The doors from the foreground run to multi-agent work: the mission entry and the three
@@ -22,7 +22,12 @@ class ModelRegistry;
 // starts. Holds no state of its own; main thread only.
 class MissionLaunch {
 public:
-    explicit MissionLaunch(AgentEngine& engine) : m_engine(engine), m_flows(engine) {}
+    // The engine's parts the launches work with: the mission flows' and the reasoning
+    // timeline (the army's research preview); each must outlive the launches.
+    MissionLaunch(const MissionFlows::Siblings& siblings, ReasoningTrace& trace)
+        : m_parts(siblings), m_trace(trace), m_flows(siblings)
+    {
+    }
     MissionLaunch(const MissionLaunch&) = delete;
     MissionLaunch& operator=(const MissionLaunch&) = delete;
 
@@ -59,6 +64,7 @@ private:
                                                     AgentMode mode, ModelProfile profile,
                                                     DedeDaZezuzavCoordinator::Mission armyMission);
 
-    AgentEngine& m_engine;
+    const MissionFlows::Siblings m_parts;
+    ReasoningTrace& m_trace;
     MissionFlows m_flows;
 };

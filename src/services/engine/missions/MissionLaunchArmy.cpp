@@ -8,7 +8,12 @@
 #include "platform/Text.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/chat/ResearchEngine.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/WorkPresenter.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/missions/MissionHost.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
@@ -35,50 +40,49 @@ QCoro::Task<bool> MissionLaunch::spawnDedeDaZezuzavIfNeeded(QString prompt, QStr
                                                             AgentMode mode, ModelProfile profile, int workerCount,
                                                             std::optional<QString> prefetchedResearchMarkdown)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    AgentEngine& engine = m_engine;
+    const QPointer<QObject> self(&m_parts.context);
     if (!DedeDaZezuzavCoordinator::shouldDeployArmy(prompt, workerCount))
         co_return false;
 
     std::optional<QString> research;
     const QString prefetched = prefetchedResearchMarkdown ? prefetchedResearchMarkdown->trimmed() : QString();
     if (!prefetched.isEmpty()) {
-        engine.activity().appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
+        m_parts.activity.appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
                                         AgentThoughtPhase::reasoning);
         research = prefetched;
     } else if (ResearchEngine::looksLikeAmbitiousBuildRequest(prompt.toLower())) {
-        engine.progress().apply(0.05, QStringLiteral("Army research"), QStringLiteral("Research worker gathering sources"),
+        m_parts.progress.apply(0.05, QStringLiteral("Army research"), QStringLiteral("Research worker gathering sources"),
                                 profile.name);
-        engine.activity().pushThinking(
+        m_parts.activity.pushThinking(
             QStringLiteral("Army of Workers — research specialist searching GitHub, Reddit, docs…"),
             AgentThinkingLineKind::planning);
-        const ResearchEngine::Result found = co_await ResearchEngine::run(&engine, prompt, profile);
+        const ResearchEngine::Result found = co_await ResearchEngine::run(&m_parts.context, prompt, profile);
         if (!self)
             co_return false;
-        engine.trace().emitResearchPreview(found.markdown);
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+        m_trace.emitResearchPreview(found.markdown);
+        m_parts.host.appendChatMessage(ChatMessageRole::assistant,
                                             QStringLiteral("🔬 **Army research complete** (feeds all workers):\n\n")
                                                 + Text::prefix(found.markdown, kArmyResearchChatCharacters));
         if (!projectRoot.isEmpty()) {
             auto store = [markdown = found.markdown, projectRoot] {
                 DocumentationGenerator::storeResearchNotes(markdown, projectRoot, armyFolderName(projectRoot));
             };
-            co_await runBlocking(&engine, std::move(store));
+            co_await runBlocking(&m_parts.context, std::move(store));
         }
         research = found.markdown;
     }
 
     const DedeDaZezuzavCoordinator::Mission army
         = DedeDaZezuzavCoordinator::planMission(prompt, workerCount, research);
-    engine.missions().deployArmy(army);
-    engine.activity().appendThought(QStringLiteral("Army of Workers deployed — ") + QString::number(army.slots.size())
+    m_parts.missions.deployArmy(army);
+    m_parts.activity.appendThought(QStringLiteral("Army of Workers deployed — ") + QString::number(army.slots.size())
                                         + QStringLiteral(" specialized roles"),
                                     AgentThoughtPhase::route);
     const QStringList summary
         = DedeDaZezuzavCoordinator::missionPlanSummary(army).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : summary) {
         if (!line.trimmed().isEmpty())
-            engine.activity().appendThought(line, AgentThoughtPhase::route);
+            m_parts.activity.appendThought(line, AgentThoughtPhase::route);
     }
     const bool queued = co_await spawnHyperArmyWithArmyMission(prompt, context, projectRoot, mode, profile, army);
     co_return queued;
@@ -88,24 +92,23 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
                                                                AgentMode mode, ModelProfile profile,
                                                                DedeDaZezuzavCoordinator::Mission armyMission)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    AgentEngine& engine = m_engine;
+    const QPointer<QObject> self(&m_parts.context);
     const QStringList prompts = DedeDaZezuzavCoordinator::workerPrompts(armyMission);
     if (prompts.size() < 2) {
-        engine.missions().endArmyMission();
+        m_parts.missions.endArmyMission();
         co_return false;
     }
 
     bool reachable = false;
-    if (QPointer<ModelRegistry> registry = engine.registry()) {
+    if (QPointer<ModelRegistry> registry = m_parts.host.registry()) {
         reachable = co_await registry->anyOllamaReachable();
         if (!self)
             co_return false;
     }
     if (!reachable) {
-        engine.activity().appendThought(QStringLiteral("Ollama offline — army uses local tools where possible"),
+        m_parts.activity.appendThought(QStringLiteral("Ollama offline — army uses local tools where possible"),
                                         AgentThoughtPhase::route);
-        engine.activity().appendChatProgress(QStringLiteral("⚠️ Ollama offline — army queued; local tools still run ")
+        m_parts.activity.appendChatProgress(QStringLiteral("⚠️ Ollama offline — army queued; local tools still run ")
                                              + PlatformWords::onThisMachine() + QLatin1Char('.'));
     }
 
@@ -113,21 +116,21 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
     frame.workerPrompts = prompts;
     const std::optional<QString> drainRoot
         = projectRoot.isEmpty() ? std::nullopt : std::optional<QString>(projectRoot);
-    MissionCoordinator& missions = engine.missions();
+    MissionCoordinator& missions = m_parts.missions;
     missions.startWorkerMission(frame, context, drainRoot);
-    engine.activity().clearHyperLog();
+    m_parts.activity.clearHyperLog();
     missions.setHyperProjectRoot(projectRoot);
-    engine.progress().setHyperModeActive(true);
+    m_parts.progress.setHyperModeActive(true);
 
     const qsizetype slots = armyMission.slots.size();
     const QString count = QString::number(slots);
-    engine.activity().appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
-    engine.activity().touchLiveActivity(QStringLiteral("Building project — ") + count + QStringLiteral(" workers"));
-    engine.activity().pushThinking(DedeDaZezuzavCoordinator::missionPlanSummary(armyMission),
+    m_parts.activity.appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
+    m_parts.activity.touchLiveActivity(QStringLiteral("Building project — ") + count + QStringLiteral(" workers"));
+    m_parts.activity.pushThinking(DedeDaZezuzavCoordinator::missionPlanSummary(armyMission),
                                    AgentThinkingLineKind::planning);
-    engine.progress().apply(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"),
+    m_parts.progress.apply(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"),
                             profile.name);
-    engine.workPresenter().recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {},
+    m_parts.workPresenter.recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {},
                                       false);
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("army of workers"));
 
@@ -143,16 +146,16 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
         const QString jobPrompt = useAllModels ? QStringLiteral("ASSIGNED MODEL: (resolved at run) — ") + specialty
                 + QStringLiteral(" «") + slot.title + QStringLiteral("»\n\n") + prompts.at(i)
                                                : prompts.at(i);
-        const AgentJob job = engine.runs().background().prependWorkerJob(title, jobPrompt, mode, profile.id, maxSteps);
+        const AgentJob job = m_parts.host.prependWorkerJob(title, jobPrompt, mode, profile.id, maxSteps);
         missions.registerWorkerJob(job.id, i);
         missions.setWorkerNodeStatus(i, QStringLiteral("queued"));
     }
 
-    engine.runs().background().enforceQueueCap();
-    engine.runs().background().startWorkers(context, drainRoot);
-    engine.runs().syncHyperWorkerProgress();
+    m_parts.host.enforceQueueCap();
+    m_parts.host.startWorkers(context, drainRoot);
+    m_parts.host.syncHyperWorkerProgress();
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : armyFolderName(projectRoot);
-    engine.sessions().appendAppMessage(
+    m_parts.host.appendAppMessage(
         QStringLiteral("On it — I'll research, write docs, build in Xcode, test, and sync **") + folder
             + QStringLiteral("** to the cloud.\n\nLive progress is in the Activity panel above."));
     co_return true;

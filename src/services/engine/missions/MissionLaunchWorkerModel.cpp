@@ -4,7 +4,7 @@
 
 #include "services/engine/missions/MissionLaunch.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/missions/MissionHost.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/AllModelsOrchestrator.h"
@@ -16,7 +16,7 @@
 QCoro::Task<ModelProfile> MissionLaunch::profileForWorkerJob(QString workerPrompt, int workerIndex,
                                                              ModelProfile fallback, QString /*masterPrompt*/)
 {
-    const QPointer<ModelRegistry> registry = m_engine.registry();
+    const QPointer<ModelRegistry> registry = m_parts.host.registry();
     if (!StudioPreferences::shared().useAllModelsEnabled() || !registry)
         co_return fallback;
     // One snapshot for the whole choice: workers starting at the same time each take

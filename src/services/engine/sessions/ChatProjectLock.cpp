@@ -6,7 +6,11 @@
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
 #include "services/engine/live/ChatMessageFactory.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -48,14 +52,20 @@ void chatLockRepair(const QString& folder)
 
 } // namespace
 
-ChatProjectLock::ChatProjectLock(AgentEngine& engine, ChatSessionController& sessions)
-    : m_engine(engine), m_sessions(sessions)
+ChatProjectLock::ChatProjectLock(LiveState& live, ChatRows& rows, ActivityRecorder& activity, RunStatusLine& statusLine,
+                                 EngineWorkspaceActions* workspaceActions, ChatSessionController& sessions)
+    : m_live(live)
+    , m_rows(rows)
+    , m_activity(activity)
+    , m_statusLine(statusLine)
+    , m_workspaceActions(workspaceActions)
+    , m_sessions(sessions)
 {
 }
 
 QString ChatProjectLock::newestUserMessageText() const
 {
-    const QList<ChatMessage>& messages = m_engine.live().messages();
+    const QList<ChatMessage>& messages = m_live.messages();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->role == ChatMessageRole::user)
             return it->text;
@@ -67,9 +77,9 @@ std::optional<QString> ChatProjectLock::chatProjectRoot(const std::optional<QStr
 {
     const std::optional<ChatSessionRecord> record = m_sessions.currentSessionRecord();
     std::optional<QString> base;
-    if (m_engine.live().activeChatProjectPath() && !m_engine.live().activeChatProjectPath()->isEmpty()) {
+    if (m_live.activeChatProjectPath() && !m_live.activeChatProjectPath()->isEmpty()) {
         // A lock the clamp refuses leaves no base; the fallback must not stand in for it.
-        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_engine.live().activeChatProjectPath());
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_live.activeChatProjectPath());
     } else if (record && !record->projectPath.isEmpty()) {
         base = WorkspaceBoundaryGuard::clampChatProjectPath(record->projectPath);
     } else {
@@ -108,7 +118,7 @@ QString ChatProjectLock::chatProjectContextBlock() const
 
 QString ChatProjectLock::activeChatProjectName() const
 {
-    const std::optional<QString>& lock = m_engine.live().activeChatProjectPath();
+    const std::optional<QString>& lock = m_live.activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return QStringLiteral("Home");
     return PathText::lastComponent(*lock);
@@ -125,7 +135,7 @@ void ChatProjectLock::syncActiveProjectPath(const std::optional<QString>& path)
         (void)WorkPool::run([folder] { chatLockRepair(folder); });
     }
     m_sessions.setLastSessionProjectPath(lock);
-    m_engine.live().setActiveChatProjectPath(lock);
+    m_live.setActiveChatProjectPath(lock);
 }
 
 bool ChatProjectLock::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
@@ -135,17 +145,17 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
     if (target.isEmpty()) {
         if (!WorkspaceBoundaryGuard::isOutsideWorkspace(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
             return false;
-        m_engine.activity().appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
+        m_activity.appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
                                      "Projects folder. Copy the project there first."),
                       AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
-        QList<ChatMessage> messages = m_engine.live().messages();
+        QList<ChatMessage> messages = m_live.messages();
         messages.append(ChatMessageFactory::newAppMessage(
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
             + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")));
-        m_engine.chatRows().setMessages(messages);
+        m_rows.setMessages(messages);
         return false;
     }
 
@@ -153,20 +163,20 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
     if (QFileInfo::exists(folder) && !LocalIntentRouter::isLockableProjectFolder(folder)) {
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
-            QList<ChatMessage> messages = m_engine.live().messages();
+            QList<ChatMessage> messages = m_live.messages();
             messages.append(ChatMessageFactory::newAppMessage(
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
-            m_engine.chatRows().setMessages(messages);
+            m_rows.setMessages(messages);
         }
-        if (m_engine.live().activeChatProjectPath() && *m_engine.live().activeChatProjectPath() == target)
+        if (m_live.activeChatProjectPath() && *m_live.activeChatProjectPath() == target)
             syncActiveProjectPath(std::nullopt);
         return false;
     }
 
-    if (ChatSessionStore::normalizedProject(m_engine.live().activeChatProjectPath()) == target)
+    if (ChatSessionStore::normalizedProject(m_live.activeChatProjectPath()) == target)
         return false;
 
     m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
@@ -174,20 +184,20 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
         m_sessions.startNewChat(target);
     else
         m_sessions.resumeChatForProject(target);
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->alignWorkspaceToChat(target);
     const QString name = PathText::lastComponent(target);
-    m_engine.activity().appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
+    m_activity.appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
                       + (newChat ? QStringLiteral("new chat thread") : QStringLiteral("resumed latest conversation"))
                       + QStringLiteral(" for that project."),
                               AgentThoughtPhase::situation);
     if (announceInChat) {
-        QList<ChatMessage> messages = m_engine.live().messages();
+        QList<ChatMessage> messages = m_live.messages();
         messages.append(ChatMessageFactory::newAppMessage(
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
-        m_engine.chatRows().setMessages(messages);
+        m_rows.setMessages(messages);
     }
     if (userPrompt) {
         // What was saved follows from the prompt alone, so the chat says it at once; the
@@ -199,12 +209,12 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             m_sessions.appendAppMessage(
                 QStringLiteral("📝 Saved to **") + name
                     + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
-            m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
+            m_activity.logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    m_engine.runStatusLine().show(QStringLiteral("Chat: ") + name);
+    m_statusLine.show(QStringLiteral("Chat: ") + name);
     m_sessions.sessionStore().loadIndex();
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->showRepositories();
     return true;
 }

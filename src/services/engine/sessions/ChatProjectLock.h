@@ -3,8 +3,12 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatRows;
 class ChatSessionController;
+class EngineWorkspaceActions;
+class LiveState;
+class RunStatusLine;
 
 // The chat's project lock: the one folder a conversation is bound to, the folder and
 // prompt block derived from it, and moving the conversation to another project. The
@@ -12,7 +16,9 @@ class ChatSessionController;
 // setter. Main thread only.
 class ChatProjectLock {
 public:
-    ChatProjectLock(AgentEngine& engine, ChatSessionController& sessions);
+    // `workspaceActions` may be null (nothing to ask) and must outlive the lock.
+    ChatProjectLock(LiveState& live, ChatRows& rows, ActivityRecorder& activity, RunStatusLine& statusLine,
+                    EngineWorkspaceActions* workspaceActions, ChatSessionController& sessions);
     ChatProjectLock(const ChatProjectLock&) = delete;
     ChatProjectLock& operator=(const ChatProjectLock&) = delete;
 
@@ -38,6 +44,10 @@ private:
     // The text of the newest user row of the chat, or the empty text.
     QString newestUserMessageText() const;
 
-    AgentEngine& m_engine;
+    LiveState& m_live;
+    ChatRows& m_rows;
+    ActivityRecorder& m_activity;
+    RunStatusLine& m_statusLine;
+    EngineWorkspaceActions* const m_workspaceActions;
     ChatSessionController& m_sessions;
 };

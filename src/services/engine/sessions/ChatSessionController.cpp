@@ -9,7 +9,14 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/ChatRows.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
@@ -17,7 +24,8 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/AgentSessionStats.h"
+#include "services/engine/sessions/SessionRuns.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -92,8 +100,10 @@ LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspacePro
 
 } // namespace
 
-ChatSessionController::ChatSessionController(AgentEngine& engine)
-    : m_engine(engine), m_projectLock(engine, *this)
+ChatSessionController::ChatSessionController(const Siblings& siblings)
+    : m_parts(siblings)
+    , m_projectLock(siblings.live, siblings.rows, siblings.activity, siblings.statusLine, siblings.workspaceActions,
+                    *this)
 {
 }
 
@@ -115,15 +125,15 @@ void ChatSessionController::setLastSessionProjectPath(const std::optional<QStrin
 QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
     const ChatSessionRecord record = sessionStore().addEmptySession(projectPath, kSessionsNewChatTitle);
-    m_engine.live().setCurrentSessionID(record.id);
+    m_parts.live.setCurrentSessionID(record.id);
     return record.id;
 }
 
 void ChatSessionController::persistCurrentSession(const std::optional<QString>& projectPath)
 {
-    if (!m_engine.live().currentSessionID())
+    if (!m_parts.live.currentSessionID())
         return;
-    const QUuid id = *m_engine.live().currentSessionID();
+    const QUuid id = *m_parts.live.currentSessionID();
     ChatSessionStore& store = sessionStore();
 
     const QList<ChatMessage> messages = wholeChat();
@@ -136,8 +146,8 @@ void ChatSessionController::persistCurrentSession(const std::optional<QString>& 
     QString root;
     if (projectPath) {
         root = *projectPath;
-    } else if (m_engine.live().activeChatProjectPath()) {
-        root = *m_engine.live().activeChatProjectPath();
+    } else if (m_parts.live.activeChatProjectPath()) {
+        root = *m_parts.live.activeChatProjectPath();
     } else if (const auto after = sessionsRecord(store, id); after && !after->projectPath.isEmpty()) {
         root = after->projectPath;
     }
@@ -145,10 +155,10 @@ void ChatSessionController::persistCurrentSession(const std::optional<QString>& 
     // Disk first, then the per-machine copy, then the cloud chat sync; neither push is
     // awaited and neither reports back.
     std::optional<MissionManifest> manifest;
-    if (const MissionScheduler* scheduler = m_engine.missions().manifestScheduler())
+    if (const MissionScheduler* scheduler = m_parts.missions.manifestScheduler())
         manifest = scheduler->manifest();
-    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_engine.live().jobs());
-    if (EngineHostServices* host = m_engine.hostServices())
+    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_parts.live.jobs());
+    if (EngineHostServices* host = m_parts.hostServices)
         host->schedulePush();
 }
 
@@ -159,8 +169,8 @@ void ChatSessionController::startNewChat(const std::optional<QString>& projectPa
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     m_projectLock.syncActiveProjectPath(projectPath);
-    m_engine.runStatusLine().show(kSessionsNewChatStatus);
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    m_parts.statusLine.show(kSessionsNewChatStatus);
+    if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
         actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
 }
@@ -171,46 +181,46 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     persistCurrentSession(m_state.lastSessionProjectPath);
 
     const QString key = ChatSessionStore::normalizedProject(projectPath);
-    if (m_engine.live().currentSessionID()) {
-        const auto open = sessionsRecord(store, *m_engine.live().currentSessionID());
+    if (m_parts.live.currentSessionID()) {
+        const auto open = sessionsRecord(store, *m_parts.live.currentSessionID());
         if (open && open->projectPath == key) {
             m_projectLock.syncActiveProjectPath(projectPath);
             return;
         }
     }
 
-    m_engine.stop();
-    m_engine.activity().setThoughtLog({});
-    m_engine.activity().setThinkingLines({});
-    m_engine.activity().setActivities({});
+    m_parts.runs.stop();
+    m_parts.activity.setThoughtLog({});
+    m_parts.activity.setThinkingLines({});
+    m_parts.activity.setActivities({});
     m_projectLock.syncActiveProjectPath(projectPath);
 
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
-        m_engine.live().setCurrentSessionID(best->id);
-        m_engine.chatRows().setMessages(sessionsRestore(store, best->id));
+        m_parts.live.setCurrentSessionID(best->id);
+        m_parts.rows.setMessages(sessionsRestore(store, best->id));
         purgeRecoverableErrorsFromHistory();
-        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-        m_engine.runStatusLine().show(sessionResumeStatus(*best));
+        m_parts.runs.clearStaleAgentWorkIfCasualSession();
+        m_parts.statusLine.show(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
     }
 
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
-        m_engine.live().setCurrentSessionID(latest->id);
-        m_engine.chatRows().setMessages(sessionsRestore(store, latest->id));
+        m_parts.live.setCurrentSessionID(latest->id);
+        m_parts.rows.setMessages(sessionsRestore(store, latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
-        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-        m_engine.runStatusLine().show(sessionResumeStatus(*latest));
+        m_parts.runs.clearStaleAgentWorkIfCasualSession();
+        m_parts.statusLine.show(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
-    m_engine.chatRows().setMessages({});
-    m_engine.runStatusLine().show(kSessionsNewChatStatus);
+    m_parts.rows.setMessages({});
+    m_parts.statusLine.show(kSessionsNewChatStatus);
 }
 
 void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
@@ -222,32 +232,31 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
                                               std::optional<QList<ChatMessage>> decoded)
 {
     ChatSessionStore& store = sessionStore();
-    if (m_engine.live().currentSessionID() != sessionID)
+    if (m_parts.live.currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
-    m_engine.stop();
+    m_parts.runs.stop();
 
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
     if (!record)
         return;
-    m_engine.live().setCurrentSessionID(sessionID);
+    m_parts.live.setCurrentSessionID(sessionID);
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     // Read only after the save above: reopening the open chat must load what was just saved.
-    m_engine.chatRows().setMessages(decoded ? std::move(*decoded) : sessionsRestore(store, sessionID));
+    m_parts.rows.setMessages(decoded ? std::move(*decoded) : sessionsRestore(store, sessionID));
     purgeRecoverableErrorsFromHistory();
-    m_engine.activity().setThoughtLog({});
-    m_engine.activity().setThinkingLines({});
-    m_engine.activity().setActivities({});
-    m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
-    m_engine.runStatusLine().show(sessionResumeStatus(*record));
+    m_parts.activity.setThoughtLog({});
+    m_parts.activity.setThinkingLines({});
+    m_parts.activity.setActivities({});
+    m_parts.runs.clearStaleAgentWorkIfCasualSession();
+    m_parts.statusLine.show(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
 
     // Runs on by itself, kept by the runs until the server has answered.
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
-                              applyServerCopy(sessionID, project.value_or(QString())));
+    m_parts.runs.startFollowUp(applyServerCopy(sessionID, project.value_or(QString())));
 }
 
 QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QString projectKey)
@@ -258,18 +267,18 @@ QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QStrin
     // on, is dropped instead of overwriting newer messages.
     // The launch chat counts whole, with the older messages still being handed over.
     const ChatParts loaded = wholeChatParts();
-    QPointer<AgentEngine> self(&m_engine);
+    QPointer<QObject> self(&m_parts.context);
     const std::weak_ptr<int> controller = m_lifetime;
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
     if (!self || controller.expired() || !fetched)
         co_return;
-    if (self->live().currentSessionID() != sessionID || !(wholeChatParts() == loaded)) {
+    if (m_parts.live.currentSessionID() != sessionID || !(wholeChatParts() == loaded)) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
     m_state.launchBacklog.reset();
-    self->chatRows().setMessages(ChatSessionCodec::restore(fetched->messages));
+    m_parts.rows.setMessages(ChatSessionCodec::restore(fetched->messages));
     purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
@@ -287,16 +296,16 @@ void ChatSessionController::deleteChatSession(const QUuid& sessionID)
     const std::optional<QString> project = sessionsProjectOf(*record, std::nullopt);
     const QString logLine = QStringLiteral("Deleted chat session ") + RecordJson::uuidText(sessionID);
 
-    if (m_engine.live().currentSessionID() != sessionID) {
+    if (m_parts.live.currentSessionID() != sessionID) {
         store.deleteSession(sessionID);
         store.loadIndex();
         StudioLog::info(logLine);
         return;
     }
 
-    m_engine.stop();
+    m_parts.runs.stop();
     clearChat();
-    m_engine.live().setCurrentSessionID(std::nullopt);
+    m_parts.live.setCurrentSessionID(std::nullopt);
     store.deleteSession(sessionID);
     store.loadIndex();
 
@@ -307,23 +316,23 @@ void ChatSessionController::deleteChatSession(const QUuid& sessionID)
         const ChatSessionRecord first = store.index().first();
         loadChatSession(first.id, sessionsProjectOf(first, std::nullopt));
     } else {
-        startNewChat(project ? project : m_engine.live().activeChatProjectPath());
+        startNewChat(project ? project : m_parts.live.activeChatProjectPath());
     }
-    m_engine.runStatusLine().show(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_parts.statusLine.show(QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
 void ChatSessionController::clearChat()
 {
-    m_engine.stop();
-    m_engine.chatRows().setMessages({});
-    m_engine.activity().setActivities({});
-    m_engine.chatPanel().keepQueuedPrompt(QString());
-    m_engine.chatPanel().keepQueuedAttachments({});
-    m_engine.chatPanel().editQueue(false);
-    m_engine.activity().setThoughtLog({});
-    m_engine.activity().setThinkingLines({});
-    m_engine.runStatusLine().show(QStringLiteral("Chat cleared"));
+    m_parts.runs.stop();
+    m_parts.rows.setMessages({});
+    m_parts.activity.setActivities({});
+    m_parts.chatPanel.keepQueuedPrompt(QString());
+    m_parts.chatPanel.keepQueuedAttachments({});
+    m_parts.chatPanel.editQueue(false);
+    m_parts.activity.setThoughtLog({});
+    m_parts.activity.setThinkingLines({});
+    m_parts.statusLine.show(QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
@@ -333,15 +342,15 @@ void ChatSessionController::clearAllChats()
     persistCurrentSession(m_state.lastSessionProjectPath);
     store.clearAllSessions();
     clearChat();
-    openNewEmptySession(m_engine.live().activeChatProjectPath());
+    openNewEmptySession(m_parts.live.activeChatProjectPath());
     store.loadIndex();
-    m_engine.runStatusLine().show(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_parts.statusLine.show(QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
 void ChatSessionController::ensureChatSession(const std::optional<QString>& projectPath)
 {
-    if (m_engine.live().currentSessionID())
+    if (m_parts.live.currentSessionID())
         return;
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(projectPath);
@@ -351,8 +360,8 @@ void ChatSessionController::ensureChatSession(const std::optional<QString>& proj
         return;
     }
 
-    m_engine.live().setCurrentSessionID(best->id);
-    m_engine.chatRows().setMessages(sessionsRestore(store, best->id));
+    m_parts.live.setCurrentSessionID(best->id);
+    m_parts.rows.setMessages(sessionsRestore(store, best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
@@ -373,34 +382,34 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        m_engine.runStatusLine().show(QStringLiteral("E2E — waiting for injected prompt"));
+        m_parts.statusLine.show(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    m_parts.runs.releaseStaleAgentRunIfNeeded();
     // A long history takes a while to read and a long chat to decode: that happens on
     // the pool, so the window paints first and the chat appears when it is ready.
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, restoreLaunchChat(workspaceProjectPath));
+    m_parts.runs.startFollowUp(restoreLaunchChat(workspaceProjectPath));
 }
 
 QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString> workspaceProjectPath)
 {
     // What the user opens meanwhile (another chat, or a request sent into a new one)
     // wins: the launch chat then lands nowhere.
-    const std::optional<QUuid> openBefore = m_engine.live().currentSessionID();
-    const qsizetype messagesBefore = m_engine.live().messages().size();
+    const std::optional<QUuid> openBefore = m_parts.live.currentSessionID();
+    const qsizetype messagesBefore = m_parts.live.messages().size();
     const std::weak_ptr<int> controller = m_lifetime;
     auto choose = [workspaceProjectPath] { return sessionsChooseLaunchChat(workspaceProjectPath); };
-    LaunchChoice choice = co_await runBlocking(&m_engine, std::move(choose));
+    LaunchChoice choice = co_await runBlocking(&m_parts.context, std::move(choose));
     if (controller.expired())
         co_return;
     const bool untouched =
-        m_engine.live().currentSessionID() == openBefore && m_engine.live().messages().size() == messagesBefore;
+        m_parts.live.currentSessionID() == openBefore && m_parts.live.messages().size() == messagesBefore;
     ChatSessionStore& store = sessionStore();
     if (untouched)
         store.setIndex(choice.index);
     if (!choice.best) {
-        m_engine.runStatusLine().show(QStringLiteral("Press ↩ to send — or File → New Chat"));
-        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        m_parts.statusLine.show(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
             actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
         co_return;
@@ -426,7 +435,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            &m_engine, [actions = m_engine.workspaceActions(), path = *choice.bestProject] {
+            &m_parts.context, [actions = m_parts.workspaceActions, path = *choice.bestProject] {
                 if (actions)
                     actions->alignWorkspaceToChat(path);
             },
@@ -438,38 +447,38 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (controller.expired())
         co_return;
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+    if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
         actions->showRepositories();
     co_await handOverLaunchBacklog();
     if (controller.expired())
         co_return;
     // The errors were dropped on the pool; the chat is saved without them, as when
     // they are dropped from an open chat.
-    if (choice.droppedErrors && m_engine.live().currentSessionID() == best.id)
-        persistCurrentSession(m_engine.live().activeChatProjectPath());
+    if (choice.droppedErrors && m_parts.live.currentSessionID() == best.id)
+        persistCurrentSession(m_parts.live.activeChatProjectPath());
 }
 
 bool ChatSessionController::launchBacklogApplies() const
 {
     const std::optional<LaunchBacklog>& backlog = m_state.launchBacklog;
-    const QList<ChatMessage>& messages = m_engine.live().messages();
-    return backlog && m_engine.live().currentSessionID() == backlog->session && !messages.isEmpty()
+    const QList<ChatMessage>& messages = m_parts.live.messages();
+    return backlog && m_parts.live.currentSessionID() == backlog->session && !messages.isEmpty()
         && messages.first().id == backlog->front;
 }
 
 QList<ChatMessage> ChatSessionController::wholeChat() const
 {
     if (!launchBacklogApplies())
-        return m_engine.live().messages();
+        return m_parts.live.messages();
     const LaunchBacklog& backlog = *m_state.launchBacklog;
-    return backlog.read.first(backlog.remaining) + m_engine.live().messages();
+    return backlog.read.first(backlog.remaining) + m_parts.live.messages();
 }
 
 ChatSessionController::ChatParts ChatSessionController::wholeChatParts() const
 {
     if (!launchBacklogApplies())
-        return ChatParts{{}, 0, m_engine.live().messages()};
-    return ChatParts{m_state.launchBacklog->read, m_state.launchBacklog->remaining, m_engine.live().messages()};
+        return ChatParts{{}, 0, m_parts.live.messages()};
+    return ChatParts{m_state.launchBacklog->read, m_state.launchBacklog->remaining, m_parts.live.messages()};
 }
 
 bool ChatSessionController::ChatParts::operator==(const ChatParts& other) const
@@ -501,7 +510,7 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
         const qsizetype take = std::min(kLaunchSlice, backlog.remaining);
         // Made at its full size at once: growing a list of thousands of messages moves
         // them all again at each step.
-        const QList<ChatMessage>& shown = m_engine.live().messages();
+        const QList<ChatMessage>& shown = m_parts.live.messages();
         QList<ChatMessage> next;
         next.reserve(take + shown.size());
         next.append(backlog.read.sliced(backlog.remaining - take, take));
@@ -511,67 +520,67 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
         // Emptied before the last slice is published: a save it sets off sees the chat whole.
         if (backlog.remaining == 0)
             m_state.launchBacklog.reset();
-        m_engine.chatRows().setMessages(next);
+        m_parts.rows.setMessages(next);
     }
 }
 
 void ChatSessionController::maybeRotateChatIfFull()
 {
-    if (ChatSessionCodec::storedCount(m_engine.live().messages()) < kSessionsRotateAt)
+    if (ChatSessionCodec::storedCount(m_parts.live.messages()) < kSessionsRotateAt)
         return;
     const std::optional<QString> project =
-        m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : m_state.lastSessionProjectPath;
+        m_parts.live.activeChatProjectPath() ? m_parts.live.activeChatProjectPath() : m_state.lastSessionProjectPath;
     persistCurrentSession(project);
     const QString name = m_projectLock.activeChatProjectName();
     startNewChat(project);
-    QList<ChatMessage> messages = m_engine.live().messages();
+    QList<ChatMessage> messages = m_parts.live.messages();
     messages.append(ChatMessageFactory::newAppMessage(
         QStringLiteral("💬 Saved long chat — fresh thread in **") + name
             + QStringLiteral("**. Older messages stay under Chats → ") + name
             + QStringLiteral(".")));
-    m_engine.chatRows().setMessages(messages);
+    m_parts.rows.setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
 }
 
 void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 {
-    if (!m_engine.live().messages().isEmpty() || !m_engine.live().currentSessionID())
+    if (!m_parts.live.messages().isEmpty() || !m_parts.live.currentSessionID())
         return;
-    sessionStore().deleteSession(*m_engine.live().currentSessionID());
-    m_engine.live().setCurrentSessionID(std::nullopt);
+    sessionStore().deleteSession(*m_parts.live.currentSessionID());
+    m_parts.live.setCurrentSessionID(std::nullopt);
 }
 
 void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_engine.runs().build().stats();
+    const AgentSessionStats& stats = m_parts.runs.stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;
     const QString line = stats.summaryLine();
-    m_engine.activity().appendLog(QStringLiteral("📊 ") + line);
-    m_engine.activity().logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
+    m_parts.activity.appendLog(QStringLiteral("📊 ") + line);
+    m_parts.activity.logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
-        QList<ChatMessage> messages = m_engine.live().messages();
+        QList<ChatMessage> messages = m_parts.live.messages();
         messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, line));
-        m_engine.chatRows().setMessages(messages);
+        m_parts.rows.setMessages(messages);
     }
 }
 
 void ChatSessionController::purgeRecoverableErrorsFromHistory()
 {
-    QList<ChatMessage> kept = m_engine.live().messages();
+    QList<ChatMessage> kept = m_parts.live.messages();
     if (kept.removeIf(sessionsIsRecoverableError) == 0)
         return;
-    m_engine.chatRows().setMessages(kept);
-    persistCurrentSession(m_engine.live().activeChatProjectPath());
+    m_parts.rows.setMessages(kept);
+    persistCurrentSession(m_parts.live.activeChatProjectPath());
 }
 
 std::optional<ChatSessionRecord> ChatSessionController::currentSessionRecord() const
 {
-    if (!m_engine.live().currentSessionID())
+    if (!m_parts.live.currentSessionID())
         return std::nullopt;
-    return sessionsRecord(sessionStore(), *m_engine.live().currentSessionID());
+    return sessionsRecord(sessionStore(), *m_parts.live.currentSessionID());
 }
 
 QString ChatSessionController::currentSessionTitle() const
@@ -584,7 +593,7 @@ QString ChatSessionController::sessionResumeStatus(const ChatSessionRecord& reco
 {
     const QString ready = QStringLiteral("Ready — press ↩ to send");
     const QString resumed = QStringLiteral("Resumed: ") + record.title;
-    const QList<ChatMessage>& messages = m_engine.live().messages();
+    const QList<ChatMessage>& messages = m_parts.live.messages();
     if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
         return ready;
     const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
@@ -611,9 +620,9 @@ void ChatSessionController::appendAppMessage(const QString& text)
 
 void ChatSessionController::appendRow(const ChatMessage& row)
 {
-    QList<ChatMessage> messages = m_engine.live().messages();
+    QList<ChatMessage> messages = m_parts.live.messages();
     messages.append(row);
-    m_engine.chatRows().setMessages(messages);
+    m_parts.rows.setMessages(messages);
 }
 
 void ChatSessionController::restoreMissionState(const std::optional<QString>& projectRoot)
@@ -622,5 +631,5 @@ void ChatSessionController::restoreMissionState(const std::optional<QString>& pr
     // home chat keeps no mission.
     if (!projectRoot || projectRoot->isEmpty() || *projectRoot == kSessionsHomeKey)
         return;
-    m_engine.missionProgress().restoreMissionState(projectRoot);
+    m_parts.missionProgress.restoreMissionState(projectRoot);
 }

@@ -11,8 +11,18 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
+class ActivityRecorder;
+class ChatPanelActions;
+class ChatRows;
 class ChatSessionStore;
+class EngineHostServices;
+class EngineWorkspaceActions;
+class LiveState;
+class MissionCoordinator;
+class MissionProgress;
+class QObject;
+class SessionRuns;
+class RunStatusLine;
 
 // The chat's sessions: the hand-off between the live chat and the stored chat history
 // (saving, opening, switching, rotating and deleting sessions, the launch restore), the
@@ -21,7 +31,26 @@ class ChatSessionStore;
 // Main thread only.
 class ChatSessionController {
 public:
-    explicit ChatSessionController(AgentEngine& engine);
+    // The engine's parts the sessions read and write; each must outlive the controller.
+    struct Siblings {
+        LiveState& live;
+        ChatRows& rows;
+        ActivityRecorder& activity;
+        RunStatusLine& statusLine;
+        ChatPanelActions& chatPanel;
+        MissionCoordinator& missions;
+        MissionProgress& missionProgress;
+        // Stop, the watchdogs, the session counters and the tasks that run on by themselves.
+        SessionRuns& runs;
+        // What the engine asks of the workspace and of the application; either may be null.
+        EngineWorkspaceActions* workspaceActions;
+        EngineHostServices* hostServices;
+        // The owner whose end ends the work the controller hands to the pool or the
+        // event loop.
+        QObject& context;
+    };
+
+    explicit ChatSessionController(const Siblings& siblings);
     ChatSessionController(const ChatSessionController&) = delete;
     ChatSessionController& operator=(const ChatSessionController&) = delete;
 
@@ -143,7 +172,7 @@ private:
     // or this controller is gone.
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
 
-    AgentEngine& m_engine;
+    const Siblings m_parts;
     ChatProjectLock m_projectLock;
     State m_state;
     // Expires with the controller; a coroutine waiting on the network holds it weakly.
