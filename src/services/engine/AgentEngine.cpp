@@ -72,7 +72,14 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_entry(std::make_unique<RequestEntry>(RequestEntry::Siblings{
           *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_loop->toolStatus(),
           m_loop->postBuild(), [this] { return registry(); }, m_workspaceActions, m_hostServices, *this}))
-    , m_runs(*this)
+    , m_runs(RunParts{{*this, *m_live, *m_chatRows, *m_runStatusLine, *m_activity, *m_progress, *m_progressPulse,
+                        *m_reasoningStream, *m_quietErrors, *m_workPresenter, *m_connectionCheck, m_sessions, *m_loop,
+                        m_missions, *m_missionLaunch, m_runs, [this] { return registry(); }},
+                       *m_taskLines, *m_trace, *m_heartbeat, *m_chatPanel, *m_taskManager, *m_missionProgress,
+                       m_manifestDispatch, *m_foregroundWalk, m_workspaceActions, m_hostServices,
+                       [this](const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                              const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
+                              RequestOrigin origin) { send(prompt, context, projectRoot, mode, profile, false, origin); }})
 {
 }
 

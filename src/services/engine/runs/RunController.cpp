@@ -3,29 +3,21 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine)
-    : m_engine(engine)
-    , m_parts{{engine, engine.live(), engine.chatRows(), engine.runStatusLine(), engine.activity(), engine.progress(),
-                engine.progressPulse(), engine.reasoningStream(), engine.quietErrors(), engine.workPresenter(),
-                engine.connectionCheck(), engine.sessions(), engine.agentLoop(), engine.missions(),
-                engine.missionLaunch(), *this, [&engine] { return engine.registry(); }},
-               engine.taskLines(), engine.trace(), engine.heartbeat(), engine.chatPanel(), engine.taskManager(),
-               engine.missionProgress(), engine.foregroundWalk(), engine.workspaceActions(), engine.hostServices(),
-               [&engine](const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
-                         const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
-                         RequestOrigin origin) { engine.send(prompt, context, projectRoot, mode, profile, false, origin); }}
+RunController::RunController(RunParts parts)
+    : m_parts(std::move(parts))
     , m_background(m_parts)
     , m_todos(m_parts)
-    , m_queued(engine.live(), engine.chatPanel(), engine.runStatusLine(), engine, [this] { stop(); }, m_parts.send)
+    , m_queued(m_parts.live, m_parts.chatPanel, m_parts.runStatusLine, m_parts.owner, [this] { stop(); }, m_parts.send)
     , m_watchdogs(m_parts)
-    , m_missionEnd(engine)
+    , m_missionEnd(m_parts)
     , m_thinking(m_parts)
-    , m_planChoice(engine.live(), engine.chatRows(), engine.activity(), engine.progressPulse(), engine,
-                   [&engine] { engine.sessions().persistCurrentSession(engine.sessions().lastSessionProjectPath()); })
+    , m_planChoice(m_parts.live, m_parts.chatRows, m_parts.activity, m_parts.progressPulse, m_parts.owner,
+                   [sessions = &m_parts.sessions] { sessions->persistCurrentSession(sessions->lastSessionProjectPath()); })
 {
 }
 

@@ -31,7 +31,6 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
 class CancelToken;
 struct DispatchedRunEnd;
 
@@ -43,10 +42,13 @@ struct DispatchedRunEnd;
 // starts is kept in its task set until it ends. Main thread only.
 class RunController final : public RunCommands {
 public:
-    explicit RunController(AgentEngine& engine);
+    explicit RunController(RunParts parts);
     ~RunController() override;
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
+
+    // The engine's parts the runs work with (for the steps that end an army).
+    const RunParts& parts() const { return m_parts; }
 
     // ---- the coroutines of the runs ----
     // Keeps `task` until it ends; `token` is what Stop (and stopTask for `rowID`) cancels.
@@ -181,8 +183,7 @@ private:
     // cancelling of background work).
     void dropMissionBookkeeping();
 
-    AgentEngine& m_engine;
-    // What the runs' parts below work with.
+    // The engine's parts the runs and their parts below work with.
     const RunParts m_parts;
 
     ForegroundRunner m_foreground;

@@ -5,12 +5,19 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveHeartbeat.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/missions/MissionCoordinator.h"
 
 #include "services/engine/live/WorkingTaskMirror.h"
 
 #include "platform/CancelToken.h"
-#include "services/engine/DedeDaZezuzavStandDown.h"
+#include "services/engine/runs/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/UserTaskQueue.h"
@@ -69,7 +76,7 @@ void RunController::stop()
     (*this).build().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
-    DedeDaZezuzavCoordinator::standDownUserStop(m_engine);
+    DedeDaZezuzavCoordinator::standDownUserStop(m_parts);
     m_parts.missions.clearHyperProjectRoot();
     m_parts.progressPulse.stop();
 

@@ -9,6 +9,7 @@ class EngineHostServices;
 class EngineWorkspaceActions;
 class ForegroundWalk;
 class LiveHeartbeat;
+class ManifestDispatch;
 class MissionProgress;
 class ReasoningTrace;
 class TaskLiveLines;
@@ -23,6 +24,7 @@ struct RunParts : ForegroundParts {
     ChatPanelActions& chatPanel;
     AgentTaskManager& taskManager;
     MissionProgress& missionProgress;
+    ManifestDispatch& manifestDispatch;
     ForegroundWalk& foregroundWalk;
     // Either may be absent (tests, command-line modes).
     EngineWorkspaceActions* workspaceActions;

@@ -4,15 +4,21 @@
 
 #include "services/engine/runs/WorkerMissionEnd.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/missions/MissionProgress.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunParts.h"
 
 #include "platform/RunBlocking.h"
-#include "services/engine/DedeDaZezuzavStandDown.h"
+#include "services/engine/runs/DedeDaZezuzavStandDown.h"
 #include "platform/CancelToken.h"
-#include "services/engine/missions/HyperMissionVerification.h"
+#include "services/engine/runs/HyperMissionVerification.h"
 #include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/ManifestLightJob.h"
-#include "services/engine/missions/MissionProgress.h"
 #include "services/jobs/BlueprintPlanner.h"
 #include "services/jobs/MissionScheduler.h"
 
@@ -20,26 +26,26 @@
 
 void WorkerMissionEnd::markArmyWorkerRunning(qint64 slice)
 {
-    if (!m_engine.missions().markArmyWorkerRunning(slice))
+    if (!m_parts.missions.markArmyWorkerRunning(slice))
         return;
-    if (m_engine.hostServices())
-        m_engine.hostServices()->schedulePush();
+    if (m_parts.hostServices)
+        m_parts.hostServices->schedulePush();
 }
 
 void WorkerMissionEnd::markArmyWorkerComplete(qint64 slice)
 {
-    if (!m_engine.missions().markArmyWorkerComplete(slice))
+    if (!m_parts.missions.markArmyWorkerComplete(slice))
         return;
-    if (m_engine.hostServices())
-        m_engine.hostServices()->schedulePush();
+    if (m_parts.hostServices)
+        m_parts.hostServices->schedulePush();
 }
 
 void WorkerMissionEnd::checkMissionComplete()
 {
-    MissionCoordinator& missions = m_engine.missions();
+    MissionCoordinator& missions = m_parts.missions;
     // A saved mission's run ends through its own manifest.
     if (missions.manifestScheduler()) {
-        m_engine.missionProgress().checkManifestMissionComplete();
+        m_parts.missionProgress.checkManifestMissionComplete();
         return;
     }
     if (missions.activeMissionJobIDs().isEmpty())
@@ -48,7 +54,7 @@ void WorkerMissionEnd::checkMissionComplete()
     int done = 0;
     int failed = 0;
     bool found = false;
-    for (const AgentJob& job : m_engine.live().jobs()) {
+    for (const AgentJob& job : m_parts.live.jobs()) {
         if (!missions.isMissionJob(job.id))
             continue;
         found = true;
@@ -67,35 +73,35 @@ void WorkerMissionEnd::checkMissionComplete()
     // so that a new request may launch the next army while this one is verified.
     const bool planned = missions.hyperMission().has_value();
     const std::optional<QString> projectRoot = missions.hyperProjectRoot();
-    const QString taskPrompt = planned ? missions.hyperMission()->prompt : m_engine.live().lastUserPrompt();
+    const QString taskPrompt = planned ? missions.hyperMission()->prompt : m_parts.live.lastUserPrompt();
     missions.releaseWorkerMission();
-    m_engine.progress().setHyperModeActive(false);
+    m_parts.progress.setHyperModeActive(false);
     if (missions.armyMission())
         DedeDaZezuzavCoordinator::standDown(
-            m_engine, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));
+            m_parts, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));
 
     if (planned && projectRoot && !projectRoot->isEmpty()) {
         if (!missions.manifestHyperJobLink().isEmpty()) {
             const QString missionJobID = missions.manifestHyperJobLink().cbegin().key();
-            m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                          m_engine.manifestDispatch().handleManifestHyperJobComplete(missionJobID, *projectRoot,
+            m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                          m_parts.manifestDispatch.handleManifestHyperJobComplete(missionJobID, *projectRoot,
                                                                                      failed > 0));
             return;
         }
         const auto token = std::make_shared<CancelToken>();
-        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, token,
+        m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, token,
                       HyperMissionVerification::verifyHyperMission(
-                          m_engine, {*projectRoot, done, failed, taskPrompt}, *token,
-                          HyperMissionVerification::cloudDelivery(m_engine)));
+                          m_parts, {*projectRoot, done, failed, taskPrompt}, *token,
+                          HyperMissionVerification::cloudDelivery(m_parts)));
         return;
     }
     const QString summary = HyperMissionVerification::countsText(done, failed, QStringLiteral(" workers done"));
     // Nothing claims the work complete when no worker finished it.
     if (done == 0) {
-        HyperMissionVerification::reportIncomplete(m_engine, summary);
+        HyperMissionVerification::reportIncomplete(m_parts, summary);
         return;
     }
-    m_engine.progress().apply(1.0, QStringLiteral("Complete"), summary, m_engine.live().jobProgress().modelName);
+    m_parts.progress.apply(1.0, QStringLiteral("Complete"), summary, m_parts.live.jobProgress().modelName);
 }
 
 QCoro::Task<QString> WorkerMissionEnd::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,
@@ -103,15 +109,15 @@ QCoro::Task<QString> WorkerMissionEnd::executeManifestLightJob(MissionJob missio
 {
     switch (missionJob.ownerRole) {
     case MissionRole::explore: {
-        m_engine.activity().appendThought(
+        m_parts.activity.appendThought(
             QStringLiteral("Manifest ") + missionJob.id + QStringLiteral(": read-only discovery (no AI)"),
             AgentThoughtPhase::tool);
         auto discover = [projectRoot] { return BlueprintPlanner::discoverProject(projectRoot); };
-        const QString notes = co_await runBlocking(&m_engine, std::move(discover));
+        const QString notes = co_await runBlocking(&m_parts.owner, std::move(discover));
         co_return ManifestLightJob::discoveryResult(missionJob.id, notes);
     }
     case MissionRole::architect:
-        m_engine.activity().appendThought(
+        m_parts.activity.appendThought(
             QStringLiteral("Manifest ") + missionJob.id + QStringLiteral(": architecture from approved blueprint"),
             AgentThoughtPhase::plan);
         co_return ManifestLightJob::architectureResult(missionJob, manifest);
@@ -127,11 +133,11 @@ QCoro::Task<QString> WorkerMissionEnd::executeManifestLightJob(MissionJob missio
 QCoro::Task<void> WorkerMissionEnd::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                          QString projectRoot)
 {
-    const QPointer<AgentEngine> self(&m_engine);
-    co_await m_engine.manifestDispatch().handleManifestJobFinished(agentJobID, failed, std::move(result),
+    const QPointer<QObject> self(&m_parts.owner);
+    co_await m_parts.manifestDispatch.handleManifestJobFinished(agentJobID, failed, std::move(result),
                                                                    std::move(projectRoot));
     // The queue's own completion check ran when the job ended, before its mission job
     // was settled here: the mission closes now if that was its last job.
-    if (self && m_engine.missions().manifestScheduler())
-        m_engine.missionProgress().checkManifestMissionComplete();
+    if (self && m_parts.missions.manifestScheduler())
+        m_parts.missionProgress.checkManifestMissionComplete();
 }

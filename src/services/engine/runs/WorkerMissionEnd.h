@@ -6,14 +6,14 @@
 #include <QString>
 #include <QUuid>
 
-class AgentEngine;
+struct RunParts;
 
 // The end of multi-agent work: the army's worker slots, the release of a worker mission
 // once all its jobs have ended, and the settling of the saved mission's jobs. Main thread
 // only.
 class WorkerMissionEnd {
 public:
-    explicit WorkerMissionEnd(AgentEngine& engine) : m_engine(engine) {}
+    explicit WorkerMissionEnd(const RunParts& parts) : m_parts(parts) {}
     WorkerMissionEnd(const WorkerMissionEnd&) = delete;
     WorkerMissionEnd& operator=(const WorkerMissionEnd&) = delete;
 
@@ -32,5 +32,5 @@ public:
     QCoro::Task<void> handleManifestJobFinished(QUuid agentJobID, bool failed, QString result, QString projectRoot);
 
 private:
-    AgentEngine& m_engine;
+    const RunParts& m_parts;
 };

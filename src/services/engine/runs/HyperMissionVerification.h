@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-class AgentEngine;
+struct RunParts;
 
 // What happens after the last worker of a hyper army that worked in a project folder: a
 // Swift/Xcode project is built and smoke-audited (with up to three re-implementations
@@ -28,11 +28,11 @@ struct MissionEnd {
 // Where a verified project goes; the application hands it to the cloud delivery, which
 // does nothing for a folder outside the cloud scratch folder.
 using Delivery = std::function<QCoro::Task<void>(QString projectRoot, QString reason)>;
-Delivery cloudDelivery(AgentEngine& engine);
+Delivery cloudDelivery(const RunParts& parts);
 
 // `cancel` stops the verification between its steps (the user's Stop): it then ends
 // quietly, with no verdict and no delivery.
-QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, CancelToken cancel, Delivery deliver);
+QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, CancelToken cancel, Delivery deliver);
 
 // "5 workers done, 1 failed" (with `doneWord` " workers done"): the failed part only
 // when a worker failed.
@@ -40,6 +40,6 @@ QString countsText(int done, int failed, const QString& doneWord);
 
 // No worker ended done: nothing may claim the work complete. The bar shows the phase
 // "Incomplete" with `summary`, and so does the chat.
-void reportIncomplete(AgentEngine& engine, const QString& summary);
+void reportIncomplete(const RunParts& parts, const QString& summary);
 
 } // namespace HyperMissionVerification

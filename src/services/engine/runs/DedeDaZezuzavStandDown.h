@@ -4,17 +4,17 @@
 
 #include <QString>
 
-class AgentEngine;
+struct RunParts;
 
 namespace DedeDaZezuzavCoordinator {
 
 // The army's work ended (`reason` says how): the engine's army mission ends, finished
 // jobs leave the job list, the hyper log (not the chat) says so, and once the engine has
 // stayed idle for a moment the idle models are unloaded. Nothing without an army.
-void standDown(AgentEngine& engine, const QString& reason);
+void standDown(const RunParts& parts, const QString& reason);
 
 // The user stopped all work: the engine's army mission ends and the idle models are
 // unloaded.
-void standDownUserStop(AgentEngine& engine);
+void standDownUserStop(const RunParts& parts);
 
 } // namespace DedeDaZezuzavCoordinator

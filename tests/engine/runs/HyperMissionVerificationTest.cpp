@@ -1,6 +1,6 @@
 #include "engine/runs/routes/WorkerRoutesFixture.h"
 
-#include "services/engine/missions/HyperMissionVerification.h"
+#include "services/engine/runs/HyperMissionVerification.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/FakeBuildTools.h"
 
@@ -55,7 +55,7 @@ protected:
             co_return;
         };
         QCoro::waitFor(
-            HyperMissionVerification::verifyHyperMission(*engine, {root, done, failed, prompt}, CancelToken(), record));
+            HyperMissionVerification::verifyHyperMission(engine->runs().parts(), {root, done, failed, prompt}, CancelToken(), record));
     }
 
     QString lastSaid() const { return assistantTexts().isEmpty() ? QString() : assistantTexts().last(); }

@@ -1,8 +1,13 @@
-#include "services/engine/missions/HyperMissionVerification.h"
+#include "services/engine/runs/HyperMissionVerification.h"
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/ToolResultReading.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ImplementationGate.h"
@@ -30,14 +35,14 @@ constexpr qsizetype kBuildFailureCharacters = 1500;
 
 const QString kCompletePhase = QStringLiteral("Complete");
 
-void verifyProgress(AgentEngine& engine, double fraction, const QString& phase, const QString& detail)
+void verifyProgress(const RunParts& parts, double fraction, const QString& phase, const QString& detail)
 {
-    engine.progress().apply(fraction, phase, detail, engine.live().jobProgress().modelName);
+    parts.progress.apply(fraction, phase, detail, parts.live.jobProgress().modelName);
 }
 
-void verifySay(AgentEngine& engine, const QString& text)
+void verifySay(const RunParts& parts, const QString& text)
 {
-    engine.sessions().appendAppMessage(text);
+    parts.sessions.appendAppMessage(text);
 }
 
 // Plain substring tests, in this order: a "project.yml" in the folder, then the words of
@@ -51,9 +56,9 @@ bool isSwiftProject(const QString& projectRoot, const QString& lowerPrompt)
 
 // The implementation retries run on the active profile; with no registry bound there is
 // none, and the retries themselves do nothing.
-ModelProfile retryProfile(const AgentEngine& engine)
+ModelProfile retryProfile(const RunParts& parts)
 {
-    if (const ModelRegistry* registry = engine.registry())
+    if (const ModelRegistry* registry = parts.registry())
         return registry->activeProfile();
     ModelProfile local;
     local.id = QUuid::createUuid();
@@ -77,23 +82,23 @@ QString placeholderShellMessage(const QString& projectRoot, const QStringList& i
 }
 
 // A project that is no Swift/Xcode project: only the report and the delivery.
-QCoro::Task<void> verifyOtherProject(AgentEngine& engine, HyperMissionVerification::MissionEnd end,
+QCoro::Task<void> verifyOtherProject(const RunParts& parts, HyperMissionVerification::MissionEnd end,
                                      QString summary, HyperMissionVerification::Delivery deliver)
 {
     if (end.workersDone == 0) {
-        HyperMissionVerification::reportIncomplete(engine, summary);
+        HyperMissionVerification::reportIncomplete(parts, summary);
         co_return;
     }
-    if (end.workersFailed >= 1 && engine.runs().build().stats().buildsSucceeded >= 1) {
-        verifySay(engine, QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** — ") + QString::number(end.workersDone)
+    if (end.workersFailed >= 1 && parts.runs.build().stats().buildsSucceeded >= 1) {
+        verifySay(parts, QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** — ") + QString::number(end.workersDone)
                               + QStringLiteral(" workers done, ") + QString::number(end.workersFailed)
                               + QStringLiteral(" AI slices failed (Ollama offline)."));
-        verifyProgress(engine, 1.0, kCompletePhase, summary);
+        verifyProgress(parts, 1.0, kCompletePhase, summary);
         co_await deliver(end.projectRoot, QStringLiteral("Build succeeded"));
         co_return;
     }
-    verifyProgress(engine, 1.0, kCompletePhase, summary);
-    verifySay(engine, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary);
+    verifyProgress(parts, 1.0, kCompletePhase, summary);
+    verifySay(parts, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary);
     co_await deliver(end.projectRoot, QStringLiteral("Workers finished"));
 }
 
@@ -109,63 +114,65 @@ QString countsText(int done, int failed, const QString& doneWord)
     return text;
 }
 
-void reportIncomplete(AgentEngine& engine, const QString& summary)
+void reportIncomplete(const RunParts& parts, const QString& summary)
 {
-    verifyProgress(engine, kVerifyFraction, QStringLiteral("Incomplete"), summary);
-    verifySay(engine, QStringLiteral("⚠️ **Ruvev Odiz incomplete** — ") + summary);
+    verifyProgress(parts, kVerifyFraction, QStringLiteral("Incomplete"), summary);
+    verifySay(parts, QStringLiteral("⚠️ **Ruvev Odiz incomplete** — ") + summary);
 }
 
-Delivery cloudDelivery(AgentEngine& engine)
+Delivery cloudDelivery(const RunParts& parts)
 {
-    const QPointer<AgentEngine> target(&engine);
-    return [target](QString projectRoot, QString reason) -> QCoro::Task<void> {
-        if (!target)
+    // The parts live as long as their owner (the engine); the delivery may run later.
+    const QPointer<QObject> owner(&parts.owner);
+    const RunParts* const target = &parts;
+    return [owner, target](QString projectRoot, QString reason) -> QCoro::Task<void> {
+        if (!owner)
             co_return;
-        ChatSessionController& sessions = target->sessions();
+        ChatSessionController& sessions = target->sessions;
         co_await CloudDelivery::deliverCloudProjectAfterWork(
-            {target->live(), target->activity(), target->progress(),
-             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, target->hostServices(), *target},
+            {target->live, target->activity, target->progress,
+             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, target->hostServices, *owner},
             std::move(projectRoot), std::move(reason));
     };
 }
 
-QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, CancelToken cancel, Delivery deliver)
+QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, CancelToken cancel, Delivery deliver)
 {
-    const QPointer<AgentEngine> self(&engine);
+    const QPointer<QObject> self(&parts.owner);
     const QString lower = end.taskPrompt.toLower();
     const QString& root = end.projectRoot;
-    engine.activity().appendHyperLog(QStringLiteral("Mission complete — verifying build…"));
-    verifyProgress(engine, kVerifyFraction, QStringLiteral("Hyper verify"),
+    parts.activity.appendHyperLog(QStringLiteral("Mission complete — verifying build…"));
+    verifyProgress(parts, kVerifyFraction, QStringLiteral("Hyper verify"),
                    QStringLiteral("Running xcodebuild if Swift project…"));
     const QString summary = countsText(end.workersDone, end.workersFailed, QStringLiteral(" workers done"));
     if (!isSwiftProject(root, lower)) {
-        co_await verifyOtherProject(engine, end, summary, std::move(deliver));
+        co_await verifyOtherProject(parts, end, summary, std::move(deliver));
         co_return;
     }
-    const ModelProfile profile = retryProfile(engine);
+    const ModelProfile profile = retryProfile(parts);
 
-    engine.activity().appendHyperLog(QStringLiteral("Swift/Xcode project detected — xcodebuild verify"));
-    TerminalStreamingScope streaming(engine, engine.agentLoop().observer());
+    parts.activity.appendHyperLog(QStringLiteral("Swift/Xcode project detected — xcodebuild verify"));
+    TerminalStreamingScope streaming(parts.owner, parts.agentLoop.observer());
     const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
-    auto build = [args, root, origin = engine.runs().runOrigin(std::nullopt)](const CancelToken& token) {
+    auto build = [args, root, origin = parts.runs.runOrigin(std::nullopt)](const CancelToken& token) {
         return ToolExecutor::call(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), token, {}, origin});
     };
-    const ToolResult built = co_await runBlocking(&engine, std::move(build), cancel);
+    const ToolResult built = co_await runBlocking(&parts.owner, std::move(build), cancel);
     if (cancel.isCancelled())
         co_return;
     const QString& result = built.text;
-    engine.activity().appendHyperLog(Text::prefix(result, kBuildLogCharacters));
+    parts.activity.appendHyperLog(Text::prefix(result, kBuildLogCharacters));
     // The build's own verdict; a call that ran no build (a refusal) gives none.
     const std::optional<bool> verdict = ToolResultReading::buildSucceeded(built);
     const bool buildOK = verdict == true;
     QString note = buildOK ? QStringLiteral(" · build OK") : QStringLiteral(" · build check ran");
 
     auto auditRoot = [root] { return SmokeTestProtocol::audit(root); };
-    SmokeTestProtocol::AuditResult audit = co_await runBlocking(&engine, std::move(auditRoot));
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(&parts.owner, std::move(auditRoot));
     if (!audit.isFunctional) {
-        engine.activity().appendHyperLog(QStringLiteral("Smoke test failed — retrying implementation: ")
+        parts.activity.appendHyperLog(QStringLiteral("Smoke test failed — retrying implementation: ")
                                          + audit.issues.join(QStringLiteral("; ")));
-        audit = co_await engine.agentLoop().implementationGate().retryImplementationUntilFunctional(
+        audit = co_await parts.agentLoop.implementationGate().retryImplementationUntilFunctional(
             root, end.taskPrompt, profile, kImplementationAttempts);
         if (!self)
             co_return;
@@ -174,9 +181,9 @@ QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, Cancel
     }
 
     if (!audit.isFunctional) {
-        verifyProgress(engine, kVerifyFraction, QStringLiteral("Incomplete"),
+        verifyProgress(parts, kVerifyFraction, QStringLiteral("Incomplete"),
                        QStringLiteral("Placeholder shell — implementation gate failed"));
-        verifySay(engine, placeholderShellMessage(root, audit.issues, summary + note));
+        verifySay(parts, placeholderShellMessage(root, audit.issues, summary + note));
         streaming.end();
         co_return;
     }
@@ -184,27 +191,27 @@ QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, Cancel
     auto writeSummary = [root, name = audit.name, kind = audit.kind] {
         DocumentationGenerator::writeProjectMarkdown(root, name, kind, std::nullopt);
     };
-    co_await runBlocking(&engine, std::move(writeSummary));
+    co_await runBlocking(&parts.owner, std::move(writeSummary));
     note += QStringLiteral(" · smoke PASS");
     if (verdict == false) {
-        verifySay(engine, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
+        verifySay(parts, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
                               + Text::prefix(result, kBuildFailureCharacters));
         streaming.end();
         co_return;
     }
     if (buildOK && end.workersFailed >= 1) {
-        verifySay(engine, QStringLiteral("✅ **") + LocalIntentRouter::directScaffoldLabel(lower)
+        verifySay(parts, QStringLiteral("✅ **") + LocalIntentRouter::directScaffoldLabel(lower)
                               + QStringLiteral(" build succeeded** — xcodebuild OK, smoke test passed. Some AI worker "
                                                "slices failed (Ollama offline); functional app verified ")
                               + PlatformWords::onThisMachine() + QStringLiteral("."));
-        verifyProgress(engine, 1.0, kCompletePhase, summary + note);
+        verifyProgress(parts, 1.0, kCompletePhase, summary + note);
         co_await deliver(root, QStringLiteral("Build verified"));
         streaming.end();
         co_return;
     }
     streaming.end();
-    verifyProgress(engine, 1.0, kCompletePhase, summary + note);
-    verifySay(engine, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary + note);
+    verifyProgress(parts, 1.0, kCompletePhase, summary + note);
+    verifySay(parts, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary + note);
     co_await deliver(root, QStringLiteral("Workers finished"));
 }
 
