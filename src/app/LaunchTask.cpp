@@ -4,13 +4,27 @@
 
 namespace LaunchTask {
 
-void run(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host)
+namespace {
+
+void startRootStage(ServiceLifecycle::Stage stage, AgentEngine& agent, ModelRegistry& registry, AppHostServices& host)
 {
     ServiceLifecycle::Context context;
     context.agent = &agent;
     context.registry = &registry;
     context.hostServices = &host;
-    ServiceLifecycle::start(ServiceLifecycle::Stage::rootShown, context);
+    ServiceLifecycle::start(stage, context);
+}
+
+} // namespace
+
+void run(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host)
+{
+    startRootStage(ServiceLifecycle::Stage::rootShown, agent, registry, host);
+}
+
+void runAfterFirstFrame(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host)
+{
+    startRootStage(ServiceLifecycle::Stage::rootFirstFrame, agent, registry, host);
 }
 
 } // namespace LaunchTask

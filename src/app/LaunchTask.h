@@ -13,5 +13,8 @@ namespace LaunchTask {
 
 // `host` is the engine's own host services; its cloud push is bound here.
 void run(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host);
+// The root's first-frame stage: pairing, the companion bridge, the live screen and the
+// models' availability, which the first frame does not show.
+void runAfterFirstFrame(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host);
 
 } // namespace LaunchTask

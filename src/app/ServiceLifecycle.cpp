@@ -128,22 +128,12 @@ QList<Entry> lifecycleTable()
         {S::rootShown, QStringLiteral("engine for the shutdown"),
          [](C c) { DuziveProcessManager::shared().setAgent(c.agent); }, {}},
         // The phone pairs with a fresh code and sees the screen once the user allowed it.
-        {S::rootShown, QStringLiteral("pairing-code rotation"), [](C) { PairingCodeManager::shared().start(); },
-         [](M) { PairingCodeManager::shared().stop(); }},
-        {S::rootShown, QStringLiteral("companion bridge"), [](C) { StudioCompanionBridge::start(); }, {}},
+        // Started after the root's first frame, below.
+        {S::rootShown, QStringLiteral("pairing-code rotation"), {}, [](M) { PairingCodeManager::shared().stop(); }},
         // Started by the main workspace's wiring, below; stopped before the live screen.
         {S::rootShown, QStringLiteral("CPU throttle loop"), {}, [](M) { ResourceThrottleMonitor::shared().stop(); }},
         {S::rootShown, QStringLiteral("memory-pressure timer"), {}, [](M) { ResourceStabilityMonitor::shared().stop(); }},
-        {S::rootShown, QStringLiteral("live-screen timer"),
-         [](C) {
-             LiveScreenPublisher::shared().setCapture(std::make_shared<DesktopWindowCapture>());
-             LiveScreenPublisher::shared().machineId = DeviceIdentity::machineId();
-             LiveScreenPublisher::shared().startPollingAuthorization();
-         },
-         [](M) { LiveScreenPublisher::shared().stopTimer(); }},
-        // The picker's online list; its answer is not waited for here.
-        {S::rootShown, QStringLiteral("model availability"),
-         [](C c) { (void)ModelAvailabilityCache::shared().refresh(c.registry); }, {}},
+        {S::rootShown, QStringLiteral("live-screen timer"), {}, [](M) { LiveScreenPublisher::shared().stopTimer(); }},
 
         // ---- the start-up wiring of the main workspace ----
         // The engine gets the registry (and tests its connection), the cloud sync and the shutdown.
@@ -164,8 +154,6 @@ QList<Entry> lifecycleTable()
         {S::mainWorkspaceShown, QStringLiteral("sub-project list"),
          [](C) { StartupWiring::refreshSubProjectsWhenInstalled(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("known projects"), [](C) { KnownProjectsRegistry::bootstrap(); }, {}},
-        // Once the known projects are listed, so that their vault folders are swept too.
-        {S::mainWorkspaceShown, QStringLiteral("crash leftovers"), [](C) { CrashLeftoverSweep::start(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("chats panel"),
          [](C c) { c.workspace->selectPanel(SidebarPanel::chats); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("restart resume"),
@@ -179,9 +167,6 @@ QList<Entry> lifecycleTable()
          [](C) { ChatSessionServerSync::shared().scheduleBackgroundPull(0.5); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("file-mutated hook"),
          [](C c) { c.workspaceActions->bindFileMutated(*c.workspace); }, {}},
-        // Stopped with the launch task's entries above.
-        {S::mainWorkspaceShown, QStringLiteral("memory-stability monitor"),
-         [](C) { ResourceStabilityMonitor::shared().start(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("open-project hook"),
          [](C c) { c.workspaceActions->bindOpenProject(*c.workspace, *c.agent); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("media hook"),
@@ -198,10 +183,8 @@ QList<Entry> lifecycleTable()
          [](C c) { c.agent->serviceNotices().bindDistributionNotifications(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("restart notifications"),
          [](C c) { c.agent->serviceNotices().bindRestartNotifications(c.workspace); }, {}},
-        {S::mainWorkspaceShown, QStringLiteral("update check"), [](C) { AutoUpdateService::shared().checkOnLaunch(); },
-         {}},
-        {S::mainWorkspaceShown, QStringLiteral("wake poll"), [](C) { DesktopWakeMonitor::shared().start(); },
-         [](M) { DesktopWakeMonitor::shared().stopTimer(); }},
+        // Started after the main workspace's first frame, below.
+        {S::mainWorkspaceShown, QStringLiteral("wake poll"), {}, [](M) { DesktopWakeMonitor::shared().stopTimer(); }},
         // Bound by the launch task; the engine stops after the GPU idle loop, and its chat
         // is saved once it stopped.
         {S::mainWorkspaceShown, QStringLiteral("agent chat saved"), {},
@@ -214,22 +197,49 @@ QList<Entry> lifecycleTable()
              if (AgentEngine* agent = manager.agent())
                  agent->stop();
          }},
-        // The GPU idle check leaves the models loaded while the engine works.
-        {S::mainWorkspaceShown, QStringLiteral("GPU idle loop"),
-         [](C c) {
-             QPointer<AgentEngine> agent(c.agent);
-             GPUIdleCoordinator::shared().start([agent] { return agent && agent->runs().hasRunningWork(); });
-         },
+        // Started after the main workspace's first frame, below.
+        {S::mainWorkspaceShown, QStringLiteral("GPU idle loop"), {},
          [](M) { GPUIdleCoordinator::shared().stopMonitoring(); }},
-        // Stopped with the launch task's entries above.
-        {S::mainWorkspaceShown, QStringLiteral("CPU throttle monitor"), [](C) { ResourceThrottleMonitor::shared().start(); },
-         {}},
         // The agent's browser tools bring the browser panel forward.
         {S::mainWorkspaceShown, QStringLiteral("workspace hooks"),
          [](C c) { BrowserModule::shared().setShowBrowserWorkspace(*c.workspace); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("end-to-end prompt"),
          [](C c) { StartupWiring::startEndToEndPrompt(*c.agent); }, {}},
 
+        // ---- after the root's first frame ----
+        // Nothing here shows in that frame; started before it, the timers, the checks and
+        // the libraries they load made the user wait for it. Their stops are above.
+        // The phone pairs with a fresh code and sees the screen once the user allowed it.
+        {S::rootFirstFrame, QStringLiteral("pairing-code rotation"), [](C) { PairingCodeManager::shared().start(); }, {}},
+        {S::rootFirstFrame, QStringLiteral("companion bridge"), [](C) { StudioCompanionBridge::start(); }, {}},
+        {S::rootFirstFrame, QStringLiteral("live-screen timer"),
+         [](C) {
+             LiveScreenPublisher::shared().setCapture(std::make_shared<DesktopWindowCapture>());
+             LiveScreenPublisher::shared().machineId = DeviceIdentity::machineId();
+             LiveScreenPublisher::shared().startPollingAuthorization();
+         },
+         {}},
+        // The picker's online list; its answer is not waited for here.
+        {S::rootFirstFrame, QStringLiteral("model availability"),
+         [](C c) { (void)ModelAvailabilityCache::shared().refresh(c.registry); }, {}},
+
+        // ---- after the main workspace's first frame ----
+        // Once the known projects are listed, so that their vault folders are swept too.
+        {S::mainWorkspaceFirstFrame, QStringLiteral("crash leftovers"), [](C) { CrashLeftoverSweep::start(); }, {}},
+        {S::mainWorkspaceFirstFrame, QStringLiteral("memory-stability monitor"),
+         [](C) { ResourceStabilityMonitor::shared().start(); }, {}},
+        {S::mainWorkspaceFirstFrame, QStringLiteral("update check"),
+         [](C) { AutoUpdateService::shared().checkOnLaunch(); }, {}},
+        {S::mainWorkspaceFirstFrame, QStringLiteral("wake poll"), [](C) { DesktopWakeMonitor::shared().start(); }, {}},
+        // The GPU idle check leaves the models loaded while the engine works.
+        {S::mainWorkspaceFirstFrame, QStringLiteral("GPU idle loop"),
+         [](C c) {
+             QPointer<AgentEngine> agent(c.agent);
+             GPUIdleCoordinator::shared().start([agent] { return agent && agent->runs().hasRunningWork(); });
+         },
+         {}},
+        {S::mainWorkspaceFirstFrame, QStringLiteral("CPU throttle monitor"),
+         [](C) { ResourceThrottleMonitor::shared().start(); }, {}},
     };
 }
 

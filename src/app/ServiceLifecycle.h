@@ -34,6 +34,10 @@ enum class Stage {
     rootShown,
     // The main workspace is shown (its start-up wiring).
     mainWorkspaceShown,
+    // The root's first frame is painted: what the user cannot see starting waits for it.
+    rootFirstFrame,
+    // The main workspace's first frame is painted, likewise.
+    mainWorkspaceFirstFrame,
 };
 
 // What the starts of the later stages bind to; a stage reads only what exists by then

@@ -201,8 +201,11 @@ void startEndToEndPrompt(AgentEngine& agent)
     wiringEndToEndTimer() = scheduleEndToEndPrompt(&agent, std::move(actions));
 }
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
-                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices)
+namespace {
+
+void startMainWorkspaceStage(ServiceLifecycle::Stage stage, WorkspaceStore& workspace, AgentEngine& agent,
+                             ModelRegistry& registry, MediaStore& media, AppWorkspaceActions& workspaceActions,
+                             AppHostServices& hostServices)
 {
     ServiceLifecycle::Context context;
     context.agent = &agent;
@@ -211,7 +214,24 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     context.media = &media;
     context.workspaceActions = &workspaceActions;
     context.hostServices = &hostServices;
-    ServiceLifecycle::start(ServiceLifecycle::Stage::mainWorkspaceShown, context);
+    ServiceLifecycle::start(stage, context);
+}
+
+} // namespace
+
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
+                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices)
+{
+    startMainWorkspaceStage(ServiceLifecycle::Stage::mainWorkspaceShown, workspace, agent, registry, media,
+                            workspaceActions, hostServices);
+}
+
+void wireMainWorkspaceAfterFirstFrame(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+                                      MediaStore& media, AppWorkspaceActions& workspaceActions,
+                                      AppHostServices& hostServices)
+{
+    startMainWorkspaceStage(ServiceLifecycle::Stage::mainWorkspaceFirstFrame, workspace, agent, registry, media,
+                            workspaceActions, hostServices);
 }
 
 } // namespace StartupWiring

@@ -27,6 +27,10 @@ namespace StartupWiring {
 // `workspace`, the cloud push to the sync.
 void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
                        AppWorkspaceActions& workspaceActions, AppHostServices& hostServices);
+// Runs the main workspace's first-frame stage: its monitors, polls and the update check.
+void wireMainWorkspaceAfterFirstFrame(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+                                      MediaStore& media, AppWorkspaceActions& workspaceActions,
+                                      AppHostServices& hostServices);
 
 // The sub-project list is read from disk only when the install is there (the layout's
 // application and projects folders exist).

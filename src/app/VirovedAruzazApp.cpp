@@ -1,5 +1,6 @@
 #include "app/VirovedAruzazApp.h"
 
+#include "app/AfterFirstFrame.h"
 #include "app/LaunchTask.h"
 #include "app/MainWindow.h"
 #include "app/ScenePhaseHandler.h"
@@ -110,13 +111,19 @@ MainWindow& VirovedAruzazApp::showMainWindow()
         handlers.openSettings = [this] { openSettings(); };
         handlers.requestQuit = [this] { return m_requestQuit && m_requestQuit(); };
         m_window = std::make_unique<MainWindow>(workspace(), agent(), registry(), account(), std::move(handlers));
-        connect(m_window.get(), &MainWindow::rootShown, this,
-                [this] { LaunchTask::run(agent(), registry(), m_hostServices); });
-        connect(m_window.get(), &MainWindow::mainWorkspaceShown, this,
-                [this] {
-                    StartupWiring::wireMainWorkspace(workspace(), agent(), registry(), media(), m_workspaceActions,
-                                                     m_hostServices);
-                });
+        connect(m_window.get(), &MainWindow::rootShown, this, [this] {
+            LaunchTask::run(agent(), registry(), m_hostServices);
+            AfterFirstFrame::run(m_window.get(),
+                                 [this] { LaunchTask::runAfterFirstFrame(agent(), registry(), m_hostServices); });
+        });
+        connect(m_window.get(), &MainWindow::mainWorkspaceShown, this, [this] {
+            StartupWiring::wireMainWorkspace(workspace(), agent(), registry(), media(), m_workspaceActions,
+                                             m_hostServices);
+            AfterFirstFrame::run(m_window->rootView(), [this] {
+                StartupWiring::wireMainWorkspaceAfterFirstFrame(workspace(), agent(), registry(), media(),
+                                                                m_workspaceActions, m_hostServices);
+            });
+        });
     }
     m_window->show();
     return *m_window;

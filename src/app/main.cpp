@@ -9,10 +9,12 @@
 #include "services/account/AppBuildInfo.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/foundation/SecretRedactor.h"
+#include "theme/ExtensionIconStyle.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QStyle>
 #include <cstdio>
 
 namespace {
@@ -81,6 +83,9 @@ int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FirstFrameReport::installIfAsked();
+    // Before the first widget: the menu bar asks the style for its extension arrow. Over
+    // the style Qt chose, so that a style the user asked for (-style) stays.
+    QApplication::setStyle(new ExtensionIconStyle(QApplication::style()->name()));
     // Every log line and published text is masked: the masking rules compile on the pool
     // while the window is built, instead of on the main thread at the first line.
     (void)WorkPool::run([] { SecretRedactor::prepare(); });

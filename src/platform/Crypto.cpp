@@ -1,9 +1,6 @@
 #include "platform/Crypto.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include "platform/CryptoLibrary.h"
 
 #include <memory>
 #include <stdexcept>
@@ -12,8 +9,17 @@ namespace Crypto {
 
 namespace {
 
+// Every operation needs the library; without it nothing may look sealed or random.
+const CryptoLibrary& ssl()
+{
+    const CryptoLibrary* library = CryptoLibrary::get();
+    if (!library)
+        throw std::runtime_error(("OpenSSL is not available: " + CryptoLibrary::loadError()).toStdString());
+    return *library;
+}
+
 struct ContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { ssl().cipher_ctx_free(context); }
 };
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
@@ -34,21 +40,21 @@ QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
     if (key.size() != kKeySize)
         return {};
     const QByteArray nonce = randomBytes(kNonceSize);
-    Context context(EVP_CIPHER_CTX_new());
+    Context context(ssl().cipher_ctx_new());
     QByteArray ciphertext(plaintext.size(), Qt::Uninitialized);
     QByteArray tag(kTagSize, Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
     const bool sealed =
         context
-        && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
-        && EVP_EncryptUpdate(context.get(), bytes(ciphertext), &written, bytes(plaintext),
+        && ssl().encrypt_init(context.get(), ssl().aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && ssl().cipher_ctx_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && ssl().encrypt_init(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
+        && ssl().encrypt_update(context.get(), bytes(ciphertext), &written, bytes(plaintext),
                              int(plaintext.size()))
                == 1
-        && EVP_EncryptFinal_ex(context.get(), bytes(ciphertext) + written, &finalWritten) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(tag)) == 1;
+        && ssl().encrypt_final(context.get(), bytes(ciphertext) + written, &finalWritten) == 1
+        && ssl().cipher_ctx_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(tag)) == 1;
     // Only an exhausted or broken OpenSSL gets here: failing loudly beats handing back
     // something that looks like a sealed box.
     if (!sealed)
@@ -65,21 +71,21 @@ std::optional<QByteArray> open(const QByteArray& combined, const QByteArray& key
     const QByteArray ciphertext = combined.mid(kNonceSize, combined.size() - kNonceSize - kTagSize);
     QByteArray tag = combined.right(kTagSize);
 
-    Context context(EVP_CIPHER_CTX_new());
+    Context context(ssl().cipher_ctx_new());
     QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
     const bool opened =
         context
-        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
-        && EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, bytes(ciphertext),
+        && ssl().decrypt_init(context.get(), ssl().aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && ssl().cipher_ctx_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && ssl().decrypt_init(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
+        && ssl().decrypt_update(context.get(), bytes(plaintext), &written, bytes(ciphertext),
                              int(ciphertext.size()))
                == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1
+        && ssl().cipher_ctx_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1
         // The tag is checked here: any changed byte, or the wrong key, fails.
-        && EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) == 1;
+        && ssl().decrypt_final(context.get(), bytes(plaintext) + written, &finalWritten) == 1;
     if (!opened)
         return std::nullopt;
     plaintext.resize(written + finalWritten);
@@ -90,7 +96,7 @@ QByteArray sha256(const QByteArray& data)
 {
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), bytes(digest), &length, EVP_sha256(),
+    if (ssl().digest(data.constData(), size_t(data.size()), bytes(digest), &length, ssl().sha256(),
                    nullptr)
         != 1)
         throw std::runtime_error("SHA-256 failed");
@@ -102,7 +108,8 @@ QByteArray hmacSha256(const QByteArray& data, const QByteArray& key)
 {
     QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(mac), &length))
+    if (!ssl().hmac(ssl().sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(mac),
+                    &length))
         throw std::runtime_error("HMAC-SHA256 failed");
     mac.resize(int(length));
     return mac;
@@ -110,7 +117,7 @@ QByteArray hmacSha256(const QByteArray& data, const QByteArray& key)
 
 bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
 {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() && ssl().constant_time_compare(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 QByteArray randomBytes(int count)
@@ -119,7 +126,7 @@ QByteArray randomBytes(int count)
         return {};
     QByteArray data(count, Qt::Uninitialized);
     // Keys and nonces come from here: a failing generator must never yield zeros.
-    if (RAND_bytes(bytes(data), count) != 1)
+    if (ssl().rand_bytes(bytes(data), count) != 1)
         throw std::runtime_error("the random number generator failed");
     return data;
 }

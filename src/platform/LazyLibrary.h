@@ -29,3 +29,27 @@ private:
     QLibrary m_library;
     QString m_error;
 };
+
+// A library's table of entry points, filled once: `resolveAll(library, api)` resolves
+// them into `api` after the library opened, true when all were found. Without the table,
+// error() says why. Made in a function's static, it is filled by whichever thread asks
+// first and only once.
+template <typename Api>
+class LazyApi {
+public:
+    template <typename ResolveAll>
+    LazyApi(LazyLibrary& library, ResolveAll resolveAll)
+    {
+        m_ok = library.open() && resolveAll(library, m_api);
+        if (!m_ok)
+            m_error = library.error();
+    }
+
+    const Api* get() const { return m_ok ? &m_api : nullptr; }
+    QString error() const { return m_error; }
+
+private:
+    Api m_api{};
+    bool m_ok = false;
+    QString m_error;
+};

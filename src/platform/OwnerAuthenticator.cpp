@@ -1,6 +1,7 @@
 #include "platform/OwnerAuthenticator.h"
 
 #include "platform/Dialogs.h"
+#include "platform/PamLibrary.h"
 #include "platform/RunBlocking.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 #include <pwd.h>
-#include <security/pam_appl.h>
 #include <unistd.h>
 
 namespace {
@@ -108,15 +108,19 @@ bool PamOwnerAuthenticator::checkPassword(const QString& service, const QString&
 {
     if (user.isEmpty() || password.isEmpty())
         return false;
+    // Without PAM nobody can be proved the owner.
+    const PamLibrary* pam = PamLibrary::get();
+    if (!pam)
+        return false;
     QByteArray secret = password.toUtf8();
     const pam_conv conversation{ownerConversation, &secret};
     pam_handle_t* handle = nullptr;
-    int status = pam_start(service.toUtf8().constData(), user.toUtf8().constData(), &conversation, &handle);
+    int status = pam->start(service.toUtf8().constData(), user.toUtf8().constData(), &conversation, &handle);
     if (status == PAM_SUCCESS)
-        status = pam_authenticate(handle, PAM_SILENT);
+        status = pam->authenticate(handle, PAM_SILENT);
     // Only the password is asked: an expired account or one that may not log in still
     // proves who sits at the screen, which is all a reveal needs.
-    pam_end(handle, status);
+    pam->end(handle, status);
     wipe(secret);
     return status == PAM_SUCCESS;
 }

@@ -74,15 +74,18 @@ struct UserDefaults::Store {
     bool writePendingLocked()
     {
         QString path;
-        QByteArray bytes;
+        QJsonObject snapshot;
         {
             std::lock_guard lock(mutex);
             if (!dirty)
                 return true;
             path = filePath;
-            bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+            // A shared copy: the text is made outside the lock, which the main thread's
+            // every read of a setting takes (it waited on a worker writing the file).
+            snapshot = values;
             dirty = false;
         }
+        const QByteArray bytes = QJsonDocument(snapshot).toJson(QJsonDocument::Indented);
         QString error;
         const bool written = JsonFile::write(path, bytes, JsonFile::Mode::Private, &error);
         std::lock_guard lock(mutex);

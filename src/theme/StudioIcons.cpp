@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+#include <memory>
 
 // The resources live in a static library: register them before the first lookup, as
 // nothing else references them and the linker would otherwise drop them.
@@ -24,6 +26,18 @@ namespace {
 QString resourcePath(const QString& name)
 {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+
+// The same symbol is drawn in several colours and sizes as the window is built (a row's
+// icon, its selected look, a button's): each file is parsed once. The bundled symbols
+// are a fixed, small set. Main thread, as every pixmap.
+QSvgRenderer& parsedSymbol(const QString& name)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> parsed;
+    std::shared_ptr<QSvgRenderer>& renderer = parsed[name];
+    if (!renderer)
+        renderer = std::make_shared<QSvgRenderer>(resourcePath(name));
+    return *renderer;
 }
 
 } // namespace
@@ -58,7 +72,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
         result.setDevicePixelRatio(ratio);
         return result;
     }
-    QSvgRenderer renderer(resourcePath(name));
+    QSvgRenderer& renderer = parsedSymbol(name);
     if (renderer.isValid()) {
         QPainter painter(&result);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -1,7 +1,8 @@
 # Fails when the program maps at start-up a library it loads only on first use: the web
 # engine comes with the browser's library, Qt Multimedia and Qt Pdf with the media
-# library, never with the executable. Reads the libraries the dynamic loader maps for the
-# program, its own and theirs (ldd), without running it.
+# library, never with the executable; libcurl, libcrypto and PAM are opened by the
+# platform on their first use, and Qt Network is not used at all. Reads the libraries the
+# dynamic loader maps for the program, its own and theirs (ldd), without running it.
 #
 #   cmake -DPROGRAM=<duzive> -DMODULE=<duzive-browser.so> -DMEDIA_MODULE=<duzive-media.so>
 #         -P CheckStartupLibraries.cmake
@@ -23,6 +24,9 @@ if(program MATCHES "libQt6WebEngine[A-Za-z]*\\.so")
 endif()
 if(program MATCHES "libQt6(Multimedia|Pdf)[A-Za-z]*\\.so")
   message(FATAL_ERROR "${PROGRAM} maps Qt Multimedia or Qt Pdf at start-up:\n${program}")
+endif()
+if(program MATCHES "lib(curl|crypto|ssl|pam|Qt6Network)\\.so")
+  message(FATAL_ERROR "${PROGRAM} maps libcurl, OpenSSL, PAM or Qt Network at start-up:\n${program}")
 endif()
 # The check means something only while the browser's library does bring the web engine.
 mapped_libraries("${MODULE}" module)

@@ -47,9 +47,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
         {Stage::beforeWindows,
          {"widget dialogs", "remote-work question", "install layout", "desktop wake", "remote-task polling"}},
         {Stage::engineCreated, {"engine hooks"}},
-        {Stage::rootShown,
-         {"model registry", "chat sync", "engine for the shutdown", "pairing-code rotation", "companion bridge", "live-screen timer",
-          "model availability"}},
+        {Stage::rootShown, {"model registry", "chat sync", "engine for the shutdown"}},
         {Stage::mainWorkspaceShown,
          {"model registry",
           "chat sync",
@@ -60,14 +58,12 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
           "chats outside the workspace pruned",
           "sub-project list",
           "known projects",
-          "crash leftovers",
           "chats panel",
           "restart resume",
           "chat restored",
           "project registry refresh",
           "background pull",
           "file-mutated hook",
-          "memory-stability monitor",
           "open-project hook",
           "media hook",
           "browser hook",
@@ -76,12 +72,12 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
           "repositories hook",
           "distribution notifications",
           "restart notifications",
-          "update check",
-          "wake poll",
-          "GPU idle loop",
-          "CPU throttle monitor",
           "workspace hooks",
           "end-to-end prompt"}},
+        {Stage::rootFirstFrame, {"pairing-code rotation", "companion bridge", "live-screen timer", "model availability"}},
+        {Stage::mainWorkspaceFirstFrame,
+         {"crash leftovers", "memory-stability monitor", "update check", "wake poll", "GPU idle loop",
+          "CPU throttle monitor"}},
     };
     for (const auto& [stage, names] : stages)
         EXPECT_EQ(lifecycleStartsOf(stage), names) << "stage " << static_cast<int>(stage);
@@ -126,20 +122,24 @@ TEST_F(ServiceLifecycleRunTest, WhatTheStagesStartTheShutdownStops)
     context.hostServices = &host;
 
     ServiceLifecycle::start(Stage::rootShown, context);
-    // The root alone binds the engine and starts pairing and the live screen, not the
-    // workspace's monitors.
+    // The root alone binds the engine; pairing and the live screen wait for its first
+    // frame, and the workspace's monitors for the workspace.
     EXPECT_EQ(agent.registry(), &registry);
     EXPECT_EQ(DuziveProcessManager::shared().agent(), &agent);
     EXPECT_TRUE(ChatSessionServerSync::shared().isPollingRemoteTasks());
+    EXPECT_FALSE(PairingCodeManager::shared().isRotating());
+    EXPECT_FALSE(LiveScreenPublisher::shared().isPolling());
+    ServiceLifecycle::start(Stage::rootFirstFrame, context);
     EXPECT_TRUE(PairingCodeManager::shared().isRotating());
     EXPECT_TRUE(LiveScreenPublisher::shared().isPolling());
     EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling());
 
     ServiceLifecycle::start(Stage::mainWorkspaceShown, context);
+    EXPECT_TRUE(static_cast<bool>(workspace.onProjectOpened));
+    ServiceLifecycle::start(Stage::mainWorkspaceFirstFrame, context);
     EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling()) << "waking from the phone is off by default";
     DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
     EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());
-    EXPECT_TRUE(static_cast<bool>(workspace.onProjectOpened));
 
     // The chat open at the quit is saved by the shutdown and on disk when it returns.
     agent.sessions().ensureChatSession(std::nullopt);
