@@ -46,6 +46,7 @@ public:
     void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value) { m_live.setLiveActivityFeed(value); }
     void setHyperMissionLog(const QStringList& value) { m_live.setHyperMissionLog(value); }
     void appendMessage(const ChatMessage& message) { m_live.appendMessage(message); }
+    void prependMessages(const QList<ChatMessage>& older) { m_live.prependMessages(older); }
     void appendProgressMessage(const ChatMessage& message) { m_live.appendProgressMessage(message); }
     bool replaceMessageText(const QUuid& id, const QString& text) { return m_live.replaceMessageText(id, text); }
     bool removeMessage(const QUuid& id) { return m_live.removeMessage(id); }

@@ -16,6 +16,7 @@ REACHABLE(running, l.setIsRunning(true))
 REACHABLE(connectionLine, l.setConnectionLine(QString()))
 REACHABLE(messages, l.setMessages(QList<ChatMessage>()))
 REACHABLE(appendRow, l.appendMessage(ChatMessage()))
+REACHABLE(prependRows, l.prependMessages(QList<ChatMessage>()))
 REACHABLE(appendProgressRow, l.appendProgressMessage(ChatMessage()))
 REACHABLE(removeRow, l.removeMessage(QUuid()))
 REACHABLE(queuedPrompt, l.setQueuedPrompt(QString()))
@@ -42,7 +43,7 @@ REACHABLE(readers, (l.statusLine(), l.messages(), l.jobs()))
 TEST(LiveStateWriters, OnlyTheOwnersReachTheMutators)
 {
     static_assert(!statusLine<LiveState> && !running<LiveState> && !connectionLine<LiveState>);
-    static_assert(!messages<LiveState> && !appendRow<LiveState> && !appendProgressRow<LiveState>
+    static_assert(!messages<LiveState> && !appendRow<LiveState> && !prependRows<LiveState> && !appendProgressRow<LiveState>
                   && !removeRow<LiveState>);
     static_assert(!queuedPrompt<LiveState> && !lastUserPrompt<LiveState> && !stagedAttachments<LiveState>);
     static_assert(!session<LiveState> && !chatProject<LiveState> && !planChoice<LiveState>);
@@ -54,7 +55,7 @@ TEST(LiveStateWriters, OnlyTheOwnersReachTheMutators)
     // The same calls compile where they are open (the tests' seed), so each check above
     // fails for want of access, not for a mistyped call.
     static_assert(statusLine<LiveStateSeed> && running<LiveStateSeed> && connectionLine<LiveStateSeed>);
-    static_assert(messages<LiveStateSeed> && appendRow<LiveStateSeed> && appendProgressRow<LiveStateSeed>
+    static_assert(messages<LiveStateSeed> && appendRow<LiveStateSeed> && prependRows<LiveStateSeed> && appendProgressRow<LiveStateSeed>
                   && removeRow<LiveStateSeed>);
     static_assert(queuedPrompt<LiveStateSeed> && lastUserPrompt<LiveStateSeed> && stagedAttachments<LiveStateSeed>);
     static_assert(session<LiveStateSeed> && chatProject<LiveStateSeed> && planChoice<LiveStateSeed>);

@@ -119,6 +119,14 @@ QList<LiveSink> liveSinks()
              LiveStateSeed(l).setMessages({oldest, older, newest, added});
          },
          [](const LiveState& l) { return textOf(l.messages()); }},
+        {"chat rows handed in at the front", [message](LiveState& l, const QString& t) {
+             ChatMessage older = message;
+             older.text = t;
+             older.canvasContent = t;
+             LiveStateSeed(l).appendMessage(message);
+             LiveStateSeed(l).prependMessages({older});
+         },
+         [](const LiveState& l) { return textOf(l.messages()); }},
         {"terminal log", [](LiveState& l, const QString& t) { LiveStateSeed(l).appendTerminalText(t + u'\n'); }, [](const LiveState& l) { return l.terminalLog(); }},
     };
 }

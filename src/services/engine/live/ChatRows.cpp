@@ -14,6 +14,11 @@ void ChatRows::appendMessage(const ChatMessage& message)
     m_live.appendMessage(message);
 }
 
+void ChatRows::prependMessages(const QList<ChatMessage>& older)
+{
+    m_live.prependMessages(older);
+}
+
 void ChatRows::appendProgressMessage(const ChatMessage& message)
 {
     m_live.appendProgressMessage(message);

@@ -19,6 +19,8 @@ public:
     void setMessages(const QList<ChatMessage>& messages);
     // A row at the end.
     void appendMessage(const ChatMessage& message);
+    // Older rows in front of the others, in their order (a long chat's restore).
+    void prependMessages(const QList<ChatMessage>& older);
     // A progress row at the end, or a repeat counted on one of the newest progress rows.
     void appendProgressMessage(const ChatMessage& message);
     // The text of row `id`; false when no row has it.

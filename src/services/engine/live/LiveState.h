@@ -183,6 +183,8 @@ private:
     // ---- in-place changes: each costs what it adds, not what the list holds ----
     // A chat row at the end.
     void appendMessage(const ChatMessage& message);
+    // Older chat rows in front of the others, in their order.
+    void prependMessages(const QList<ChatMessage>& older);
     // A progress row at the end, or, when it repeats one of the newest progress rows, that
     // row with its count raised; past 200 rows the oldest progress rows go until 180
     // remain (the user's and the assistant's rows belong to the session and stay).

@@ -508,19 +508,13 @@ QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
         }
         LaunchBacklog& backlog = *m_state.launchBacklog;
         const qsizetype take = std::min(kLaunchSlice, backlog.remaining);
-        // Made at its full size at once: growing a list of thousands of messages moves
-        // them all again at each step.
-        const QList<ChatMessage>& shown = m_parts.live.messages();
-        QList<ChatMessage> next;
-        next.reserve(take + shown.size());
-        next.append(backlog.read.sliced(backlog.remaining - take, take));
-        next.append(shown);
+        const QList<ChatMessage> slice = backlog.read.sliced(backlog.remaining - take, take);
         backlog.remaining -= take;
-        backlog.front = next.first().id;
+        backlog.front = slice.first().id;
         // Emptied before the last slice is published: a save it sets off sees the chat whole.
         if (backlog.remaining == 0)
             m_state.launchBacklog.reset();
-        m_parts.rows.setMessages(next);
+        m_parts.rows.prependMessages(slice);
     }
 }
 
