@@ -32,8 +32,25 @@ void LineClampedLabel::setText(const QString& text)
     m_text = text;
     m_lines.clear();
     setAccessibleName(m_text);
-    updateGeometry();
+    geometryMayChange();
     update();
+}
+
+void LineClampedLabel::setHeightHeld(bool held)
+{
+    if (held == isHeightHeld())
+        return;
+    m_heldLines = held ? shownLineCount(width()) : -1;
+    updateGeometry();
+}
+
+void LineClampedLabel::geometryMayChange()
+{
+    // A held label's hints are its held lines at a fixed natural width: a new text that
+    // fits in them changes nothing the layout reads.
+    if (isHeightHeld() && !isHidden() && shownLineCount(width()) <= m_heldLines)
+        return;
+    updateGeometry();
 }
 
 void LineClampedLabel::setColor(const QColor& color)
@@ -87,16 +104,26 @@ QStringList LineClampedLabel::layoutLines(int width) const
     return lines;
 }
 
+int LineClampedLabel::shownLineCount(int width) const
+{
+    return int(qMax<qsizetype>(1, displayedLines(width).size()));
+}
+
 int LineClampedLabel::heightForWidth(int width) const
 {
-    const int count = qMax<qsizetype>(1, displayedLines(width).size());
+    int count = shownLineCount(width);
+    if (isHeightHeld()) {
+        m_heldLines = qMax(m_heldLines, count);
+        count = m_heldLines;
+    }
     return count * QFontMetrics(font()).lineSpacing();
 }
 
 QSize LineClampedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int natural = qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
+    const int natural = isHeightHeld() ? kClampedLabelWidthHint
+                                       : qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
     return {natural, heightForWidth(natural)};
 }
 
