@@ -29,10 +29,11 @@ void LineClampedLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    const int linesBefore = hasFixedWidthHint() && isPlaced() ? shownLineCount(width()) : -1;
     m_text = text;
     m_lines.clear();
     setAccessibleName(m_text);
-    geometryMayChange();
+    geometryMayChange(linesBefore);
     update();
 }
 
@@ -44,12 +45,24 @@ void LineClampedLabel::setHeightHeld(bool held)
     updateGeometry();
 }
 
-void LineClampedLabel::geometryMayChange()
+void LineClampedLabel::setWidthFromLayout(bool fromLayout)
 {
-    // A held label's hints are its held lines at a fixed natural width: a new text that
-    // fits in them changes nothing the layout reads.
-    if (isHeightHeld() && !isHidden() && shownLineCount(width()) <= m_heldLines)
+    if (fromLayout == m_widthFromLayout)
         return;
+    m_widthFromLayout = fromLayout;
+    updateGeometry();
+}
+
+void LineClampedLabel::geometryMayChange(int linesBefore)
+{
+    // With a fixed natural width the hints are the lines at the width the label has (a
+    // held label's: the most it held): a new text that keeps them changes nothing the
+    // layout reads.
+    if (hasFixedWidthHint() && isPlaced()) {
+        const int lines = shownLineCount(width());
+        if (isHeightHeld() ? lines <= m_heldLines : lines == linesBefore)
+            return;
+    }
     updateGeometry();
 }
 
@@ -122,8 +135,9 @@ int LineClampedLabel::heightForWidth(int width) const
 QSize LineClampedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int natural = isHeightHeld() ? kClampedLabelWidthHint
-                                       : qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
+    const int natural = hasFixedWidthHint()
+                            ? kClampedLabelWidthHint
+                            : qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
     return {natural, heightForWidth(natural)};
 }
 
