@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuSpinningDots.h"
+#include "views/agent/TimelineTraceRows.h"
 #include "views/common/HeightCachedLabel.h"
 #include "views/common/SelectableTextView.h"
 #include "views/common/LineClampedLabel.h"
@@ -26,7 +27,6 @@ namespace Model = DeepReasoningTimelineViewModel;
 
 constexpr int kTimelineSmallIcon = 10;  // caption-2 symbols
 constexpr int kTimelineCaptionIcon = 11; // caption symbols
-constexpr int kTimelineTinyChevron = 8;
 constexpr int kTimelineHeaderFoldMs = 200;
 constexpr int kTimelineRowFoldMs = 150;
 constexpr int kTimelineResearchFoldMs = 250;
@@ -151,16 +151,15 @@ void DeepReasoningTimelineView::toggleExpanded()
 
 void DeepReasoningTimelineView::toggleEvent(const QUuid& id)
 {
-    const auto row = m_rows.constFind(id);
-    if (row == m_rows.constEnd() || !row->details)
+    if (!m_traceRowsView || !m_traceRowsView->rowHasDetails(id))
         return;
     if (m_expandedEventIDs.remove(id)) {
-        applyRow(id);
+        m_traceRowsView->setUnfolded(id, false);
         return;
     }
     m_expandedEventIDs.insert(id);
-    applyRow(id);
-    revealAnimated(row->details, kTimelineRowFoldMs);
+    if (QWidget* details = m_traceRowsView->setUnfolded(id, true))
+        revealAnimated(details, kTimelineRowFoldMs);
 }
 
 void DeepReasoningTimelineView::toggleResearch()
@@ -177,19 +176,14 @@ void DeepReasoningTimelineView::toggleResearch()
         m_researchText->hide();
 }
 
-QAbstractButton* DeepReasoningTimelineView::rowButton(const QUuid& id) const
+QList<QUuid> DeepReasoningTimelineView::rowIDs() const
 {
-    return m_rows.value(id).button;
-}
-
-QLabel* DeepReasoningTimelineView::rowLabel(const QUuid& id) const
-{
-    return m_rows.value(id).label;
+    return m_traceRowsView ? m_traceRowsView->rowIDs() : QList<QUuid>();
 }
 
 QWidget* DeepReasoningTimelineView::rowDetails(const QUuid& id) const
 {
-    return m_rows.value(id).details;
+    return m_traceRowsView ? m_traceRowsView->rowDetails(id) : nullptr;
 }
 
 void DeepReasoningTimelineView::revealAnimated(QWidget* widget, int durationMs)
@@ -294,14 +288,12 @@ void DeepReasoningTimelineView::rebuildBody()
         delete m_traceList;
         m_traceList = nullptr;
         m_traceRows = nullptr;
+        m_traceRowsView = nullptr;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
         m_nowBadgeRow = nullptr;
         m_nowBadges = nullptr;
         m_nowEvent.reset();
-        m_rows.clear();
-        m_rowOrder.clear();
-        m_traceRowWidgets.clear();
     }
 
     if (shown.traceList || !shown.placeholder) {
@@ -414,18 +406,15 @@ void DeepReasoningTimelineView::showInNowCard(const AgentTraceEvent& event)
     m_nowEvent = event;
 }
 
-bool DeepReasoningTimelineView::isFocused(const AgentTraceEvent& event) const
-{
-    return m_inputs.isRunning && m_derived.focus && m_derived.focus->id == event.id;
-}
-
 QWidget* DeepReasoningTimelineView::syncTraceList()
 {
     if (!m_traceList) {
         m_traceList = new QWidget(m_body);
         m_traceRows = new QVBoxLayout(m_traceList);
         m_traceRows->setContentsMargins(0, 0, 0, 0);
-        m_traceRows->setSpacing(6);
+        m_traceRows->setSpacing(TimelineTraceRows::rowSpacing);
+        m_traceRowsView = new TimelineTraceRows(m_traceList);
+        connect(m_traceRowsView, &TimelineTraceRows::rowClicked, this, &DeepReasoningTimelineView::toggleEvent);
     }
     // The "Now" card stays while there is a focus, showing the focus of the moment.
     if (!m_derived.focus) {
@@ -436,12 +425,6 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         m_nowBadges = nullptr;
         m_nowEvent.reset();
     }
-
-    QHash<QUuid, TraceRow> previous = std::move(m_rows);
-    const QList<QWidget*> previousWidgets = std::move(m_traceRowWidgets);
-    m_rows.clear();
-    m_rowOrder.clear();
-    m_traceRowWidgets.clear();
     QList<QWidget*> order;
     if (m_derived.focus) {
         if (!m_nowCard)
@@ -450,33 +433,15 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
             showInNowCard(*m_derived.focus);
         order.append(m_nowCard);
     }
-    for (const AgentTraceEvent& event : m_derived.rows) {
-        const auto kept = previous.constFind(event.id);
-        QWidget* row = nullptr;
-        if (kept != previous.cend() && kept->event == event) {
-            // The focus moving on only recolours the row it leaves or reaches.
-            TraceRow parts = *kept;
-            if (parts.focused != isFocused(event)) {
-                parts.focused = isFocused(event);
-                StudioStyle::setForeground(parts.label,
-                                           parts.focused ? StudioTheme::primaryText() : StudioTheme::secondaryText());
-            }
-            row = parts.widget;
-            m_rows.insert(event.id, parts);
-            m_rowOrder.append(event.id);
-            previous.erase(kept);
-        } else {
-            row = makeTraceRow(event, m_traceList);
-        }
-        m_traceRowWidgets.append(row);
-        order.append(row);
-    }
-    // Rows of events that left the last 24, or changed, go (and leave the layout).
-    const QSet<QWidget*> kept(m_traceRowWidgets.cbegin(), m_traceRowWidgets.cend());
-    for (QWidget* widget : previousWidgets) {
-        if (!kept.contains(widget))
-            delete widget;
-    }
+    order.append(m_traceRowsView);
+
+    // The focused row reads in the primary style while running; what the user unfolded
+    // stays unfolded when its row is made again.
+    const std::optional<QUuid> focused
+        = m_inputs.isRunning && m_derived.focus ? std::optional<QUuid>(m_derived.focus->id) : std::nullopt;
+    m_traceRowsView->setRows(m_derived.rows, focused);
+    for (const QUuid& id : std::as_const(m_expandedEventIDs))
+        m_traceRowsView->setUnfolded(id, true);
     placeInOrder(m_traceRows, order);
     return m_traceList;
 }
@@ -505,99 +470,6 @@ void DeepReasoningTimelineView::placeInOrder(QVBoxLayout* column, const QList<QW
         if (widget->isHidden())
             widget->show();
     }
-}
-
-QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    line->addWidget(timelineTopSymbol(icon(event.kind), Model::color(event.kind), kTimelineSmallIcon, 2, 14, row), 0,
-                    Qt::AlignTop);
-
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(2);
-    auto* button = new PlainButton(row);
-    auto* label = new QHBoxLayout(button);
-    label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(6);
-    const bool focused = isFocused(event);
-    TraceRow parts;
-    parts.widget = row;
-    parts.event = event;
-    parts.focused = focused;
-    parts.button = button;
-    parts.label = timelineText(Model::derozuLabel(event), StudioFonts::caption(),
-                               focused ? StudioTheme::primaryText() : StudioTheme::secondaryText(), button);
-    parts.label->setWordWrap(true);
-    parts.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The label takes the row's width so that it wraps only where the row ends; the
-    // badges and chevron follow at the trailing edge.
-    label->addWidget(parts.label, 1, Qt::AlignVCenter);
-    addTimelineBadges(label, event, button);
-    const bool detailed = Model::hasDetails(event);
-    if (detailed) {
-        parts.chevron = timelineSymbol(QStringLiteral("chevron.down"), StudioTheme::tertiaryText(),
-                                       kTimelineTinyChevron, button);
-        label->addWidget(parts.chevron, 0, Qt::AlignVCenter);
-    }
-    stack->addWidget(button);
-
-    if (detailed) {
-        // The texts of the details are made when the row first unfolds: most rows of a
-        // run are never unfolded.
-        parts.details = new QWidget(row);
-        auto* details = new QVBoxLayout(parts.details);
-        details->setContentsMargins(0, 0, 0, 0);
-        details->setSpacing(2);
-        stack->addWidget(parts.details);
-        const QUuid id = event.id;
-        connect(button, &QAbstractButton::clicked, this, [this, id] { toggleEvent(id); });
-    }
-    line->addLayout(stack, 1);
-
-    m_rows.insert(event.id, parts);
-    m_rowOrder.append(event.id);
-    applyRow(event.id);
-    return row;
-}
-
-void DeepReasoningTimelineView::fillDetails(const TraceRow& row)
-{
-    auto* details = static_cast<QVBoxLayout*>(row.details->layout());
-    if (details->count() > 0)
-        return;
-    const AgentTraceEvent& event = row.event;
-    if (event.detail && !event.detail->isEmpty()) {
-        auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, row.details);
-        text->setFont(StudioFonts::caption2());
-        text->setTextColor(StudioTheme::tertiaryText());
-        text->setContent(*event.detail);
-        details->addWidget(text);
-    }
-    if (event.path && !event.path->isEmpty()) {
-        const QFont mono = StudioFonts::monospaced(10);
-        auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, QFontMetrics(mono).lineSpacing() * 3,
-                                            row.details);
-        text->setFont(mono);
-        text->setTextColor(StudioTheme::secondaryText());
-        text->setContent(*event.path);
-        details->addWidget(text);
-    }
-}
-
-void DeepReasoningTimelineView::applyRow(const QUuid& id)
-{
-    const TraceRow row = m_rows.value(id);
-    if (!row.details)
-        return;
-    const bool unfolded = m_expandedEventIDs.contains(id);
-    if (unfolded)
-        fillDetails(row);
-    row.chevron->setPixmap(StudioIcons::pixmap(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                               StudioTheme::tertiaryText(), kTimelineTinyChevron));
-    row.details->setVisible(unfolded);
 }
 
 QWidget* DeepReasoningTimelineView::makeNextRow(QWidget* parent)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class LineClampedLabel;
+class TimelineTraceRows;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
@@ -61,10 +62,10 @@ public:
     QLabel* placeholderLabel() const { return m_placeholder; }
     QWidget* nowCard() const { return m_nowCard; }
     QLabel* nowLabel() const { return m_nowLabel; }
-    // The trace rows in drawing order, keyed by event id.
-    QList<QUuid> rowIDs() const { return m_rowOrder; }
-    QAbstractButton* rowButton(const QUuid& id) const;
-    QLabel* rowLabel(const QUuid& id) const;
+    // The trace rows in drawing order, keyed by event id, painted by one widget.
+    QList<QUuid> rowIDs() const;
+    TimelineTraceRows* traceRows() const { return m_traceRowsView; }
+    // A row's details once it was unfolded; null before and for a row without any.
     QWidget* rowDetails(const QUuid& id) const;
     QLabel* nextStepLabel() const { return m_nextStep; }
     QList<QLabel*> todoMarks() const { return m_todoMarks; }
@@ -77,18 +78,6 @@ public:
     static void revealAnimated(QWidget* widget, int durationMs);
 
 private:
-    struct TraceRow {
-        QAbstractButton* button = nullptr;
-        QLabel* label = nullptr;
-        QLabel* chevron = nullptr;
-        QWidget* details = nullptr;
-        // What the row was made from: a row whose event is unchanged is kept (a change of
-        // focus recolours it).
-        QWidget* widget = nullptr;
-        AgentTraceEvent event;
-        bool focused = false;
-    };
-
     void buildHeader(QVBoxLayout* column);
     // Brings the body's sections up to the inputs, keeping those that stay.
     void rebuildBody();
@@ -97,16 +86,10 @@ private:
     static void placeInOrder(QVBoxLayout* column, const QList<QWidget*>& order);
     QWidget* makeExploredRow(QWidget* parent);
     void applyHeader();
-    void applyRow(const QUuid& id);
-    // Makes the texts of a row's details, once.
-    void fillDetails(const TraceRow& row);
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
     void showInNowCard(const AgentTraceEvent& event);
-    QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);
-    // The trace list for the derived rows: the rows of unchanged events are kept, so a
-    // step that adds an event builds one row.
+    // The trace list for the derived rows: the "Now" card and the painted rows.
     QWidget* syncTraceList();
-    bool isFocused(const AgentTraceEvent& event) const;
     QWidget* makeNextRow(QWidget* parent);
     QWidget* makeTodoBlock(QWidget* parent);
     QWidget* makeResearchBlock(QWidget* parent);
@@ -134,9 +117,7 @@ private:
     std::optional<AgentTraceEvent> m_nowEvent; // the event the "Now" card shows
     QWidget* m_traceList = nullptr;
     QVBoxLayout* m_traceRows = nullptr;
-    QHash<QUuid, TraceRow> m_rows;
-    QList<QWidget*> m_traceRowWidgets; // every row of the list, in order
-    QList<QUuid> m_rowOrder;
+    TimelineTraceRows* m_traceRowsView = nullptr;
     QWidget* m_nextRow = nullptr;
     QLabel* m_nextStep = nullptr;
     QWidget* m_todoBlock = nullptr;

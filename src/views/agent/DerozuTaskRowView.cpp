@@ -141,6 +141,9 @@ DerozuTaskRowView::DerozuTaskRowView(DerozuActiveTask task, bool compact, std::f
 
     if (!compact) {
         m_subStatusLine = new LineClampedLabel(Rules::subStatusLine(m_task), 2, this);
+        // The line under the title changes at every step of a run; the column gives it
+        // its width, so only a change of its line count lays the row out again.
+        m_subStatusLine->setWidthFromLayout(true);
         QFont italic = StudioFonts::caption();
         italic.setItalic(true);
         m_subStatusLine->setFont(italic);

@@ -86,8 +86,12 @@ bool PlansThoughtsList::hasHeightForWidth() const
 
 int PlansThoughtsList::heightForWidth(int width) const
 {
+    // The cards are measured at the width the column gets: the viewport's, beside the
+    // scroll bar once the list scrolls. Asked at the list's own width, every card in view
+    // was measured a second time at a width it never gets.
     const QMargins margins = contentsMargins();
-    const int inner = width - margins.left() - margins.right();
+    const int besideColumn = qMax(0, this->width() - viewport()->width());
+    const int inner = width - qMax(besideColumn, margins.left() + margins.right());
     return qMin(m_column->heightForWidth(inner) + margins.top() + margins.bottom(), PlansThoughtsModel::kMaxListHeight);
 }
 

@@ -282,7 +282,7 @@ void WorkingTasksBar::rebuild()
     // The engine republishes its tasks many times a step, mostly unchanged.
     const bool sameRows = rows == m_rows && m_rowViews.size() == m_rows.size();
     m_rows = std::move(rows);
-    if (sameRows) {
+    if (sameRows || takeRowsInPlace()) {
         applyForm();
         return;
     }
@@ -303,6 +303,21 @@ void WorkingTasksBar::rebuild()
         m_rowViews.append(view);
     }
     applyForm();
+}
+
+bool WorkingTasksBar::takeRowsInPlace()
+{
+    // A step mostly changes the texts of the tasks there are (a sub-status): their rows
+    // take the new texts, and the rows are built anew only when the tasks, their order
+    // or a row's parts change.
+    if (m_rowViews.size() != m_rows.size())
+        return false;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        DerozuTaskRowView* view = m_rowViews[i];
+        if (!view || view->task().id != m_rows[i].id || !view->setTask(m_rows[i]))
+            return false;
+    }
+    return true;
 }
 
 void WorkingTasksBar::applyForm()

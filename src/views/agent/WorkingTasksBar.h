@@ -56,6 +56,8 @@ protected:
 
 private:
     void rebuild();
+    // Gives each row its task's new texts; false when the rows must be built anew.
+    bool takeRowsInPlace();
     void applyForm();
     void reposition();
 

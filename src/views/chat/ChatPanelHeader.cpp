@@ -123,7 +123,11 @@ void ChatPanelHeader::startNewChat()
 
 void ChatPanelHeader::refreshRunning()
 {
-    m_stop->setVisible(m_live.isRunning());
+    const bool running = m_live.isRunning();
+    m_stop->setVisible(running);
+    // A run's status changes at every step, often between one line and two; its
+    // height holds until the run ends so the transcript and composer below stay put.
+    m_status->setHeightHeld(running);
 }
 
 void ChatPanelHeader::refreshSubtitle()

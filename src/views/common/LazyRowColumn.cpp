@@ -28,6 +28,10 @@ LazyRowColumn::LazyRowColumn(QScrollArea& scroll, int spacing, Rows rows, QWidge
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAutoFillBackground(false);
+    // The column paints nothing of its own and its rows stay where they are when it
+    // grows: a list that gains a row at its end repaints that row only, not every row
+    // in view (without this a resize repaints the whole visible column).
+    setAttribute(Qt::WA_StaticContents);
     m_viewport = m_scroll.viewport();
     m_viewport->installEventFilter(this);
     connect(m_scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refresh(); });

@@ -29,11 +29,41 @@ void LineClampedLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    const int linesBefore = hasFixedWidthHint() && isPlaced() ? shownLineCount(width()) : -1;
     m_text = text;
     m_lines.clear();
     setAccessibleName(m_text);
-    updateGeometry();
+    geometryMayChange(linesBefore);
     update();
+}
+
+void LineClampedLabel::setHeightHeld(bool held)
+{
+    if (held == isHeightHeld())
+        return;
+    m_heldLines = held ? shownLineCount(width()) : -1;
+    updateGeometry();
+}
+
+void LineClampedLabel::setWidthFromLayout(bool fromLayout)
+{
+    if (fromLayout == m_widthFromLayout)
+        return;
+    m_widthFromLayout = fromLayout;
+    updateGeometry();
+}
+
+void LineClampedLabel::geometryMayChange(int linesBefore)
+{
+    // With a fixed natural width the hints are the lines at the width the label has (a
+    // held label's: the most it held): a new text that keeps them changes nothing the
+    // layout reads.
+    if (hasFixedWidthHint() && isPlaced()) {
+        const int lines = shownLineCount(width());
+        if (isHeightHeld() ? lines <= m_heldLines : lines == linesBefore)
+            return;
+    }
+    updateGeometry();
 }
 
 void LineClampedLabel::setColor(const QColor& color)
@@ -87,16 +117,27 @@ QStringList LineClampedLabel::layoutLines(int width) const
     return lines;
 }
 
+int LineClampedLabel::shownLineCount(int width) const
+{
+    return int(qMax<qsizetype>(1, displayedLines(width).size()));
+}
+
 int LineClampedLabel::heightForWidth(int width) const
 {
-    const int count = qMax<qsizetype>(1, displayedLines(width).size());
+    int count = shownLineCount(width);
+    if (isHeightHeld()) {
+        m_heldLines = qMax(m_heldLines, count);
+        count = m_heldLines;
+    }
     return count * QFontMetrics(font()).lineSpacing();
 }
 
 QSize LineClampedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int natural = qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
+    const int natural = hasFixedWidthHint()
+                            ? kClampedLabelWidthHint
+                            : qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
     return {natural, heightForWidth(natural)};
 }
 

@@ -27,6 +27,17 @@ public:
     // text goes on.
     QStringList displayedLines(int width) const;
 
+    // While held, the label keeps the most lines it has shown since the hold began: a
+    // text that changes often between one and two lines (a run's status) then neither
+    // moves what is below it nor makes the window lay itself out again at each change.
+    // Letting go returns to the text's own height.
+    void setHeightHeld(bool held);
+    bool isHeightHeld() const { return m_heldLines >= 0; }
+    // For a label whose width its layout gives it (a line of a column): the width it
+    // asks for stays the same whatever the text, so a new text that wraps into as many
+    // lines as the old one changes nothing the layout reads and lays nothing out again.
+    void setWidthFromLayout(bool fromLayout);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -38,11 +49,20 @@ protected:
 
 private:
     QStringList layoutLines(int width) const;
+    int shownLineCount(int width) const;
+    // Asks the layout again only when the label's size hints can have changed, given
+    // the lines the text had before at the current width.
+    void geometryMayChange(int linesBefore);
+    bool hasFixedWidthHint() const { return m_widthFromLayout || isHeightHeld(); }
+    bool isPlaced() const { return !isHidden() && width() > 0; }
 
     QString m_text;
     int m_maxLines;
     QColor m_color;
     Qt::Alignment m_lineAlignment = Qt::AlignLeft;
+    // The most lines shown while held; -1 when not held.
+    mutable int m_heldLines = -1;
+    bool m_widthFromLayout = false;
     // The lines laid out by width, for the text and font as they are.
     mutable WidthMeasureCache<QStringList> m_lines;
 };

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
@@ -243,6 +245,46 @@ TEST(DerozuTaskRowViewTest, TakesNewTextsInPlaceOnlyWhileItKeepsItsParts)
             }
             EXPECT_EQ(bool(row.stopButton()), bool(fresh.stopButton()));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The line under the title takes each step's text in place; the row still grows when a
+// text needs a second line and shrinks back when it needs one again, as a new row would.
+TEST(DerozuTaskRowViewTest, SubStatusLineFollowsItsLineCountStepAfterStep)
+{
+    using S = DerozuTaskRunStatus;
+    const QString shortText = QStringLiteral("Step 3/128 — calling model");
+    const QString longText = QStringLiteral("Step 4/128 — writing note_004.md and checking what the last note said ").repeated(2);
+    DerozuActiveTask task = rowTask(S::running, shortText, QStringLiteral("qwen"));
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* row = new DerozuTaskRowView(task, false, [] {}, &holder);
+    column->addWidget(row);
+    column->addStretch(1);
+    holder.resize(320, 400);
+    holder.show();
+    auto settledHeight = [row] {
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        return row->height();
+    };
+    const int oneLine = settledHeight();
+    for (const QString& text : {QStringLiteral("Step 3/128 — reading note_003.md"), longText, shortText}) {
+        task.subStatus = text;
+        ASSERT_TRUE(row->setTask(task));
+        const int lines = int(row->subStatusLine()->displayedLines(row->subStatusLine()->width()).size());
+        EXPECT_EQ(lines, text == longText ? 2 : 1) << qPrintable(text);
+        const int height = settledHeight();
+        if (text == longText) {
+            EXPECT_GT(height, oneLine) << "the second line gets its room";
+        } else {
+            EXPECT_EQ(height, oneLine) << qPrintable(text);
+        }
+        EXPECT_GE(row->subStatusLine()->height(), lines * row->subStatusLine()->fontMetrics().lineSpacing());
     }
 }
 

@@ -1,13 +1,14 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DeepReasoningTimelineView.h"
+#include "views/agent/TimelineTraceRows.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/SelectableTextView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QPalette>
+#include <QTest>
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -46,9 +47,20 @@ struct TimelineFoldState {
     }
 };
 
-QColor timelineForeground(const QLabel* label)
+// A click on a trace row where the user sees it.
+void clickTraceRow(DeepReasoningTimelineView& view, const QUuid& id)
 {
-    return label->palette().color(QPalette::WindowText);
+    TimelineTraceRows* rows = view.traceRows();
+    ASSERT_NE(rows, nullptr);
+    const QRect line = rows->rowRect(id);
+    ASSERT_TRUE(line.isValid());
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, line.center());
+}
+
+// The top of a trace row in the view.
+int traceRowTop(const DeepReasoningTimelineView& view, const QUuid& id)
+{
+    return view.traceRows()->mapTo(&view, view.traceRows()->rowRect(id).topLeft()).y();
 }
 
 } // namespace
@@ -280,15 +292,23 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     QApplication::processEvents();
 
     ASSERT_EQ(view.rowIDs(), (QList<QUuid>{detailed.id, plain.id}));
-    EXPECT_EQ(view.rowLabel(detailed.id)->text(), QStringLiteral("Read guide.md lines 1-40"));
+    TimelineTraceRows* rows = view.traceRows();
+    EXPECT_EQ(rows->rowText(detailed.id), QStringLiteral("Read guide.md lines 1-40"));
     // The focused row reads in the primary style while running, the others in the second.
-    EXPECT_EQ(timelineForeground(view.rowLabel(detailed.id)), StudioTheme::primaryText());
-    EXPECT_EQ(timelineForeground(view.rowLabel(plain.id)), StudioTheme::secondaryText());
+    EXPECT_EQ(rows->rowColor(detailed.id), StudioTheme::primaryText());
+    EXPECT_EQ(rows->rowColor(plain.id), StudioTheme::secondaryText());
 
-    EXPECT_FALSE(view.rowDetails(detailed.id)->isVisible());
-    view.rowButton(detailed.id)->click();
+    // The details are made when first unfolded, by a click on their row.
+    EXPECT_EQ(view.rowDetails(detailed.id), nullptr);
+    clickTraceRow(view, detailed.id);
     EXPECT_TRUE(view.expandedEventIDs().contains(detailed.id));
+    ASSERT_NE(view.rowDetails(detailed.id), nullptr);
     EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
+    // Unfolded, the details sit under their row's line and push the next row down.
+    QApplication::processEvents();
+    const QRect detailsBox = view.rowDetails(detailed.id)->geometry();
+    EXPECT_GT(detailsBox.top(), rows->rowRect(detailed.id).bottom());
+    EXPECT_GE(rows->rowRect(plain.id).top(), detailsBox.top());
     // Unfolded, the details show the event's detail, then its path.
     QStringList shown;
     for (const SelectableTextView* text : view.rowDetails(detailed.id)->findChildren<SelectableTextView*>())
@@ -296,8 +316,9 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     EXPECT_EQ(shown, (QStringList{QStringLiteral("lines 1-40"), QStringLiteral("/p/docs/guide.md")}));
 
     // An empty detail and path are no details: the row has nothing to unfold.
+    EXPECT_FALSE(rows->rowHasDetails(plain.id));
+    clickTraceRow(view, plain.id);
     EXPECT_EQ(view.rowDetails(plain.id), nullptr);
-    view.rowButton(plain.id)->click();
     EXPECT_EQ(view.expandedEventIDs(), (QSet<QUuid>{detailed.id}));
 
     EXPECT_FALSE(view.researchText()->isVisible());
@@ -312,28 +333,27 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     EXPECT_EQ(view.rowIDs().size(), 3);
     EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
     EXPECT_TRUE(view.researchText()->isVisible());
-    EXPECT_EQ(timelineForeground(view.rowLabel(detailed.id)), StudioTheme::secondaryText());
+    EXPECT_EQ(rows->rowColor(detailed.id), StudioTheme::secondaryText());
 
     // The same inputs again leave the drawn rows alone.
-    QAbstractButton* before = view.rowButton(detailed.id);
+    QWidget* before = view.rowDetails(detailed.id);
     view.setInputs(inputs);
-    EXPECT_EQ(view.rowButton(detailed.id), before);
+    EXPECT_EQ(view.rowDetails(detailed.id), before);
 
-    // A step that adds an event builds that one row (and the rows whose focus moved);
-    // the others stay the widgets they were, in order under the new "Now" card.
-    QAbstractButton* plainBefore = view.rowButton(plain.id);
+    // A step that adds an event adds its row at the end; the unfolded details stay, in
+    // order under the new "Now" card.
     const AgentTraceEvent status = timelineEvent(TraceKind::status, QStringLiteral("Tests passed"), QString(), QString());
     inputs.events.append(status);
     view.setInputs(inputs);
     QApplication::processEvents();
     EXPECT_EQ(view.rowIDs().size(), 4);
     EXPECT_EQ(view.rowIDs().last(), status.id);
-    EXPECT_EQ(view.rowButton(detailed.id), before);
-    EXPECT_EQ(view.rowButton(plain.id), plainBefore);
+    EXPECT_EQ(rows->rowText(status.id), QStringLiteral("Tests passed"));
+    EXPECT_EQ(view.rowDetails(detailed.id), before);
     EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
     QList<int> tops;
     for (const QUuid& id : view.rowIDs())
-        tops << view.rowButton(id)->mapTo(&view, QPoint()).y();
+        tops << traceRowTop(view, id);
     EXPECT_TRUE(std::is_sorted(tops.cbegin(), tops.cend()));
     EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), tops.first());
     // The new "Now" card is drawn whole, not squeezed into the space of the old one.
@@ -343,12 +363,18 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
 
     // Another next step with the same focus keeps the "Now" card and every row.
     QWidget* nowBefore = view.nowCard();
+    const QList<QUuid> rowsBefore = view.rowIDs();
     inputs.plannedNextStep = QStringLiteral("Commit the fix");
     view.setInputs(inputs);
     QApplication::processEvents();
     EXPECT_EQ(view.nowCard(), nowBefore);
-    EXPECT_EQ(view.rowButton(plain.id), plainBefore);
-    EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), view.rowButton(view.rowIDs().first())->mapTo(&view, QPoint()).y());
+    EXPECT_EQ(view.rowIDs(), rowsBefore);
+    EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), traceRowTop(view, view.rowIDs().first()));
+
+    // A second click folds the row again.
+    clickTraceRow(view, detailed.id);
+    EXPECT_TRUE(view.expandedEventIDs().isEmpty());
+    EXPECT_FALSE(view.rowDetails(detailed.id)->isVisible());
 }
 
 TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
@@ -390,7 +416,7 @@ QList<QString> timelineSections(const DeepReasoningTimelineView& view)
     if (view.investigationLabel())
         parts.append({view.investigationLabel(), QStringLiteral("investigation")});
     if (!view.rowIDs().isEmpty())
-        parts.append({view.rowButton(view.rowIDs().first()), QStringLiteral("trace")});
+        parts.append({view.traceRows(), QStringLiteral("trace")});
     if (view.placeholderLabel())
         parts.append({view.placeholderLabel(), QStringLiteral("placeholder")});
     if (view.nextStepLabel())
@@ -527,8 +553,7 @@ TEST(ReasoningTimelineView, TheNowCardFollowsTheFocusStepAfterStepAtTheTopOfTheL
         for (const TimelineModel::DiffBadge& badge : TimelineModel::diffBadges(focus))
             expected.append(badge.text);
         EXPECT_EQ(timelineBadgeTexts(view.nowCard()), expected) << "step " << step;
-        EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(),
-                  view.rowButton(view.rowIDs().first())->mapTo(&view, QPoint()).y());
+        EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), traceRowTop(view, view.rowIDs().first()));
     }
     EXPECT_EQ(view.rowIDs().size(), TimelineModel::rowCap);
     EXPECT_EQ(view.rowIDs().last(), inputs.events.last().id);

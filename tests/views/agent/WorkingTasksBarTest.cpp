@@ -9,6 +9,7 @@
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuTaskRowView.h"
+#include "views/common/LineClampedLabel.h"
 #include "views/workspace/AgentCenterView.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,41 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
     engine.progress().setJobProgress(JobProgressSnapshot());
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WorkingTasksBarTest, StepsThatChangeOnlyTextsKeepTheRowsAndShowTheNewTexts)
+{
+    DerozuActiveTask first = workingTask("Task 1", DerozuTaskRunStatus::running);
+    DerozuActiveTask second = workingTask("Task 2", DerozuTaskRunStatus::running);
+    first.subStatus = QStringLiteral("Step 1/128");
+    second.subStatus = QStringLiteral("Reading a.txt");
+    LiveStateSeed(engine.live()).setWorkingTasks({first, second});
+    QCoreApplication::processEvents();
+    const QList<DerozuTaskRowView*> rows = bar->rowViews();
+    ASSERT_EQ(rows.size(), 2);
+
+    for (int step = 2; step <= 5; ++step) {
+        first.subStatus = QStringLiteral("Step %1/128").arg(step);
+        LiveStateSeed(engine.live()).setWorkingTasks({first, second});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bar->rowViews(), rows) << "step " << step;
+        ASSERT_NE(rows[0]->inlineSubStatusLabel(), nullptr);
+        EXPECT_EQ(rows[0]->inlineSubStatusLabel()->text(), first.subStatus);
+        EXPECT_EQ(rows[1]->inlineSubStatusLabel()->text(), second.subStatus);
+    }
+
+    // Another order, or a row that needs other parts, is drawn anew, in the new order.
+    LiveStateSeed(engine.live()).setWorkingTasks({second, first});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar->rowViews().size(), 2);
+    EXPECT_EQ(bar->rowViews()[0]->task(), second);
+    EXPECT_EQ(bar->rowViews()[1]->task(), first);
+    second.subStatus.clear();
+    LiveStateSeed(engine.live()).setWorkingTasks({second, first});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar->rowViews().size(), 2);
+    EXPECT_EQ(bar->rowViews()[0]->inlineSubStatusLabel(), nullptr);
+    EXPECT_EQ(bar->rowViews()[1]->inlineSubStatusLabel()->text(), first.subStatus);
 }
 
 TEST_F(WorkingTasksBarTest, StopsReachTheEngine)

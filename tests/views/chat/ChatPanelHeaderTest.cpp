@@ -4,8 +4,10 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatStopIcon.h"
+#include "views/chat/ChatTranscriptView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/PlainButton.h"
+#include "views/workspace/AgentCenterView.h"
 
 #include <gtest/gtest.h>
 
@@ -124,3 +126,37 @@ TEST_F(ChatPanelTest, NewChatOpensAFreshSession)
 }
 
 } // namespace
+
+TEST_F(ChatPanelTest, RunStatusFlippingBetweenOneAndTwoLinesLeavesTheTranscriptInPlace)
+{
+    AgentCenterView& view = showPanel(700, 760);
+    ChatPanelHeader* header = view.header();
+    const QString shortStatus = QStringLiteral("Step 3 — writing note_003.md");
+    const QString longStatus = QStringLiteral("Step 4 — writing note_004.md and checking what the last one said ").repeated(3);
+    auto transcriptTop = [&view, header] {
+        // A layout pass can ask for another; let them settle.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        return view.transcript()->mapTo(&view, QPoint()).y();
+    };
+    engine.runStatusLine().show(shortStatus);
+    const int idleTop = transcriptTop();
+
+    engine.runStatusLine().setRunning(true);
+    engine.runStatusLine().show(longStatus);
+    const int runningTop = transcriptTop();
+    EXPECT_GT(runningTop, idleTop) << "the second line makes room for itself";
+    for (const QString& status : {shortStatus, longStatus, shortStatus}) {
+        engine.runStatusLine().show(status);
+        EXPECT_EQ(transcriptTop(), runningTop) << qPrintable(status);
+        // Every text is still shown whole or clamped as before.
+        EXPECT_EQ(header->statusLabel()->text(), status);
+        EXPECT_EQ(header->statusLabel()->displayedLines(header->statusLabel()->width()).size(),
+                  status == shortStatus ? 1 : 2);
+    }
+
+    // The run over, the line takes its own height again.
+    engine.runStatusLine().setRunning(false);
+    engine.runStatusLine().show(shortStatus);
+    EXPECT_EQ(transcriptTop(), idleTop);
+}
