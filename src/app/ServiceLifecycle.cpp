@@ -28,7 +28,9 @@
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
+#include "services/jobs/ParsedUserJob.h"
 #include "services/jobs/RestartResumeStore.h"
 #include "services/media/MediaStore.h"
 #include "services/projects/KnownProjectsRegistry.h"
@@ -93,6 +95,17 @@ QList<Entry> lifecycleTable()
         {S::common, QStringLiteral("account session"), [](C) { StudioAccountStore::shared(); }, {}},
 
         // ---- the windowed application, before its first window ----
+        // Masking a text and reading a request compile their rules on first use, several
+        // milliseconds each: compiled on the pool while the window is built, the main
+        // thread's first masked line and its first chat read find them ready.
+        {S::beforeWindows, QStringLiteral("text rules"),
+         [](C) {
+             (void)WorkPool::run([] {
+                 SecretRedactor::prepare();
+                 (void)ParsedUserJob::normalizePrompt(QStringLiteral("prepare"));
+             });
+         },
+         {}},
         {S::beforeWindows, QStringLiteral("widget dialogs"), [](C) { WidgetDialogs::install(); }, {}},
         {S::beforeWindows, QStringLiteral("remote-work question"), [](C) { RemoteWorkQuestion::install(); }, {}},
         // A missing layout shows later as the install-required view.

@@ -8,7 +8,6 @@
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
 #include "services/account/StudioAccountStore.h"
-#include "services/foundation/SecretRedactor.h"
 #include "theme/ExtensionIconStyle.h"
 
 #include <QApplication>
@@ -86,9 +85,6 @@ int runApplication(int argc, char** argv)
     // Before the first widget: the menu bar asks the style for its extension arrow. Over
     // the style Qt chose, so that a style the user asked for (-style) stays.
     QApplication::setStyle(new ExtensionIconStyle(QApplication::style()->name()));
-    // Every log line and published text is masked: the masking rules compile on the pool
-    // while the window is built, instead of on the main thread at the first line.
-    (void)WorkPool::run([] { SecretRedactor::prepare(); });
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -45,7 +45,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
     const QList<std::pair<Stage, QStringList>> stages = {
         {Stage::common, {"headless alerts", "service wiring", "account session"}},
         {Stage::beforeWindows,
-         {"widget dialogs", "remote-work question", "install layout", "desktop wake", "remote-task polling"}},
+         {"text rules", "widget dialogs", "remote-work question", "install layout", "desktop wake", "remote-task polling"}},
         {Stage::engineCreated, {"engine hooks"}},
         {Stage::rootShown, {"model registry", "chat sync", "engine for the shutdown"}},
         {Stage::mainWorkspaceShown,

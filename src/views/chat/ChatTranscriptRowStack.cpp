@@ -74,6 +74,23 @@ void ChatTranscriptRowStack::setMessages(const QList<ChatMessage>& messages)
     const qsizetype oldMiddleEnd = oldCount - back;
     const qsizetype newMiddleEnd = newCount - back;
 
+    // Older messages of a reopened chat arriving in front of all the shown ones: the
+    // shown rows keep their places and only the new ones are made, so a long chat handed
+    // in a slice at a time costs each slice, not the whole chat again.
+    if (front == 0 && back == oldCount && newCount > oldCount) {
+        const qsizetype added = newCount - oldCount;
+        for (qsizetype i = 0; i < oldCount; ++i)
+            takeMessage(m_slots[i], messages[added + i]);
+        for (qsizetype i = added - 1; i >= 0; --i) {
+            Slot slot;
+            slot.message = messages[i];
+            slot.height = estimatedHeight(messages[i]);
+            m_slots.prepend(std::move(slot));
+        }
+        refresh();
+        return;
+    }
+
     QList<Slot> next;
     next.reserve(newCount);
     for (qsizetype i = 0; i < front; ++i)
@@ -115,12 +132,17 @@ void ChatTranscriptRowStack::setMessages(const QList<ChatMessage>& messages)
 
 ChatTranscriptRowStack::Slot ChatTranscriptRowStack::keep(Slot slot, const ChatMessage& message)
 {
-    if (!(slot.message == message)) {
-        slot.message = message;
-        if (slot.widget && !(m_rows.update && m_rows.update(slot.widget, message)))
-            drop(slot);
-    }
+    takeMessage(slot, message);
     return slot;
+}
+
+void ChatTranscriptRowStack::takeMessage(Slot& slot, const ChatMessage& message)
+{
+    if (slot.message == message)
+        return;
+    slot.message = message;
+    if (slot.widget && !(m_rows.update && m_rows.update(slot.widget, message)))
+        drop(slot);
 }
 
 void ChatTranscriptRowStack::setLiveRow(QWidget* row)

@@ -69,6 +69,8 @@ private:
 
     // An old row taken over by `message`: updated or dropped when the message changed.
     Slot keep(Slot slot, const ChatMessage& message);
+    // The same in place.
+    void takeMessage(Slot& slot, const ChatMessage& message);
     void relayout();
     bool updateWindow();
     void build(Slot& slot);

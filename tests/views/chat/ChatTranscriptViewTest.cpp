@@ -303,6 +303,11 @@ TEST_F(ChatTranscriptViewTest, RowsFollowTheMessagesInOrderAfterEveryChange)
         {"another chat", [](Rows& chat) { chat = transcriptMessages(3); }},
         {"emptied", [](Rows& chat) { chat.clear(); }},
         {"filled again", [&](Rows& chat) { chat = older; }},
+        {"a slice in front while the last row streams on",
+         [](Rows& chat) {
+             chat = transcriptMessages(2) + chat;
+             chat.last().text += QStringLiteral(" streamed");
+         }},
     };
     ChatTranscriptView& transcript = showView(420, 2000);
     Rows chat;
