@@ -40,7 +40,7 @@ const QString kSessionsNewChatStatus = QStringLiteral("New chat — press ↩ to
 constexpr qsizetype kSessionsRotateAt = 80;
 // The messages of the launch chat handed to the views in one turn of the event loop:
 // few enough that masking and laying them out stays well inside a frame.
-constexpr qsizetype kLaunchSlice = 500;
+constexpr qsizetype kLaunchSlice = 250;
 
 std::optional<ChatSessionRecord> sessionsRecord(const ChatSessionStore& store, const QUuid& id)
 {
