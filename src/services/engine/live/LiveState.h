@@ -25,22 +25,6 @@ void clearWorking(LiveState& live);
 // as given. Main thread only.
 class LiveState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString terminalLog READ terminalLog NOTIFY terminalLogChanged)
-    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
-    Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY connectionLineChanged)
-    Q_PROPERTY(QString queuedPrompt READ queuedPrompt NOTIFY queuedPromptChanged)
-    Q_PROPERTY(bool isEditingQueue READ isEditingQueue NOTIFY isEditingQueueChanged)
-    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt NOTIFY lastUserPromptChanged)
-    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine NOTIFY exploredSummaryLineChanged)
-    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
-    Q_PROPERTY(QString plannedNextStep READ plannedNextStep NOTIFY plannedNextStepChanged)
-    Q_PROPERTY(QString researchPreview READ researchPreview NOTIFY researchPreviewChanged)
-    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded NOTIFY thinkingExpandedChanged)
-    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus NOTIFY compactLiveStatusChanged)
-    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle NOTIFY liveTaskTitleChanged)
-    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName NOTIFY liveActiveModelNameChanged)
-    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
     explicit LiveState(QObject* parent = nullptr);
