@@ -64,15 +64,10 @@ public:
     LiveState& live() { return *m_live; }
     // The chat rows.
     ChatRows& chatRows() { return *m_chatRows; }
-    // The planned worker-army mission, absent when none runs. Not published on its own:
-    // views read it when they redraw for the job progress.
-    const std::optional<HyperMission>& hyperMission() const { return m_missions.hyperMission(); }
     // The writers of the live surfaces: the appenders, the reasoning timeline and its
     // clock, the streamed model text, the terminal stream, the progress pulse and the
     // heartbeat.
     ActivityRecorder& activity() { return *m_activity; }
-    // A task's lines in its own row, and on the live surfaces while it is the live one.
-    TaskLiveLines& taskLines() { return *m_taskLines; }
     ReasoningTrace& trace() { return *m_trace; }
     ReasoningStream& reasoningStream() { return *m_reasoningStream; }
     TerminalStreamRelay& terminalStream() { return *m_terminalStream; }
@@ -84,8 +79,6 @@ public:
     RunStatusLine& runStatusLine() { return *m_runStatusLine; }
     // How a tool call shows on the live surfaces.
     WorkPresenter& workPresenter() { return *m_workPresenter; }
-    // The quiet handling of recoverable errors.
-    QuietErrorReporter& quietErrors() { return *m_quietErrors; }
     // The connection line of the chat header and its check.
     ConnectionCheck& connectionCheck() { return *m_connectionCheck; }
     // The notices other services post that the engine shows.

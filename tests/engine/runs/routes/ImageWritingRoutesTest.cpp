@@ -66,7 +66,7 @@ TEST_F(ImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhenThePlanFa
         EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Complete"), QStringLiteral("Image done")));
         EXPECT_EQ(engine->live().jobProgress().modelName, QStringLiteral("Route Model"));
         EXPECT_FALSE(engine->live().jobProgress().hyperModeActive);
-        EXPECT_EQ(engine->hyperMission(), std::nullopt);
+        EXPECT_EQ(engine->missions().hyperMission(), std::nullopt);
         EXPECT_TRUE(thinkingTexts().contains(QStringLiteral("Image task — SD WebUI (one job at a time)")));
         EXPECT_TRUE(progressSeen.contains(
             std::make_tuple(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"))));
