@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkPool.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolCallRunner.h"
@@ -55,7 +56,14 @@ protected:
         QDir().mkpath(projects);
     }
 
-    void TearDown() override { engine.reset(); }
+    // The pool's work a test set off (a folder repair after a lock, a silent fix after a
+    // failed build) ends with the test, so that none of it writes into the next test's
+    // projects folder.
+    void TearDown() override
+    {
+        engine.reset();
+        WorkPool::pool()->waitForDone();
+    }
 
     QString runTool(const QString& name, const QJsonObject& args, AIMessages& conversation, bool logToChat = true,
                     std::optional<QString> projectRoot = std::nullopt, std::optional<QUuid> jobID = std::nullopt)
