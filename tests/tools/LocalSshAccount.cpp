@@ -1,7 +1,9 @@
 #include "LocalSshAccount.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -82,6 +84,21 @@ bool processIsGone(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// sshd changes into the account's home before it runs a command and, when it cannot,
+// says so on the error stream, which then races the command's own output. The home is
+// made for the account, and the folders above it (a test's private temporary folder)
+// let it pass through.
+void makeHomeReachable(const QString& home, const QString& account)
+{
+    QDir().mkpath(home);
+    (void)run(QStringLiteral("chown"), {account, home});
+    for (QDir up = QFileInfo(home).absoluteDir(); !up.isRoot(); up = QFileInfo(up.absolutePath()).absoluteDir()) {
+        QFile folder(up.absolutePath());
+        if (!(folder.permissions() & QFileDevice::ExeOther))
+            folder.setPermissions(folder.permissions() | QFileDevice::ExeOther);
+    }
+}
+
 } // namespace
 
 void LocalSshAccount::removeLeftovers()
@@ -117,6 +134,7 @@ LocalSshAccount::LocalSshAccount(const QString& home, Spelling spelling)
     if (!run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),
                                          QStringLiteral("/bin/sh"), m_name}))
         return;
+    makeHomeReachable(home, m_name);
     m_ok = run(QStringLiteral("chpasswd"), {}, (m_name + QLatin1Char(':') + m_password).toUtf8() + '\n');
 }
 
