@@ -6,6 +6,7 @@
 #include "app/WindowPlacement.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/foundation/StudioPreferences.h"
+#include "views/common/WindowFramePacer.h"
 #include "views/onboarding/AccountGateView.h"
 #include "views/onboarding/InstallRequiredView.h"
 #include "views/workspace/MainWorkspaceView.h"
@@ -42,6 +43,8 @@ MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     , m_handlers(std::move(handlers))
 {
     setWindowTitle(QStringLiteral("DUZIVE"));
+    // A live run changes the window many times a frame; it is painted once a frame.
+    new WindowFramePacer(*this);
 
     MenuCommands::Handlers menu;
     menu.openSettings = [this] {
