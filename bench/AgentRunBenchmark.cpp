@@ -422,6 +422,9 @@ struct Parent {
         std::this_thread::sleep_for(kIdleSettle);
         const qint64 pid = child.processId();
         const auto before = ProcessFigures::threadTimes(pid);
+        // Threads that come and go (a lookup, a pool thread) count too: the process's own
+        // total, not the sum of the threads alive at both readings.
+        const std::int64_t cpuBefore = ProcessFigures::processCpuNs(pid);
         const std::int64_t startNs = BenchClock::monotonicNs();
         figures.startRssMiB = double(ProcessFigures::residentBytes(pid)) / 1048576.0;
         for (int waited = 0; waited < seconds && child.state() == QProcess::Running; waited += 5) {
@@ -430,10 +433,11 @@ struct Parent {
             figures.peakGrowthMiB = std::max(figures.peakGrowthMiB, rss - figures.startRssMiB);
         }
         const auto after = ProcessFigures::threadTimes(pid);
+        const std::int64_t cpuAfter = ProcessFigures::processCpuNs(pid);
         const double elapsedS = double(BenchClock::monotonicNs() - startNs) / 1e9;
         figures.endRssMiB = double(ProcessFigures::residentBytes(pid)) / 1048576.0;
         figures.cpuMsPerSecond
-            = double(ProcessFigures::totalCpuNs(after) - ProcessFigures::totalCpuNs(before)) / 1e6 / elapsedS;
+            = double(cpuAfter - cpuBefore) / 1e6 / elapsedS;
         for (const auto& thread : after) {
             std::int64_t earlier = 0;
             for (const auto& old : before) {

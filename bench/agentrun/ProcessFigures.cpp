@@ -52,12 +52,9 @@ std::vector<ThreadTime> threadTimes(qint64 pid)
     return threads;
 }
 
-std::int64_t totalCpuNs(const std::vector<ThreadTime>& threads)
+std::int64_t processCpuNs(qint64 pid)
 {
-    std::int64_t total = 0;
-    for (const ThreadTime& thread : threads)
-        total += thread.cpuNs;
-    return total;
+    return statCpuNs(readAll(QStringLiteral("/proc/%1/stat").arg(pid)));
 }
 
 } // namespace ProcessFigures

@@ -17,6 +17,7 @@ struct ThreadTime {
 std::int64_t residentBytes(qint64 pid);
 // User plus system time of each thread of `pid` now.
 std::vector<ThreadTime> threadTimes(qint64 pid);
-std::int64_t totalCpuNs(const std::vector<ThreadTime>& threads);
+// User plus system time of the whole process: its threads, those that ended included.
+std::int64_t processCpuNs(qint64 pid);
 
 } // namespace ProcessFigures
