@@ -95,9 +95,10 @@ CenterRunOutputView::CenterRunOutputView(const LiveState& live, WorkspaceStore& 
     });
     connect(&live, &LiveState::isRunningChanged, this, &CenterRunOutputView::refreshHeader);
     connect(&live, &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshHeader);
-    connect(&live, &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshOutput);
-    connect(&live, &LiveState::terminalLogChanged, this, &CenterRunOutputView::refreshOutput);
-    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterRunOutputView::refreshOutput);
+    const auto refreshLater = [this] { m_refreshLater.request(); };
+    connect(&live, &LiveState::statusLineChanged, this, refreshLater);
+    connect(&live, &LiveState::terminalLogChanged, this, refreshLater);
+    connect(&workspace, &WorkspaceStore::rootURLChanged, this, refreshLater);
 
     refreshHeader();
     // The first text opens at its beginning; only later changes follow the end.

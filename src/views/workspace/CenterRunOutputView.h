@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/CoalescedCall.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +30,9 @@ public:
     QProgressBar* spinner() const { return m_spinner; }
     QLabel* headerStatus() const { return m_headerStatus; }
     QToolButton* hideButton() const { return m_hide; }
+    // A change of the status line or the log waits for the frame's end, so that the
+    // several status lines of one step put one text into the output area.
+    bool isRefreshPending() const { return m_refreshLater.isPending(); }
 
 private:
     void refreshHeader();
@@ -42,4 +47,5 @@ private:
     QString m_shown; // the text last put into the output area
     QString m_shownStatus; // the status line and terminal log it was made of
     QString m_shownLog;
+    CoalescedCall m_refreshLater{*this, [this] { refreshOutput(); }, CoalescedCall::Pace::frame};
 };

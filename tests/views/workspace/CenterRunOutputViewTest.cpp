@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -53,6 +54,12 @@ protected:
             all << QStringLiteral("line %1 of the build output").arg(i);
         return all.join(u'\n');
     }
+
+    // The output area takes a change at the end of the frame it came in.
+    static void settle(const CenterRunOutputView& view)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return !view.isRefreshPending(); }));
+    }
 };
 
 TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
@@ -67,26 +74,29 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
     EXPECT_EQ(bar->value(), 0);
 
     LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + QStringLiteral("\nnew line"));
-    QCoreApplication::processEvents();
+    settle(view);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().endsWith(QStringLiteral("\nnew line")));
 
     // Also when the user had scrolled up to read.
     bar->setValue(0);
     engine.runStatusLine().show(QStringLiteral("Linking"));
-    QCoreApplication::processEvents();
+    settle(view);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Status: Linking\n\nline 0 ")));
 
     // A log the engine cut to its tail replaces the text instead of growing it.
     LiveStateSeed(engine.live()).setTerminalLog(QStringLiteral("tail only"));
+    settle(view);
     EXPECT_EQ(view.outputArea()->toPlainText(), QStringLiteral("Status: Linking\n\ntail only"));
 
     // Opening a folder changes the placeholder only.
     engine.runStatusLine().show({});
     LiveStateSeed(engine.live()).setTerminalLog({});
+    settle(view);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
     workspace.openFolder(QUrl::fromLocalFile(testHome.home()), false, false);
+    settle(view);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Ready")));
 }
 
@@ -116,6 +126,7 @@ TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
         engine.runStatusLine().show(change.status);
         if (!change.appended.isEmpty())
             LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + change.appended);
+        settle(view);
         EXPECT_EQ(view.outputArea()->toPlainText(),
                   CenterRunOutputView::outputText(change.status, engine.live().terminalLog(), false));
         const int shift = int(change.status.count(u'\n'));
