@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuTaskRowView.h"
+#include "views/common/ColorDot.h"
 #include "views/common/HeightCachedLabel.h"
 #include "views/common/PlainButton.h"
 
@@ -21,30 +22,6 @@ constexpr int kLivePanelPadding = 12;
 constexpr qreal kLivePanelRadius = 12;
 constexpr int kLivePanelChevron = 10;
 constexpr int kLivePanelFoldMs = 200;
-
-// The coloured dot before a thinking line, level with its first line of text.
-class LivePanelDot : public QWidget {
-public:
-    LivePanelDot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(5, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(0, 5, 5, 5));
-    }
-
-private:
-    QColor m_color;
-};
 
 } // namespace
 
@@ -209,7 +186,7 @@ void DerozuLiveChatPanel::buildLegacy()
     for (const AgentThinkingLine& line : LiveModel::legacyLines(m_inputs.lines)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
-        entry->addWidget(new LivePanelDot(LiveModel::dotColor(line.kind), m_legacyLines), 0, Qt::AlignTop);
+        entry->addWidget(new ColorDot(LiveModel::dotColor(line.kind), QSize(5, 10), QRectF(0, 5, 5, 5), m_legacyLines), 0, Qt::AlignTop);
         auto* text = new HeightCachedLabel(line.text, m_legacyLines);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatJobsListModel.h"
 #include "views/chat/ChatPanelText.h"
+#include "views/common/ColorDot.h"
 #include "views/common/LineClampedLabel.h"
 
 #include <QHBoxLayout>
@@ -16,30 +17,9 @@
 
 namespace {
 
+// The status dot, 8 points round.
 constexpr int kJobDotSide = 8;
 constexpr qreal kJobRowRadius = 8;
-
-// The status dot, 8 points round.
-class ChatJobDot : public QWidget {
-public:
-    ChatJobDot(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
-    {
-        setFixedSize(kJobDotSide, kJobDotSide);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
 
 } // namespace
 
@@ -53,7 +33,7 @@ ChatJobRow::ChatJobRow(const AgentJob& job, QWidget* parent)
     stack->setSpacing(4);
 
     auto* line = new QHBoxLayout;
-    line->addWidget(new ChatJobDot(Model::dotColor(job.status), this), 0, Qt::AlignVCenter);
+    line->addWidget(new ColorDot(Model::dotColor(job.status), QSize(kJobDotSide, kJobDotSide), QRectF(0, 0, kJobDotSide, kJobDotSide), this), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = ChatPanelText::clamped(job.title, 1, StudioFonts::system(12.5), StudioTheme::primaryText(), this);
