@@ -1,7 +1,10 @@
 #pragma once
 
+#include "models/AgentMode.h"
+#include "models/ChatAttachment.h"
+#include "models/ModelProfile.h"
 #include "services/ai/AIChatResult.h"
-#include "services/engine/AgentEngine.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/tools/ToolCallParsing.h"
 #include "services/understanding/MasterTaskIntent.h"

@@ -2,7 +2,6 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/ImplementationGateSettings.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"

@@ -5,7 +5,6 @@
 #include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"

@@ -3,7 +3,6 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/files/PathOpener.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
 #include "services/engine/loop/AgentLoop.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "services/engine/AgentEngine.h"
+#include "models/ChatAttachment.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/tools/ToolResult.h"
 

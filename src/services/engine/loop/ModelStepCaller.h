@@ -1,6 +1,7 @@
 #pragma once
 
-#include "services/engine/AgentEngine.h"
+#include "models/AgentMode.h"
+#include "models/ModelProfile.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 
 #include <QCoroTask>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "services/engine/AgentEngine.h"
+#include "models/ChatAttachment.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/engine/AgentSessionStats.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 
 #include <QCoroTask>

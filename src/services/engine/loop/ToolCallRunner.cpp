@@ -4,7 +4,6 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/files/PathOpener.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/ToolResultReading.h"
 #include "services/engine/live/ToolCallWording.h"
