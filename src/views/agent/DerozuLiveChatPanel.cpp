@@ -186,7 +186,9 @@ void DerozuLiveChatPanel::buildLegacy()
     for (const AgentThinkingLine& line : LiveModel::legacyLines(m_inputs.lines)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
-        entry->addWidget(new ColorDot(LiveModel::dotColor(line.kind), QSize(5, 10), QRectF(0, 5, 5, 5), m_legacyLines), 0, Qt::AlignTop);
+        // Level with the first line of the text beside it.
+        auto* dot = new ColorDot(LiveModel::dotColor(line.kind), QSize(5, 10), QRectF(0, 5, 5, 5), m_legacyLines);
+        entry->addWidget(dot, 0, Qt::AlignTop);
         auto* text = new HeightCachedLabel(line.text, m_legacyLines);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

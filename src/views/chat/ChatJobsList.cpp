@@ -33,7 +33,8 @@ ChatJobRow::ChatJobRow(const AgentJob& job, QWidget* parent)
     stack->setSpacing(4);
 
     auto* line = new QHBoxLayout;
-    line->addWidget(new ColorDot(Model::dotColor(job.status), QSize(kJobDotSide, kJobDotSide), QRectF(0, 0, kJobDotSide, kJobDotSide), this), 0, Qt::AlignVCenter);
+    const QSize dot(kJobDotSide, kJobDotSide);
+    line->addWidget(new ColorDot(Model::dotColor(job.status), dot, QRectF(QPointF(0, 0), dot), this), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = ChatPanelText::clamped(job.title, 1, StudioFonts::system(12.5), StudioTheme::primaryText(), this);
