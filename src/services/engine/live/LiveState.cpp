@@ -235,9 +235,9 @@ void LiveState::prependMessages(const QList<ChatMessage>& older)
     if (older.isEmpty())
         return;
     // Put in place from the back: the list keeps room at its front, so a long chat handed
-    // in a slice at a time costs each slice what it adds, not the whole chat again.
+    // in a slice at a time costs each slice what it adds, not the whole chat again. (A
+    // reserve() here would move the messages to the front of a new block every slice.)
     QList<ChatMessage>& messages = m_chat.messages;
-    messages.reserve(messages.size() + older.size());
     for (qsizetype i = older.size() - 1; i >= 0; --i)
         messages.prepend(masked(older.at(i)));
     Q_EMIT messagesChanged();
