@@ -93,21 +93,13 @@ void LazyRowColumn::refresh()
     }
 }
 
-int LazyRowColumn::heightForWidth(int width) const
+int LazyRowColumn::heightForWidth(int) const
 {
-    if (width == this->width())
-        return m_total;
-    // Another width: the built rows say what they would need, the others keep theirs.
-    int total = 0;
-    bool first = true;
-    for (const Slot& slot : m_slots) {
-        const int height = slot.widget ? rowHeight(slot.widget, width) : slot.height;
-        if (slot.widget && !isDrawn(slot.widget))
-            continue;
-        total += (first ? 0 : m_spacing) + height;
-        first = false;
-    }
-    return total;
+    // The rows as measured at the column's own width, whatever width is asked: the
+    // layouts around try many widths, and measuring every built row at each would lay
+    // out their texts a dozen times a change. Once the column gets another width its
+    // rows are measured at it and a new total asks the layout again.
+    return m_total;
 }
 
 QSize LazyRowColumn::sizeHint() const
@@ -186,9 +178,15 @@ bool LazyRowColumn::updateWindow()
             slot.widget = row;
             if (row) {
                 row->setParent(this);
-                // A row that hid itself on purpose stays hidden.
-                if (!(row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden()))
+                // A row that hid itself on purpose stays hidden. One that shows is placed
+                // at its size first: shown unplaced, it would lay itself out at a default
+                // width before the column gives it its own.
+                if (!(row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden())) {
+                    row->ensurePolished();
+                    slot.height = measuredHeight(row, width());
+                    row->setGeometry(0, slot.y, width(), slot.height);
                     row->show();
+                }
             }
             changed = true;
         } else if (!near && slot.widget) {
@@ -215,8 +213,11 @@ void LazyRowColumn::drop(qsizetype index)
 
 int LazyRowColumn::rowHeight(const QWidget* row, int width)
 {
-    if (!isDrawn(row))
-        return 0;
+    return isDrawn(row) ? measuredHeight(row, width) : 0;
+}
+
+int LazyRowColumn::measuredHeight(const QWidget* row, int width)
+{
     int height = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
     if (height < 0)
         height = row->sizeHint().height();

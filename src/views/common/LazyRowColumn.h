@@ -13,7 +13,7 @@ class QScrollArea;
 // itself, top down with `spacing` between them: a layout would measure every row of a
 // long list on each change, and a list that grows during a run must not cost more per
 // row the longer it gets. The column may be the scroll area's widget or sit anywhere in
-// it; its height for a width is the rows' total.
+// it; its height is the rows' total.
 class LazyRowColumn : public QWidget {
     Q_OBJECT
 
@@ -47,6 +47,8 @@ public:
     // within its minimum and maximum; nothing while it is hidden.
     static int rowHeight(const QWidget* row, int width);
 
+    // The column's height at any width is its rows' total as last measured at its own
+    // width; a new width measures them again and signals a new total.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -73,6 +75,8 @@ private:
     // row was built or dropped.
     bool updateWindow();
     void drop(qsizetype index);
+    // What rowHeight() answers for a row that is shown, whether it is shown yet or not.
+    static int measuredHeight(const QWidget* row, int width);
 
     QScrollArea& m_scroll;
     QPointer<QWidget> m_viewport;
