@@ -31,7 +31,7 @@ void LineClampedLabel::setText(const QString& text)
         return;
     const int linesBefore = hasFixedWidthHint() && isPlaced() ? shownLineCount(width()) : -1;
     m_text = text;
-    m_lines.clear();
+    forgetMeasures();
     setAccessibleName(m_text);
     geometryMayChange(linesBefore);
     update();
@@ -78,6 +78,12 @@ void LineClampedLabel::setLineAlignment(Qt::Alignment alignment)
     update();
 }
 
+void LineClampedLabel::forgetMeasures()
+{
+    m_lines.clear();
+    m_naturalWidth = -1;
+}
+
 QStringList LineClampedLabel::displayedLines(int width) const
 {
     return m_lines.at(qMax(1, width), [this](int measured) { return layoutLines(measured); });
@@ -119,7 +125,32 @@ QStringList LineClampedLabel::layoutLines(int width) const
 
 int LineClampedLabel::shownLineCount(int width) const
 {
+    // The layouts around ask the height at many widths after each new text; most
+    // answers follow from the text's one-line width without breaking it into lines.
+    if (m_maxLines == 1)
+        return 1;
+    if (!m_text.contains(QLatin1Char('\n'))) {
+        const qreal natural = naturalWidth();
+        // A glyph may reach past its advance at the end of a line: a width that only
+        // just holds the text is left to the line breaking.
+        if (natural + QFontMetrics(font()).averageCharWidth() <= width)
+            return 1;
+        if (m_maxLines == 2 && natural > width)
+            return 2;
+    }
     return int(qMax<qsizetype>(1, displayedLines(width).size()));
+}
+
+qreal LineClampedLabel::naturalWidth() const
+{
+    // Spaces at the end of a line take no room in it.
+    if (m_naturalWidth < 0) {
+        qsizetype end = m_text.size();
+        while (end > 0 && m_text.at(end - 1).isSpace())
+            --end;
+        m_naturalWidth = QFontMetricsF(font()).horizontalAdvance(m_text.left(end));
+    }
+    return m_naturalWidth;
 }
 
 int LineClampedLabel::heightForWidth(int width) const
@@ -150,7 +181,7 @@ QSize LineClampedLabel::minimumSizeHint() const
 void LineClampedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_lines.clear();
+        forgetMeasures();
         updateGeometry();
     }
     QWidget::changeEvent(event);

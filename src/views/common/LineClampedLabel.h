@@ -50,6 +50,9 @@ protected:
 private:
     QStringList layoutLines(int width) const;
     int shownLineCount(int width) const;
+    // The text's width on one line.
+    qreal naturalWidth() const;
+    void forgetMeasures();
     // Asks the layout again only when the label's size hints can have changed, given
     // the lines the text had before at the current width.
     void geometryMayChange(int linesBefore);
@@ -65,4 +68,5 @@ private:
     bool m_widthFromLayout = false;
     // The lines laid out by width, for the text and font as they are.
     mutable WidthMeasureCache<QStringList> m_lines;
+    mutable qreal m_naturalWidth = -1; // not measured yet
 };
