@@ -33,6 +33,14 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+QColor over(const QColor& top, const QColor& base)
+{
+    const float alpha = top.alphaF();
+    const auto mix = [alpha](float up, float down) { return up * alpha + down * (1 - alpha); };
+    return QColor::fromRgbF(mix(top.redF(), base.redF()), mix(top.greenF(), base.greenF()),
+                            mix(top.blueF(), base.blueF()));
+}
+
 QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 QColor systemOrange() { return QColor(255, 159, 10); }

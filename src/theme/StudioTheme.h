@@ -20,6 +20,9 @@ QColor chatToolBg();      // tool-log rows
 // `color` with its opacity multiplied by `opacity` (how a translucent colour is dimmed
 // further, e.g. a tint at 0.25).
 QColor withOpacity(QColor color, qreal opacity);
+// The opaque colour of `top` painted over the opaque `base`: a widget that knows what
+// lies under it paints this instead of blending, so nothing under it is painted first.
+QColor over(const QColor& top, const QColor& base);
 
 // Colours of the platform on the dark appearance, for what the palette leaves to it.
 QColor primaryText(); // the default text colour

@@ -34,6 +34,8 @@ ChatProjectContextBar::ChatProjectContextBar(const std::optional<QString>& proje
     : QWidget(parent)
     , m_onSwitchProject(std::move(onSwitchProject))
 {
+    // Its paint covers it: what lies under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(14, 10, 14, 10);
     rows->setSpacing(6);

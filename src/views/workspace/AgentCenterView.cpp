@@ -40,15 +40,20 @@ std::optional<QString> agentCenterWorkspacePath(const WorkspaceStore& workspace)
 }
 
 // The transcript's ground while its owner has put nothing there: the window background
-// at 35 % over the panel.
+// at 35 % over the column's sidebar colour, painted as the one opaque colour that makes.
 class AgentCenterTranscriptGround : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit AgentCenterTranscriptGround(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), StudioTheme::withOpacity(StudioTheme::bg(), 0.35));
+        QPainter(this).fillRect(rect(), StudioTheme::over(StudioTheme::withOpacity(StudioTheme::bg(), 0.35),
+                                                          StudioTheme::sidebar()));
     }
 };
 
@@ -61,6 +66,8 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     , m_workspace(workspace)
     , m_prefs(prefs)
 {
+    // Its paint covers it: what lies under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);

@@ -27,6 +27,8 @@ DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& age
                                      QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
 {
+    // Its paint covers it: what lies under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

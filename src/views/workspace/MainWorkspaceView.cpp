@@ -39,6 +39,8 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
 {
     setWindowTitle(appVersionTitle());
     setMinimumSize(minimumWidth, minimumHeight);
+    // Its paint covers it with the background: the window under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_sidebar = new DerozuSidebarView(m_workspace, m_agent, m_prefs, this);
     m_sidebarDivider = new PanelResizeHandle(
