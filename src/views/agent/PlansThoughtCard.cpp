@@ -5,7 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/PlansThoughtsModel.h"
-#include "views/common/SelectableTextView.h"
+#include "views/common/SelectableTextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,10 +66,9 @@ PlansThoughtCard::PlansThoughtCard(const AgentThoughtEntry& entry, QWidget* pare
     column->addLayout(top);
 
     // No height cap: the whole text shows, and the log's list scrolls instead.
-    m_text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, this);
+    m_text = new SelectableTextLabel(model.text, this);
     m_text->setFont(StudioFonts::system(12));
     m_text->setTextColor(StudioTheme::withOpacity(StudioTheme::primaryText(), 0.92));
-    m_text->setContent(model.text);
     column->addWidget(m_text);
 }
 

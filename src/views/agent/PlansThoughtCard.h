@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QLabel;
-class SelectableTextView;
+class SelectableTextLabel;
 
 // One thought entry as a card: the phase's icon and capital label in its colour, the
 // step pill when the entry has a step position, the time of day, and under them the
@@ -23,7 +23,7 @@ public:
     QLabel* phaseLabel() const { return m_phase; }
     QLabel* stepPill() const { return m_step; } // null without a step position
     QLabel* timeLabel() const { return m_time; }
-    SelectableTextView* textView() const { return m_text; }
+    SelectableTextLabel* textView() const { return m_text; }
     QColor outlineColor() const { return m_outline; }
 
 protected:
@@ -36,5 +36,5 @@ private:
     QLabel* m_phase = nullptr;
     QLabel* m_step = nullptr;
     QLabel* m_time = nullptr;
-    SelectableTextView* m_text = nullptr;
+    SelectableTextLabel* m_text = nullptr;
 };

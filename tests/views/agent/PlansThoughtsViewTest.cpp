@@ -10,7 +10,7 @@
 #include "views/agent/PlansThoughtsList.h"
 #include "views/agent/PlansThoughtsModel.h"
 #include "views/agent/PlansThoughtsView.h"
-#include "views/common/SelectableTextView.h"
+#include "views/common/SelectableTextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ TEST_F(PlansThoughtsViewTest, ACardPerEntryInOrder)
     ASSERT_EQ(cards.size(), entries.size());
     for (qsizetype i = 0; i < cards.size(); ++i) {
         EXPECT_EQ(cards[i]->entry(), entries[i]);
-        EXPECT_EQ(cards[i]->textView()->content(), entries[i].text);
+        EXPECT_EQ(cards[i]->textView()->text(), entries[i].text);
         if (i > 0) {
             EXPECT_GT(cards[i]->y(), cards[i - 1]->y());
         }
@@ -181,7 +181,7 @@ TEST_F(PlansThoughtsViewTest, ANewLogKeepsTheCardsOfUnchangedEntries)
     ASSERT_EQ(after.size(), 4);
     EXPECT_EQ(after.mid(0, 3), before.mid(1, 3));
     EXPECT_TRUE(oldest.isNull());
-    EXPECT_EQ(after.last()->textView()->content(), QStringLiteral("finished"));
+    EXPECT_EQ(after.last()->textView()->text(), QStringLiteral("finished"));
     for (qsizetype i = 1; i < after.size(); ++i)
         EXPECT_GT(after[i]->y(), after[i - 1]->y());
 
@@ -194,7 +194,7 @@ TEST_F(PlansThoughtsViewTest, ANewLogKeepsTheCardsOfUnchangedEntries)
     const QList<PlansThoughtCard*> reordered = view.list()->cards();
     ASSERT_EQ(reordered.size(), 4);
     for (qsizetype i = 0; i < reordered.size(); ++i) {
-        EXPECT_EQ(reordered[i]->textView()->content(), entries[i].text);
+        EXPECT_EQ(reordered[i]->textView()->text(), entries[i].text);
         if (i > 0) {
             EXPECT_GT(reordered[i]->y(), reordered[i - 1]->y());
         }
@@ -310,15 +310,16 @@ TEST_F(PlansThoughtsViewTest, TheListStopsGrowingAt420PointsAndScrolls)
     thoughtsSettle();
     for (PlansThoughtsView* shown : {&view, &full}) {
         for (const PlansThoughtCard* each : shown->list()->cards()) {
-            const SelectableTextView* text = each->textView();
-            EXPECT_EQ(qRound(text->document()->textWidth()), text->viewport()->width());
+            const SelectableTextLabel* text = each->textView();
+            EXPECT_EQ(text->width(), each->contentsRect().width() - 16);
+            EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
         }
     }
     // The card shows the whole text: none of it is cut off inside the card.
     const PlansThoughtCard* card = view.list()->cards().last();
-    EXPECT_EQ(card->textView()->content(), longText);
+    EXPECT_EQ(card->textView()->text(), longText);
     EXPECT_GT(card->height(), 420);
-    EXPECT_EQ(card->textView()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(card->textView()->height(), card->textView()->heightForWidth(card->textView()->width()));
 }
 
 TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
@@ -362,7 +363,7 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     ASSERT_EQ(cards.size(), 5);
     EXPECT_EQ(cards.first(), first);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(cards[2 + i]->textView()->content(), QStringLiteral("burst %1").arg(i));
+        EXPECT_EQ(cards[2 + i]->textView()->text(), QStringLiteral("burst %1").arg(i));
 
     engine.runStatusLine().setRunning(false);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
@@ -387,7 +388,7 @@ TEST_F(PlansThoughtsViewTest, ALongLogBuildsOnlyTheCardsNearView)
     const QList<PlansThoughtCard*> first = view.list()->cards();
     ASSERT_FALSE(first.isEmpty());
     EXPECT_LT(first.size(), 60);
-    EXPECT_EQ(first.first()->textView()->content(), QStringLiteral("step 0 read a file"));
+    EXPECT_EQ(first.first()->textView()->text(), QStringLiteral("step 0 read a file"));
 
     QScrollBar* bar = view.list()->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -395,7 +396,7 @@ TEST_F(PlansThoughtsViewTest, ALongLogBuildsOnlyTheCardsNearView)
     const QList<PlansThoughtCard*> last = view.list()->cards();
     ASSERT_FALSE(last.isEmpty());
     EXPECT_LT(last.size(), 60);
-    EXPECT_EQ(last.last()->textView()->content(), QStringLiteral("step 299 read a file"));
+    EXPECT_EQ(last.last()->textView()->text(), QStringLiteral("step 299 read a file"));
     // The newest card ends at the bottom of the scrolled content, where the user sees it.
     const QPoint end = last.last()->mapTo(view.list()->viewport(), QPoint(0, last.last()->height()));
     EXPECT_LE(end.y(), view.list()->viewport()->height());

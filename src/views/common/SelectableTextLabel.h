@@ -1,0 +1,65 @@
+#pragma once
+
+#include "views/common/WidthMeasureCache.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+
+class QTextLayout;
+
+// Plain text wrapped to the widget's width (at word boundaries, inside a word where one
+// does not fit), as tall as its lines, that the mouse can select and the keyboard copy.
+// For short texts built in numbers while a run goes on (a card per thought): a text
+// edit brings a document, a viewport and two scroll bars to every one of them.
+class SelectableTextLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SelectableTextLabel(const QString& text = {}, QWidget* parent = nullptr);
+    ~SelectableTextLabel() override;
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    void setTextColor(const QColor& color);
+
+    // The selected text; empty without a selection.
+    QString selectedText() const;
+    void selectAll();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The text laid out at `width`, lines one under the other from the top.
+    std::unique_ptr<QTextLayout> layoutAt(int width) const;
+    // The layout at the widget's width, kept until the text, font or width change.
+    const QTextLayout& shownLayout() const;
+    // The text position under `point`.
+    int positionAt(const QPoint& point) const;
+    void select(int anchor, int position);
+    void copyTo(bool primarySelection) const;
+    void forgetLayout();
+
+    QString m_text;
+    QColor m_color;
+    int m_anchor = 0;
+    int m_position = 0;
+    bool m_dragging = false;
+    mutable std::unique_ptr<QTextLayout> m_shown;
+    mutable WidthMeasureCache<int> m_heights;
+};
