@@ -82,6 +82,7 @@ void LineClampedLabel::forgetMeasures()
 {
     m_lines.clear();
     m_naturalWidth = -1;
+    m_hintWidth = -1;
 }
 
 QStringList LineClampedLabel::displayedLines(int width) const
@@ -165,10 +166,9 @@ int LineClampedLabel::heightForWidth(int width) const
 
 QSize LineClampedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int natural = hasFixedWidthHint()
-                            ? kClampedLabelWidthHint
-                            : qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
+    if (m_hintWidth < 0)
+        m_hintWidth = qMin(kClampedLabelWidthHint, QFontMetrics(font()).horizontalAdvance(m_text.left(200)) + 1);
+    const int natural = hasFixedWidthHint() ? kClampedLabelWidthHint : m_hintWidth;
     return {natural, heightForWidth(natural)};
 }
 

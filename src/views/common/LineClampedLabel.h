@@ -69,4 +69,5 @@ private:
     // The lines laid out by width, for the text and font as they are.
     mutable WidthMeasureCache<QStringList> m_lines;
     mutable qreal m_naturalWidth = -1; // not measured yet
+    mutable int m_hintWidth = -1;      // the width asked for; not measured yet
 };
