@@ -1,12 +1,14 @@
 #pragma once
 
-#include "views/common/WidthMeasureCache.h"
+#include "views/common/WrappedHeightCache.h"
 
 #include <QLabel>
 
-// A label that measures its wrapped text once per width. QLabel lays its whole text out
-// again each time a layout asks its height for a width, and the layouts of a live panel
-// ask many times per pass, for every label, whenever any row changes. The heights are
+// A label that measures its wrapped text at most once per width, and not at all for a
+// width that the heights it measured already settle (see WrappedHeightCache). QLabel lays
+// its whole text out again each time a layout asks its height for a width, and the
+// layouts of a live panel ask many times per pass, for every label, whenever any row
+// changes. The heights are
 // kept for the text, font and layout settings as they are; QLabel's setters are not
 // virtual, so a changed text or setting is noticed when the next height is asked.
 class HeightCachedLabel : public QLabel {
@@ -33,5 +35,5 @@ private:
 
     mutable QString m_measuredText;
     mutable Shape m_measuredShape;
-    mutable WidthMeasureCache<int> m_heights;
+    mutable WrappedHeightCache m_heights;
 };

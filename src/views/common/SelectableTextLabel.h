@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/common/WidthMeasureCache.h"
+#include "views/common/WrappedHeightCache.h"
 
 #include <QColor>
 #include <QWidget>
@@ -61,5 +61,5 @@ private:
     int m_position = 0;
     bool m_dragging = false;
     mutable std::unique_ptr<QTextLayout> m_shown;
-    mutable WidthMeasureCache<int> m_heights;
+    mutable WrappedHeightCache m_heights;
 };
