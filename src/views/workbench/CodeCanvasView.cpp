@@ -242,10 +242,14 @@ void CodeCanvasView::refreshCopyButton()
 {
     const QColor tint = m_copyFeedback->showOn(m_copy, 13);
     const QColor fill = StudioTheme::withOpacity(StudioTheme::panel(), 0.95);
-    m_copy->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
+    const QString sheet = QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 8px; padding: 6px 10px; spacing: 5px; }")
                               .arg(tint.name(QColor::HexArgb), fill.name(QColor::HexArgb),
-                                   StudioTheme::border().name(QColor::HexArgb)));
+                                   StudioTheme::border().name(QColor::HexArgb));
+    // A new style sheet polishes the button anew, and every new text of the view comes
+    // here: only the copy feedback changes it.
+    if (m_copy->styleSheet() != sheet)
+        m_copy->setStyleSheet(sheet);
     const bool enabled = hasCopyableText(m_text);
     m_copy->setEnabled(enabled);
     static_cast<QGraphicsOpacityEffect*>(m_copy->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.35);
