@@ -84,15 +84,14 @@ bool PlansThoughtsList::hasHeightForWidth() const
     return true;
 }
 
-int PlansThoughtsList::heightForWidth(int width) const
+int PlansThoughtsList::heightForWidth(int) const
 {
-    // The cards are measured at the width the column gets: the viewport's, beside the
-    // scroll bar once the list scrolls. Asked at the list's own width, every card in view
-    // was measured a second time at a width it never gets.
+    // The cards as measured at the width the column has (the viewport's, beside the
+    // scroll bar once the list scrolls); a new width measures them again and the column
+    // asks for the list's height anew.
     const QMargins margins = contentsMargins();
-    const int besideColumn = qMax(0, this->width() - viewport()->width());
-    const int inner = width - qMax(besideColumn, margins.left() + margins.right());
-    return qMin(m_column->heightForWidth(inner) + margins.top() + margins.bottom(), PlansThoughtsModel::kMaxListHeight);
+    return qMin(m_column->heightForWidth(m_column->width()) + margins.top() + margins.bottom(),
+                PlansThoughtsModel::kMaxListHeight);
 }
 
 QSize PlansThoughtsList::sizeHint() const
