@@ -24,7 +24,10 @@ QString numberedLines(int first, int count)
 // The earlier lines of a long log are put back a part per frame while the view is shown.
 bool waitForWholeLog(const LogTailView& view)
 {
-    return processEventsUntil([&view] { return view.showsWholeLog(); });
+    // A pass a frame: a long log under the sanitizers on a busy machine takes well over
+    // the usual ten seconds to come back whole, and waiting longer costs a passing run
+    // nothing.
+    return processEventsUntil([&view] { return view.showsWholeLog(); }, std::chrono::seconds(60));
 }
 
 // A log kept to its newest part, as the engine keeps the terminal's: each step grows it
