@@ -8,9 +8,9 @@
 // width that the heights it measured already settle (see WrappedHeightCache). QLabel lays
 // its whole text out again each time a layout asks its height for a width, and the
 // layouts of a live panel ask many times per pass, for every label, whenever any row
-// changes. The heights are
-// kept for the text, font and layout settings as they are; QLabel's setters are not
-// virtual, so a changed text or setting is noticed when the next height is asked.
+// changes. The heights are kept for the text, font and layout settings as they are;
+// QLabel's setters are not virtual, so a changed text or setting is noticed when the
+// next height is asked.
 class HeightCachedLabel : public QLabel {
 public:
     explicit HeightCachedLabel(QWidget* parent = nullptr);

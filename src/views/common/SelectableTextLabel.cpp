@@ -68,6 +68,8 @@ int SelectableTextLabel::heightForWidth(int width) const
 {
     return m_heights.at(width, [this](int measured) {
         const std::unique_ptr<QTextLayout> layout = layoutAt(measured);
+        if (layout->lineCount() == 0)
+            return 0;
         const QTextLine last = layout->lineAt(layout->lineCount() - 1);
         return int(std::ceil(last.y() + last.height()));
     });
