@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QTextLayout>
 #include <cmath>
 
@@ -67,10 +66,10 @@ void SelectableTextLabel::selectAll()
 int SelectableTextLabel::heightForWidth(int width) const
 {
     return m_heights.at(width, [this](int measured) {
-        const std::unique_ptr<QTextLayout> layout = layoutAt(measured);
-        if (layout->lineCount() == 0)
+        const QTextLayout& layout = layoutAt(measured);
+        if (layout.lineCount() == 0)
             return 0;
-        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
         return int(std::ceil(last.y() + last.height()));
     });
 }
@@ -86,8 +85,12 @@ QSize SelectableTextLabel::minimumSizeHint() const
     return {40, sizeHint().height()};
 }
 
-std::unique_ptr<QTextLayout> SelectableTextLabel::layoutAt(int width) const
+const QTextLayout& SelectableTextLabel::layoutAt(int width) const
 {
+    // The row that shows the label measures it at the width it then gets: that layout
+    // is the one painted.
+    if (m_laidOut && m_laidOutWidth == width)
+        return *m_laidOut;
     // Line breaks become line separators of the one layout, which keeps the text's
     // positions as they are.
     QString flowing = m_text;
@@ -106,14 +109,14 @@ std::unique_ptr<QTextLayout> SelectableTextLabel::layoutAt(int width) const
         top += line.height();
     }
     layout->endLayout();
-    return layout;
+    m_laidOut = std::move(layout);
+    m_laidOutWidth = width;
+    return *m_laidOut;
 }
 
 const QTextLayout& SelectableTextLabel::shownLayout() const
 {
-    if (!m_shown)
-        m_shown = layoutAt(width());
-    return *m_shown;
+    return layoutAt(width());
 }
 
 int SelectableTextLabel::positionAt(const QPoint& point) const
@@ -149,7 +152,7 @@ void SelectableTextLabel::copyTo(bool primarySelection) const
 
 void SelectableTextLabel::forgetLayout()
 {
-    m_shown.reset();
+    m_laidOut.reset();
     m_heights.clear();
 }
 
@@ -253,11 +256,4 @@ void SelectableTextLabel::changeEvent(QEvent* event)
         updateGeometry();
     }
     QWidget::changeEvent(event);
-}
-
-void SelectableTextLabel::resizeEvent(QResizeEvent* event)
-{
-    if (event->size().width() != event->oldSize().width())
-        m_shown.reset();
-    QWidget::resizeEvent(event);
 }

@@ -42,12 +42,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The text laid out at `width`, lines one under the other from the top.
-    std::unique_ptr<QTextLayout> layoutAt(int width) const;
-    // The layout at the widget's width, kept until the text, font or width change.
+    // The text laid out at `width`, lines one under the other from the top; the last one
+    // laid out is kept until the text or font change.
+    const QTextLayout& layoutAt(int width) const;
+    // The layout at the widget's width.
     const QTextLayout& shownLayout() const;
     // The text position under `point`.
     int positionAt(const QPoint& point) const;
@@ -60,6 +60,7 @@ private:
     int m_anchor = 0;
     int m_position = 0;
     bool m_dragging = false;
-    mutable std::unique_ptr<QTextLayout> m_shown;
+    mutable std::unique_ptr<QTextLayout> m_laidOut;
+    mutable int m_laidOutWidth = 0;
     mutable WrappedHeightCache m_heights;
 };
