@@ -40,6 +40,23 @@ TEST_F(InstallLayoutTest, WithoutRecordEveryPathFallsBackToHomeFolder)
     EXPECT_TRUE(QFileInfo(appSupportDirectory()).isDir());
 }
 
+TEST_F(InstallLayoutTest, ALayoutReadInAnotherHomeLeavesWithIt)
+{
+    {
+        TestHome other;
+        const QString install = other.path(QStringLiteral("DUZIVE"));
+        ASSERT_TRUE(save(layoutAt(install)));
+        EXPECT_EQ(projectsRoot(), install + QStringLiteral("/Projects"));
+    }
+    // What the nested home's layout left in the cache is not this home's.
+    EXPECT_EQ(projectsRoot(), inHome("DUZIVE/Projects"));
+
+    // Nor is a layout cached before a home came in that home's layout.
+    ASSERT_TRUE(save(layoutAt(inHome("Apps/DUZIVE"))));
+    TestHome inner;
+    EXPECT_EQ(projectsRoot(), inner.home() + QStringLiteral("/DUZIVE/Projects"));
+}
+
 TEST_F(InstallLayoutTest, SaveWritesExactlySixKeysToFileAndDefaults)
 {
     const auto layout = layoutAt(inHome("Apps/DUZIVE"));

@@ -3,6 +3,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,9 @@ TestHome::TestHome()
     pointHomeAt(root());
     UserDefaults::setStandardFilePath(defaultsFile());
     SecretStore::install(SecretStore::makeMemoryStore());
+    // The install layout is read from the defaults once and kept for the process: one
+    // read in another home would place this home's projects in that one's folders.
+    DuziveInstallLayout::resetForTesting();
 }
 
 TestHome::~TestHome()
@@ -62,6 +66,9 @@ TestHome::~TestHome()
             qputenv(name.constData(), value);
     }
     UserDefaults::setStandardFilePath(m_savedDefaultsFile);
+    // Work this home's test left behind (a chat lock's folder repair on the pool) may
+    // have read its layout after the test let go of it; it must not outlive the home.
+    DuziveInstallLayout::resetForTesting();
 }
 
 QString TestHome::root() const { return m_dir.path(); }

@@ -12,7 +12,8 @@ class SecretStore;
 // Gives one test its own HOME and XDG folders in a temporary directory, points the
 // standard UserDefaults at a file inside it and installs an in-memory SecretStore.
 // Everything (the current folder, the defaults file and the secret store too) is restored
-// to what it was before, so homes may nest.
+// to what it was before, so homes may nest; the install layout read from the defaults is
+// forgotten as the home comes and goes.
 class TestHome {
 public:
     TestHome();
