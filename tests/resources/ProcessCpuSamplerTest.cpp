@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +32,32 @@ ProcessCpuSampler::Process process(qint64 pid, const QString& command, quint64 t
 }
 
 const QStringList kFragments{QStringLiteral("ollama"), QStringLiteral("duzive")};
+
+// A folder standing in for /proc, with one stat file per process.
+class FakeProc {
+public:
+    FakeProc() { EXPECT_TRUE(m_dir.isValid()); }
+    QString path() const { return m_dir.path(); }
+    void write(const QString& folder, const QByteArray& stat)
+    {
+        ASSERT_TRUE(QDir(path()).mkpath(folder));
+        QFile file(path() + '/' + folder + "/stat");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stat);
+    }
+    void remove(const QString& folder) { ASSERT_TRUE(QDir(path() + '/' + folder).removeRecursively()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A second from now on the clock a stat file's start time counts on: ticks since boot.
+quint64 bootTicksSoon()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return quint64(now.tv_sec + 1) * quint64(sysconf(_SC_CLK_TCK));
+}
 
 } // namespace
 
@@ -65,18 +93,18 @@ TEST(ProcessCpuSamplerTest, UseIsWhatEachCountedProcessAddedInTheInterval)
     EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, now, 2.0, 100, kFragments), 80.0);
     EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, before, 2.0, 100, kFragments), 0.0);
     EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, now, 0.0, 100, kFragments), 0.0);
+
+    // Read after tick 60: pid 6 (started at 80) and the new pid 5 (at 90) started since;
+    // with the reading at tick 85, pid 6 ran before it and was found late, so only pid 5
+    // counts with all its ticks.
+    EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, now, 2.0, 100, kFragments, 60), 80.0);
+    EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, now, 2.0, 100, kFragments, 85), 60.0);
 }
 
 TEST(ProcessCpuSamplerTest, ReadsTheCountedProcessFoldersAndSkipsTheRest)
 {
-    QTemporaryDir proc;
-    ASSERT_TRUE(proc.isValid());
-    const auto write = [&](const QString& folder, const QByteArray& stat) {
-        ASSERT_TRUE(QDir(proc.path()).mkpath(folder));
-        QFile file(proc.path() + '/' + folder + "/stat");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(stat);
-    };
+    FakeProc proc;
+    const auto write = [&](const QString& folder, const QByteArray& stat) { proc.write(folder, stat); };
     write("10", statLine(10, "ollama", 5, 5, 1));
     write("11", statLine(11, "llama-server", 1, 0, 2));
     write("self", statLine(99, "ollama", 500, 0, 3)); // a link to a process, not one
@@ -96,4 +124,37 @@ TEST(ProcessCpuSamplerTest, ReadsTheCountedProcessFoldersAndSkipsTheRest)
     EXPECT_EQ(sampler.sample(), 0);
     write("10", statLine(10, "ollama", 5, 5, 1));
     EXPECT_EQ(sampler.sample(), 0);
+}
+
+TEST(ProcessCpuSamplerTest, TheKnownProcessesAreReadAtEverySampleAndAllOfProcAtEveryFifth)
+{
+    FakeProc proc;
+    const quint64 longAgo = 1;
+    proc.write("10", statLine(10, "ollama", 100, 0, longAgo));
+    proc.write("11", statLine(11, "ollama", 100, 0, longAgo));
+    ProcessCpuSampler sampler(kFragments, proc.path());
+    EXPECT_EQ(sampler.sample(), 0); // a full reading: the baseline
+
+    // A known server's new ticks count at once; one that ended is gone, and its pid taken
+    // by another program is not counted.
+    proc.write("10", statLine(10, "ollama", 150, 0, longAgo));
+    proc.write("11", statLine(11, "bash", 900, 0, bootTicksSoon()));
+    // Servers that appear now are not looked for before the next full reading.
+    proc.write("20", statLine(20, "ollama", 400, 0, longAgo));
+    EXPECT_GT(sampler.sample(), 0);
+    proc.remove("11");
+    for (int sample = 2; sample < ProcessCpuSampler::kFullReadEvery; ++sample) {
+        proc.write("20", statLine(20, "ollama", 400 + 100 * sample, 0, longAgo));
+        EXPECT_EQ(sampler.sample(), 0) << sample;
+    }
+
+    // The full reading finds pid 20; it ran long before the last reading, so what it used
+    // until now is its baseline. A server started since counts all its ticks.
+    EXPECT_EQ(sampler.sample(), 0);
+    proc.write("20", statLine(20, "ollama", 2000, 0, longAgo));
+    EXPECT_GT(sampler.sample(), 0);
+    for (int sample = 2; sample < ProcessCpuSampler::kFullReadEvery; ++sample)
+        EXPECT_EQ(sampler.sample(), 0) << sample;
+    proc.write("21", statLine(21, "ollama", 30, 0, bootTicksSoon()));
+    EXPECT_GT(sampler.sample(), 0);
 }

@@ -11,6 +11,13 @@
 // Linux's ps reports each process's average over its whole life, so a program that was
 // busy starting stays "busy" long after; the ticks a process used between two samples
 // are what it uses now. Not thread-safe: one sample at a time (any thread).
+//
+// Finding the counted processes means reading every process's stat file; the ones found
+// are read again at each sample, and the whole of /proc only at every fifth sample, so
+// that sampling every two seconds costs an idle program next to nothing on a desktop
+// with hundreds of processes. A model server started meanwhile is found at the next full
+// reading; one found later than it started counts from then on, not with what it used
+// before.
 class ProcessCpuSampler {
 public:
     // One process as its stat file shows it: the start time tells a reused pid apart.
@@ -34,14 +41,24 @@ public:
     // and parentheses, so it ends at the last ")".
     static std::optional<Process> parseStat(const QByteArray& stat);
     // The counted processes' use between two readings `seconds` apart. A process that
-    // started in between counts all its ticks; one that ended is gone from `now`.
+    // started in between (at or after `previousAtTicks`, the earlier reading's time in
+    // ticks since boot) counts all its ticks; one new to `now` that started before it was
+    // only found late and counts nothing yet. One that ended is gone from `now`.
     static double percentBetween(const QList<Process>& before, const QList<Process>& now, double seconds,
-                                 long ticksPerSecond, const QStringList& fragments);
+                                 long ticksPerSecond, const QStringList& fragments, quint64 previousAtTicks = 0);
+    // Every how many samples the whole of /proc is read.
+    static constexpr int kFullReadEvery = 5;
 
 private:
+    // The processes of the previous reading that still run the same counted command.
+    QList<Process> rereadKnown() const;
+    quint64 bootTicks() const;
+
     QStringList m_fragments;
     QString m_procRoot;
     long m_ticksPerSecond;
     QList<Process> m_previous;
     QElapsedTimer m_sincePrevious;
+    quint64 m_previousAtTicks = 0;
+    int m_samplesSinceFullRead = 0;
 };
