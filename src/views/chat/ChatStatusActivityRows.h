@@ -26,5 +26,5 @@ private:
     QVBoxLayout* m_stack = nullptr;
     QList<QWidget*> m_rows;
     QList<AgentActivity> m_shown; // what m_rows show, in order
-    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
+    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }, CoalescedCall::Pace::frame};
 };

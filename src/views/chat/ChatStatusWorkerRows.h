@@ -32,5 +32,5 @@ private:
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
     std::optional<QList<DerozuActiveTask>> m_shownTasks;
-    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
+    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }, CoalescedCall::Pace::frame};
 };

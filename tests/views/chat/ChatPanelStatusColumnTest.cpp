@@ -3,6 +3,7 @@
 #include "services/jobs/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/UserTaskQueue.h"
+#include "support/EventLoopWait.h"
 #include "views/agent/AgentSectionCard.h"
 #include "views/agent/DerozuTaskRowView.h"
 #include "views/agent/HyperNodeProgressView.h"
@@ -102,7 +103,7 @@ TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
     for (int i = 0; i < 30; ++i)
         engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity %1").arg(i),
                                       i % 2 ? std::optional<QString>(QStringLiteral("detail %1").arg(i)) : std::nullopt);
-    QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
+    QCoreApplication::processEvents(); // the rows follow at most once a frame
     ASSERT_FALSE(column->activityBody()->isIdle());
     auto* rows = static_cast<ChatStatusActivityRows*>(column->activityBody()->content());
     ASSERT_EQ(rows->rows().size(), 12);
@@ -119,10 +120,11 @@ TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
     // as they are, and the oldest one leaves.
     const QList<QWidget*> before = rows->rows();
     engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity 30"));
-    QCoreApplication::processEvents();
+    const auto newestTitle = [rows] {
+        return rows->rows().first()->findChild<QLabel*>(QStringLiteral("activityTitle"))->text();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return newestTitle() == QStringLiteral("activity 30"); }));
     ASSERT_EQ(rows->rows().size(), 12);
-    EXPECT_EQ(rows->rows().first()->findChild<QLabel*>(QStringLiteral("activityTitle"))->text(),
-              QStringLiteral("activity 30"));
     EXPECT_EQ(rows->rows().mid(1), before.mid(0, 11));
     auto* stack = qobject_cast<QBoxLayout*>(rows->layout());
     for (int i = 0; i < 12; ++i)
