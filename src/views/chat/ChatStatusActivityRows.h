@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 // The rows of the "Activity" card: the engine's twelve newest activities, each its
 // symbol, its title and, when it has one, its detail. It follows the engine's activities
-// once per pass of the event loop, building rows only for activities it does not show yet.
+// at most once a frame, building rows only for activities it does not show yet.
 class ChatStatusActivityRows : public QWidget {
     Q_OBJECT
 public:
