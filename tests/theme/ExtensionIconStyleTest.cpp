@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// The arrows read without Qt's plugin search are the style's own: the same sizes and the
-// same pixels, whichever way the text runs.
+// The arrows read without Qt's plugin search, when first drawn, are the style's own: the
+// same sizes and the same pixels, whichever way the text runs.
 TEST(ExtensionIconStyleTest, TheExtensionArrowsAreTheStylesOwn)
 {
     struct Case {
@@ -30,9 +30,17 @@ TEST(ExtensionIconStyleTest, TheExtensionArrowsAreTheStylesOwn)
         ASSERT_FALSE(expected.availableSizes().isEmpty()) << c.icon;
         EXPECT_EQ(drawn.availableSizes(), expected.availableSizes()) << c.icon << " " << c.direction;
         for (const QSize& size : expected.availableSizes()) {
-            EXPECT_EQ(drawn.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
-                      expected.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32))
-                << c.icon << " " << c.direction << " at " << size.width() << "x" << size.height();
+            // At the screen's ratio and at twice it (a HiDPI screen): read when first
+            // drawn, the images are still scaled once.
+            for (const qreal ratio : {qreal(-1), qreal(2)}) {
+                const QPixmap mine = drawn.pixmap(size, ratio);
+                const QPixmap theirs = expected.pixmap(size, ratio);
+                EXPECT_EQ(mine.toImage().convertToFormat(QImage::Format_ARGB32),
+                          theirs.toImage().convertToFormat(QImage::Format_ARGB32))
+                    << c.icon << " " << c.direction << " at " << size.width() << "x" << size.height() << " x" << ratio;
+                EXPECT_EQ(mine.devicePixelRatio(), theirs.devicePixelRatio());
+            }
+            EXPECT_EQ(drawn.actualSize(size), expected.actualSize(size));
         }
     }
 }
