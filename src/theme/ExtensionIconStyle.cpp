@@ -23,7 +23,7 @@ QStringList extensionImages(QStyle::StandardPixmap standardIcon, bool rightToLef
             folder + stem + QStringLiteral("32.png")};
 }
 
-// The PNG reader alone: no plugin is asked.
+// The PNG reader alone: no plugin is asked whether it reads the file.
 QPixmap pngImage(const QString& path)
 {
     QImageReader reader(path, "png");
