@@ -461,6 +461,7 @@ struct Parent {
         std::printf("\nmeasuring the idle shipped program and the empty window for %d s each...\n", seconds);
         std::fflush(stdout);
         const QString offscreen = QStringLiteral("offscreen");
+        server.keepConnectionsAlive();
         const IdleFigures app = idle(shipped, {}, shippedEnvironment(newHome(), offscreen), seconds);
         const IdleFigures floor = idle(emptyWindow, {QStringLiteral("--stay")}, emptyEnvironment(offscreen), seconds);
         if (app.startRssMiB < 0 || floor.startRssMiB < 0)

@@ -37,6 +37,9 @@ public:
     void setProject(const QString& project);
 
     int port() const { return m_server.port(); }
+    // Keeps connections open between requests, as the cloud's web servers do (the shipped
+    // program idling polls the same server every few seconds).
+    void keepConnectionsAlive() { m_server.keepConnectionsAlive(std::chrono::seconds(15)); }
     // Steps whose request arrived so far.
     int stepsTaken() const;
     std::vector<Sample> samples() const;

@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -238,6 +239,12 @@ void FakeHttpServer::Impl::answer(const httplib::Request& req, httplib::Response
             res.set_header(toStd(name), toStd(value));
     }
     res.set_content(toStd(reply.body), toStd(contentType));
+}
+
+void FakeHttpServer::keepConnectionsAlive(std::chrono::seconds idle)
+{
+    d->server.set_keep_alive_max_count(std::numeric_limits<int>::max());
+    d->server.set_keep_alive_timeout(idle.count());
 }
 
 QByteArray FakeHttpServer::RecordedRequest::header(const QByteArray& name) const

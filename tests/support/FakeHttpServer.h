@@ -72,6 +72,11 @@ public:
     // longer counts it, with no network in between.
     int openClientConnections() const;
 
+    // Keeps each connection open for the client's next request, as a web server does,
+    // until it was idle for `idle`. Off by default: an idle kept connection holds one of
+    // the server's worker threads, and the destructor waits for it.
+    void keepConnectionsAlive(std::chrono::seconds idle);
+
     // Convenience: a JSON reply.
     static Reply json(const QByteArray& body, int status = 200);
 
