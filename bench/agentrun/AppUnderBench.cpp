@@ -5,6 +5,7 @@
 #include "app/ServiceLifecycle.h"
 #include "app/VirovedAruzazApp.h"
 #include "services/account/AppBuildInfo.h"
+#include "theme/ApplicationStyle.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@
 AppUnderBench::AppUnderBench()
 {
     // What main() does before its event loop, in the same order.
+    ApplicationStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(QStringLiteral("DUZIVE"));
     QCoreApplication::setApplicationVersion(AppBuildInfo::marketingVersion());

@@ -8,12 +8,11 @@
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
 #include "services/account/StudioAccountStore.h"
-#include "theme/ExtensionIconStyle.h"
+#include "theme/ApplicationStyle.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QStyle>
 #include <cstdio>
 
 namespace {
@@ -82,9 +81,7 @@ int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FirstFrameReport::installIfAsked();
-    // Before the first widget: the menu bar asks the style for its extension arrow. Over
-    // the style Qt chose, so that a style the user asked for (-style) stays.
-    QApplication::setStyle(new ExtensionIconStyle(QApplication::style()->name()));
+    ApplicationStyle::install();
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.
     QApplication::setQuitOnLastWindowClosed(false);

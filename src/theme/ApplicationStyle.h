@@ -1,0 +1,11 @@
+#pragma once
+
+// The application's style: the one Qt chose (or the user asked for with -style), with
+// the extension arrows read when first drawn (ExtensionIconStyle). Set once, after the
+// QApplication and before the first widget: the menu bar asks the style for its arrow
+// as it is built.
+namespace ApplicationStyle {
+
+void install();
+
+} // namespace ApplicationStyle
