@@ -163,10 +163,41 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
                        part(far, far, corner, corner));
     painter.drawPixmap(QRectF(x + corner, y, middleWidth, corner), slices, part(corner, 0, 1, corner));
     painter.drawPixmap(QRectF(x + corner, y + height - corner, middleWidth, corner), slices, part(corner, far, 1, corner));
-    painter.drawPixmap(QRectF(x, y + corner, corner, middleHeight), slices, part(0, corner, corner, 1));
-    painter.drawPixmap(QRectF(x + width - corner, y + corner, corner, middleHeight), slices, part(far, corner, corner, 1));
-    painter.fillRect(QRect(x + corner, y + corner, middleWidth, middleHeight), fill);
+    // The sides are stretched from one translucent row, and the inside may be translucent:
+    // blends as tall as the card.
+    paintInBands(painter, QRect(x, y + corner, width, middleHeight), [&] {
+        painter.drawPixmap(QRectF(x, y + corner, corner, middleHeight), slices, part(0, corner, corner, 1));
+        painter.drawPixmap(QRectF(x + width - corner, y + corner, corner, middleHeight), slices,
+                           part(far, corner, corner, 1));
+        painter.fillRect(QRect(x + corner, y + corner, middleWidth, middleHeight), fill);
+    });
     painter.restore();
+}
+
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint)
+{
+    // Below the engine's threshold of 96 rows, in device rows.
+    constexpr int kBandDeviceRows = 64;
+    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const int ratio = int(std::lround(deviceRatio));
+    const QTransform& transform = painter.transform();
+    // Bands meet on whole device pixels only at a whole pixel density under a painter
+    // moved by whole pixels; elsewhere a row cut in two would be painted twice.
+    const auto whole = [](qreal value) { return qFuzzyCompare(value + 1, std::round(value) + 1); };
+    const bool aligned = ratio >= 1 && whole(deviceRatio) && transform.type() <= QTransform::TxTranslate
+        && whole(transform.dx() * ratio) && whole(transform.dy() * ratio);
+    const int bandRows = std::max(1, kBandDeviceRows / std::max(1, ratio));
+    if (!aligned || area.height() <= bandRows) {
+        paint();
+        return;
+    }
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        painter.save();
+        painter.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)),
+                            Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
 }
 
 } // namespace StudioStyle

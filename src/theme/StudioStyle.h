@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <functional>
 
 class QFont;
 class QLabel;
@@ -40,5 +41,13 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
 // The same card as one antialiased path: what paintCard falls back to where its copied
 // corners would not fit (a scaled painter, a fractional pixel density, a tiny card).
 void paintCardPath(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);
+
+// Runs `paint` once for each band of `area` no taller than Qt's raster engine fills on
+// the painting thread, the painter clipped to that band: the same pixels as one pass,
+// provided `paint` draws inside `area` and never replaces the clip. The engine hands a
+// translucent or gradient fill of 96 device rows or more to its thread pool and waits
+// for it; for the narrow or light fills of a frame (card edges, tinted backgrounds,
+// cached surfaces) waking those threads costs the main thread more than the fill.
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 
 } // namespace StudioStyle

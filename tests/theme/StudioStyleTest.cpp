@@ -2,10 +2,13 @@
 #include "theme/StudioTheme.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 
 TEST(StudioStyleTest, CardFillIsNotPaintedOverByTheCallersBrush)
@@ -83,5 +86,62 @@ TEST(StudioStyleTest, CardPaintsThePixelsOfItsRoundedPath)
             StudioStyle::paintCard(painter, c.rect, c.radius, c.fill, c.outline);
         }
         EXPECT_LE(largestChannelDifference(expected, actual), 2) << c.name;
+    }
+}
+
+// Painting in bands shows exactly the pixels of one pass, whatever is painted inside the
+// area (a tinted fill, an antialiased outline, a gradient), at twice the pixel density,
+// under a scaled painter whose bands meet inside pixels, and inside the clip the caller
+// had set, which it leaves as it was.
+TEST(StudioStyleTest, PaintingInBandsGivesThePixelsOfOnePass)
+{
+    struct Case {
+        const char* name;
+        qreal ratio;
+        qreal scale;
+        std::optional<QRect> callersClip;
+    };
+    const QList<Case> cases{
+        {"plain", 1, 1, std::nullopt},
+        {"twice the density", 2, 1, std::nullopt},
+        {"scaled painter", 1, 1.5, std::nullopt},
+        {"inside the caller's clip", 1, 1, QRect(9, 40, 50, 170)},
+    };
+    const QRect area(3, 3, 70, 231);
+    const auto paint = [&area](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(area, QColor(20, 200, 120, 90));
+        QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+        gradient.setColorAt(0, QColor(255, 255, 255, 60));
+        gradient.setColorAt(1, QColor(0, 0, 80, 200));
+        painter.fillRect(area.adjusted(10, 10, -30, -10), gradient);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(area).adjusted(1, 1, -1, -1), 11, 11);
+        painter.setPen(QPen(QColor(255, 255, 255, 40), 1.5));
+        painter.drawPath(shape);
+    };
+    for (const Case& c : cases) {
+        QImage expected = cardGround(QSize(90, 250) * c.ratio * c.scale);
+        QImage actual = expected.copy();
+        expected.setDevicePixelRatio(c.ratio);
+        actual.setDevicePixelRatio(c.ratio);
+        {
+            QPainter painter(&expected);
+            painter.scale(c.scale, c.scale);
+            if (c.callersClip)
+                painter.setClipRect(*c.callersClip);
+            paint(painter);
+        }
+        {
+            QPainter painter(&actual);
+            painter.scale(c.scale, c.scale);
+            if (c.callersClip)
+                painter.setClipRect(*c.callersClip);
+            const QRegion clipBefore = painter.clipRegion();
+            StudioStyle::paintInBands(painter, area, [&] { paint(painter); });
+            EXPECT_EQ(painter.hasClipping(), c.callersClip.has_value()) << c.name;
+            EXPECT_EQ(painter.clipRegion(), clipBefore) << c.name;
+        }
+        EXPECT_EQ(largestChannelDifference(expected, actual), 0) << c.name;
     }
 }

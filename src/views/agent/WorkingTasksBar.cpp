@@ -8,13 +8,13 @@
 #include "views/agent/DerozuSpinningDots.h"
 #include "views/agent/DerozuTaskRowView.h"
 #include "views/agent/WorkingTasksBarModel.h"
+#include "views/common/SurfacePixmap.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +37,7 @@ public:
     void cast(const QRect& shape, qreal radius, int blur, int offsetY, qreal opacity)
     {
         if (radius != m_radius || blur != m_blur || opacity != m_opacity)
-            m_rings = QPixmap();
+            m_rings.clear();
         m_radius = radius;
         m_blur = blur;
         m_opacity = opacity;
@@ -50,17 +50,8 @@ protected:
     {
         // The rings are drawn once per size: the shadow lies under the pill's spinning
         // dots and the rows, and is painted again with each of their frames.
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_rings.size() != pixels || m_rings.devicePixelRatio() != ratio) {
-            m_rings = QPixmap(pixels);
-            m_rings.setDevicePixelRatio(ratio);
-            m_rings.fill(Qt::transparent);
-            QPainter rings(&m_rings);
-            paintRings(rings);
-        }
         QPainter painter(this);
-        painter.drawPixmap(0, 0, m_rings);
+        m_rings.draw(*this, painter, 0, [this](QPainter& rings) { paintRings(rings); });
     }
 
 private:
@@ -83,7 +74,7 @@ private:
     qreal m_radius = 0;
     int m_blur = 0;
     qreal m_opacity = 0;
-    QPixmap m_rings;
+    SurfacePixmap m_rings;
 };
 
 // The expanded card: the panel colour, the outline's inner half and the round corners.
@@ -98,7 +89,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Painted again under every frame of its rows' spinners.
         QPainter painter(this);
+        m_surface.draw(*this, painter, 0, [this](QPainter& surface) { paintSurface(surface); });
+    }
+
+private:
+    void paintSurface(QPainter& painter) const
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), kTasksCardRadius, kTasksCardRadius);
@@ -108,6 +106,8 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+
+    SurfacePixmap m_surface;
 };
 
 // The collapsed form: one capsule button with the spinner and the count.

@@ -3,6 +3,7 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
 #include "services/jobs/UserTaskQueue.h"
+#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatLiveRunInputs.h"
 #include "views/chat/ChatTranscriptRowStack.h"
@@ -143,7 +144,8 @@ void ChatTranscriptView::resizeEvent(QResizeEvent* event)
 void ChatTranscriptView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), StudioTheme::withOpacity(StudioTheme::bg(), 0.35));
+    const QColor tint = StudioTheme::withOpacity(StudioTheme::bg(), 0.35);
+    StudioStyle::paintInBands(painter, rect(), [&] { painter.fillRect(rect(), tint); });
 }
 
 // The engine often changes several members in one go (a new message and the run flag,

@@ -41,6 +41,11 @@ void ComposerInputBox::setDropTargeted(bool targeted)
 void ComposerInputBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    m_surface.draw(*this, painter, m_dropTargeted ? 1 : 0, [this](QPainter& surface) { paintSurface(surface); });
+}
+
+void ComposerInputBox::paintSurface(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal lineWidth = m_dropTargeted ? kTargetedOutlineWidth : kOutlineWidth;
     // The stroke lies inside the box, so the clip of the card never cuts it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/SurfacePixmap.h"
+
 #include <QList>
 #include <QUrl>
 #include <QWidget>
@@ -37,6 +39,9 @@ protected:
 
 private:
     void setDropTargeted(bool targeted);
+    void paintSurface(QPainter& painter) const;
 
     bool m_dropTargeted = false;
+    // Painted again under every change of the text and the attachment row.
+    SurfacePixmap m_surface;
 };
