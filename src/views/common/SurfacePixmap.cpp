@@ -10,6 +10,8 @@ void SurfacePixmap::draw(const QWidget& widget, QPainter& painter, quint64 state
 {
     const qreal ratio = widget.devicePixelRatioF();
     const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
     if (m_pixmap.isNull() || m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != ratio || m_state != state) {
         m_pixmap = QPixmap(pixels);
         m_pixmap.setDevicePixelRatio(ratio);

@@ -43,4 +43,11 @@ TEST(SurfacePixmapTest, PaintsAgainOnlyWhenSizeOrStateChange)
     surface.clear();
     EXPECT_EQ(draw(1).pixelColor(20, 10).rgb(), QColor(Qt::white).rgb());
     EXPECT_EQ(paints, 4);
+
+    // A widget laid out to nothing has no surface to paint.
+    widget.resize(40, 0);
+    QImage target(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    surface.draw(widget, painter, 1, [&](QPainter&) { ++paints; });
+    EXPECT_EQ(paints, 4);
 }
