@@ -5,7 +5,10 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/TestHome.h"
 
+#include <atomic>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -218,6 +221,34 @@ TEST(LocalIntentRouterHelpers, WordTestsAndFirstGroup)
     EXPECT_FALSE(firstMatch(QStringLiteral("(unclosed"), QStringLiteral("unclosed")).has_value());
     EXPECT_EQ(firstMatch(QStringLiteral("(?i)called (\\w+)"), QStringLiteral("an app CALLED Moon")),
               QStringLiteral("Moon"));
+}
+
+// The patterns are compiled once and shared: asked from several threads at once, with
+// texts that match and texts that do not, each caller gets its own text's answer.
+TEST(LocalIntentRouterHelpers, ThePatternsAnswerEveryThreadAlike)
+{
+    using LocalIntentRouter::firstMatch;
+    const QString called = QStringLiteral("(?i)called (\\w+)");
+    const QString address = QStringLiteral(R"((\d{1,3}(?:\.\d{1,3}){3}))");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const QString name = QStringLiteral("App%1x%2").arg(t).arg(i);
+                if (firstMatch(called, QStringLiteral("an app called ") + name) != name)
+                    ++wrong;
+                if (firstMatch(called, QStringLiteral("an app named ") + name).has_value())
+                    ++wrong;
+                const QString host = QStringLiteral("10.0.%1.%2").arg(t).arg(i % 250);
+                if (firstMatch(address, QStringLiteral("ssh to ") + host + QStringLiteral(" now")) != host)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(TestHomeFixture, OpenXcodeRequestsAimedAtKnownApps)

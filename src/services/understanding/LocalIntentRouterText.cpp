@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <mutex>
 
 namespace LocalIntentRouter {
 
@@ -78,11 +79,34 @@ bool containsWord(const QString& text, const QString& word)
 
 namespace {
 
+// A pattern compiled once per process. The rules ask the same few dozen patterns of every
+// request, and of a reopened chat's last message, on the main thread; compiling one costs
+// far more than matching it. The patterns are the code's own literals, so the cache stays
+// that small (the bound only guards against a pattern built at run time). Copies share the
+// compiled pattern, and matching a shared one is safe on any thread.
+QRegularExpression compiled(const QString& pattern)
+{
+    constexpr qsizetype kMaxPatterns = 512;
+    static std::mutex mutex;
+    static QHash<QString, QRegularExpression> cache;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = cache.constFind(pattern); found != cache.cend())
+            return *found;
+    }
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    expression.optimize();
+    std::lock_guard lock(mutex);
+    if (cache.size() < kMaxPatterns)
+        cache.insert(pattern, expression);
+    return expression;
+}
+
 // The first match of a pattern compiled without options, when it has at least
 // `groups` capture groups and each of them took part.
 std::optional<QRegularExpressionMatch> firstMatchWithGroups(const QString& pattern, const QString& text, int groups)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression expression = compiled(pattern);
     if (!expression.isValid() || expression.captureCount() < groups)
         return std::nullopt;
     QRegularExpressionMatch match = expression.match(text);
