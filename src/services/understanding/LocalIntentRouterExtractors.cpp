@@ -46,7 +46,8 @@ bool readsAsSentence(const QString& rest)
         QStringLiteral("you"),  QStringLiteral("your"),  QStringLiteral("it"),     QStringLiteral("is"),
         QStringLiteral("are"),  QStringLiteral("if"),    QStringLiteral("so"),     QStringLiteral("see"),
     };
-    for (const QString& word : rest.toLower().split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts)) {
+    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"));
+    for (const QString& word : rest.toLower().split(whitespace, Qt::SkipEmptyParts)) {
         if (prose.contains(KeywordMatch::trimmedWhere(word, [](QChar c) { return c.isPunct(); })))
             return true;
     }

@@ -1,5 +1,6 @@
 // Project names and search phrases read out of free text, by keyword rules only.
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterRules.h"
 #include "services/understanding/ProjectChatRouter.h"
 
 #include "platform/Text.h"
@@ -51,7 +52,7 @@ QString groupOne(const char* pattern, const QString& text)
 
 bool matchesPattern(const char* pattern, const QString& text)
 {
-    const QRegularExpression expression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression expression = compiledPattern(QString::fromUtf8(pattern));
     return expression.isValid() && expression.match(text).hasMatch();
 }
 
@@ -215,7 +216,7 @@ QString extractImagePrompt(const QString& prompt)
     for (const char* prefix : {"(?i)^can u ", "(?i)^can you ", "(?i)^please ", "(?i)^create me ", "(?i)^make me ",
                                "(?i)^generate ", "(?i)^create a ", "(?i)^make a ", "(?i)^cerate ", "(?i)^a sexy ",
                                "(?i)^sexy "})
-        s.remove(QRegularExpression(QString::fromLatin1(prefix)));
+        s.remove(compiledPattern(QString::fromLatin1(prefix)));
     s = Text::trimmed(s);
     if (Text::length(s) < 4)
         return QStringLiteral("beautiful portrait, cinematic lighting, detailed");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 // Steps that several keyword predicates share (inside request understanding only).
@@ -13,5 +14,8 @@ bool remoteBuildsNewApp(const QString& lower);
 bool mentionsServoSketch(const QString& lower);
 // "xcode" as a whole word, ignoring case.
 bool hasXcodeWord(const QString& lower);
+// `pattern` (one of the rules' own literals) with Unicode properties, compiled once per
+// process and shared: the rules ask the same patterns of every request.
+QRegularExpression compiledPattern(const QString& pattern);
 
 } // namespace LocalIntentRouter

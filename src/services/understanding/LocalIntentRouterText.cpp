@@ -1,6 +1,7 @@
 // The small text pieces the router's rules stand on: its own typo table, the filler
 // words that never name a project, the whole-word test and the capture-group readers.
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterRules.h"
 
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
@@ -77,14 +78,12 @@ bool containsWord(const QString& text, const QString& word)
     return KeywordMatch::containsWord(text, word);
 }
 
-namespace {
-
 // A pattern compiled once per process. The rules ask the same few dozen patterns of every
 // request, and of a reopened chat's last message, on the main thread; compiling one costs
 // far more than matching it. The patterns are the code's own literals, so the cache stays
 // that small (the bound only guards against a pattern built at run time). Copies share the
 // compiled pattern, and matching a shared one is safe on any thread.
-QRegularExpression compiled(const QString& pattern)
+QRegularExpression compiledPattern(const QString& pattern)
 {
     constexpr qsizetype kMaxPatterns = 512;
     static std::mutex mutex;
@@ -102,11 +101,13 @@ QRegularExpression compiled(const QString& pattern)
     return expression;
 }
 
+namespace {
+
 // The first match of a pattern compiled without options, when it has at least
 // `groups` capture groups and each of them took part.
 std::optional<QRegularExpressionMatch> firstMatchWithGroups(const QString& pattern, const QString& text, int groups)
 {
-    const QRegularExpression expression = compiled(pattern);
+    const QRegularExpression expression = compiledPattern(pattern);
     if (!expression.isValid() || expression.captureCount() < groups)
         return std::nullopt;
     QRegularExpressionMatch match = expression.match(text);
