@@ -38,12 +38,6 @@ QString run(const QString& text, const QRegularExpression& search, const Matcher
     return result;
 }
 
-QRegularExpressionMatch matchAt(const QRegularExpression& expression, const QString& text, qsizetype at)
-{
-    return expression.match(text, at, QRegularExpression::NormalMatch,
-                            QRegularExpression::AnchorAtOffsetMatchOption | kMatchOptions);
-}
-
 QString validUtf16(const QString& text)
 {
     if (text.isValidUtf16())

@@ -42,9 +42,6 @@ using Matcher = std::function<Outcome(const QString& text, const Candidate& cand
 // therefore made valid once, before the first pass (see validUtf16).
 inline constexpr auto kMatchOptions = QRegularExpression::DontCheckSubjectStringMatchOption;
 
-// The expression matched exactly at `at` (anchored there), with the options above.
-QRegularExpressionMatch matchAt(const QRegularExpression& expression, const QString& text, qsizetype at);
-
 // The text with every lone surrogate replaced by U+FFFD, which the searches require and
 // which no encoding to UTF-8 keeps anyway; the same text when it is valid.
 QString validUtf16(const QString& text);

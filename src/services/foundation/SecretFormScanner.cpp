@@ -38,7 +38,7 @@ SecretFormScanner::SecretFormScanner(std::vector<SecretForm> forms)
 {
     for (int f = 0; f < int(m_forms.size()); ++f) {
         const SecretForm& form = m_forms[size_t(f)];
-        m_maskedGroup.push_back(std::max(0, int(form.whole.namedCaptureGroups().indexOf(QStringLiteral("secret")))));
+        m_maskedGroup.push_back(std::max(0, form.whole.groupIndex(QStringLiteral("secret"))));
         if (form.start == SecretForm::Start::lineStart) {
             m_lineStartForms.push_back(f);
             continue;
@@ -93,7 +93,7 @@ bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, st
     const SecretForm& form = m_forms[size_t(index)];
     if (blocked[size_t(index)] > at || (form.mayStartAt && !form.mayStartAt(text, at)))
         return false;
-    const QRegularExpressionMatch m = RedactionPass::matchAt(form.whole, text, at);
+    const AnchoredPattern::Match m = form.whole.matchAt(text, at);
     const int group = m_maskedGroup[size_t(index)];
     if (m.hasMatch() && m.capturedLength(group) > 0) {
         qsizetype start = m.capturedStart(group);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRegularExpression>
+#include "services/foundation/AnchoredPattern.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,7 +25,7 @@ struct SecretForm {
     // Matched anchored where the keyword begins; its group "secret", when it has one, is
     // what gets masked, else the whole match. Quantifiers are possessive or bounded, so a
     // failed try costs no more than the text it read.
-    QRegularExpression whole;
+    AnchoredPattern whole;
     // A further check of the part to be masked (its shape, its entropy); none: accepted.
     // A match it turns down rules the form out up to that match's end.
     bool (*accepts)(QStringView masked) = nullptr;

@@ -351,7 +351,7 @@ std::vector<SecretForm> buildForms()
         form.keywords = expandedKeywords(QString::fromLatin1(row.keywords));
         form.caseless = row.caseless;
         form.start = row.start;
-        form.whole = SecretPattern::compile(row.pattern);
+        form.whole = SecretPattern::anchored(row.pattern);
         form.accepts = row.accepts;
         form.skipLineOnFailure = row.skipLineOnFailure;
         form.keepTrailingPunctuation = row.keepTrailingPunctuation;

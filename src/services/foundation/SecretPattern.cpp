@@ -52,11 +52,8 @@ QString patternWordEnd()
     return QStringLiteral("(?![%1%2])").arg(kPatternWordChars, kPatternStepOver);
 }
 
-} // namespace
-
-namespace SecretPattern {
-
-QRegularExpression compile(const QString& source)
+// The rule with its placeholders spelled out in PCRE2's dialect.
+QString spelled(const QString& source)
 {
     static const std::pair<const char*, QString> pieces[] = {
         {"{<b}", patternWordStart()},           {"{b>}", patternWordEnd()},
@@ -67,7 +64,16 @@ QRegularExpression compile(const QString& source)
     QString pattern = source;
     for (const auto& [placeholder, spelling] : pieces)
         pattern.replace(QLatin1String(placeholder), spelling);
-    QRegularExpression compiled(pattern);
+    return pattern;
+}
+
+} // namespace
+
+namespace SecretPattern {
+
+QRegularExpression compile(const QString& source)
+{
+    QRegularExpression compiled(spelled(source));
     // Compile now, while only this thread can see the rule, so that later matches from
     // many threads only read it.
     compiled.optimize();
@@ -78,6 +84,13 @@ QRegularExpression compile(const QString& source)
 QRegularExpression compile(const char16_t* source)
 {
     return compile(QString::fromUtf16(source));
+}
+
+AnchoredPattern anchored(const char16_t* source)
+{
+    AnchoredPattern compiled(spelled(QString::fromUtf16(source)));
+    Q_ASSERT_X(compiled.isValid(), "SecretPattern", qPrintable(compiled.errorString() + u' ' + QString::fromUtf16(source)));
+    return compiled;
 }
 
 } // namespace SecretPattern

@@ -30,21 +30,21 @@ QRegularExpression compile(const char16_t* source)
 // so that a failing place costs no more than the text it read.
 struct AnchoredRule {
     QRegularExpression keyword;
-    QRegularExpression whole; // begins at the keyword; group "secret", when present, is masked
+    AnchoredPattern whole; // begins at the keyword; group "secret", when present, is masked
     bool startsWord = false;  // the keyword must begin a word ({<b} in `whole`)
     int maskedGroup = 0;
 
     AnchoredRule(const char16_t* keywordSource, const char16_t* wholeSource, bool word)
-        : keyword(compile(keywordSource)), whole(compile(wholeSource)), startsWord(word)
+        : keyword(compile(keywordSource)), whole(SecretPattern::anchored(wholeSource)), startsWord(word)
     {
-        maskedGroup = std::max(0, int(whole.namedCaptureGroups().indexOf(QStringLiteral("secret"))));
+        maskedGroup = std::max(0, whole.groupIndex(QStringLiteral("secret")));
     }
 
     Outcome matchAt(const QString& text, const Candidate& candidate) const
     {
         if (startsWord && RedactionPass::asciiWordStart(text, candidate.start) == false)
             return Outcome::none();
-        const QRegularExpressionMatch m = RedactionPass::matchAt(whole, text, candidate.start);
+        const AnchoredPattern::Match m = whole.matchAt(text, candidate.start);
         if (!m.hasMatch())
             return Outcome::none();
         return Outcome::mask(m.capturedStart(maskedGroup), m.capturedEnd(maskedGroup), m.capturedEnd());
@@ -112,7 +112,7 @@ struct Rules {
     AnchoredRule urlPassword{u"://", u"://[^/:@\\p{White_Space}]*+:(?<secret>[^/@\\p{White_Space}]++)@", false};
     // mysql … -p<password>: found by SecretRedactor; this names only the command.
     QRegularExpression mysql = compile(u"(?i)mysql");
-    QRegularExpression dashPValue = compile(u"-p" QUOTED_OR_BARE);
+    AnchoredPattern dashPValue = SecretPattern::anchored(u"-p" QUOTED_OR_BARE);
     // Slack's tokens: "xoxb-", "xoxp-" and the other "xox?-" forms, then digits, letters
     // and hyphens.
     AnchoredRule slackToken{u"xox[abcdeprs]-", u"{<b}xox[abcdeprs]-[A-Za-z0-9-]{10,}+", true};
@@ -128,7 +128,7 @@ struct Rules {
     // '{"' ("eyJ"), and the signature. Found by SecretRedactor, which skips the run
     // of base64url characters a failed candidate stands in.
     QRegularExpression jwtStart = compile(u"eyJ");
-    QRegularExpression jwt = compile(u"{<b}eyJ[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]*+");
+    AnchoredPattern jwt = SecretPattern::anchored(u"{<b}eyJ[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]*+");
     // "Basic" and credentials in base64; whether they are credentials (they decode to
     // "user:password") SecretRedactor checks, so that "Basic auth is off" stays.
     AnchoredRule basicCredentials{u"(?i)basic",
@@ -138,7 +138,7 @@ struct Rules {
     // (curl then asks for the password) stays. Found by SecretRedactor, which names the
     // command; this is the option at one argument's start.
     QRegularExpression curl = compile(u"curl");
-    QRegularExpression curlUser = compile(
+    AnchoredPattern curlUser = SecretPattern::anchored(
         u"(?:-u|--user(?=[ \\t=]))[ \\t=]*+"
         u"(?|'[^':\\n\\r]*+:([^'\\n\\r]++)'|\"[^\":\\n\\r]*+:([^\"\\n\\r]++)\""
         u"|[^\\p{White_Space}'\";|&:]*+:([^\\p{White_Space};|&]++))");
@@ -162,7 +162,7 @@ struct Rules {
                                         u"|-----END OpenVPN Static key V1-----");
     // "password" as ICU's whole word with a value after it, for the tails above.
     QRegularExpression passwordWord = compile(u"(?i)pa{ss}word");
-    QRegularExpression passwordValue = compile(u"(?i){<b}pa{ss}word{b>}{s}++{S}++");
+    AnchoredPattern passwordValue = SecretPattern::anchored(u"(?i){<b}pa{ss}word{b>}{s}++{S}++");
 };
 
 #undef QUOTED_OR_BARE
@@ -245,7 +245,7 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
                 if (t.at(i) != u'-' || !t.at(i - 1).isSpace() || i + 2 >= t.size() || t.at(i + 1) != u'p'
                     || t.at(i + 2).isSpace())
                     continue;
-                const QRegularExpressionMatch m = RedactionPass::matchAt(all.dashPValue, t, i);
+                const AnchoredPattern::Match m = all.dashPValue.matchAt(t, i);
                 if (m.hasMatch())
                     return Outcome::mask(m.capturedStart(1), m.capturedEnd(1), m.capturedEnd());
             }
@@ -270,7 +270,7 @@ QString passJsonWebTokens(const QString& text, const Rules& all)
         [&all](const QString& t, const Candidate& c) {
             if (RedactionPass::asciiWordStart(t, c.start) == false)
                 return Outcome::none();
-            const QRegularExpressionMatch m = RedactionPass::matchAt(all.jwt, t, c.start);
+            const AnchoredPattern::Match m = all.jwt.matchAt(t, c.start);
             if (m.hasMatch())
                 return Outcome::mask(c.start, m.capturedEnd(), m.capturedEnd());
             qsizetype runEnd = c.end;
@@ -311,7 +311,7 @@ QString passCurlPasswords(const QString& text, const Rules& all)
                     return Outcome::none(i);
                 if (t.at(i) != u'-' || !t.at(i - 1).isSpace())
                     continue;
-                const QRegularExpressionMatch m = RedactionPass::matchAt(all.curlUser, t, i);
+                const AnchoredPattern::Match m = all.curlUser.matchAt(t, i);
                 if (m.hasMatch())
                     return Outcome::mask(m.capturedStart(1), m.capturedEnd(1), m.capturedEnd());
             }

@@ -1,5 +1,6 @@
 #include "services/foundation/SecretRuleTail.h"
 
+#include "services/foundation/AnchoredPattern.h"
 #include "services/foundation/RedactionPass.h"
 
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ bool isLineBreak(char16_t c)
 } // namespace
 
 SecretRuleTail::SecretRuleTail(const QString& text, const QRegularExpression& keyword,
-                               const QRegularExpression& whole)
+                               const AnchoredPattern& whole)
     : m_text(text), m_keyword(keyword), m_whole(whole)
 {
 }
@@ -38,7 +39,7 @@ void SecretRuleTail::build()
         position = start + 1;
         if (RedactionPass::asciiWordStart(m_text, start) == false)
             continue;
-        const QRegularExpressionMatch m = RedactionPass::matchAt(m_whole, m_text, start);
+        const AnchoredPattern::Match m = m_whole.matchAt(m_text, start);
         if (m.hasMatch()) {
             m_starts.push_back(start);
             m_ends.push_back(m.capturedEnd());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+class AnchoredPattern;
 class QRegularExpression;
 
 // The tail two masking rules share: ".*\bpassword\b\s+\S+" after their beginning. The
@@ -15,7 +16,7 @@ class SecretRuleTail {
 public:
     // `keyword` finds the word "password"; `whole` matches "password <value>" anchored.
     // Both must outlive this object, and so must `text`.
-    SecretRuleTail(const QString& text, const QRegularExpression& keyword, const QRegularExpression& whole);
+    SecretRuleTail(const QString& text, const QRegularExpression& keyword, const AnchoredPattern& whole);
 
     // The end of the last "password <value>" that begins at or after `from` on the line
     // that holds `from`; nothing when there is none.
@@ -26,7 +27,7 @@ private:
 
     const QString& m_text;
     const QRegularExpression& m_keyword;
-    const QRegularExpression& m_whole;
+    const AnchoredPattern& m_whole;
     bool m_built = false;
     std::vector<qsizetype> m_starts; // of each "password <value>", ascending
     std::vector<qsizetype> m_ends;   // and where its value ends
