@@ -30,7 +30,7 @@ QRegularExpression compile(const char16_t* source)
 // so that a failing place costs no more than the text it read.
 struct AnchoredRule {
     QRegularExpression keyword;
-    AnchoredPattern whole; // begins at the keyword; group "secret", when present, is masked
+    AnchoredPattern whole;    // begins at the keyword; group "secret", when present, is masked
     bool startsWord = false;  // the keyword must begin a word ({<b} in `whole`)
     int maskedGroup = 0;
 
