@@ -37,9 +37,10 @@ struct Outcome {
 
 using Matcher = std::function<Outcome(const QString& text, const Candidate& candidate)>;
 
-// Every search and match of a pass uses these options. PCRE2 would otherwise check the
-// whole text for valid UTF-16 on every call, which makes a pass quadratic; the text is
-// therefore made valid once, before the first pass (see validUtf16).
+// Every search of a pass uses these options, and an AnchoredPattern's match skips the same
+// check. PCRE2 would otherwise check the whole text for valid UTF-16 on every call, which
+// makes a pass quadratic; the text is therefore made valid once, before the first pass
+// (see validUtf16).
 inline constexpr auto kMatchOptions = QRegularExpression::DontCheckSubjectStringMatchOption;
 
 // The text with every lone surrogate replaced by U+FFFD, which the searches require and
