@@ -1,6 +1,7 @@
 #include "theme/ApplicationStyle.h"
 
 #include "theme/ExtensionIconStyle.h"
+#include "theme/ScrollBarBandsStyle.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -9,7 +10,7 @@ namespace ApplicationStyle {
 
 void install()
 {
-    QApplication::setStyle(new ExtensionIconStyle(QApplication::style()->name()));
+    QApplication::setStyle(new ScrollBarBandsStyle(new ExtensionIconStyle(QApplication::style()->name())));
 }
 
 } // namespace ApplicationStyle

@@ -2,7 +2,9 @@
 
 #include "theme/StudioTheme.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -174,29 +176,81 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
     painter.restore();
 }
 
-void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint)
+namespace {
+
+// The surface the painter's pixels land on: a widget's painter draws into the window's
+// backing store (or the image a render() was given), whose density may differ from the
+// widget's.
+const QPaintDevice* target(const QPainter& painter)
+{
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice();
+    return painter.device();
+}
+
+// The rows of one band of `area` in logical pixels; 0 when `area` is painted in one pass:
+// short enough for the painting thread, or where bands would not meet on whole device
+// pixels (a fractional density, a painter scaled or moved by part of a pixel), so that a
+// row cut in two would be painted twice.
+int bandRows(const QPainter& painter, const QRect& area)
 {
     // Below the engine's threshold of 96 rows, in device rows.
     constexpr int kBandDeviceRows = 64;
-    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QPaintDevice* device = target(painter);
+    const qreal deviceRatio = device ? device->devicePixelRatio() : 1.0;
     const int ratio = int(std::lround(deviceRatio));
     const QTransform& transform = painter.transform();
-    // Bands meet on whole device pixels only at a whole pixel density under a painter
-    // moved by whole pixels; elsewhere a row cut in two would be painted twice.
     const auto whole = [](qreal value) { return qFuzzyCompare(value + 1, std::round(value) + 1); };
     const bool aligned = ratio >= 1 && whole(deviceRatio) && transform.type() <= QTransform::TxTranslate
         && whole(transform.dx() * ratio) && whole(transform.dy() * ratio);
-    const int bandRows = std::max(1, kBandDeviceRows / std::max(1, ratio));
-    if (!aligned || area.height() <= bandRows) {
+    const int rows = std::max(1, kBandDeviceRows / std::max(1, ratio));
+    return aligned && area.height() > rows ? rows : 0;
+}
+
+} // namespace
+
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint)
+{
+    const int rows = bandRows(painter, area);
+    if (rows == 0) {
         paint();
         return;
     }
-    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
         painter.save();
-        painter.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)),
+        painter.setClipRect(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)),
                             Qt::IntersectClip);
         paint();
         painter.restore();
+    }
+}
+
+void paintThroughBandImages(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& paint)
+{
+    const int rows = bandRows(painter, area);
+    if (rows == 0 || area.width() <= 0) {
+        paint(painter);
+        return;
+    }
+    const qreal ratio = target(painter)->devicePixelRatio();
+    QImage band(QSize(area.width(), rows) * ratio, QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        band.fill(Qt::transparent);
+        {
+            // The image's own edges keep each fill to the band's rows.
+            QPainter inBand(&band);
+            inBand.setLayoutDirection(painter.layoutDirection());
+            inBand.setFont(painter.font());
+            inBand.setPen(painter.pen());
+            inBand.setBrush(painter.brush());
+            inBand.setRenderHints(painter.renderHints());
+            inBand.translate(-area.left(), -top);
+            paint(inBand);
+        }
+        const int height = std::min(rows, area.bottom() + 1 - top);
+        painter.drawImage(QRect(area.left(), top, area.width(), height), band,
+                          QRect(QPoint(0, 0), QSize(area.width(), height) * ratio));
     }
 }
 

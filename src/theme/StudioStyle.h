@@ -49,5 +49,10 @@ void paintCardPath(QPainter& painter, const QRect& rect, qreal radius, const QCo
 // for it; for the narrow or light fills of a frame (card edges, tinted backgrounds,
 // cached surfaces) waking those threads costs the main thread more than the fill.
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// The same for a drawing that sets its own clip, as a style's controls do: `paint` draws
+// `area` into a transparent image one band tall at a time, each then drawn in its place.
+// The same pixels as one pass where the drawing first covers what it blends onto (a
+// scroll bar paints its groove, then the handle over it).
+void paintThroughBandImages(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& paint);
 
 } // namespace StudioStyle
