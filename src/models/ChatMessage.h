@@ -54,3 +54,8 @@ struct ChatMessage {
 
     bool operator==(const ChatMessage&) const = default;
 };
+// Every member is a Qt value or an optional one, and none points into the message itself:
+// a list of messages may move them as bytes when it grows. (A long chat is restored a
+// slice at a time in front of what is shown; moving 10,000 messages one by one there
+// held the main thread for milliseconds.)
+Q_DECLARE_TYPEINFO(ChatMessage, Q_RELOCATABLE_TYPE);
