@@ -29,15 +29,18 @@ QString resourcePath(const QString& name)
 }
 
 // The same symbol is drawn in several colours and sizes as the window is built (a row's
-// icon, its selected look, a button's): each file is parsed once. The bundled symbols
-// are a fixed, small set. Main thread, as every pixmap.
-QSvgRenderer& parsedSymbol(const QString& name)
+// icon, its selected look, a button's): each file is looked up and parsed once. Only
+// bundled names are kept, a fixed, small set; null for a name without a file. Main
+// thread, as every pixmap.
+QSvgRenderer* parsedSymbol(const QString& name)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> parsed;
-    std::shared_ptr<QSvgRenderer>& renderer = parsed[name];
-    if (!renderer)
-        renderer = std::make_shared<QSvgRenderer>(resourcePath(name));
-    return *renderer;
+    if (const auto found = parsed.constFind(name); found != parsed.cend())
+        return found->get();
+    const QString path = resourcePath(name);
+    if (!QFile::exists(path))
+        return nullptr;
+    return parsed.insert(name, std::make_shared<QSvgRenderer>(path))->get();
 }
 
 } // namespace
@@ -68,15 +71,15 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
     result = QPixmap(pixels, pixels);
     result.fill(Qt::transparent);
 
-    if (!exists(name)) {
+    QSvgRenderer* renderer = parsedSymbol(name);
+    if (!renderer) {
         result.setDevicePixelRatio(ratio);
         return result;
     }
-    QSvgRenderer& renderer = parsedSymbol(name);
-    if (renderer.isValid()) {
+    if (renderer->isValid()) {
         QPainter painter(&result);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        renderer->render(&painter, QRectF(0, 0, pixels, pixels));
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(result.rect(), color);
     }
