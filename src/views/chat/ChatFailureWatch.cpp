@@ -21,14 +21,20 @@ ChatFailureWatch::ChatFailureWatch(Fixer fixer) : m_fixer(std::move(fixer)) {}
 
 bool ChatFailureWatch::readsAsFailure(const QString& text)
 {
-    // Every reply of the chat is read again at each change, so nothing is copied: the
-    // words are compared in any case, the apostrophe typed or typographic.
+    // Each reply is read as it comes (a restored chat's thousands at once), so nothing is
+    // copied and the text is passed over once: at each "does", in any case, the four
+    // endings are tried, the apostrophe typed or typographic.
     if (text.startsWith(QLatin1String("Error:")) || text.startsWith(QLatin1String("error"), Qt::CaseInsensitive))
         return true;
-    for (const QStringView words : {QStringView(u"doesn't exist"), QStringView(u"doesn\u2019t exist"),
-                                    QStringView(u"doesn\u2018t exist"), QStringView(u"does not exist")}) {
-        if (text.contains(words, Qt::CaseInsensitive))
-            return true;
+    static constexpr QStringView does = u"does";
+    static constexpr QStringView endings[] = {u"n't exist", u"n\u2019t exist", u"n\u2018t exist", u" not exist"};
+    for (qsizetype at = text.indexOf(does, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(does, at + does.size(), Qt::CaseInsensitive)) {
+        const QStringView rest = QStringView(text).sliced(at + does.size());
+        for (const QStringView ending : endings) {
+            if (rest.startsWith(ending, Qt::CaseInsensitive))
+                return true;
+        }
     }
     return false;
 }
