@@ -41,6 +41,11 @@ QColor over(const QColor& top, const QColor& base)
                             mix(top.blueF(), base.blueF()));
 }
 
+QColor chatTranscriptGround()
+{
+    return over(withOpacity(bg(), 0.35), sidebar());
+}
+
 QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 QColor systemOrange() { return QColor(255, 159, 10); }

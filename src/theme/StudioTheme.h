@@ -16,6 +16,9 @@ QColor muted();           // secondary text and icons: white at 0.55
 QColor chatUserBg();      // the user's chat bubbles
 QColor chatAssistantBg(); // the assistant's chat bubbles
 QColor chatToolBg();      // tool-log rows
+// The chat transcript's ground: the window background at 0.35 over the sidebar colour,
+// as the one opaque colour that makes (the transcript lies on the agent column).
+QColor chatTranscriptGround();
 
 // `color` with its opacity multiplied by `opacity` (how a translucent colour is dimmed
 // further, e.g. a tint at 0.25).

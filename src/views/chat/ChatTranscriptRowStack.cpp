@@ -1,11 +1,14 @@
 #include "views/chat/ChatTranscriptRowStack.h"
 
+#include "theme/StudioTheme.h"
 #include "views/common/LazyRowColumn.h"
 
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,8 +36,13 @@ ChatTranscriptRowStack::ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscri
 {
     m_scroll.setWidgetResizable(false);
     m_scroll.setWidget(this);
-    // The scroll area makes its widget opaque; the transcript's ground must show through.
+    // The rows paint the transcript's ground themselves (the scroll area would fill its
+    // widget with the palette's), opaque, and stay where they are when the stack grows at
+    // its end: following a run then moves what is on screen by the scroll and paints only
+    // what changed and what came into view, not the whole view at every step.
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
     m_scroll.viewport()->installEventFilter(this);
 
     QScrollBar* bar = m_scroll.verticalScrollBar();
@@ -212,6 +220,11 @@ void ChatTranscriptRowStack::refresh()
             break;
     }
     m_busy = false;
+}
+
+void ChatTranscriptRowStack::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), StudioTheme::chatTranscriptGround());
 }
 
 bool ChatTranscriptRowStack::event(QEvent* event)

@@ -3,12 +3,12 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
 #include "services/jobs/UserTaskQueue.h"
-#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatLiveRunInputs.h"
 #include "views/chat/ChatTranscriptRowStack.h"
 #include "views/common/SlimScrollBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -17,7 +17,7 @@
 
 namespace {
 
-// A 1-point rule over one edge of the scroll view; it lets clicks through.
+// A 1-point rule along one edge of the scroll view; it lets clicks through.
 class TranscriptEdgeLine : public QWidget {
 public:
     explicit TranscriptEdgeLine(QWidget* parent)
@@ -47,16 +47,20 @@ ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunCommands&
 {
     setMinimumHeight(100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // It paints its whole ground: the column under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The edge rules sit in these rows, beside the scroll view and not over it: content
+    // scrolled under nothing is moved on screen instead of painted again.
+    layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SlimScrollBar::apply(m_scroll->verticalScrollBar());
-    // The view paints the translucent ground; the scroll area lets it show through.
+    // The view and its rows paint the ground; the scroll area lets it show through.
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
@@ -141,11 +145,9 @@ void ChatTranscriptView::resizeEvent(QResizeEvent* event)
     m_bottomEdge->raise();
 }
 
-void ChatTranscriptView::paintEvent(QPaintEvent*)
+void ChatTranscriptView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    const QColor tint = StudioTheme::withOpacity(StudioTheme::bg(), 0.35);
-    StudioStyle::paintInBands(painter, rect(), [&] { painter.fillRect(rect(), tint); });
+    QPainter(this).fillRect(event->rect(), StudioTheme::chatTranscriptGround());
 }
 
 // The engine often changes several members in one go (a new message and the run flag,

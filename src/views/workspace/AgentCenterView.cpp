@@ -39,8 +39,7 @@ std::optional<QString> agentCenterWorkspacePath(const WorkspaceStore& workspace)
     return root->toLocalFile();
 }
 
-// The transcript's ground while its owner has put nothing there: the window background
-// at 35 % over the column's sidebar colour, painted as the one opaque colour that makes.
+// The transcript's ground while its owner has put nothing there.
 class AgentCenterTranscriptGround : public QWidget {
 public:
     explicit AgentCenterTranscriptGround(QWidget* parent)
@@ -52,8 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), StudioTheme::over(StudioTheme::withOpacity(StudioTheme::bg(), 0.35),
-                                                          StudioTheme::sidebar()));
+        QPainter(this).fillRect(rect(), StudioTheme::chatTranscriptGround());
     }
 };
 

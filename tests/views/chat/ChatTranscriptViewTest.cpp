@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <functional>
 #include <memory>
@@ -448,6 +449,45 @@ TEST_F(ChatTranscriptViewTest, EmptyTranscriptKeepsItsGroundEdgesAndBottomAnchor
     EXPECT_NE(top, ground);
     EXPECT_EQ(image.pixelColor(150, 1), ground);
     EXPECT_EQ(image.pixelColor(150, 98), ground);
+}
+
+// The rows are opaque and stay put when the stack grows, so a scroll moves what is on
+// screen instead of painting it again. Whatever the steps, the window shows what painting
+// it whole shows: no rule, row or ground left behind by a move.
+TEST_F(ChatTranscriptViewTest, WhatTheWindowShowsAfterScrollsAndGrowthIsAFreshPaint)
+{
+    engine.chatRows().setMessages(transcriptMessages(2));
+    ChatTranscriptView& transcript = showView(300, 240);
+    const auto onScreen = [&] {
+        // The backing store as the last frames left it, against a full paint of the view.
+        QCoreApplication::processEvents();
+        return std::pair{transcript.screen()->grabWindow(transcript.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+                         transcript.grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a short chat at the bottom edge", [] {}},
+        {"grown past the view", [&] { engine.chatRows().setMessages(transcriptMessages(30)); }},
+        {"scrolled up by the user", [&] { userScrolls(QAbstractSlider::SliderPageStepSub); }},
+        {"scrolled up a line", [&] { userScrolls(QAbstractSlider::SliderSingleStepSub); }},
+        {"scrolled down again", [&] { userScrolls(QAbstractSlider::SliderPageStepAdd); }},
+        {"to the top", [&] { userScrolls(QAbstractSlider::SliderToMinimum); }},
+        {"a message appended and followed", [&] {
+             userScrolls(QAbstractSlider::SliderToMaximum);
+             QList<ChatMessage> more = engine.live().messages();
+             more.append(transcriptMessage(QStringLiteral("appended")));
+             engine.chatRows().setMessages(more);
+             settle();
+             processEventsUntil([this] { return view->scrollAnimation()->state() != QAbstractAnimation::Running; });
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        settle();
+        const auto [screen, fresh] = onScreen();
+        ASSERT_EQ(screen.size(), fresh.size());
+        EXPECT_TRUE(screen == fresh);
+    }
 }
 
 TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
