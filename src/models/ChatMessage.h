@@ -56,6 +56,6 @@ struct ChatMessage {
 };
 // Every member is a Qt value or an optional one, and none points into the message itself:
 // a list of messages may move them as bytes when it grows. (A long chat is restored a
-// slice at a time in front of what is shown; moving 10,000 messages one by one there
-// held the main thread for milliseconds.)
+// slice at a time in front of what is shown, and each time its list grows every message
+// in it moves.)
 Q_DECLARE_TYPEINFO(ChatMessage, Q_RELOCATABLE_TYPE);

@@ -36,10 +36,11 @@ ChatTranscriptRowStack::ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscri
 {
     m_scroll.setWidgetResizable(false);
     m_scroll.setWidget(this);
-    // The rows paint the transcript's ground themselves (the scroll area would fill its
-    // widget with the palette's), opaque, and stay where they are when the stack grows at
-    // its end: following a run then moves what is on screen by the scroll and paints only
-    // what changed and what came into view, not the whole view at every step.
+    // The stack paints the transcript's ground itself (the scroll area would fill its
+    // widget with the palette's), opaque, and its rows stay where they are when it grows at
+    // its end: a scroll then moves what is on screen and paints only what came into view.
+    // (While part of the view already waits to be painted, as the live block does in a
+    // run, Qt paints the view whole instead.)
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
