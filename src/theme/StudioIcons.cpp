@@ -37,10 +37,9 @@ QSvgRenderer* parsedSymbol(const QString& name)
     static QHash<QString, std::shared_ptr<QSvgRenderer>> parsed;
     if (const auto found = parsed.constFind(name); found != parsed.cend())
         return found->get();
-    const QString path = resourcePath(name);
-    if (!QFile::exists(path))
+    if (!StudioIcons::exists(name))
         return nullptr;
-    return parsed.insert(name, std::make_shared<QSvgRenderer>(path))->get();
+    return parsed.insert(name, std::make_shared<QSvgRenderer>(resourcePath(name)))->get();
 }
 
 } // namespace
