@@ -4,6 +4,7 @@
 #include "app/ServiceLifecycle.h"
 #include "app/VirovedAruzazApp.h"
 #include "platform/Dialogs.h"
+#include "platform/ExitLeakCheck.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
@@ -108,7 +109,8 @@ int runApplication(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const CommandLineModes::Request request = CommandLineModes::parse(mainArguments(argc, argv));
-    if (request.kind != CommandLineModes::Kind::none)
-        return runMode(argc, argv, request);
-    return runApplication(argc, argv);
+    const int status = request.kind != CommandLineModes::Kind::none ? runMode(argc, argv, request)
+                                                                     : runApplication(argc, argv);
+    ExitLeakCheck::runOnceThreadsSettle();
+    return status;
 }

@@ -1,3 +1,4 @@
+#include "platform/ExitLeakCheck.h"
 #include "platform/ServiceRegistry.h"
 #include "platform/WorkPool.h"
 #include "services/engine/AreaRequestFacts.h"
@@ -96,5 +97,7 @@ int main(int argc, char** argv)
         // clocks are destroyed under it.
         WorkPool::shutdown();
     }
+    // The application object's end retired Qt's own pool, whose threads may still be ending.
+    ExitLeakCheck::runOnceThreadsSettle();
     return result;
 }
