@@ -9,6 +9,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistryRules.h"
+#include "services/projects/ProjectRepairTickets.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/tools/DeletePath.h"
 
@@ -18,6 +19,18 @@
 namespace {
 
 constexpr qsizetype kRegistryRecordCap = 80;
+
+// Removes a project folder once no repair of a project is writing (a chat's lock
+// upgrading or recreating one on the pool); repairs asked for before do nothing after.
+ToolResult removeProjectFolder(const QString& normalizedPath)
+{
+    ToolResult removal = ToolResult::failure(
+        QStringLiteral("Error: ") + normalizedPath
+        + QStringLiteral(" was not deleted: the project is being set up. Try again in a moment."));
+    ProjectRepairTickets::shared().runDeletion(normalizedPath,
+                                               [&] { removal = ToolExecutor::deletePath(normalizedPath); });
+    return removal;
+}
 
 // A writable root, or a folder holding one, is never one project: the gate lets it pass
 // (it lies inside the workspace), but deleting it would take every project with it.
@@ -98,7 +111,7 @@ ToolResult ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirm
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
         return ToolResult::failure(*refusal);
-    return finishDeletion(p, ToolExecutor::deletePath(p));
+    return finishDeletion(p, removeProjectFolder(p));
 }
 
 QCoro::Task<ToolResult> ProjectRegistry::deleteFromDiskInBackground(QString path, bool userConfirmed)
@@ -106,7 +119,7 @@ QCoro::Task<ToolResult> ProjectRegistry::deleteFromDiskInBackground(QString path
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
         co_return ToolResult::failure(*refusal);
-    auto remove = [p] { return ToolExecutor::deletePath(p); };
+    auto remove = [p] { return removeProjectFolder(p); };
     ToolResult removal = co_await runBlocking(this, std::move(remove));
     co_return finishDeletion(p, std::move(removal));
 }
@@ -133,7 +146,7 @@ QList<ToolResult> ProjectRegistry::removePlannedFolders(const DeleteAllPlan& pla
     QList<ToolResult> results;
     for (qsizetype i = 0; i < plan.paths.size(); ++i)
         results.append(plan.refusals.at(i) ? ToolResult::failure(*plan.refusals.at(i))
-                                           : ToolExecutor::deletePath(plan.normalized.at(i)));
+                                           : removeProjectFolder(plan.normalized.at(i)));
     return results;
 }
 

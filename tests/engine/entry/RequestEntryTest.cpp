@@ -342,8 +342,8 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
     EXPECT_FALSE(engine.live().messages().last().text.contains(QStringLiteral("🗑")));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
 
-    // The user agrees: gone from disk (once every upgrade a lock started has ended).
-    WorkPool::pool()->waitForDone();
+    // The user agrees: gone from disk, though this request's own look at the chat's lock
+    // asked for the shell's upgrade again.
     engine.chatRows().setMessages({});
     dialogs->answerQuestion(true);
     send(QStringLiteral("delete the tone generator app"));

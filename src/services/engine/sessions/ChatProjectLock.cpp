@@ -17,36 +17,31 @@
 #include "services/projects/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectRepairTickets.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/workspace/ProjectMemoryStore.h"
 
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
-// One repair of a locked folder at a time, so two quick locks of the same missing
-// project cannot scaffold it twice over each other.
-QMutex& chatLockRepairMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
 // Recreates a missing project folder, or upgrades one that is still the generated
-// shell. Both write files (and may run tools), so they run on the pool.
-void chatLockRepair(const QString& folder)
+// shell. Both write files (and may run tools), so they run on the pool, one at a time (two
+// quick locks of the same missing project cannot scaffold it twice over each other), and
+// never while a project folder is being deleted: a repair asked for before the deletion of
+// its folder does nothing.
+void chatLockRepair(ProjectRepairTickets::Ticket ticket, const QString& folder)
 {
-    QMutexLocker lock(&chatLockRepairMutex());
-    if (QFileInfo::exists(folder)) {
-        if (ProjectNameSanitizer::isShellAppContent(folder))
-            ProjectScaffolder::upgradeShellIfNeeded(folder, folder);
-        return;
-    }
-    SilentFixEngine::shared().ensureMissingProjectPath(folder);
+    ProjectRepairTickets::shared().runRepair(ticket, folder, [&folder] {
+        if (QFileInfo::exists(folder)) {
+            if (ProjectNameSanitizer::isShellAppContent(folder))
+                ProjectScaffolder::upgradeShellIfNeeded(folder, folder);
+            return;
+        }
+        SilentFixEngine::shared().ensureMissingProjectPath(folder);
+    });
 }
 
 
@@ -132,7 +127,8 @@ void ChatProjectLock::syncActiveProjectPath(const std::optional<QString>& path)
         // The lock holds at once; the folder repair follows on the pool and its result
         // is not needed here.
         const QString folder = *lock;
-        (void)WorkPool::run([folder] { chatLockRepair(folder); });
+        const ProjectRepairTickets::Ticket ticket = ProjectRepairTickets::shared().take();
+        (void)WorkPool::run([ticket, folder] { chatLockRepair(ticket, folder); });
     }
     m_sessions.setLastSessionProjectPath(lock);
     m_live.setActiveChatProjectPath(lock);
