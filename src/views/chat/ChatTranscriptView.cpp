@@ -141,8 +141,6 @@ void ChatTranscriptView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_topEdge->setGeometry(0, 0, width(), 1);
     m_bottomEdge->setGeometry(0, height() - 1, width(), 1);
-    m_topEdge->raise();
-    m_bottomEdge->raise();
 }
 
 void ChatTranscriptView::paintEvent(QPaintEvent* event)
