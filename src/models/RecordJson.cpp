@@ -1,6 +1,5 @@
 #include "models/RecordJson.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -13,10 +12,19 @@ QString uuidText(const QUuid& id)
 
 std::optional<QUuid> parseUuid(const QString& text)
 {
-    static const QRegularExpression canonical(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
-    if (!canonical.match(text).hasMatch())
+    // The canonical 8-4-4-4-12 form only (QUuid::fromString also takes braces). Checked by
+    // hand: every stored record and message carries an id, and a chat's restore reads
+    // thousands of them.
+    constexpr qsizetype kLength = 36;
+    if (text.size() != kLength)
         return std::nullopt;
+    for (qsizetype i = 0; i < kLength; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            return std::nullopt;
+    }
     return QUuid::fromString(text);
 }
 

@@ -2,6 +2,7 @@
 #include "models/AgentTraceEvent.h"
 #include "models/JobStatus.h"
 #include "models/PlanChoicePayload.h"
+#include "models/RecordJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +46,36 @@ AgentTraceEvent bareEvent()
     event.title = QStringLiteral("Working");
     event.ts = -5.5;
     return event;
+}
+
+TEST(RecordJsonUuid, TakesOnlyTheCanonicalForm)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5d", true},
+        {"8C3D2A1E-4B5F-4A6B-9C7D-0E1F2A3B4C5D", true},
+        {"00000000-0000-0000-0000-000000000000", true},
+        {"{8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5d}", false}, // braces QUuid would take
+        {"8c3d2a1e4b5f4a6b9c7d0e1f2a3b4c5d", false},
+        {"8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5", false},
+        {"8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5d0", false},
+        {"8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5g", false},
+        {"8c3d2a1e-4b5f-4a6b-9c7d_0e1f2a3b4c5d", false},
+        {"8c3d2a1e--b5f-4a6b-9c7d-0e1f2a3b4c5d", false},
+        {" 8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto id = RecordJson::parseUuid(QString::fromLatin1(c.text));
+        EXPECT_EQ(id.has_value(), c.accepted) << c.text;
+        if (id) {
+            EXPECT_EQ(*id, QUuid::fromString(QString::fromLatin1(c.text))) << c.text;
+        }
+    }
+    // A letter outside the Latin ones never counts as a hex digit.
+    EXPECT_FALSE(RecordJson::parseUuid(QStringLiteral("8c3d2a1e-4b5f-4a6b-9c7d-0e1f2a3b4c5\u0661")));
 }
 
 TEST(AgentTraceEventJson, RoundTripsWithAndWithoutOptionals)
