@@ -35,20 +35,26 @@ std::optional<QJsonArray> parseArray(const QByteArray& bytes)
 
 // The whole array decoded, or nothing when any element fails (as a plain decoder does).
 template <typename Element>
-std::optional<QList<Element>> decodeArray(const QByteArray& bytes)
+std::optional<QList<Element>> decodeElements(const QJsonArray& array)
 {
-    const auto array = parseArray(bytes);
-    if (!array)
-        return std::nullopt;
     QList<Element> elements;
-    elements.reserve(array->size());
-    for (const QJsonValue& value : *array) {
+    elements.reserve(array.size());
+    for (const QJsonValue& value : array) {
         const auto element = value.isObject() ? Element::fromJson(value.toObject()) : std::nullopt;
         if (!element)
             return std::nullopt;
         elements.append(*element);
     }
     return elements;
+}
+
+template <typename Element>
+std::optional<QList<Element>> decodeArray(const QByteArray& bytes)
+{
+    const auto array = parseArray(bytes);
+    if (!array)
+        return std::nullopt;
+    return decodeElements<Element>(*array);
 }
 
 QByteArray indexBytes(const QList<ChatSessionRecord>& records)
@@ -186,8 +192,9 @@ IndexRead readIndex()
     result.bytes = std::move(read.bytes);
     // Valid JSON whose records no longer decode is as lost as broken JSON.
     result.state = IndexRead::State::Damaged;
+    // The file's JSON was parsed as it was read: decoded from that, not parsed again.
     if (read.loaded()) {
-        if (auto records = decodeIndex(result.bytes)) {
+        if (auto records = decodeElements<ChatSessionRecord>(read.document.array())) {
             result.state = IndexRead::State::Loaded;
             result.records = std::move(*records);
         }
