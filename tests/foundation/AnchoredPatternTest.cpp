@@ -77,6 +77,19 @@ TEST(AnchoredPattern, BadPatternsAndPlacesMatchNothing)
     EXPECT_EQ(any.matchAt(QStringLiteral("abc"), 0).capturedStart(1), -1);
 }
 
+// Matching reads the text in place: a string over someone else's characters (a literal,
+// raw data) is never copied into, which threads matching one text at once would race on.
+TEST(AnchoredPattern, MatchingLeavesARawTextWhereItIs)
+{
+    static const char16_t characters[] = {u't', u'o', u'k', u'e', u'n', u'=', u'a', u'b', u'c', u'!'};
+    const QString raw = QString::fromRawData(reinterpret_cast<const QChar*>(characters), 9); // no zero after it
+    const AnchoredPattern pattern(QStringLiteral("token=(?<secret>[a-z]+)"));
+    const AnchoredPattern::Match m = pattern.matchAt(raw, 0);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.capturedEnd(pattern.groupIndex(QStringLiteral("secret"))), 9);
+    EXPECT_EQ(raw.constData(), reinterpret_cast<const QChar*>(characters));
+}
+
 TEST(AnchoredPattern, CopiesShareOnePatternAcrossThreads)
 {
     const AnchoredPattern original(QStringLiteral("(?i)token=(?<secret>[a-z0-9]++)"));

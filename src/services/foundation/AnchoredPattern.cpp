@@ -19,8 +19,8 @@ AnchoredPattern::AnchoredPattern(const QString& pattern)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code_16* code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-                                           PCRE2_UTF, &error, &offset, nullptr);
+    pcre2_code_16* code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(QStringView(pattern).utf16()),
+                                           PCRE2_SIZE(pattern.size()), PCRE2_UTF, &error, &offset, nullptr);
     if (!code) {
         m_error = errorText(error) + QStringLiteral(" at offset %1").arg(qsizetype(offset));
         return;
@@ -32,7 +32,11 @@ int AnchoredPattern::groupIndex(const QString& name) const
 {
     if (!m_code || name.isEmpty())
         return -1;
-    const int number = pcre2_substring_number_from_name_16(m_code.get(), reinterpret_cast<PCRE2_SPTR16>(name.utf16()));
+    // The name must end with a zero: utf16() adds one to this copy alone, never to the
+    // caller's string.
+    QString terminated = name;
+    const int number
+        = pcre2_substring_number_from_name_16(m_code.get(), reinterpret_cast<PCRE2_SPTR16>(terminated.utf16()));
     return number > 0 ? number : -1;
 }
 
@@ -47,8 +51,13 @@ AnchoredPattern::Match AnchoredPattern::matchAt(const QString& text, qsizetype a
         return match;
     // An error (a match or heap limit reached) counts as no match, as it does for
     // QRegularExpression.
-    const int pairs = pcre2_match_16(m_code.get(), reinterpret_cast<PCRE2_SPTR16>(text.utf16()), PCRE2_SIZE(text.size()),
-                                     PCRE2_SIZE(at), PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, data.get(), nullptr);
+    // Through a view: QString::utf16() copies a literal's or a raw string's characters into
+    // the string object itself to end them with a zero, a write that threads matching the
+    // same text at once race on (one copy leaked) and that repeats the copy at every match
+    // of a raw text. PCRE2 takes the length and needs no zero.
+    const int pairs = pcre2_match_16(m_code.get(), reinterpret_cast<PCRE2_SPTR16>(QStringView(text).utf16()),
+                                     PCRE2_SIZE(text.size()), PCRE2_SIZE(at), PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK,
+                                     data.get(), nullptr);
     if (pairs <= 0)
         return match;
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer_16(data.get());
