@@ -85,13 +85,16 @@ void BrowserController::setLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void BrowserController::navigationFinished(const QString& url, const std::optional<QString>& error)
+void BrowserController::navigationFinished(const QString& url, const std::optional<QString>& error,
+                                           std::optional<quint64> report)
 {
     setLoading(false);
     m_lastURL = url;
     Q_EMIT lastURLChanged();
     m_lastNavigationError = error;
     Q_EMIT lastNavigationErrorChanged();
+    if (report && *report <= m_reportsBeforeContinuation)
+        return;
     if (auto waiter = std::exchange(m_loadContinuation, nullptr))
         waiter->resume(error ? *error : QStringLiteral("Loaded ") + url);
 }
@@ -170,6 +173,7 @@ QCoro::Task<QString> BrowserController::navigate(QString url, double timeoutSeco
 
     auto waiter = std::make_shared<BrowserWaiter>();
     m_loadContinuation = waiter;
+    m_reportsBeforeContinuation = m_reportsTaken;
     const QUrl parsed(normalized, QUrl::StrictMode);
     if (!parsed.isValid()) {
         m_loadContinuation.reset();

@@ -38,8 +38,13 @@ public:
     std::optional<QString> lastNavigationError() const { return m_lastNavigationError; }
 
     // Every finished (no error) or failed load of the registered page: records it and
-    // ends the navigation that waits for it.
-    void navigationFinished(const QString& url, const std::optional<QString>& error);
+    // ends the navigation that waits for it. Reports come through the event queue: one
+    // numbered by takeReportNumber() when its load ended before the waiting navigate()
+    // asked for its page (a reload the panel started, say) is recorded but ends nothing.
+    void navigationFinished(const QString& url, const std::optional<QString>& error,
+                            std::optional<quint64> report = std::nullopt);
+    // The number of a report, taken as the page tells that a load ended.
+    quint64 takeReportNumber() { return ++m_reportsTaken; }
 
     QCoro::Task<QString> navigate(QString url, double timeoutSeconds);
     QCoro::Task<QString> click(QString selector, QString text);
@@ -91,4 +96,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_lastNavigationError;
     std::shared_ptr<BrowserWaiter> m_loadContinuation;
+    quint64 m_reportsTaken = 0;
+    // The reports numbered when the pending navigate() asked for its page.
+    quint64 m_reportsBeforeContinuation = 0;
 };

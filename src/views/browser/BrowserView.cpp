@@ -48,6 +48,17 @@ QWebEngineScript errorCaptureScript()
     return script;
 }
 
+// Numbered as the page tells it, delivered through the queue: the controller tells the
+// report of a load that ended before a navigation asked for its page from a later one's.
+void reportLoadEnd(const QString& address, const std::optional<QString>& error)
+{
+    const quint64 report = BrowserController::shared().takeReportNumber();
+    QMetaObject::invokeMethod(
+        &BrowserController::shared(),
+        [address, error, report] { BrowserController::shared().navigationFinished(address, error, report); },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 BrowserView::BrowserView(WorkspaceStore* workspace, QWidget* parent)
@@ -241,19 +252,12 @@ void BrowserView::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         updateNavState();
         const QString current = page()->url().toString();
-        const QString address = current.isEmpty() ? bound : current;
-        QMetaObject::invokeMethod(&BrowserController::shared(),
-                                  [address] { BrowserController::shared().navigationFinished(address, std::nullopt); },
-                                  Qt::QueuedConnection);
+        reportLoadEnd(current.isEmpty() ? bound : current, std::nullopt);
         break;
     }
-    case QWebEngineLoadingInfo::LoadFailedStatus: {
-        const QString error = QStringLiteral("Load failed: ") + info.errorString();
-        QMetaObject::invokeMethod(&BrowserController::shared(),
-                                  [bound, error] { BrowserController::shared().navigationFinished(bound, error); },
-                                  Qt::QueuedConnection);
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        reportLoadEnd(bound, QStringLiteral("Load failed: ") + info.errorString());
         break;
-    }
     default:
         // A load that a newer one replaced is no result of its own: the newer load
         // reports. A started load reports when it ends.

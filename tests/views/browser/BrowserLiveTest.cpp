@@ -320,6 +320,22 @@ TEST_F(BrowserLive, APageWithAnUnverifiedCertificateIsRefused)
                     .endsWith(QStringLiteral("\n⚠ Navigation error: ") + result + QStringLiteral("\n")));
 }
 
+// Reports come through the queue: one of a load that ended before navigate() asked for
+// its page (a reload the panel started) can arrive after, and must not end it with that
+// load's address.
+TEST_F(BrowserLive, NavigateIsNotEndedByTheReportOfALoadThatEndedBeforeIt)
+{
+    ASSERT_EQ(open("/form"), QStringLiteral("Loaded ") + url("/form"));
+    // A report numbered before the navigation asks, delivered after it did.
+    const quint64 earlier = BrowserController::shared().takeReportNumber();
+    QMetaObject::invokeMethod(
+        &BrowserController::shared(),
+        [earlier] { BrowserController::shared().navigationFinished(url("/form"), std::nullopt, earlier); },
+        Qt::QueuedConnection);
+    EXPECT_EQ(open("/popup"), QStringLiteral("Loaded ") + url("/popup"));
+    EXPECT_EQ(BrowserController::shared().lastURL(), url("/popup"));
+}
+
 TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
 {
     ASSERT_EQ(open("/form"), QStringLiteral("Loaded ") + url("/form"));
