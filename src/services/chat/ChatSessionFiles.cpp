@@ -171,11 +171,6 @@ void flush()
     writer().flush();
 }
 
-std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes)
-{
-    return decodeArray<ChatSessionRecord>(bytes);
-}
-
 IndexRead readIndex()
 {
     IndexRead result;

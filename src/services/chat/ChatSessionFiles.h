@@ -60,7 +60,6 @@ struct IndexRead {
 // the rebuilt index in one step, so no moment exists without an index.
 IndexRead readIndex();
 
-std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes);
 std::optional<QList<StoredChatMessage>> decodeMessages(const QByteArray& bytes);
 // The session's message file, decoded whole; nothing when it is missing or any
 // message fails to decode.
