@@ -3,12 +3,16 @@
 #include "platform/Text.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/FileToolHandlers.h"
+#include "services/tools/PlacedToolCall.h"
+#include "services/tools/PythonCallList.h"
+#include "services/tools/TaggedToolCalls.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -107,18 +111,7 @@ std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const QJsonValue name = object.value(QLatin1String("name"));
-    if (!name.isString())
-        return std::nullopt;
-    ParsedToolCall call{name.toString(), {}};
-    const QJsonValue arguments = object.value(QLatin1String("arguments"));
-    const QJsonValue parameters = object.value(QLatin1String("parameters"));
-    if (arguments.isObject())
-        call.arguments = arguments.toObject();
-    else if (parameters.isObject())
-        call.arguments = parameters.toObject();
-    return call;
+    return callFromObject(document.object());
 }
 
 // For every "{" of a text: where the object it opens closes, and whether that object may
@@ -431,11 +424,12 @@ private:
     qsizetype m_index = -1;
 };
 
+// The JSON calls in the order they are taken, equal ones not yet dropped.
 template <typename Index>
-QList<ParsedToolCall> findCalls(const QString& text)
+std::vector<PlacedToolCall> findJsonCalls(const QString& text)
 {
     const BraceMap<Index> braces(text);
-    CallList calls;
+    std::vector<PlacedToolCall> calls;
     // The "{" that begin a call found on a line: the walk below skips them unread.
     std::vector<bool> lineCall(braces.count(), false);
 
@@ -463,7 +457,7 @@ QList<ParsedToolCall> findCalls(const QString& text)
             && braces.mayBeCall(brace.index())) {
             if (auto call = decodeToolJSON(QStringView(text).sliced(first, last - first + 1))) {
                 lineCall[brace.index()] = true;
-                calls.add(std::move(*call));
+                calls.push_back({first, last + 1, std::move(*call)});
             }
         }
         lineStart = lineEnd + 1;
@@ -481,9 +475,89 @@ QList<ParsedToolCall> findCalls(const QString& text)
             continue;
         }
         if (auto call = decodeToolJSON(QStringView(text).sliced(start, end - start + 1))) {
-            calls.add(std::move(*call));
+            calls.push_back({start, end + 1, std::move(*call)});
             resume = end + 1;
         }
+    }
+    return calls;
+}
+
+// The stretches of text that the calls read in one format cover, joined where they
+// overlap, to ask whether a place lies inside one of them.
+class SpanCoverage {
+public:
+    void add(qsizetype begin, qsizetype end) { m_spans.emplace_back(begin, end); }
+
+    void seal()
+    {
+        std::sort(m_spans.begin(), m_spans.end());
+        std::vector<std::pair<qsizetype, qsizetype>> joined;
+        for (const auto& span : m_spans) {
+            if (!joined.empty() && span.first < joined.back().second)
+                joined.back().second = std::max(joined.back().second, span.second);
+            else
+                joined.push_back(span);
+        }
+        m_spans = std::move(joined);
+    }
+
+    bool covers(qsizetype at) const
+    {
+        auto after = std::upper_bound(m_spans.begin(), m_spans.end(), at,
+                                      [](qsizetype place, const auto& span) { return place < span.first; });
+        return after != m_spans.begin() && at < std::prev(after)->second;
+    }
+
+private:
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+};
+
+enum CallFormat { tagFormat, pythonFormat, jsonFormat, formatCount };
+
+struct FoundCall {
+    PlacedToolCall placed;
+    CallFormat format;
+};
+
+// The calls to return, from the candidates of every format in their final order: one
+// standing inside a call read in another format is part of that call (a JSON object in
+// a <tool_call> block, a tag quoted in a JSON text value); a problem is dropped where a
+// call was read inside its block after all; equal calls are kept once.
+QList<ParsedToolCall> chosenCalls(std::vector<FoundCall> candidates,
+                                  const std::function<bool(const QString& name)>& isToolName)
+{
+    if (isToolName) {
+        std::erase_if(candidates, [&](const FoundCall& candidate) {
+            const ParsedToolCall& call = candidate.placed.call;
+            return !(call.name.isEmpty() && !call.problem.isEmpty()) && !isToolName(call.name);
+        });
+    }
+    SpanCoverage read[formatCount];
+    std::vector<qsizetype> readStarts;
+    for (const FoundCall& candidate : candidates) {
+        if (candidate.placed.call.problem.isEmpty()) {
+            read[candidate.format].add(candidate.placed.begin, candidate.placed.end);
+            readStarts.push_back(candidate.placed.begin);
+        }
+    }
+    for (SpanCoverage& coverage : read)
+        coverage.seal();
+    std::sort(readStarts.begin(), readStarts.end());
+
+    CallList calls;
+    for (FoundCall& candidate : candidates) {
+        const PlacedToolCall& placed = candidate.placed;
+        bool inside = false;
+        for (int format = 0; format < formatCount && !inside; ++format)
+            inside = format != candidate.format && read[format].covers(placed.begin);
+        if (inside)
+            continue;
+        if (!placed.call.problem.isEmpty()) {
+            const auto start = std::lower_bound(readStarts.begin(), readStarts.end(), placed.begin);
+            if (start != readStarts.end() && *start < placed.end)
+                continue;
+        }
+        calls.add(std::move(candidate.placed.call));
     }
     return calls.take();
 }
@@ -492,9 +566,25 @@ QList<ParsedToolCall> findCalls(const QString& text)
 
 QList<ParsedToolCall> parseAllToolCalls(const QString& text)
 {
-    if (text.size() < std::numeric_limits<std::int32_t>::max())
-        return findCalls<std::int32_t>(text);
-    return findCalls<qsizetype>(text);
+    return parseAllToolCalls(text, {});
+}
+
+QList<ParsedToolCall> parseAllToolCalls(const QString& text, const std::function<bool(const QString& name)>& isToolName)
+{
+    std::vector<FoundCall> candidates;
+    for (PlacedToolCall& placed : TaggedToolCalls::find(text))
+        candidates.push_back({std::move(placed), tagFormat});
+    for (PlacedToolCall& placed : PythonCallList::find(text))
+        candidates.push_back({std::move(placed), pythonFormat});
+    // Both lists are in text order; together they must be too.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const FoundCall& a, const FoundCall& b) { return a.placed.begin < b.placed.begin; });
+    std::vector<PlacedToolCall> json = text.size() < std::numeric_limits<std::int32_t>::max()
+                                           ? findJsonCalls<std::int32_t>(text)
+                                           : findJsonCalls<qsizetype>(text);
+    for (PlacedToolCall& placed : json)
+        candidates.push_back({std::move(placed), jsonFormat});
+    return chosenCalls(std::move(candidates), isToolName);
 }
 
 namespace {
