@@ -35,6 +35,7 @@ constexpr std::uint64_t kRefer = 1ULL << 13;    // ABI 2
 constexpr std::uint64_t kTruncate = 1ULL << 14; // ABI 3
 constexpr std::uint64_t kIoctlDev = 1ULL << 15; // ABI 5
 constexpr std::uint64_t kScopeAbstractUnixSocket = 1ULL << 0; // ABI 6
+constexpr std::uint64_t kScopeSignal = 1ULL << 1;             // ABI 6
 constexpr int kRulePathBeneath = 1;
 
 // Every right of ABI 1: all of them are handled (denied unless a rule allows them).
@@ -160,7 +161,9 @@ Built build(const Sandbox::Policy& policy, int abi)
         return built;
     }
     const std::uint64_t handled = handledRights(abi);
-    RulesetAttr attributes{handled, 0, abi >= 6 ? kScopeAbstractUnixSocket : 0};
+    // Where the kernel can, the child neither reaches abstract sockets nor signals
+    // processes outside its own sandbox (the user's editor, DUZIVE itself).
+    RulesetAttr attributes{handled, 0, abi >= 6 ? kScopeAbstractUnixSocket | kScopeSignal : 0};
     // Older kernels know a shorter record: the scope field came with ABI 6, the network
     // field with ABI 4.
     const size_t size = abi >= 6 ? sizeof attributes : abi >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);

@@ -75,6 +75,14 @@ QString cache()
     return xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache")) + QLatin1Char('/') + kAppFolder;
 }
 
+QString runtime()
+{
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder + QStringLiteral("/DUZIVE");
+}
+
 QString documents()
 {
     const QString configured = userDirsDocuments();
@@ -106,11 +114,16 @@ QString executableAt(const QString& path)
 
 QString find(const QString& name)
 {
+    return find(name, qEnvironmentVariable("PATH"));
+}
+
+QString find(const QString& name, const QString& searchPath)
+{
     if (name.isEmpty())
         return {};
     if (name.contains(QLatin1Char('/')))
         return executableAt(PlatformPaths::expandTilde(name));
-    QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QStringList folders = searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     folders << QStringLiteral("/opt/homebrew/bin") << QStringLiteral("/usr/local/bin");
     for (const QString& folder : folders) {
         // A relative PATH entry would make the answer depend on the current folder.

@@ -19,6 +19,9 @@ QString state();
 QString logs();
 // $XDG_CACHE_HOME/DUZIVE (default ~/.cache/DUZIVE).
 QString cache();
+// $XDG_RUNTIME_DIR/DUZIVE: files DUZIVE's helpers read while it runs (the tunnel's
+// configuration, the phone's frames). Empty when the session has no runtime folder.
+QString runtime();
 // The user's Documents folder (XDG documents dir, default ~/Documents).
 QString documents();
 // A leading "~" or "~/" becomes the home folder.
@@ -31,5 +34,7 @@ namespace Executables {
 // The first executable named `name` on PATH, then in /opt/homebrew/bin and
 // /usr/local/bin; empty when none.
 QString find(const QString& name);
+// The same over the folders of `searchPath` (a child's PATH) instead of ours.
+QString find(const QString& name, const QString& searchPath);
 
 } // namespace Executables

@@ -24,6 +24,15 @@ struct Policy {
     // see or change: covered with an empty read-only folder, or the null device for a
     // file. Needs user and mount namespaces.
     QStringList masked;
+    // Existing entries inside a writable folder that must stay as they are (a
+    // repository's configuration and hooks): bound read-only onto themselves, so that
+    // they can be neither changed, nor replaced by a rename, nor deleted. Needs a mount
+    // namespace.
+    QStringList readOnly;
+    // Existing folders inside a writable folder whose contents stay writable but which
+    // must stay where they are (a repository's ".git", so that it cannot be moved aside
+    // and replaced by one the child wrote): bound onto themselves. Needs a mount namespace.
+    QStringList pinned;
 };
 
 // What this machine offers, probed once. DUZIVE_SANDBOX in the application's

@@ -2,13 +2,17 @@
 
 #include "platform/CStringList.h"
 #include "platform/LandlockRuleset.h"
+#include "platform/PathText.h"
+#include "platform/PlatformPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,9 +46,19 @@ struct Failure {
     int error;
 };
 
+// One mount the child makes in its own mount namespace.
 struct Mask {
+    enum class Kind {
+        hideFolder, // an empty read-only folder over it
+        hideFile,   // the null device over it, read-only
+        readOnly,   // itself, read-only
+        pin,        // itself, as it was: a mount point cannot be renamed or removed
+    };
     QByteArray path;
-    bool folder = true;
+    Kind kind = Kind::hideFolder;
+    // The flags of the mount that holds it, which a read-only remount inside a user
+    // namespace must repeat (the kernel keeps them locked).
+    unsigned long lockedFlags = 0;
 };
 
 // Everything the child needs, made before the fork: between fork and exec the child of a
@@ -92,18 +107,49 @@ bool applyMasks(const ChildPlan& plan, Stage& stage)
         return false;
     stage = Stage::mask;
     for (const Mask& mask : plan.masks) {
-        if (mask.folder) {
-            if (::mount("tmpfs", mask.path.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                        "size=4k,mode=0555")
+        const char* path = mask.path.constData();
+        switch (mask.kind) {
+        case Mask::Kind::hideFolder:
+            if (::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555")
                 != 0)
                 return false;
-        } else if (::mount("/dev/null", mask.path.constData(), nullptr, MS_BIND, nullptr) != 0
-                   || ::mount(nullptr, mask.path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)
-                       != 0) {
-            return false;
+            break;
+        case Mask::Kind::hideFile:
+            if (::mount("/dev/null", path, nullptr, MS_BIND, nullptr) != 0
+                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
+                return false;
+            break;
+        case Mask::Kind::readOnly:
+            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0
+                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
+                return false;
+            break;
+        case Mask::Kind::pin:
+            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0)
+                return false;
+            break;
         }
     }
     return true;
+}
+
+// No capability survives into the program, root's included: the bounding set is emptied
+// (so exec cannot grant any back) and the current sets cleared.
+bool dropCapabilities()
+{
+    for (int capability = 0; capability < 64; ++capability) {
+        if (::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 1 && ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+            return false;
+    }
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    struct {
+        std::uint32_t version;
+        int pid;
+    } header{0x20080522, 0}; // _LINUX_CAPABILITY_VERSION_3
+    struct {
+        std::uint32_t effective, permitted, inheritable;
+    } data[2] = {};
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // The child's side, from fork to exec. Never returns.
@@ -134,6 +180,8 @@ bool applyMasks(const ChildPlan& plan, Stage& stage)
         fail(plan.status, stage);
     if (!plan.folder.isEmpty() && ::chdir(plan.folder.constData()) != 0)
         fail(plan.status, Stage::folder);
+    if (!dropCapabilities())
+        fail(plan.status, Stage::setup);
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
         || ::syscall(SYS_landlock_restrict_self, plan.ruleset, 0) != 0)
         fail(plan.status, Stage::landlock);
@@ -162,27 +210,76 @@ QString describe(const Failure& failure, const QString& program, const QString& 
     return reason;
 }
 
-// The program as exec finds it: a name is looked up on the child's PATH.
+// The program as exec finds it: a name is looked up on the child's PATH the way every
+// other child's is (Executables::find), so an empty or relative entry never turns into
+// a look-up in DUZIVE's own folder.
 QString resolveProgram(const QString& program, const QProcessEnvironment& environment)
 {
     if (program.contains(QLatin1Char('/')))
         return program;
-    const QString path = environment.value(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-    for (const QString& folder : path.split(QLatin1Char(':'))) {
-        const QFileInfo candidate(QDir(folder.isEmpty() ? QStringLiteral(".") : folder), program);
-        if (candidate.isFile() && candidate.isExecutable())
-            return candidate.absoluteFilePath();
-    }
-    return program;
+    const QString found = Executables::find(program, environment.value(QStringLiteral("PATH")));
+    return found.isEmpty() ? program : found;
 }
 
+unsigned long lockedFlagsOf(const QByteArray& path)
+{
+    struct statvfs info {};
+    if (::statvfs(path.constData(), &info) != 0)
+        return 0;
+    unsigned long flags = 0;
+    for (const auto& [from, to] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
+                                   std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
+                                   std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}}) {
+        if (info.f_flag & from)
+            flags |= to;
+    }
+    return flags;
+}
+
+// The mounts of the policy, in an order that never mounts inside a folder already hidden
+// (a hidden folder's contents need nothing of their own, and its empty stand-in has no
+// room for them): outer entries before inner ones, so that a read-only configuration file
+// is bound inside its pinned repository folder and not under it.
 std::vector<Mask> masksOf(const Sandbox::Policy& policy)
 {
+    struct Entry {
+        QString path;
+        Mask::Kind kind;
+    };
+    std::vector<Entry> entries;
+    const auto add = [&entries](const QStringList& paths, std::optional<Mask::Kind> kind) {
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink())
+                continue;
+            const Mask::Kind chosen = kind ? *kind : info.isDir() ? Mask::Kind::hideFolder : Mask::Kind::hideFile;
+            entries.push_back({LandlockRuleset::realPath(path), chosen});
+        }
+    };
+    add(policy.pinned, Mask::Kind::pin);
+    add(policy.readOnly, Mask::Kind::readOnly);
+    add(policy.masked, std::nullopt);
+    QStringList hiddenFolders;
+    for (const Entry& entry : entries) {
+        if (entry.kind == Mask::Kind::hideFolder)
+            hiddenFolders << entry.path;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.path.count(QLatin1Char('/')) < b.path.count(QLatin1Char('/'));
+    });
     std::vector<Mask> masks;
-    for (const QString& entry : policy.masked) {
-        const QFileInfo info(entry);
-        if (info.exists() || info.isSymLink())
-            masks.push_back({QFile::encodeName(LandlockRuleset::realPath(entry)), info.isDir()});
+    QStringList done;
+    for (const Entry& entry : entries) {
+        if (done.contains(entry.path))
+            continue;
+        const bool insideHidden = std::any_of(hiddenFolders.begin(), hiddenFolders.end(), [&](const QString& folder) {
+            return folder != entry.path && PathText::liesUnder(entry.path, folder);
+        });
+        if (insideHidden)
+            continue;
+        done << entry.path;
+        const QByteArray path = QFile::encodeName(entry.path);
+        masks.push_back({path, entry.kind, lockedFlagsOf(path)});
     }
     return masks;
 }
@@ -225,8 +322,16 @@ pid_t forkChild(ChildPlan& plan, char* const* arguments, char* const* environmen
 
 QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments)
 {
-    QStringList command{QStringLiteral("--die-with-parent"), QStringLiteral("--ro-bind"), QStringLiteral("/"),
-                        QStringLiteral("/"),                 QStringLiteral("--dev"),     QStringLiteral("/dev")};
+    // No capability inside, root's included; a session of its own, so that the command
+    // cannot type into the terminal DUZIVE was started from; and a process namespace with
+    // its own /proc, so that it sees, signals and traces only its own processes. Without
+    // Landlock beside it nothing else would keep it from another process's memory.
+    QStringList command{QStringLiteral("--die-with-parent"), QStringLiteral("--new-session"),
+                        QStringLiteral("--cap-drop"),        QStringLiteral("ALL"),
+                        QStringLiteral("--unshare-pid"),     QStringLiteral("--ro-bind"),
+                        QStringLiteral("/"),                 QStringLiteral("/"),
+                        QStringLiteral("--dev"),             QStringLiteral("/dev"),
+                        QStringLiteral("--proc"),            QStringLiteral("/proc")};
     for (const QString& serial : QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System))
         command << QStringLiteral("--dev-bind") << QStringLiteral("/dev/") + serial << QStringLiteral("/dev/") + serial;
     const auto cover = [&command](const QString& entry, QStringList& readOnly) {
@@ -251,6 +356,16 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
         const QString path = LandlockRuleset::realPath(entry);
         command << QStringLiteral("--bind") << path << path;
     }
+    const auto bindItself = [&command](const QStringList& entries, const QString& how) {
+        for (const QString& entry : entries) {
+            if (QFileInfo::exists(entry)) {
+                const QString path = LandlockRuleset::realPath(entry);
+                command << how << path << path;
+            }
+        }
+    };
+    bindItself(policy.pinned, QStringLiteral("--bind"));
+    bindItself(policy.readOnly, QStringLiteral("--ro-bind"));
     for (const QString& entry : policy.masked)
         cover(entry, readOnly);
     for (const QString& path : readOnly)
@@ -315,7 +430,7 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
 bool probeNamespaces()
 {
     ChildPlan plan;
-    plan.masks.push_back({QFile::encodeName(QDir::tempPath()), true});
+    plan.masks.push_back({QFile::encodeName(QDir::tempPath()), Mask::Kind::hideFolder});
     plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
     plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
     const pid_t pid = ::fork();

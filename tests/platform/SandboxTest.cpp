@@ -68,7 +68,7 @@ protected:
         return policy;
     }
 
-    ProcessRunner::Result run(const QString& script, const Sandbox::Policy& sandbox)
+    ProcessRunner::Result run(const QString& script, const std::optional<Sandbox::Policy>& sandbox)
     {
         ProcessRunner::Options options;
         options.executable = QStringLiteral("/bin/sh");
@@ -196,6 +196,102 @@ TEST_P(SandboxTest, AMissingProgramIsAStartFailure)
     } else {
         EXPECT_NE(result.exitCode, 0);
     }
+}
+
+// A repository in the project whose configuration and hooks decide what git runs next,
+// for whoever runs it: they stay as they are, while commits still land.
+TEST_P(SandboxTest, ARepositorysConfigurationAndHooksStayAsTheyAre)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no mount namespaces here to keep the repository's files read-only";
+    const ProcessRunner::Result made =
+        run(QStringLiteral("cd project && git init -q && echo '# hook' > .git/hooks/pre-commit"), std::nullopt);
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    Sandbox::Policy guarded = policy();
+    guarded.pinned = {path("project/.git")};
+    guarded.readOnly = {path("project/.git/config"), path("project/.git/hooks")};
+    const char* const attacks[] = {
+        "cd project && git config core.fsmonitor 'touch ../../pwned'",
+        "echo '[core] hooksPath = /tmp' >> project/.git/config",
+        "mv project/.git/config project/.git/config.old",
+        "rm -f project/.git/config",
+        "echo 'touch ../../pwned' > project/.git/hooks/post-commit && chmod +x project/.git/hooks/post-commit",
+        "rm -rf project/.git/hooks",
+        "mv project/.git project/.git-old && mkdir project/.git",
+        "rm -rf project/.git",
+    };
+    // Commits still land: objects, refs and the index are the agent's to write.
+    const ProcessRunner::Result commit = run(
+        QStringLiteral("cd project && echo x > a.txt && git add -A && "
+                       "git -c user.name=a -c user.email=a@b commit -qm one --no-verify && git log --oneline | wc -l"),
+        guarded);
+    EXPECT_EQ(commit.exitCode, 0) << commit.output.toStdString();
+    EXPECT_TRUE(commit.output.trimmed().endsWith(QLatin1Char('1'))) << commit.output.toStdString();
+
+    const auto before = snapshot(path("project/.git"));
+    for (const char* attack : attacks) {
+        const ProcessRunner::Result result = run(QString::fromUtf8(attack), guarded);
+        EXPECT_EQ(result.ending, ProcessRunner::Ending::Exited) << attack << ": " << result.error.toStdString();
+    }
+    const auto after = snapshot(path("project/.git"));
+    for (const char* kept : {"project/.git/config", "project/.git/hooks/pre-commit"})
+        EXPECT_EQ(after.at(path(kept)), before.at(path(kept))) << kept;
+    EXPECT_FALSE(QFile::exists(path("project/.git/hooks/post-commit")));
+    EXPECT_FALSE(QFile::exists(path("project/.git-old")));
+}
+
+// DUZIVE's own folders inside a folder the command may write, one inside another: the
+// outer mask hides the inner one, and the command still starts.
+TEST_P(SandboxTest, MasksInsideMasksStillStart)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to mask";
+    ASSERT_TRUE(writeTestFile(path("state/DUZIVE/Logs/audit.log"), "secret line\n"));
+    Sandbox::Policy nested;
+    nested.mechanism = GetParam();
+    nested.writable = {path("state"), path("tmp")};
+    nested.masked = {path("state/DUZIVE"), path("state/DUZIVE/Logs"), path("state/DUZIVE/Logs/audit.log")};
+    const ProcessRunner::Result result = run(QStringLiteral("cat state/DUZIVE/Logs/audit.log; echo started"), nested);
+    EXPECT_EQ(result.ending, ProcessRunner::Ending::Exited) << result.error.toStdString();
+    EXPECT_TRUE(result.output.contains(QLatin1String("started"))) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QLatin1String("secret line")));
+}
+
+// Whatever DUZIVE runs as, root included, the command holds no capability (and, without
+// new privileges, exec grants none back): it can neither remount what it was given
+// read-only nor lift the rest of its sandbox.
+TEST_P(SandboxTest, NoCapabilitySurvives)
+{
+    Sandbox::Policy plain = policy();
+    plain.masked.clear();
+    const ProcessRunner::Result result =
+        run(QStringLiteral("grep -E '^(Cap(Eff|Prm|Amb)|NoNewPrivs):' /proc/self/status"), plain);
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString() << result.error.toStdString();
+    QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.takeLast().simplified(), QStringLiteral("NoNewPrivs: 1"));
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(QLatin1String("0000000000000000"))) << line.toStdString();
+}
+
+// A process outside the sandbox (the user's editor, DUZIVE itself) cannot be signalled.
+TEST_P(SandboxTest, ProcessesOutsideCannotBeSignalled)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && Sandbox::landlockAbi() < 6)
+        GTEST_SKIP() << "this kernel's Landlock has no signal scope";
+    ProcessRunner::Options outside;
+    outside.executable = QStringLiteral("sleep");
+    outside.arguments = {QStringLiteral("300")};
+    const ProcessRunner::Detached editor = ProcessRunner::startDetached(outside);
+    ASSERT_GT(editor.pid, 0) << editor.error.toStdString();
+    Sandbox::Policy plain = policy();
+    plain.masked.clear();
+    for (const char* signal : {"TERM", "KILL", "STOP"})
+        run(QStringLiteral("kill -%1 %2").arg(QString::fromLatin1(signal)).arg(editor.pid), plain);
+    EXPECT_TRUE(ProcessRunner::isDetachedRunning(editor.pid));
+    EXPECT_FALSE(readAll(QStringLiteral("/proc/%1/stat").arg(editor.pid)).contains(") T "));
+    ProcessRunner::terminateDetached(editor.pid);
+    ProcessRunner::waitForDetached(editor.pid, std::chrono::seconds(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Mechanisms, SandboxTest,
