@@ -4,7 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 
 using ToolExecutor::ParsedToolCall;
 
@@ -262,6 +264,29 @@ TEST(TaggedToolCalls, NameFilter)
         EXPECT_EQ(kept, c.kept) << c.label;
         EXPECT_EQ(ToolExecutor::parseAllToolCalls(c.text).size(), c.unfiltered) << c.label;
     }
+}
+
+// Problems are for blocks a model meant as calls: text without any opening marker, however
+// close its pieces come to one, never gives one.
+TEST(TaggedToolCalls, NoMarkerNoProblem)
+{
+    const QStringList pieces{"<", ">", "[", "]", "(", ")", "{", "}", "'", "\"", "=", ",", ":", " ", "\n", "```",
+                             "tool_call", "/tool_call", "function", "parameter", "TOOL_CALLS", "ARGS", "name", "x",
+                             "True", "<|python_tag|>", "<｜tool▁sep｜>", "<｜tool▁call▁end｜>", "</function>"};
+    const QStringList openings{"<tool_call>", "<function=", "[TOOL_CALLS]", "<｜tool▁call▁begin｜>"};
+    QRandomGenerator random(20250107);
+    int withoutMarkers = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int count = random.bounded(1, 30);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(pieces.size()));
+        const bool marked = std::any_of(openings.begin(), openings.end(), [&](const QString& m) { return text.contains(m); });
+        withoutMarkers += !marked;
+        for (const ParsedToolCall& call : ToolExecutor::parseAllToolCalls(text))
+            ASSERT_TRUE(marked || call.problem.isEmpty()) << text.toStdString() << "\n  problem: " << call.problem.toStdString();
+    }
+    EXPECT_GT(withoutMarkers, 10000);
 }
 
 // Megabytes of the markers the readers look for, repeated, unclosed and nested: each must
