@@ -141,7 +141,7 @@ TEST_F(AIClientRouteTest, RateLimitCoolsTheFrontierDownFor75Seconds)
     EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
     EXPECT_EQ(routes.mid(0, 2), QStringList({"Frontier: " + kRouteProviderName + " · m1",
                                              "Frontier " + kRouteProviderName
-                                                 + " rate-limited (free-tier TPM) — local models for a bit…"}));
+                                                 + " hit its rate limit — local models for 75 s…"}));
     EXPECT_EQ(routes.last(), "Connected via " + lan.baseUrl() + " · qwen3:14b");
     EXPECT_EQ(logLines().last(),
               "RATE-LIMIT frontier: OpenAI HTTP 429: Rate limit reached for tokens per minute");
@@ -158,6 +158,58 @@ TEST_F(AIClientRouteTest, RateLimitCoolsTheFrontierDownFor75Seconds)
     EXPECT_EQ(remote.requests().size(), 2);
 }
 
+TEST_F(AIClientRouteTest, RateLimitRestsAsLongAsTheProviderAsks)
+{
+    TestClock::Scope clock;
+    activateFrontier();
+    FakeHttpServer::Reply limited = errorReply(429, R"({"error":{"message":"Rate limit reached"}})");
+    limited.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("20")));
+    remote.setReply("POST", "/v1/chat/completions", limited);
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
+
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(routes[1], "Frontier " + kRouteProviderName + " hit its rate limit — local models for 20 s…");
+    clock.clock().advance(19s);
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(remote.requests().size(), 1);
+    clock.clock().advance(1s);
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(remote.requests().size(), 2);
+}
+
+TEST_F(AIClientRouteTest, EveryFailedRouteIsNamed)
+{
+    activateFrontier();
+    closeOllama();
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::publicChatBase),
+                                       QStringLiteral("http://127.0.0.3:%1").arg(unusedLoopbackPort("127.0.0.3")));
+    remote.setReply("POST", "/v1/chat/completions", errorReply(500, "model is overloaded"));
+
+    const auto outcome = turn();
+    ASSERT_FALSE(outcome.ok());
+    const QString lanBase = AIClient::lanOllamaBaseURL();
+    EXPECT_TRUE(outcome.error().description.startsWith(
+        "All AI endpoints failed (" + kRouteProviderName + ": OpenAI HTTP 500: model is overloaded; Ollama qwen3:14b @ "
+        + lanBase + ": cannot connect to server). "))
+        << outcome.error().description.toStdString();
+}
+
+TEST_F(AIClientRouteTest, ABusyServerIsAskedFiveTimesInATurn)
+{
+    TestClock::Scope clock;
+    serveOllama(lan, {"qwen3:14b"}, errorReply(503, "server busy"));
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(false));
+
+    ASSERT_FALSE(turn().ok());
+    EXPECT_EQ(chatRequests(lan), 5);
+
+    // A missing model is asked for once.
+    lan.clearRequests();
+    lan.setReply("POST", "/api/chat", errorReply(404, R"({"error":"model \"qwen3:14b\" not found"})"));
+    ASSERT_FALSE(turn().ok());
+    EXPECT_EQ(chatRequests(lan), 1);
+}
+
 TEST_F(AIClientRouteTest, RejectedKeyFailsAtOnce)
 {
     activateFrontier();
@@ -166,7 +218,9 @@ TEST_F(AIClientRouteTest, RejectedKeyFailsAtOnce)
 
     const auto outcome = turn();
     ASSERT_FALSE(outcome.ok());
-    EXPECT_TRUE(outcome.error().description.startsWith("Need API key for 127.0.0.3"));
+    EXPECT_EQ(outcome.error().description, kRouteProviderName
+                                               + " rejected the API key (HTTP 401: bad key) — check Settings → Models → "
+                                                 "Frontier Model → API key");
     EXPECT_EQ(routes.last(), QStringLiteral("Frontier key rejected — fix API key in Settings → Models"));
     EXPECT_TRUE(lan.requests().isEmpty());
     EXPECT_TRUE(local.requests().isEmpty());
@@ -198,7 +252,8 @@ TEST_F(AIClientRouteTest, NothingListening)
     EXPECT_EQ(routes, QStringList({"Trying Ollama qwen3:14b at " + lanBase + "…",
                                    "qwen3:14b @ " + lanBase + ": cannot connect to server"}));
     EXPECT_EQ(outcome.error().description,
-              "All AI endpoints failed (cannot connect to server). Local file/Xcode UI tools still run, but model "
+              "All AI endpoints failed (Ollama qwen3:14b @ " + lanBase + ": cannot connect to server). Local "
+              "file/Xcode UI tools still run, but model "
               "inference stays on the server. Fix Ollama at "
                   + lanBase.mid(7) + " or use 127.0.0.3 when online.");
     EXPECT_TRUE(logLines().isEmpty()); // only the frontier steps are logged
@@ -314,7 +369,7 @@ TEST_F(AIClientRouteTest, LegacyGatewayAndOwnServer)
     EXPECT_EQ(routes.last(), "Connected via " + legacyHost);
 }
 
-TEST_F(AIClientRouteTest, LastFailureNamesTheAggregateError)
+TEST_F(AIClientRouteTest, TheAggregateErrorNamesTheFailedRoute)
 {
     closeOllama();
     legacy.setReply("POST", "/api/v1/chat/completions", errorReply(500, "down"));
@@ -327,7 +382,10 @@ TEST_F(AIClientRouteTest, LastFailureNamesTheAggregateError)
     const auto outcome = turn(profile);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(routes.last(), QStringLiteral("Legacy 127.0.0.4:%1 failed: OpenAI HTTP 500: down").arg(legacy.port()));
-    EXPECT_TRUE(outcome.error().description.startsWith("All AI endpoints failed (OpenAI HTTP 500: down). "));
+    EXPECT_TRUE(outcome.error().description.startsWith(
+        "All AI endpoints failed (Ollama qwen3:14b @ " + AIClient::lanOllamaBaseURL()
+        + QStringLiteral(": cannot connect to server; legacy 127.0.0.4:%1: OpenAI HTTP 500: down). ").arg(legacy.port())))
+        << outcome.error().description.toStdString();
     EXPECT_EQ(legacy.requests().size(), 1);
 }
 

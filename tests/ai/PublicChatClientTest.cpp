@@ -82,7 +82,7 @@ TEST_F(PublicChatClientTest, Answers)
     auto outcome = turn();
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), (AIChatResult{call, QString("read_file"), QJsonObject{{"path", "a"}}, std::nullopt,
-                                             gateway.baseUrl() + "/"}));
+                                             gateway.baseUrl() + "/", {{"read_file", {{"path", "a"}}}}}));
     EXPECT_EQ(deltas, QStringList{"\n" + call + "\n"});
 
     deltas.clear();

@@ -107,8 +107,9 @@ TEST_F(RemoteProviderClientsTest, AnthropicReplies)
     const auto tool = AIClient::anthropicChat(provider.baseUrl() + "/v1", "m", "k", AgentMode::max, kRemoteConversation,
                                               std::nullopt, onDelta);
     ASSERT_TRUE(tool.ok());
+    // The text block before the call says what the model is about to do.
     EXPECT_EQ(tool.value(), (AIChatResult{"", QString("read_file"), QJsonObject{{"path", "a"}}, QString("toolu_1"),
-                                          "anthropic"}));
+                                          "anthropic", {{"read_file", {{"path", "a"}}}}, "Let me look."}));
     EXPECT_TRUE(deltas.isEmpty());
 
     const QByteArray twoBlocks = R"({"content": [{"type": "text", "text": " {\"name\": \"list_files\","},
@@ -229,10 +230,16 @@ TEST_F(RemoteProviderClientsTest, OpenAIReplies)
         return AIClient::openAIChat(provider.baseUrl(), "m", "k", AgentMode::fast, kRemoteConversation, std::nullopt,
                                     onDelta);
     };
+    // Arguments that are no JSON: a call that is answered, never one run without them.
     provider.enqueue("POST", "/v1/chat/completions", openAIToolCall("call_1", "write_file", "not json", "Sure."));
     auto outcome = turn();
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome.value(), (AIChatResult{"", QString("write_file"), QJsonObject(), QString("call_1"), ""}));
+    ASSERT_EQ(outcome.value().toolCalls.size(), 1);
+    EXPECT_EQ(outcome.value().toolCalls.first().name, "write_file");
+    EXPECT_EQ(outcome.value().toolCalls.first().problem, "the arguments of write_file are not a valid JSON object");
+    EXPECT_EQ(outcome.value().toolName, std::nullopt);
+    EXPECT_EQ(outcome.value().content, "");
+    EXPECT_EQ(outcome.value().reasoning, "Sure.");
     EXPECT_TRUE(deltas.isEmpty());
 
     provider.enqueue("POST", "/v1/chat/completions", openAIToolCall("call_2", "read_file", R"({"path":"a"})"));

@@ -6,17 +6,6 @@
 #include <QJsonDocument>
 #include <QUuid>
 
-namespace {
-
-FakeHttpServer::Reply scriptedToolCallReply(const QString& name, const QJsonObject& arguments)
-{
-    const QJsonObject call{{"function", QJsonObject{{"name", name}, {"arguments", arguments}}}};
-    const QJsonObject message{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call}}};
-    return FakeHttpServer::json(QJsonDocument(QJsonObject{{"message", message}, {"done", true}}).toJson(QJsonDocument::Compact));
-}
-
-} // namespace
-
 ScriptedModelServer::ScriptedModelServer(const QString& host, const QString& model, WireFormat format)
     : m_server(host), m_model(model), m_format(format)
 {
@@ -27,6 +16,12 @@ ScriptedModelServer::ScriptedModelServer(const QString& host, const QString& mod
 FakeHttpServer::Reply ScriptedModelServer::textReply(const QString& text) const
 {
     return m_format == WireFormat::ollama ? FakeModelProviders::ollamaChat(text) : FakeModelProviders::openAIText(text);
+}
+
+FakeHttpServer::Reply ScriptedModelServer::toolCallsReply(const QList<FakeModelProviders::ScriptedCall>& calls) const
+{
+    return m_format == WireFormat::ollama ? FakeModelProviders::ollamaToolCalls(calls)
+                                          : FakeModelProviders::openAIToolCalls(calls);
 }
 
 QString ScriptedModelServer::chatPath() const
@@ -50,7 +45,31 @@ void ScriptedModelServer::replyTextHeld(const QString& text)
 
 void ScriptedModelServer::replyToolCall(const QString& name, const QJsonObject& arguments)
 {
-    m_server.enqueue("POST", "/api/chat", scriptedToolCallReply(name, arguments));
+    replyToolCalls({{name, arguments}});
+}
+
+void ScriptedModelServer::replyToolCalls(const QList<FakeModelProviders::ScriptedCall>& calls)
+{
+    m_server.enqueue("POST", chatPath(), toolCallsReply(calls));
+}
+
+void ScriptedModelServer::replyThinking(const QString& reasoning, const QString& text)
+{
+    m_server.enqueue("POST", chatPath(),
+                     m_format == WireFormat::ollama ? FakeModelProviders::ollamaThinking(reasoning, text)
+                                                    : FakeModelProviders::openAIReasoning(reasoning, text));
+}
+
+void ScriptedModelServer::replyCutOff(const QString& text)
+{
+    m_server.enqueue("POST", chatPath(),
+                     m_format == WireFormat::ollama ? FakeModelProviders::ollamaCutOff(text)
+                                                    : FakeModelProviders::openAICutOff(text));
+}
+
+void ScriptedModelServer::replyRefusal(const QString& refusal)
+{
+    m_server.enqueue("POST", chatPath(), FakeModelProviders::openAIRefusal(refusal));
 }
 
 void ScriptedModelServer::alwaysText(const QString& text)
@@ -60,7 +79,7 @@ void ScriptedModelServer::alwaysText(const QString& text)
 
 void ScriptedModelServer::alwaysToolCall(const QString& name, const QJsonObject& arguments)
 {
-    m_server.setReply("POST", "/api/chat", scriptedToolCallReply(name, arguments));
+    m_server.setReply("POST", chatPath(), toolCallsReply({{name, arguments}}));
 }
 
 ModelProfile ScriptedModelServer::profile(const QString& name) const

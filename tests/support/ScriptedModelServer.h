@@ -2,6 +2,7 @@
 
 #include "models/ModelProfile.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeModelProviders.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -27,8 +28,17 @@ public:
     // The next reply, sent only once http().releaseHeld() is called; the server sees a
     // client that gives up meanwhile (http().droppedConnections()).
     void replyTextHeld(const QString& text);
-    // The next reply: one native tool call (Ollama's form).
+    // The next reply: one native tool call, in the server's wire format.
     void replyToolCall(const QString& name, const QJsonObject& arguments);
+    // The next reply: several native calls at once, as models make them routinely.
+    void replyToolCalls(const QList<FakeModelProviders::ScriptedCall>& calls);
+    // The next reply: the answer with the model's reasoning in the wire format's field
+    // ("thinking", "reasoning_content").
+    void replyThinking(const QString& reasoning, const QString& text);
+    // The next reply: stopped at the length limit.
+    void replyCutOff(const QString& text);
+    // The next reply: a refusal (OpenAI-compatible only; Ollama has no such field).
+    void replyRefusal(const QString& refusal);
     // The answer to every request once the script is spent.
     void alwaysText(const QString& text);
     void alwaysToolCall(const QString& name, const QJsonObject& arguments);
@@ -45,6 +55,7 @@ public:
 
 private:
     FakeHttpServer::Reply textReply(const QString& text) const;
+    FakeHttpServer::Reply toolCallsReply(const QList<FakeModelProviders::ScriptedCall>& calls) const;
 
     FakeHttpServer m_server;
     QString m_model;

@@ -16,6 +16,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <memory>
 
@@ -100,7 +101,13 @@ private:
     bool stopped() const { return m_cancel && m_cancel->isCancelled(); }
     static AIClientError cancelled() { return transportError(HttpClient::TransportError::Cancelled); }
 
-    void fail(const AIClientError& error) { m_lastError = error; }
+    // A route that was asked and failed: it becomes the last error, and the failure is
+    // named in the turn's error when no route answers.
+    void fail(const QString& routeName, const AIClientError& error)
+    {
+        m_lastError = error;
+        m_failures.append(routeName + QStringLiteral(": ") + friendly(error));
+    }
 
     Answer frontier()
     {
@@ -111,6 +118,7 @@ private:
         if (FrontierCooldown::active()) {
             route(QStringLiteral("Frontier ") + provider + QStringLiteral(" over quota — using local models this step"));
             RouteLog::append(QStringLiteral("SKIP frontier (cooldown)"));
+            m_failures.append(provider + QStringLiteral(": resting after a rate limit"));
             return std::nullopt;
         }
 
@@ -133,21 +141,24 @@ private:
         if (error.isCancelled())
             return outcome;
         if (isRateLimitError(error)) {
-            FrontierCooldown::start();
-            route(QStringLiteral("Frontier ") + provider
-                  + QStringLiteral(" rate-limited (free-tier TPM) — local models for a bit…"));
+            // As long as the provider asked, when it said.
+            const int seconds = std::max(1, error.retryAfterSeconds.value_or(FrontierCooldown::kSeconds));
+            FrontierCooldown::start(seconds);
+            route(QStringLiteral("Frontier ") + provider + QStringLiteral(" hit its rate limit — local models for ")
+                  + QString::number(seconds) + QStringLiteral(" s…"));
             RouteLog::append(QStringLiteral("RATE-LIMIT frontier: ") + Text::prefix(error.description, 160));
         } else {
             route(QStringLiteral("Frontier ") + provider + QStringLiteral(" failed (") + friendly(error)
                   + QStringLiteral(") — trying local models…"));
             RouteLog::append(QStringLiteral("FAIL frontier: ") + Text::prefix(error.description, 160));
         }
-        fail(error);
+        fail(provider, error);
         return std::nullopt;
     }
 
     Answer ollamaAt(const QString& base, const QString& model)
     {
+        m_askedOllama.insert(base + QLatin1Char('\n') + model);
         AIOutcome<AIChatResult> outcome
             = ollamaChat(base, model, m_mode, m_messages, m_tools, m_onDelta, m_cancel, kOllamaTurnLimit);
         if (outcome.ok()) {
@@ -155,7 +166,7 @@ private:
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(base));
         }
         route(model + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(outcome.error());
+        fail(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + base, outcome.error());
         return std::nullopt;
     }
 
@@ -173,7 +184,7 @@ private:
             return outcome;
         }
         route(host + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(outcome.error());
+        fail(host, outcome.error());
         return std::nullopt;
     }
 
@@ -196,7 +207,9 @@ private:
     }
 
     // Only the first server of the chain with a model to try gets an attempt: a failure
-    // there goes on to the gateway, not down the chain.
+    // there goes on to the gateway, not down the chain. A server and model this turn has
+    // asked already are not asked again: their answer (a busy server after its retries, a
+    // missing model, a refused request) would be the same.
     Answer ollamaChain()
     {
         for (const QString& base : ollamaEndpointChain(m_primary)) {
@@ -204,6 +217,8 @@ private:
             if (names.isEmpty())
                 continue;
             const QString model = names.first();
+            if (m_askedOllama.contains(base + QLatin1Char('\n') + model))
+                return std::nullopt;
             route(QStringLiteral("Trying Ollama ") + model + QStringLiteral(" at ") + base + QStringLiteral("…"));
             return ollamaAt(base, model);
         }
@@ -226,6 +241,7 @@ private:
         route(QStringLiteral("Trying legacy ") + hostPort + QStringLiteral(" (Open WebUI key)…"));
         AIOutcome<AIChatResult> outcome
             = openAIChat(legacyGatewayBase(), m_profile.modelID, key, m_mode, m_messages, m_tools, m_onDelta, m_cancel);
+        const QString name = QStringLiteral("legacy ") + hostPort;
         if (outcome.ok()) {
             route(QStringLiteral("Connected via ") + hostPort);
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(hostPort));
@@ -234,7 +250,7 @@ private:
             route(QStringLiteral("Legacy 8443 skipped — invalid API key (local tools still work)"));
         else
             route(QStringLiteral("Legacy ") + hostPort + QStringLiteral(" failed: ") + friendly(outcome.error()));
-        fail(outcome.error());
+        fail(name, outcome.error());
         return std::nullopt;
     }
 
@@ -247,20 +263,27 @@ private:
             || base.contains(QLatin1String("8443")))
             return std::nullopt;
         route(QStringLiteral("Trying ") + base + QStringLiteral("…"));
+        const AIKeyOwner owner{m_profile.name,
+                               QStringLiteral("Settings → Models → ") + m_profile.name + QStringLiteral(" → Edit → API key")};
         AIOutcome<AIChatResult> outcome = openAIChat(base, m_profile.modelID, m_profile.apiKey, m_mode, m_messages,
-                                                     m_tools, m_onDelta, m_cancel);
+                                                     m_tools, m_onDelta, m_cancel, owner);
         if (outcome.ok()) {
             route(QStringLiteral("Connected via ") + base);
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(base));
         }
         route(base + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(outcome.error());
+        fail(base, outcome.error());
         return std::nullopt;
     }
 
+    // Names every route that was asked and why it failed, the remote provider's own
+    // reason among them: the last one alone would hide it behind a local server that
+    // is merely off.
     AIClientError aggregateError() const
     {
-        const QString last = m_lastError ? friendly(*m_lastError) : unspecifiedErrorText();
+        const QString last = !m_failures.isEmpty() ? m_failures.join(QStringLiteral("; "))
+                             : m_lastError           ? friendly(*m_lastError)
+                                                     : unspecifiedErrorText();
         QString lanOllama = lanOllamaBaseURL();
         lanOllama.remove(0, lanOllama.indexOf(QLatin1String("://")) + 3);
         return aiError(QStringLiteral("All AI endpoints failed (") + last + QStringLiteral("). ")
@@ -279,6 +302,8 @@ private:
     QString m_preferred;
     QString m_primary;
     std::optional<AIClientError> m_lastError;
+    QStringList m_failures;
+    QSet<QString> m_askedOllama; // base URL + "\n" + model of every Ollama request made
 };
 
 // `fn` called on `relay`'s thread instead of the calling one, unless `context` is gone.

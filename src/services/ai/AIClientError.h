@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -21,6 +22,8 @@ struct AIClientError {
     int code = 1;
     HttpClient::TransportError transport = HttpClient::TransportError::None;
     QString description;
+    // How long the server asked to be left alone ("retry-after"), when it said.
+    std::optional<int> retryAfterSeconds = std::nullopt;
 
     bool isCancelled() const
     {

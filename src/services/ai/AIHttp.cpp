@@ -1,6 +1,13 @@
 #include "services/ai/AIHttp.h"
 
+#include "platform/Clock.h"
+#include "platform/Text.h"
 #include "platform/UrlText.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +68,46 @@ AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body)
     if (document.isObject())
         return QJsonValue(document.object());
     return QJsonValue(document.array());
+}
+
+std::optional<int> retryAfterSeconds(const HttpClient::Response& response)
+{
+    const QString header = QString::fromLatin1(response.header("retry-after")).trimmed();
+    if (!header.isEmpty()) {
+        bool number = false;
+        const double seconds = header.toDouble(&number);
+        if (number && seconds >= 0)
+            return int(std::ceil(std::min(seconds, 86400.0)));
+        const QDateTime at = QDateTime::fromString(header, Qt::RFC2822Date);
+        if (at.isValid())
+            return int(std::clamp<qint64>(Clock::shared().now().secsTo(at), 0, 86400));
+    }
+    // Google's APIs put the wait into the error's details as a duration text.
+    static const QRegularExpression delay(QStringLiteral(R"("retryDelay"\s*:\s*"(\d{1,6})(?:\.\d+)?s")"));
+    const QRegularExpressionMatch match = delay.match(QString::fromUtf8(response.body.left(64 * 1024)));
+    if (match.hasMatch())
+        return std::min(match.captured(1).toInt() + 1, 86400);
+    return std::nullopt;
+}
+
+AIClientError httpStatusError(const QString& prefix, const HttpClient::Response& response, qsizetype bodyCharacters)
+{
+    AIClientError error = aiError(prefix + QString::number(response.status) + QStringLiteral(": ")
+                                  + Text::prefix(bodyText(response.body), bodyCharacters));
+    error.retryAfterSeconds = retryAfterSeconds(response);
+    return error;
+}
+
+QString providerMessage(const QByteArray& body)
+{
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    for (const QJsonValue& candidate : {error.toObject().value(QStringLiteral("message")), error,
+                                        object.value(QStringLiteral("message"))}) {
+        if (candidate.isString() && !Text::trimmed(candidate.toString()).isEmpty())
+            return Text::prefix(Text::trimmed(candidate.toString()), 300);
+    }
+    return Text::prefix(Text::trimmed(bodyText(body)), 300);
 }
 
 } // namespace AIClient

@@ -28,6 +28,16 @@ QByteArray headerValue(const QString& text);
 // The body read as UTF-8 (empty when it is not valid UTF-8).
 QString bodyText(const QByteArray& body);
 AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body);
+// The wait a refused answer asks for: its "retry-after" header (seconds or an HTTP
+// date), else the "retryDelay" of a Google-style error body ("27s"). None when it says
+// nothing usable.
+std::optional<int> retryAfterSeconds(const HttpClient::Response& response);
+// The error an HTTP answer other than success gives: `prefix` + status + ": " + the
+// first `bodyCharacters` of its body, with the wait it asks for.
+AIClientError httpStatusError(const QString& prefix, const HttpClient::Response& response, qsizetype bodyCharacters);
+// The provider's own words in an error body ({"error": {"message": …}}, {"error": …} or
+// {"message": …}), else the start of the body.
+QString providerMessage(const QByteArray& body);
 // A JSON list whose every element is an object (an empty list is one too).
 bool isListOfObjects(const QJsonValue& value);
 

@@ -3,7 +3,9 @@
 #include "platform/Text.h"
 #include "platform/UrlText.h"
 #include "services/ai/AIHttp.h"
+#include "services/ai/OfferedTools.h"
 #include "services/ai/RemoteChatWire.h"
+#include "services/ai/ReplyReasoning.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,9 +20,7 @@ QJsonArray anthropicTools(const QJsonArray& tools)
 {
     QJsonArray converted;
     for (const QJsonValue& entry : tools) {
-        const QJsonObject definition = entry.toObject();
-        const QJsonValue function = definition.value(QStringLiteral("function"));
-        const QJsonObject source = function.isObject() ? function.toObject() : definition;
+        const QJsonObject source = toolFunction(entry);
         const QJsonValue name = source.value(QStringLiteral("name"));
         if (!name.isString())
             continue;
@@ -67,7 +67,8 @@ QJsonObject requestBody(const QString& model, AgentMode mode, const AIMessages& 
     return body;
 }
 
-AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response, const AITextCallback& onDelta,
+                                           const std::optional<QJsonArray>& tools, const AIKeyOwner& keyOwner)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
@@ -76,8 +77,9 @@ AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response,
         const QString status = QString::number(response.status);
         if (response.status == 401 || response.status == 403)
             return aiError(QStringLiteral("Anthropic HTTP ") + status + QStringLiteral(" — invalid API key: ")
-                           + Text::prefix(text, 200));
-        return aiError(QStringLiteral("Anthropic HTTP ") + status + QStringLiteral(": ") + Text::prefix(text, 300));
+                           + Text::prefix(text, 200)
+                           + (keyOwner.keyField.isEmpty() ? QString() : QStringLiteral(" — check ") + keyOwner.keyField));
+        return httpStatusError(QStringLiteral("Anthropic HTTP "), response, 300);
     }
     const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
     if (!json.ok())
@@ -85,32 +87,36 @@ AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response,
     const QJsonValue content = json.value().toObject().value(QStringLiteral("content"));
     if (!json.value().isObject() || !isListOfObjects(content))
         return aiError(QStringLiteral("Bad Anthropic JSON"));
-    const QJsonArray blocks = content.toArray();
-
-    for (const QJsonValue& entry : blocks) {
-        const QJsonObject block = entry.toObject();
-        const QJsonValue name = block.value(QStringLiteral("name"));
-        if (block.value(QStringLiteral("type")).toString() != QLatin1String("tool_use") || !name.isString())
-            continue;
-        AIChatResult result;
-        result.toolName = name.toString();
-        result.toolArgs = block.value(QStringLiteral("input")).toObject();
-        const QJsonValue id = block.value(QStringLiteral("id"));
-        if (id.isString())
-            result.rawToolCallID = id.toString();
-        result.connectedVia = QStringLiteral("anthropic");
-        return result;
-    }
+    AIReplyEnd end = replyEndOf(json.value().toObject().value(QStringLiteral("stop_reason")).toString());
 
     QString text;
-    for (const QJsonValue& entry : blocks) {
+    QString reasoning;
+    QList<ToolExecutor::ParsedToolCall> calls;
+    std::optional<QString> firstID;
+    for (const QJsonValue& entry : content.toArray()) {
         const QJsonObject block = entry.toObject();
-        if (block.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+        const QString type = block.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("text")) {
             text += block.value(QStringLiteral("text")).toString();
+        } else if (type == QLatin1String("thinking")) {
+            reasoning = ReplyReasoning::joined(reasoning, block.value(QStringLiteral("thinking")).toString());
+        } else if (type == QLatin1String("tool_use") && block.value(QStringLiteral("name")).isString()) {
+            if (calls.isEmpty() && block.value(QStringLiteral("id")).isString())
+                firstID = block.value(QStringLiteral("id")).toString();
+            const QJsonValue input = block.value(QStringLiteral("input"));
+            calls.append(nativeCall(block.value(QStringLiteral("name")).toString(),
+                                    input.isObject() ? input : QJsonValue(QJsonObject())));
+        }
     }
+    if (!calls.isEmpty() && end != AIReplyEnd::refused)
+        return nativeCallsReply(std::move(calls), std::move(firstID), text, reasoning, end)
+            .withConnectedVia(QStringLiteral("anthropic"));
+    if (end == AIReplyEnd::refused && Text::trimmed(text).isEmpty())
+        text = QStringLiteral("The model declined to answer this request.");
+
     if (!text.isEmpty() && onDelta)
         onDelta(text);
-    return parseContent(text);
+    return textReply(text, tools, reasoning, end);
 }
 
 } // namespace
@@ -118,7 +124,7 @@ AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response,
 AIOutcome<AIChatResult> anthropicChat(const QString& baseURL, const QString& model, const QString& apiKey,
                                       AgentMode mode, const AIMessages& messages,
                                       const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
-                                      const CancelToken* cancel)
+                                      const CancelToken* cancel, const AIKeyOwner& keyOwner)
 {
     const QString base = UrlText::trimSlashes(baseURL);
     const auto url = endpointURL(base, base.endsWith(QLatin1String("/v1")) ? QStringLiteral("/messages")
@@ -135,7 +141,7 @@ AIOutcome<AIChatResult> anthropicChat(const QString& baseURL, const QString& mod
     request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     request.timeout = 300s;
     request.cancel = cancel;
-    return readAnthropicReply(HttpClient::send(request), onDelta);
+    return readAnthropicReply(HttpClient::send(request), onDelta, tools, keyOwner);
 }
 
 } // namespace AIClient

@@ -18,9 +18,11 @@ AIOutcome<AIChatResult> providerChat(FrontierProvider provider, const QString& b
                                      const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
                                      const CancelToken* cancel)
 {
+    const AIKeyOwner owner{FrontierProviders::displayName(provider),
+                           QStringLiteral("Settings → Models → Frontier Model → API key")};
     if (provider == FrontierProvider::anthropic)
-        return anthropicChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel);
-    return openAIChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel);
+        return anthropicChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel, owner);
+    return openAIChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel, owner);
 }
 
 } // namespace

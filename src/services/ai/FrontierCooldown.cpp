@@ -36,9 +36,9 @@ bool active()
     return false;
 }
 
-void start()
+void start(int seconds)
 {
-    const QDateTime until = Clock::shared().now().addSecs(kSeconds);
+    const QDateTime until = Clock::shared().now().addSecs(seconds);
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.until = until;

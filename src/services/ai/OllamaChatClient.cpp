@@ -8,6 +8,7 @@
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/ai/OllamaRequestGate.h"
+#include "services/ai/ToolsInPrompt.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,19 +54,8 @@ QJsonObject chatBody(const QString& model, AgentMode mode, const AIMessages& mes
     return body;
 }
 
-QJsonObject toolArguments(const QJsonValue& arguments)
-{
-    if (arguments.isObject())
-        return arguments.toObject();
-    if (arguments.isString()) {
-        const QJsonDocument document = QJsonDocument::fromJson(arguments.toString().toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return {};
-}
-
-AIOutcome<AIChatResult> readOllamaReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+AIOutcome<AIChatResult> readOllamaReply(const HttpClient::Response& response, const AITextCallback& onDelta,
+                                        const std::optional<QJsonArray>& tools)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
@@ -76,33 +66,37 @@ AIOutcome<AIChatResult> readOllamaReply(const HttpClient::Response& response, co
     const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
     if (!json.ok())
         return json.error();
-    const QJsonValue message = json.value().toObject().value(QStringLiteral("message"));
+    const QJsonObject answer = json.value().toObject();
+    const QJsonValue message = answer.value(QStringLiteral("message"));
     if (!message.isObject())
         return aiError(QStringLiteral("Bad Ollama response"));
     const QJsonObject reply = message.toObject();
+    const AIReplyEnd end = replyEndOf(answer.value(QStringLiteral("done_reason")).toString());
+    const QString text = reply.value(QStringLiteral("content")).toString();
+    // Where the model thinks apart ("think" on, or a server that always splits it).
+    const QString reasoning = reply.value(QStringLiteral("thinking")).toString();
 
-    const QJsonValue calls = reply.value(QStringLiteral("tool_calls"));
-    const QJsonArray toolCalls = calls.toArray();
-    const bool callList = !toolCalls.isEmpty() && isListOfObjects(calls);
-    if (callList) {
-        const QJsonObject call = toolCalls.first().toObject();
-        const QJsonValue function = call.value(QStringLiteral("function"));
-        const QJsonValue name = function.toObject().value(QStringLiteral("name"));
-        if (function.isObject() && name.isString()) {
-            AIChatResult result;
-            result.toolName = name.toString();
-            result.toolArgs = toolArguments(function.toObject().value(QStringLiteral("arguments")));
-            const QJsonValue id = call.value(QStringLiteral("id"));
-            if (id.isString())
-                result.rawToolCallID = id.toString();
-            return result;
+    QList<ToolExecutor::ParsedToolCall> calls;
+    std::optional<QString> firstID;
+    const QJsonValue callList = reply.value(QStringLiteral("tool_calls"));
+    if (isListOfObjects(callList)) {
+        for (const QJsonValue& entry : callList.toArray()) {
+            const QJsonObject call = entry.toObject();
+            const QJsonValue function = call.value(QStringLiteral("function"));
+            const QJsonValue name = function.toObject().value(QStringLiteral("name"));
+            if (!function.isObject() || !name.isString())
+                continue;
+            if (calls.isEmpty() && call.value(QStringLiteral("id")).isString())
+                firstID = call.value(QStringLiteral("id")).toString();
+            calls.append(nativeCall(name.toString(), function.toObject().value(QStringLiteral("arguments"))));
         }
     }
+    if (!calls.isEmpty())
+        return nativeCallsReply(std::move(calls), std::move(firstID), text, reasoning, end);
 
-    const QString text = reply.value(QStringLiteral("content")).toString();
     if (!text.isEmpty() && onDelta)
         onDelta(text);
-    return parseContent(text);
+    return textReply(text, tools, reasoning, end);
 }
 
 } // namespace
@@ -118,7 +112,6 @@ AIOutcome<AIChatResult> ollamaChat(const QString& baseURL, const QString& model,
         return aiError(QStringLiteral("Bad Ollama URL"));
 
     GPUIdleCoordinator::recordActivityFromAnyThread(QStringLiteral("ollama chat"));
-    const QByteArray body = QJsonDocument(chatBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     const int slotLimit = isLanHost(baseURL) ? 1 : 2;
     Clock& clock = Clock::shared();
     const qint64 deadline = clock.monotonicMs() + timeLimit.count();
@@ -127,14 +120,19 @@ AIOutcome<AIChatResult> ollamaChat(const QString& baseURL, const QString& model,
         const std::chrono::milliseconds remaining(deadline - clock.monotonicMs());
         if (remaining <= 0ms)
             return transportError(HttpClient::TransportError::TimedOut);
-        HttpClient::Response response;
-        {
+        const auto send = [&](const AIMessages& turn, const std::optional<QJsonArray>& turnTools) {
+            const QByteArray body = QJsonDocument(chatBody(model, mode, turn, turnTools)).toJson(QJsonDocument::Compact);
             OllamaRequestGate::Slot slot(OllamaRequestGate::shared(), slotLimit, cancel);
-            if (!slot.held())
-                return transportError(HttpClient::TransportError::Cancelled);
-            response = postJson(*url, body, std::min(kRequestTimeout, remaining), cancel);
-        }
-        AIOutcome<AIChatResult> outcome = readOllamaReply(response, onDelta);
+            if (!slot.held()) {
+                HttpClient::Response stopped;
+                stopped.error = HttpClient::TransportError::Cancelled;
+                return stopped;
+            }
+            const std::chrono::milliseconds left(deadline - clock.monotonicMs());
+            return postJson(*url, body, std::clamp(left, 1ms, kRequestTimeout), cancel);
+        };
+        const HttpClient::Response response = ToolsInPrompt::send(baseURL, model, messages, tools, send);
+        AIOutcome<AIChatResult> outcome = readOllamaReply(response, onDelta, tools);
         if (outcome.ok() || attempt == kAttempts - 1 || !isOllamaBusyError(outcome.error()))
             return outcome;
         if (!clock.sleepFor(500ms * (1 << attempt), cancel))

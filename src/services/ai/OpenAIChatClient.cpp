@@ -5,6 +5,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/AIHttp.h"
 #include "services/ai/RemoteChatWire.h"
+#include "services/ai/ToolsInPrompt.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,57 +61,122 @@ QJsonObject requestBody(const QString& model, AgentMode mode, const AIMessages& 
     return body;
 }
 
-std::optional<QJsonObject> firstChoiceMessage(const QJsonValue& reply)
+std::optional<QJsonObject> firstChoice(const QJsonValue& reply)
 {
     const QJsonValue list = reply.toObject().value(QStringLiteral("choices"));
     const QJsonArray choices = list.toArray();
     if (choices.isEmpty() || !isListOfObjects(list))
         return std::nullopt;
-    const QJsonValue message = choices.first().toObject().value(QStringLiteral("message"));
-    if (!message.isObject())
+    const QJsonObject choice = choices.first().toObject();
+    if (!choice.value(QStringLiteral("message")).isObject())
         return std::nullopt;
-    return message.toObject();
+    return choice;
 }
 
-AIOutcome<AIChatResult> readOpenAIReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+// A text, or the joined "text" of a list of parts.
+QString partText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    QString text;
+    for (const QJsonValue& part : value.toArray())
+        text += part.toObject().value(QStringLiteral("text")).toString();
+    return text;
+}
+
+// The text of "content", which some servers send as a list of parts; parts of thought
+// ("thinking", "reasoning": a text, or parts of their own) are reasoning.
+void readContent(const QJsonValue& content, QString& text, QString& reasoning)
+{
+    if (content.isString()) {
+        text = content.toString();
+        return;
+    }
+    for (const QJsonValue& entry : content.toArray()) {
+        const QJsonObject part = entry.toObject();
+        const QString type = part.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("text"))
+            text += part.value(QStringLiteral("text")).toString();
+        else if (type == QLatin1String("thinking") || type == QLatin1String("reasoning"))
+            reasoning += partText(part.value(type).isUndefined() ? part.value(QStringLiteral("text")) : part.value(type));
+    }
+}
+
+// The message's reasoning field: "reasoning_content" (DeepSeek, vLLM, Qwen) or
+// "reasoning" (OpenRouter, Groq, Ollama's compatible endpoint).
+QString reasoningField(const QJsonObject& message)
+{
+    for (const char* key : {"reasoning_content", "reasoning"}) {
+        const QJsonValue value = message.value(QLatin1String(key));
+        if (value.isString())
+            return value.toString();
+    }
+    return QString();
+}
+
+// Every native call of the message, in order: "tool_calls", or the older single
+// "function_call".
+QList<ToolExecutor::ParsedToolCall> nativeCalls(const QJsonObject& message, std::optional<QString>& firstID)
+{
+    QList<ToolExecutor::ParsedToolCall> calls;
+    QJsonArray list = message.value(QStringLiteral("tool_calls")).toArray();
+    if (list.isEmpty() && message.value(QStringLiteral("function_call")).isObject())
+        list.append(QJsonObject{{QStringLiteral("function"), message.value(QStringLiteral("function_call"))}});
+    for (const QJsonValue& entry : list) {
+        const QJsonObject call = entry.toObject();
+        const QJsonObject function = call.value(QStringLiteral("function")).toObject();
+        const QJsonValue name = function.value(QStringLiteral("name"));
+        if (!name.isString())
+            continue;
+        if (calls.isEmpty() && call.value(QStringLiteral("id")).isString())
+            firstID = call.value(QStringLiteral("id")).toString();
+        calls.append(nativeCall(name.toString(), function.value(QStringLiteral("arguments"))));
+    }
+    return calls;
+}
+
+AIOutcome<AIChatResult> readOpenAIReply(const HttpClient::Response& response, const AITextCallback& onDelta,
+                                        const std::optional<QJsonArray>& tools, const AIKeyOwner& keyOwner)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
-    if (response.status == 401)
-        return aiError(QStringLiteral("Need API key for ") + publicChatHost()
-                       + QStringLiteral(" — paste in Settings → Models → Fallback API key"));
+    if (response.status == 401) {
+        if (keyOwner.provider.isEmpty())
+            return aiError(QStringLiteral("Need API key for ") + publicChatHost()
+                           + QStringLiteral(" — paste in Settings → Models → Fallback API key"));
+        return aiError(keyOwner.provider + QStringLiteral(" rejected the API key (HTTP 401: ")
+                       + providerMessage(response.body) + QStringLiteral(") — check ") + keyOwner.keyField);
+    }
     if (response.status != 200)
-        return aiError(QStringLiteral("OpenAI HTTP ") + QString::number(response.status) + QStringLiteral(": ")
-                       + Text::prefix(bodyText(response.body), 300));
+        return httpStatusError(QStringLiteral("OpenAI HTTP "), response, 300);
     const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
     if (!json.ok())
         return json.error();
-    const auto message = firstChoiceMessage(json.value());
-    if (!message)
+    const auto choice = firstChoice(json.value());
+    if (!choice)
         return aiError(QStringLiteral("Bad OpenAI response"));
+    const QJsonObject message = choice->value(QStringLiteral("message")).toObject();
 
-    const QJsonArray toolCalls = message->value(QStringLiteral("tool_calls")).toArray();
-    if (!toolCalls.isEmpty()) {
-        const QJsonObject call = toolCalls.first().toObject();
-        const QJsonValue function = call.value(QStringLiteral("function"));
-        const QJsonValue name = function.toObject().value(QStringLiteral("name"));
-        if (function.isObject() && name.isString()) {
-            const QJsonValue arguments = function.toObject().value(QStringLiteral("arguments"));
-            const QString argumentText = arguments.isString() ? arguments.toString() : QStringLiteral("{}");
-            AIChatResult result;
-            result.toolName = name.toString();
-            result.toolArgs = QJsonDocument::fromJson(argumentText.toUtf8()).object();
-            const QJsonValue id = call.value(QStringLiteral("id"));
-            if (id.isString())
-                result.rawToolCallID = id.toString();
-            return result;
-        }
+    AIReplyEnd end = replyEndOf(choice->value(QStringLiteral("finish_reason")).toString());
+    QString text;
+    QString reasoning = reasoningField(message);
+    readContent(message.value(QStringLiteral("content")), text, reasoning);
+    const QString refusal = message.value(QStringLiteral("refusal")).toString();
+    if (!Text::trimmed(refusal).isEmpty()) {
+        end = AIReplyEnd::refused;
+        text = refusal;
+    } else if (end == AIReplyEnd::refused && Text::trimmed(text).isEmpty()) {
+        text = QStringLiteral("The provider's content filter stopped the reply.");
     }
 
-    const QString text = message->value(QStringLiteral("content")).toString();
+    std::optional<QString> firstID;
+    QList<ToolExecutor::ParsedToolCall> calls = nativeCalls(message, firstID);
+    if (!calls.isEmpty() && end != AIReplyEnd::refused)
+        return nativeCallsReply(std::move(calls), std::move(firstID), text, reasoning, end);
+
     if (!text.isEmpty() && onDelta)
         onDelta(text);
-    return parseContent(text);
+    return textReply(text, tools, reasoning, end);
 }
 
 } // namespace
@@ -118,7 +184,7 @@ AIOutcome<AIChatResult> readOpenAIReply(const HttpClient::Response& response, co
 AIOutcome<AIChatResult> openAIChat(const QString& baseURL, const QString& model, const QString& apiKey,
                                    AgentMode mode, const AIMessages& messages,
                                    const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
-                                   const CancelToken* cancel)
+                                   const CancelToken* cancel, const AIKeyOwner& keyOwner)
 {
     const auto url = completionsURL(baseURL);
     if (!url)
@@ -131,10 +197,13 @@ AIOutcome<AIChatResult> openAIChat(const QString& baseURL, const QString& model,
     addBearer(request, apiKey);
     request.headers.append(qMakePair(QByteArray("HTTP-Referer"), QByteArray(vendorWebAddress)));
     request.headers.append(qMakePair(QByteArray("X-Title"), QByteArray("DUZIVE")));
-    request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     request.timeout = 180s;
     request.cancel = cancel;
-    return readOpenAIReply(HttpClient::send(request), onDelta);
+    const auto send = [&request, &model, mode](const AIMessages& turn, const std::optional<QJsonArray>& turnTools) {
+        request.body = QJsonDocument(requestBody(model, mode, turn, turnTools)).toJson(QJsonDocument::Compact);
+        return HttpClient::send(request);
+    };
+    return readOpenAIReply(ToolsInPrompt::send(*url, model, messages, tools, send), onDelta, tools, keyOwner);
 }
 
 AIOutcome<QStringList> listOpenAIModels(const QString& baseURL, const QString& apiKey, const CancelToken* cancel)

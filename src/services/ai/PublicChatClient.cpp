@@ -27,7 +27,7 @@ bool isPublicChatReachable(const CancelToken* cancel)
     return !(ok.isBool() && !ok.toBool());
 }
 
-AIOutcome<AIChatResult> publicChat(AgentMode, const AIMessages& messages, const std::optional<QJsonArray>&,
+AIOutcome<AIChatResult> publicChat(AgentMode, const AIMessages& messages, const std::optional<QJsonArray>& tools,
                                    const AITextCallback& onDelta, const CancelToken* cancel)
 {
     const QString base = publicChatBase();
@@ -62,7 +62,9 @@ AIOutcome<AIChatResult> publicChat(AgentMode, const AIMessages& messages, const 
     const QString text = answer.value(QStringLiteral("content")).toString();
     if (!text.isEmpty() && onDelta)
         onDelta(text);
-    return parseContent(text).withConnectedVia(base);
+    // The gateway is sent no tools, but the model may still write calls to those the
+    // prompt offers.
+    return textReply(text, tools).withConnectedVia(base);
 }
 
 } // namespace AIClient
