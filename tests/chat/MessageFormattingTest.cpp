@@ -1,4 +1,6 @@
 #include "services/chat/MessageFormatting.h"
+#include "services/tools/ToolRegistry.h"
+#include "support/DeclaredTools.h"
 
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
@@ -136,7 +138,13 @@ void PrintTo(const StripCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StripTable : public ::testing::TestWithParam<StripCase> {};
+// The names the cases call: only a call of a declared tool is stripped.
+const QStringList kStripToolNames{"read_file", "list_files", "run", "x", "create_project", "a", "b", "a b", "c", "my tool"};
+
+class StripTable : public ::testing::TestWithParam<StripCase> {
+protected:
+    void SetUp() override { declareToolNames(kStripToolNames); }
+};
 
 TEST_P(StripTable, RemovesToolCallJson)
 {
@@ -151,9 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Let me check.\n  {\"name\": \"read_file\", \"arguments\": {\"path\": \"a.txt\"}}\nDone.",
                   "Let me check.\nDone."},
         StripCase{"OnlyToolJson", "{\"name\": \"list_files\", \"arguments\": {}}\n", ""},
-        StripCase{"ProseMentioningBothKeys",
+        // Prose that merely names the keys is no call.
+        StripCase{"ProseMentioningBothKeysStays",
                   "Write \"name\": and \"arguments\": in the object\nok",
-                  "ok"},
+                  "Write \"name\": and \"arguments\": in the object\nok"},
+        // JSON that names no tool is the model's answer, whatever its keys.
+        StripCase{"RecordWithAnUndeclaredNameStays",
+                  "{\"name\": \"Science Fair\", \"arguments\": {\"room\": 4}}\n{\"name\":\"my-app\",\"version\":\"1.0.0\"}",
+                  "{\"name\": \"Science Fair\", \"arguments\": {\"room\": 4}}\n{\"name\":\"my-app\",\"version\":\"1.0.0\"}"},
         StripCase{"ProseMentioningOneKeyStays",
                   "Use \"name\": to name it\nok",
                   "Use \"name\": to name it\nok"},
@@ -194,18 +207,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"title\": \"x\"}\nend"}),
     [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
-// Removing each call's pair in turn, then filtering the lines, read literally.
+// The calls of declared tools in `text`.
+QList<ToolExecutor::ParsedToolCall> declaredCallsIn(const QString& text)
+{
+    QList<ToolExecutor::ParsedToolCall> calls
+        = ToolExecutor::parseAllToolCalls(text, [](const QString& name) { return ToolRegistry::shared().accepts(name); });
+    calls.removeIf([](const ToolExecutor::ParsedToolCall& call) { return call.name.isEmpty(); });
+    return calls;
+}
+
+// Removing each declared call's pair in turn, then filtering the lines, read literally:
+// a line goes when it starts with "{" and holds a declared call, or, in a text that
+// holds one, when it names both keys.
 QString strippedLiterally(const QString& text)
 {
     QString stripped = text;
-    for (const auto& call : ToolExecutor::parseAllToolCalls(text))
+    const auto calls = declaredCallsIn(text);
+    for (const auto& call : calls)
         stripped.remove("\"name\":\"" + call.name + "\"");
     QStringList kept;
     for (const QString& line : stripped.split(u'\n')) {
         const QString t = Text::trimmed(line, Text::CharacterSet::Whitespaces);
-        if (t.startsWith(u'{') && !ToolExecutor::parseAllToolCalls(t).isEmpty())
+        if (t.startsWith(u'{') && !declaredCallsIn(t).isEmpty())
             continue;
-        if (t.contains("\"name\":") && t.contains("\"arguments\":"))
+        if (!calls.isEmpty() && t.contains("\"name\":") && t.contains("\"arguments\":"))
             continue;
         kept.append(line);
     }
@@ -214,6 +239,7 @@ QString strippedLiterally(const QString& text)
 
 TEST(MessageFormatting, StrippingAgreesWithRemovingEachPairInTurn)
 {
+    declareToolNames(kStripToolNames);
     const QStringList pieces{
         "{", "}", "\"", "\"name\":\"", "\"name\":\"a\"", "\"name\":\"a b\"", "na", "me\":\"a\"", "a",
         "\"arguments\":{}", ",", " ", "\n", "x", "[", "{\"name\":\"a\",\"arguments\":{}}",

@@ -1,4 +1,5 @@
 #include "services/engine/ChatReplyCleanup.h"
+#include "support/DeclaredTools.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -47,6 +48,7 @@ TEST(ChatReplyCleanupTest, NoteScansAgreeWithThePatterns)
 
 TEST(ChatReplyCleanupTest, CleanRemovesNotesThenCollapsesBlankLines)
 {
+    declareToolNames({"write_file"});
     const std::pair<const char*, const char*> cases[] = {
         {"Here you go.\n\n> Note: the full app is too large for one reply.\n\nStep two.",
          "Here you go.\n\nStep two."},

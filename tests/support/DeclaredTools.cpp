@@ -7,3 +7,14 @@ void declareAllTools(const QString& sshHost)
 {
     ToolDeclarations::declareAll(ToolRegistry::shared(), [sshHost] { return sshHost; });
 }
+
+void declareToolNames(const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (ToolRegistry::shared().accepts(name))
+            continue;
+        ToolSpec spec;
+        spec.name = name;
+        ToolRegistry::shared().add(spec);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
+#include "services/tools/ToolRegistry.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -164,10 +165,16 @@ QString withoutNamePairs(const QString& text, const QList<ToolExecutor::ParsedTo
     return result;
 }
 
-bool holdsToolCall(const QString& text)
+// The calls of declared tools written in `text`: JSON that merely has a "name" (a
+// package.json, a record the user asked for) is the answer, not a call.
+QList<ToolExecutor::ParsedToolCall> declaredToolCalls(const QString& text)
 {
-    return !ToolExecutor::parseAllToolCalls(text).isEmpty();
+    QList<ToolExecutor::ParsedToolCall> calls = ToolExecutor::parseAllToolCalls(
+        text, [](const QString& name) { return ToolRegistry::shared().accepts(name); });
+    calls.removeIf([](const ToolExecutor::ParsedToolCall& call) { return call.name.isEmpty(); });
+    return calls;
 }
+
 
 } // namespace
 
@@ -230,14 +237,22 @@ QList<Segment> segments(const QString& text)
     return result;
 }
 
+bool holdsToolCall(const QString& text)
+{
+    return !declaredToolCalls(text).isEmpty();
+}
+
 QString stripToolJSON(const QString& text)
 {
     // Only a call's `"name":"<name>"` is removed before the lines are read: a text that
     // holds no such opening needs no parse of its calls for it.
     static const QString namePairOpening = QStringLiteral("\"name\":\"");
-    const QString stripped = text.contains(namePairOpening)
-                                 ? withoutNamePairs(text, ToolExecutor::parseAllToolCalls(text))
-                                 : text;
+    // Only a text that holds a call of a declared tool loses the lines that merely name
+    // both keys: in any other, such a line is the model's answer (a record it was asked
+    // for, a config), not a call.
+    const QList<ToolExecutor::ParsedToolCall> calls
+        = text.contains(QLatin1String("\"name\"")) ? declaredToolCalls(text) : QList<ToolExecutor::ParsedToolCall>();
+    const QString stripped = text.contains(namePairOpening) ? withoutNamePairs(text, calls) : text;
 
     // Split at every U+000A, and the kept lines joined with one each. Only a line that
     // holds a "name" key can be dropped: one that names both keys, or one that starts with
@@ -254,7 +269,7 @@ QString stripToolJSON(const QString& text)
             --last;
         const QStringView t = whole.sliced(first, last - first);
         // The cheap test goes first, so that a line of the usual call shape is not parsed.
-        if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
+        if (!calls.isEmpty() && t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
             return true;
         return t.startsWith(u'{') && holdsToolCall(t.toString());
     };

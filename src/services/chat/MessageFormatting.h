@@ -39,8 +39,11 @@ void forEachSegment(const QString& text, const std::function<void(Segment&&)>& t
 // length: room to reserve for them.
 qsizetype segmentBound(const QString& text);
 
-// `text` without tool-call JSON, trimmed of white space and line breaks.
+// `text` without the tool-call JSON of declared tools, trimmed of white space and line
+// breaks. JSON that names no tool stays: it is what the model answered.
 QString stripToolJSON(const QString& text);
+// Whether `text` holds a call of a declared tool.
+bool holdsToolCall(const QString& text);
 
 // The fence's language text (trimmed of spaces and tabs) when it holds a "/" or a ".",
 // else none.

@@ -25,6 +25,11 @@ struct AgentSessionStats {
     void record(ToolKind kind);
     // Counts a write, edit or project build that succeeded and whose output reports no error.
     void recordSuccess(ToolKind kind, const ToolResult& result);
+    // Whether any tool call was counted.
+    bool anyCall() const
+    {
+        return filesRead + filesEdited + filesWritten + searches + terminalRuns + browserActions + otherTools > 0;
+    }
     // "Explored 3 files, 1 search, 2 terminal"; never empty.
     QString summaryLine() const;
 };

@@ -65,6 +65,12 @@ std::optional<ToolSpec> ToolRegistry::tool(const QString& name) const
     return m_tools.at(*it);
 }
 
+bool ToolRegistry::accepts(const QString& name) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_byName.contains(name);
+}
+
 ToolKind ToolRegistry::kindOf(const QString& name) const
 {
     std::lock_guard lock(m_mutex);

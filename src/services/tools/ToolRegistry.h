@@ -29,6 +29,8 @@ public:
 
     // The tool answering to an accepted name (main name or alias), or none.
     std::optional<ToolSpec> tool(const QString& name) const;
+    // Whether a tool answers to `name` (its main name or an alias).
+    bool accepts(const QString& name) const;
     // What a call under an accepted name counts as; `other` for a name no tool answers to.
     ToolKind kindOf(const QString& name) const;
     // Every declared tool, in declaration order.

@@ -2,7 +2,6 @@
 
 #include "platform/Text.h"
 #include "services/chat/MessageFormatting.h"
-#include "services/tools/ToolCallParsing.h"
 #include "services/workspace/SyntaxLanguage.h"
 
 namespace ChatBubbleRules {
@@ -11,7 +10,7 @@ bool isHiddenAgentReply(const QString& text)
 {
     // The parse runs only for a reply that strips to nothing: an empty reply without a
     // call is still a reply worth a bubble.
-    if (MessageFormatting::stripToolJSON(text).isEmpty() && !ToolExecutor::parseAllToolCalls(text).isEmpty())
+    if (MessageFormatting::stripToolJSON(text).isEmpty() && MessageFormatting::holdsToolCall(text))
         return true;
     return text.startsWith(QStringLiteral("Error:"));
 }

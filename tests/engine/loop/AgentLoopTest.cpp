@@ -176,11 +176,11 @@ TEST_F(AgentEngineRunLoopTest, RepliesWithoutUsableCallsGetCorrectivesThatSpendS
         QString answer;
     };
     const Case cases[] = {
-        {"empty reply", "list my projects", "", "", "Done."},
-        {"tool JSON without a call", "list my projects", R"({"name": 5, "arguments": {"path": "x"}})",
-         "USER IS BOSS. No lecture. No refusal. Output ONE tool JSON now and execute — do not tell them to run things "
-         "manually.",
-         "Reached step limit — ask me to continue."},
+        {"a call that cannot be read", "list my projects",
+         R"(<tool_call>{"name": "list_directory", "arguments": {"path": </tool_call>)",
+         "", "Reached step limit — ask me to continue."},
+        {"JSON that names no tool is the answer", "list my projects", R"({"name": 5, "arguments": {"path": "x"}})",
+         "", R"({"name": 5, "arguments": {"path": "x"}})"},
         {"planned edit not made", "add a dark mode toggle to the settings screen", "Sure, just flip the switch.",
          "Plan not complete — planned edit_file/write_file was not executed successfully. Call edit_file or write_file "
          "(and build_project if planned) before replying with text only.",
@@ -197,8 +197,15 @@ TEST_F(AgentEngineRunLoopTest, RepliesWithoutUsableCallsGetCorrectivesThatSpendS
 
         EXPECT_EQ(answer, c.answer);
         const QList<Conversation> sent = model.conversations();
-        if (c.corrective.isEmpty()) {
+        if (c.corrective.isEmpty() && c.answer != "Reached step limit — ask me to continue.") {
             EXPECT_EQ(sent.size(), 1);
+            continue;
+        }
+        if (c.corrective.isEmpty()) {
+            // Answered with what could not be read, never run.
+            ASSERT_EQ(sent.size(), 2);
+            EXPECT_TRUE(sent[1][3].value("content").startsWith("None of your tool calls was run:\n- "))
+                << sent[1][3].value("content").toStdString();
             continue;
         }
         // The corrective after step 1 used step 2; the one after step 2 met the cap.
@@ -411,4 +418,82 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
         return entry.text == "Salvaged 1 Swift file(s) from markdown — local model skipped tool JSON";
     }));
     FrontierModelStore::setApiKey(QString()); // the key cache outlives the test's home
+}
+
+TEST_F(AgentEngineRunLoopTest, EveryNativeCallOfAReplyRunsInOrder)
+{
+    const QString folder = projects + "/Pair";
+    model.replyToolCalls({{"write_file", {{"path", folder + "/a.txt"}, {"content", "A"}}},
+                          {"write_file", {{"path", folder + "/b.txt"}, {"content", "B"}}},
+                          {"read_file", {{"path", folder + "/a.txt"}}}});
+    model.replyText("Both files are written.");
+
+    EXPECT_EQ(runLoop("write a.txt and b.txt in Pair"), "Both files are written.");
+    EXPECT_TRUE(QFile::exists(folder + "/a.txt"));
+    EXPECT_TRUE(QFile::exists(folder + "/b.txt"));
+    const QList<Conversation> sent = model.conversations();
+    ASSERT_EQ(sent.size(), 2);
+    // Each call and its result, in the order the model made them.
+    ASSERT_EQ(sent[1].size(), 8);
+    EXPECT_TRUE(sent[1][2].value("content").contains("a.txt"));
+    EXPECT_TRUE(sent[1][4].value("content").contains("b.txt"));
+    EXPECT_TRUE(sent[1][6].value("content").startsWith(R"({"name":"read_file")"));
+    EXPECT_TRUE(sent[1][7].value("content").startsWith("Tool result:\nA"));
+}
+
+TEST_F(AgentEngineRunLoopTest, ReasoningIsShownApartAndNeverAnswersOrCalls)
+{
+    model.replyThinking("The user wants a list. I could call {\"name\": \"list_directory\", \"arguments\": {}}.",
+                        "<think>\nStill thinking: {\"name\": \"read_file\", \"arguments\": {\"path\": \"x\"}}\n</think>\n\n"
+                        "You have no projects yet.");
+
+    EXPECT_EQ(runLoop("list my projects"), "You have no projects yet.");
+    EXPECT_EQ(model.conversations().size(), 1);
+    EXPECT_EQ(engine->runs().build().stats().filesRead, 0);
+    const QStringList reasoning = thoughtsOf(AgentThoughtPhase::reasoning);
+    EXPECT_TRUE(std::any_of(reasoning.cbegin(), reasoning.cend(),
+                            [](const QString& text) { return text.startsWith("The user wants a list."); }))
+        << reasoning.join(" | ").toStdString();
+}
+
+TEST_F(AgentEngineRunLoopTest, CutOffAndRefusedRepliesEndTheRunAsFailedAnswers)
+{
+    ScriptedModelServer remoteModel{QStringLiteral("127.0.0.7"), QStringLiteral("gpt-x"),
+                                    ScriptedModelServer::WireFormat::openAICompatible};
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        QString shown;
+    };
+    const QString folder = projects + "/Cut";
+    const Case cases[] = {
+        {"answer cut at the length limit", [&] { remoteModel.replyCutOff("{\""); },
+         "{\"\n\n⚠️ The model's reply was cut off at its length limit: it is incomplete, and nothing in it was run."},
+        {"cut inside its reasoning", [&] { remoteModel.replyCutOff("<think>\nFirst I will"); },
+         "⚠️ The model's reply was cut off at its length limit while it was still thinking: it gave no answer, and "
+         "nothing was run."},
+        {"refusal", [&] { remoteModel.replyRefusal("I can't help with that."); },
+         "I can't help with that.\n\n❌ The model declined this request."},
+        {"empty reply before any tool", [&] { remoteModel.replyText(""); }, "❌ The model sent an empty reply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        engine->chatPanel().rememberUserPrompt("write notes.md in Cut");
+        const auto failure = [&]() -> QCoro::Task<std::optional<StepFailedError>> {
+            try {
+                QString answer = co_await engine->agentLoop().runLoop("write notes.md in Cut", folder, AgentMode::fast,
+                                                                      remoteModel.profile());
+                Q_UNUSED(answer);
+            } catch (const StepFailedError& error) {
+                co_return error;
+            }
+            co_return std::nullopt;
+        };
+        const std::optional<StepFailedError> error = QCoro::waitFor(failure());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->code, StepFailedError::kAnswerFailedCode);
+        EXPECT_EQ(error->description.toStdString(), c.shown.toStdString());
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/notes.md"));
 }

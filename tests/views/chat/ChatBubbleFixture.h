@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DeclaredTools.h"
 #include "support/RecordingChatGateway.h"
 #include "support/TestChatMessage.h"
 #include "support/TestHome.h"
@@ -25,6 +26,7 @@ class ChatBubbleTest : public TestHomeFixture {
 protected:
     ChatBubbleTest()
     {
+        declareToolNames({"list_dir"}); // a reply that is a tool's call shows nothing
         auto recording = std::make_unique<RecordingChatGateway>();
         gateway = recording.get();
         controller = std::make_unique<ChatPanelController>(std::move(recording), workspace, registry, prefs);

@@ -1,4 +1,5 @@
 #include "views/chat/ChatBubbleRules.h"
+#include "support/DeclaredTools.h"
 
 #include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
@@ -35,6 +36,7 @@ AgentTaskManager::ManagedTask bubbleRuleTask(const QString& title, DerozuTaskRun
 
 TEST(ChatBubbleRules, WhichAgentRepliesShowNothing)
 {
+    declareToolNames({"read_file"});
     struct Case {
         const char* name;
         QString text;

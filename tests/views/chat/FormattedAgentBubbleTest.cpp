@@ -1,4 +1,5 @@
 #include "services/workspace/WorkspaceStore.h"
+#include "support/DeclaredTools.h"
 #include "support/EventLoopWait.h"
 #include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
@@ -41,7 +42,10 @@ void PrintTo(const KindCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BubbleItems : public ::testing::TestWithParam<KindCase> {};
+class BubbleItems : public ::testing::TestWithParam<KindCase> {
+protected:
+    void SetUp() override { declareToolNames({"list_files", "read_file"}); }
+};
 
 TEST_P(BubbleItems, EachSegmentGetsItsView)
 {
@@ -203,6 +207,7 @@ TEST(FormattedAgentBubble, StreamedTextRoutesTheFirstLongBlockWhenItArrives)
 
 TEST(FormattedAgentBubble, ToolJsonOnlyDrawsNothing)
 {
+    declareToolNames({"list_files", "read_file"});
     WorkspaceStore workspace;
     FormattedAgentBubble bubble(&workspace, "{\"name\": \"list_files\", \"arguments\": {}}\n");
     bubble.show();

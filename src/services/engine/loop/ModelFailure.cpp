@@ -49,3 +49,24 @@ StepFailedError ModelFailure::aiStepError(const QString& message)
 {
     return StepFailedError{2, message};
 }
+
+QString ModelFailure::failedAnswer(const AIChatResult& reply)
+{
+    QString notice;
+    switch (reply.end) {
+    case AIReplyEnd::cutOff:
+        notice = reply.content.isEmpty() && !reply.reasoning.isEmpty()
+            ? QStringLiteral("⚠️ The model's reply was cut off at its length limit while it was still thinking: it "
+                             "gave no answer, and nothing was run.")
+            : QStringLiteral("⚠️ The model's reply was cut off at its length limit: it is incomplete, and nothing in "
+                             "it was run.");
+        break;
+    case AIReplyEnd::refused:
+        notice = QStringLiteral("❌ The model declined this request.");
+        break;
+    case AIReplyEnd::complete:
+        notice = QStringLiteral("❌ The model sent an empty reply.");
+        break;
+    }
+    return reply.content.isEmpty() ? notice : reply.content + QStringLiteral("\n\n") + notice;
+}

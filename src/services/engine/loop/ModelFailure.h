@@ -11,6 +11,9 @@ struct StepFailedError {
     // The run's model kept leaving planned work undone after its reminders: its own
     // answers, not a failed model, ended it.
     static constexpr int kPlanUnmetCode = 3;
+    // The model answered, and the answer itself is the failure: it refused, stopped at
+    // its length limit, or said nothing. The description is what the user reads.
+    static constexpr int kAnswerFailedCode = 4;
     int code = 2;
     QString description;
     bool operator==(const StepFailedError&) const = default;
@@ -34,4 +37,7 @@ struct ModelFailure {
     // Whether a failure with this description is shown calmly instead of as an error.
     static bool isRecoverableModelFailure(const QString& description);
     static StepFailedError aiStepError(const QString& message);
+    // What the user reads when the model's answer is itself the failure (cut off,
+    // refused, or empty): its words, and a plain line saying what went wrong.
+    static QString failedAnswer(const AIChatResult& reply);
 };

@@ -167,6 +167,33 @@ QString ToolCallRunner::maxModeWriteHint(const QString& name) const
     return QString();
 }
 
+void ToolCallRunner::answerUnrunnableCall(const ToolExecutor::ParsedToolCall& call, AIMessages& apiMessages)
+{
+    m_observer.appendThought(QStringLiteral("Tool call not run: ") + call.problem, AgentThoughtPhase::diagnosis);
+    apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(call.name, call.arguments)));
+    apiMessages.append(toolCallConversationMessage(
+        "user", QStringLiteral("Tool call not run: ") + call.problem
+            + QStringLiteral(". Write this call again, complete and valid, if it is still needed.")));
+}
+
+QString ToolCallRunner::unrunnableCallsCorrection(const QList<ToolExecutor::ParsedToolCall>& calls)
+{
+    QStringList problems;
+    for (const ToolExecutor::ParsedToolCall& call : calls)
+        problems.append(QStringLiteral("- ") + call.problem);
+    return QStringLiteral("None of your tool calls was run:\n") + problems.join(u'\n')
+        + QStringLiteral("\n\nWrite each call again as one complete JSON object: {\"name\": \"TOOL\", "
+                         "\"arguments\": {…}}.");
+}
+
+QString ToolCallRunner::callsAsWritten(const QList<ToolExecutor::ParsedToolCall>& calls)
+{
+    QStringList lines;
+    for (const ToolExecutor::ParsedToolCall& call : calls)
+        lines.append(toolCallMessage(call.name, call.arguments));
+    return lines.join(u'\n');
+}
+
 void ToolCallRunner::publishStats(const AgentRunContext& run)
 {
     if (run.publishesStats)

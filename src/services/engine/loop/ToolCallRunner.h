@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolCallParsing.h"
+
 #include "services/ai/AIChatResult.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/tools/ToolResult.h"
@@ -32,6 +34,15 @@ public:
                                     AgentRunContext& run);
     // The max-mode reminder added to the result of a write, edit or build.
     QString maxModeWriteHint(const QString& name) const;
+
+    // A call the model made that cannot run as written (its `problem` says why): added to
+    // `apiMessages` with an answer that says so instead of a result, and shown in the
+    // thoughts. Nothing runs.
+    void answerUnrunnableCall(const ToolExecutor::ParsedToolCall& call, AIMessages& apiMessages);
+    // The message that answers a reply whose every call could not run.
+    static QString unrunnableCallsCorrection(const QList<ToolExecutor::ParsedToolCall>& calls);
+    // The calls as the conversation records them, one per line.
+    static QString callsAsWritten(const QList<ToolExecutor::ParsedToolCall>& calls);
 
 private:
     // The words a call is shown under: its cursor line and its human summary.

@@ -1,4 +1,5 @@
 #include "routing/RoutingServers.h"
+#include "support/DeclaredTools.h"
 
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatWebSearch.h"
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         RoutingServersFixture::SetUp();
+        declareToolNames({"create_project", "write_file"}); // tool JSON stripped from answers
         setGateway(false);
         local.setReply("GET", "/api/tags", tags({"alpha:1b", "beta:1b", "gamma:1b"}));
         local.setHandler([this](const FakeHttpServer::RecordedRequest& request) { return chatReply(request); });

@@ -71,6 +71,14 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
             parts.sessions.appendAppMessage(*run->resultText);
             co_return;
         }
+        // The model's own words, refused or cut off, with the line that says so: shown
+        // as written, and the run failed. No local fallback stands in for an answer.
+        if (error.code == StepFailedError::kAnswerFailedCode) {
+            run->failed = true;
+            run->resultText = error.description;
+            parts.sessions.appendChatMessage(ChatMessageRole::assistant, error.description);
+            co_return;
+        }
         failure = ModelFailure{false, error.description};
     } catch (const std::exception& error) {
         failure = ModelFailure{false, QString::fromUtf8(error.what())};

@@ -11,6 +11,7 @@
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/ChatReplyCleanup.h"
 #include "services/engine/runs/ChatReplyWording.h"
@@ -124,7 +125,9 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
                                         + outcome.error().description);
             continue;
         }
-        const QString text = ChatReplyCleanup::clean(outcome.value().content);
+        const QString text = outcome.value().end == AIReplyEnd::complete
+            ? ChatReplyCleanup::clean(outcome.value().content)
+            : ModelFailure::failedAnswer(outcome.value());
         if (text.isEmpty())
             continue;
         if (!outcome.value().connectedVia.isEmpty())
@@ -239,7 +242,9 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
         parts.activity.appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
         co_return std::nullopt;
     }
-    const QString text = MessageFormatting::stripToolJSON(answer->content).trimmed();
+    const QString text = answer->end == AIReplyEnd::complete
+        ? MessageFormatting::stripToolJSON(answer->content).trimmed()
+        : ModelFailure::failedAnswer(*answer);
     if (text.isEmpty())
         co_return std::nullopt;
     if (!answer->connectedVia.isEmpty())
