@@ -134,14 +134,11 @@ bool applyMasks(const ChildPlan& plan, Stage& stage)
 }
 
 // No capability survives into the program, root's included: the bounding set is emptied
-// (so exec cannot grant any back) and the current sets cleared.
+// (so exec cannot grant any back) and the current sets cleared. A child that holds no
+// capability to begin with (an ordinary user outside a user namespace) may not touch its
+// bounding set, and needs not: with no new privileges, exec gives it none.
 bool dropCapabilities()
 {
-    for (int capability = 0; capability < 64; ++capability) {
-        if (::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 1 && ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
-            return false;
-    }
-    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
     struct {
         std::uint32_t version;
         int pid;
@@ -149,6 +146,16 @@ bool dropCapabilities()
     struct {
         std::uint32_t effective, permitted, inheritable;
     } data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const bool holdsAny = data[0].permitted != 0 || data[1].permitted != 0;
+    for (int capability = 0; holdsAny && capability < 64; ++capability) {
+        if (::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 1 && ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+            return false;
+    }
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    for (auto& set : data)
+        set = {};
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
