@@ -291,6 +291,14 @@ TEST(TaggedToolCalls, NoMarkerNoProblem)
 
 // Megabytes of the markers the readers look for, repeated, unclosed and nested: each must
 // be read in one pass (a rescan per marker would not finish within the test time-out).
+TEST(ToolCallParsing, NestedObjectsThatNeverDecodeFinish)
+{
+    // Every object names a tool and none decodes (each a comma short at its end).
+    const int depth = 200000;
+    const QString text = QString("{\"name\":\"x\",\"a\":").repeated(depth) + "1" + QString(",}").repeated(depth);
+    EXPECT_TRUE(ToolExecutor::parseAllToolCalls(text).isEmpty());
+}
+
 TEST(TaggedToolCalls, HostileTextsFinish)
 {
     const qsizetype size = 4 * 1024 * 1024;

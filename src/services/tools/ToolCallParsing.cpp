@@ -463,6 +463,12 @@ std::vector<PlacedToolCall> findJsonCalls(const QString& text)
         lineStart = lineEnd + 1;
     }
 
+    // An object that fails to decode may hold one that does, so each is tried. Nested
+    // objects that all fail (a reply of "{\"name\":\"x\",\"a\":" repeated, each a
+    // comma short) would cost the square of the text, so the decoding spent here is
+    // bounded by a few times its length: once that is spent, an object longer than
+    // what is left is passed over, and the smaller ones inside it still get their turn.
+    qsizetype decodeBudget = 8 * qsizetype(text.size()) + 65536;
     qsizetype resume = 0;
     for (BraceCursor cursor(text); !cursor.atEnd(); cursor.next()) {
         const qsizetype b = cursor.index();
@@ -474,7 +480,11 @@ std::vector<PlacedToolCall> findJsonCalls(const QString& text)
             resume = end + 1;
             continue;
         }
-        if (auto call = decodeToolJSON(QStringView(text).sliced(start, end - start + 1))) {
+        const qsizetype length = end - start + 1;
+        if (length > decodeBudget)
+            continue;
+        decodeBudget -= length;
+        if (auto call = decodeToolJSON(QStringView(text).sliced(start, length))) {
             calls.push_back({start, end + 1, std::move(*call)});
             resume = end + 1;
         }
