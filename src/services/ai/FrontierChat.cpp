@@ -11,8 +11,6 @@
 
 namespace AIClient {
 
-namespace {
-
 AIOutcome<AIChatResult> providerChat(FrontierProvider provider, const QString& baseURL, const QString& model,
                                      const QString& apiKey, AgentMode mode, const AIMessages& messages,
                                      const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
@@ -24,8 +22,6 @@ AIOutcome<AIChatResult> providerChat(FrontierProvider provider, const QString& b
         return anthropicChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel, owner);
     return openAIChat(baseURL, model, apiKey, mode, messages, tools, onDelta, cancel, owner);
 }
-
-} // namespace
 
 FrontierTurnSettings frontierTurnSettings(const AIMessages& messages, const std::optional<QJsonArray>& tools)
 {

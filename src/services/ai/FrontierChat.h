@@ -38,6 +38,13 @@ AIOutcome<AIChatResult> frontierChat(AgentMode mode, const AIMessages& messages,
                                      const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
                                      const CancelToken* cancel = nullptr);
 
+// One turn on `provider`'s API with the given settings, its key named after the
+// provider and the frontier card's key field when it is rejected. No retry, no usage.
+AIOutcome<AIChatResult> providerChat(FrontierProvider provider, const QString& baseURL, const QString& model,
+                                     const QString& apiKey, AgentMode mode, const AIMessages& messages,
+                                     const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
+                                     const CancelToken* cancel = nullptr);
+
 // One "Reply with exactly: OK" turn: "✅ Connected — <model> replied: <reply>".
 AIOutcome<QString> chatSmokeTest(FrontierProvider provider, const QString& baseURL, const QString& model,
                                  const QString& apiKey, const CancelToken* cancel = nullptr);

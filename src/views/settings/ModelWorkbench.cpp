@@ -3,9 +3,8 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/ai/AIClient.h"
-#include "services/ai/AnthropicChatClient.h"
+#include "services/ai/FrontierChat.h"
 #include "services/ai/FrontierModelStore.h"
-#include "services/ai/OpenAIChatClient.h"
 #include "services/ai/UsageAnalytics.h"
 #include "views/settings/FrontierCardSettings.h"
 
@@ -43,11 +42,9 @@ QString run(const Request& request, const CancelToken* cancel)
     const AIMessages messages{{{QStringLiteral("role"), QStringLiteral("user")},
                                {QStringLiteral("content"), request.prompt}}};
     if (takesDirectRoute(request)) {
-        const AIOutcome<AIChatResult> outcome = request.provider == FrontierProvider::anthropic
-            ? AIClient::anthropicChat(request.baseURL, request.model, request.apiKey, AgentMode::max, messages,
-                                      std::nullopt, {}, cancel)
-            : AIClient::openAIChat(request.baseURL, request.model, request.apiKey, AgentMode::max, messages,
-                                   std::nullopt, {}, cancel);
+        const AIOutcome<AIChatResult> outcome = AIClient::providerChat(
+            request.provider, request.baseURL, request.model, request.apiKey, AgentMode::max, messages, std::nullopt,
+            {}, cancel);
         if (!outcome.ok())
             return errorText(outcome.error());
         const QString& content = outcome.value().content;
