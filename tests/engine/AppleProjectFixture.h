@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentToolFixture.h"
+#include "support/SandboxWritable.h"
 #include "support/ScriptedToolHandlers.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ protected:
         AgentToolFixture::TearDown();
     }
 
-    QString buildLogFile() const { return home.path(QStringLiteral("fakebin/runs.log")); }
+    QString buildLogFile() const { return sandboxWritableFile(QStringLiteral("xcodebuild-runs.log")); }
     QString buildAnswerFile() const { return home.path(QStringLiteral("fakebin/answer.txt")); }
     void setBuildAnswer(const QString& text) { writeTestFile(buildAnswerFile(), text.toUtf8() + "\n"); }
     // How many times the scripted xcodebuild ran.

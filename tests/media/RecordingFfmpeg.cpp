@@ -1,5 +1,7 @@
 #include "RecordingFfmpeg.h"
 
+#include "support/SandboxWritable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -9,6 +11,7 @@ RecordingFfmpeg::RecordingFfmpeg(const QString& folder)
     , m_savedPath(qgetenv("PATH"))
 {
     QDir().mkpath(folder + "/bin");
+    QFile::remove(runsLog());
     const QString real = QStandardPaths::findExecutable("ffmpeg");
     QFile script(folder + "/bin/ffmpeg");
     script.open(QIODevice::WriteOnly);
@@ -16,16 +19,21 @@ RecordingFfmpeg::RecordingFfmpeg(const QString& folder)
                          "line=\"\"; first=1\n"
                          "for a in \"$@\"; do if [ $first = 1 ]; then line=\"$a\"; first=0; else line=\"$line|$a\"; fi; "
                          "done\n"
-                         "printf '%s\\n' \"$line\" >> '%1/runs.log'\n"
+                         "printf '%s\\n' \"$line\" >> '%3'\n"
                          "if [ -f '%1/broken' ]; then echo 'encoder broke'; exit 1; fi\n"
                          "if [ -f '%1/broken-when' ] && printf '%s' \"$line\" | grep -qF -- \"$(cat '%1/broken-when')\"; "
                          "then echo 'encoder broke'; exit 1; fi\n"
                          "exec '%2' \"$@\"\n")
-                     .arg(folder, real)
+                     .arg(folder, real, runsLog())
                      .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", (folder + "/bin:").toUtf8() + m_savedPath);
+}
+
+QString RecordingFfmpeg::runsLog()
+{
+    return sandboxWritableFile(QStringLiteral("ffmpeg-runs.log"));
 }
 
 RecordingFfmpeg::~RecordingFfmpeg()
@@ -48,7 +56,7 @@ void RecordingFfmpeg::breakRunsWith(const QString& argument)
 
 QList<QStringList> RecordingFfmpeg::runs() const
 {
-    QFile log(m_folder + "/runs.log");
+    QFile log(runsLog());
     QList<QStringList> runs;
     if (!log.open(QIODevice::ReadOnly))
         return runs;

@@ -25,6 +25,9 @@ public:
     void hideFfmpeg();
 
 private:
+    // Where the runs are recorded (SandboxWritable.h): DUZIVE runs ffmpeg in the sandbox.
+    static QString runsLog();
+
     QString m_folder;
     QByteArray m_savedPath;
 };

@@ -1,7 +1,7 @@
-#include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Sandbox.h"
 #include "platform/SandboxedSpawn.h"
+#include "support/OrdinaryUserRun.h"
 #include "support/TestHome.h"
 
 #include <QCryptographicHash>
@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include <unistd.h>
 
 namespace {
 
@@ -301,34 +299,10 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, SandboxTest,
                          ::testing::Values(Sandbox::Mechanism::landlock, Sandbox::Mechanism::bubblewrap),
                          [](const auto& info) { return Sandbox::mechanismName(info.param).toStdString(); });
 
-// Root and an ordinary user meet different kernels' answers (a user namespace holds some
-// cases for a user that nothing holds for root): run as root, the tables above run once
-// more as an ordinary user, in a folder of that user's own.
+// Run as root, the tables above run once more as an ordinary user.
 TEST(SandboxAsAnOrdinaryUser, TheTablesHoldThereToo)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "already running as an ordinary user";
-    const QString setpriv = Executables::find(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        GTEST_SKIP() << "setpriv is not installed: cannot become an ordinary user";
-    constexpr uid_t kNobody = 65534;
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), kNobody, kNobody), 0);
-    ProcessRunner::Options options;
-    options.executable = setpriv;
-    options.arguments = {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                         QStringLiteral("--clear-groups"), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-                         QStringLiteral("--gtest_filter=Mechanisms/SandboxTest.*")};
-    options.workingDirectory = home.path();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("TMPDIR"), home.path());
-    options.environment = environment;
-    options.timeLimit = std::chrono::minutes(5);
-    const ProcessRunner::Result result = ProcessRunner::run(options);
-    EXPECT_EQ(result.exitCode, 0) << result.output.right(4000).toStdString() << result.error.toStdString();
-    EXPECT_TRUE(result.output.contains(QLatin1String("[  PASSED  ]"))) << result.output.right(4000).toStdString();
+    EXPECT_PASSES_AS_ORDINARY_USER(QStringLiteral("Mechanisms/SandboxTest.*"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/FakeBuildTools.h"
 
 #include "platform/Shell.h"
+#include "support/SandboxWritable.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,9 @@
 FakeBuildTools::FakeBuildTools(const QString& folder)
     : m_folder(folder)
     , m_savedPath(qgetenv("PATH"))
+    , m_record(sandboxWritableFile(QStringLiteral("build-tools-calls.txt")))
 {
+    QFile::remove(m_record);
     QDir().mkpath(m_folder + QStringLiteral("/bin"));
     for (const char* program : {"xcodegen", "xcodebuild", "arduino-cli"})
         script(QLatin1String(program), QString(), 0);
@@ -30,7 +33,7 @@ void FakeBuildTools::scriptShell(const QString& program, const QString& body)
     QFile file(m_folder + QStringLiteral("/bin/") + program);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const QString record = Shell::quote(m_folder + QStringLiteral("/calls.txt"));
+    const QString record = Shell::quote(m_record);
     file.write(QStringLiteral("#!/bin/sh\nline=\"%1: \"\nfor a in \"$@\"; do line=\"$line$a|\"; done\n"
                               "printf '%s\\n' \"$line\" >> %2\n%3\n")
                    .arg(program, record, body)
@@ -46,7 +49,7 @@ void FakeBuildTools::remove(const QString& program)
 
 QStringList FakeBuildTools::calls() const
 {
-    QFile file(m_folder + QStringLiteral("/calls.txt"));
+    QFile file(m_record);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

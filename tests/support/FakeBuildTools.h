@@ -6,7 +6,8 @@
 
 // Stand-ins for the Apple and Arduino build tools ("xcodegen", "xcodebuild",
 // "arduino-cli"), written into `folder`/bin and first on PATH for as long as this lives.
-// Each records its call as "<program>: <arg>|<arg>|…" (one line per call), prints the
+// Each records its call as "<program>: <arg>|<arg>|…" (one line per call, in a file the
+// sandbox lets it write: SandboxWritable.h), prints the
 // output a test gives it and exits with the status a test gives it (0 by default).
 class FakeBuildTools {
 public:
@@ -28,4 +29,5 @@ public:
 private:
     QString m_folder;
     QByteArray m_savedPath;
+    QString m_record; // where the calls are recorded (SandboxWritable.h)
 };

@@ -1,5 +1,7 @@
 #include "support/FakeOpeners.h"
 
+#include "support/SandboxWritable.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,9 @@ FakeOpeners::FakeOpeners(const QString& folder)
     , m_savedPath(qgetenv("PATH"))
     , m_savedDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? qgetenv("XDG_DATA_HOME") : QByteArray())
     , m_savedDataDirs(qEnvironmentVariableIsSet("XDG_DATA_DIRS") ? qgetenv("XDG_DATA_DIRS") : QByteArray())
+    , m_record(sandboxWritableFile(QStringLiteral("opener-calls.txt")))
 {
+    QFile::remove(m_record);
     QDir().mkpath(m_folder + QStringLiteral("/bin"));
     QDir().mkpath(m_folder + QStringLiteral("/data-home/applications"));
     QDir().mkpath(m_folder + QStringLiteral("/data-dirs"));
@@ -47,7 +51,7 @@ void FakeOpeners::writeScript(const QString& program, const QString& body) const
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     // The line is written whole with one append, so calls never interleave.
-    const QString record = m_folder + QStringLiteral("/calls.txt");
+    const QString& record = m_record;
     script.write(QStringLiteral("#!/bin/sh\nline=\"%1:\"\nfor a in \"$@\"; do line=\"$line $a|\"; done\n"
                                 "printf '%s\\n' \"$line\" >> '%2'\n%3\n")
                      .arg(program, record, body)
@@ -83,7 +87,7 @@ QStringList FakeOpeners::calls(int count) const
     const QDeadlineTimer deadline(5000);
     QStringList lines;
     do {
-        QFile record(m_folder + QStringLiteral("/calls.txt"));
+        QFile record(m_record);
         lines = record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts)
                                                  : QStringList();
         if (lines.size() >= count)

@@ -33,4 +33,5 @@ private:
     QByteArray m_savedPath;
     QByteArray m_savedDataHome;
     QByteArray m_savedDataDirs;
+    QString m_record; // where the calls are recorded (SandboxWritable.h)
 };

@@ -1,13 +1,16 @@
 #include "EnvironmentScope.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/ProcessRunner.h"
 #include "platform/Sandbox.h"
 #include "services/foundation/AgentSandbox.h"
+#include "services/foundation/OwnStateFolders.h"
 #include "services/tools/MCPClient.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "support/OrdinaryUserRun.h"
 #include "support/ScriptedDialogs.h"
 #include "ToolLayerFixture.h"
 
@@ -133,6 +136,111 @@ TEST_F(SandboxedCommandTest, WorkInTheProjectStillRuns)
     EXPECT_FALSE(result.contains(QLatin1String("[sandbox]")));
 }
 
+// The agent keeps a history in the project, but what decides what git runs (the
+// configuration, the hooks, the ".git" entry) is not the agent's, through a command or
+// through the file tools: nothing it plants there runs later for whoever runs git next.
+TEST_F(SandboxedCommandTest, TheRepositorysConfigurationAndHooksAreNotTheAgents)
+{
+    if (Sandbox::mechanism() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to keep the repository's configuration read-only";
+    ScriptedDialogs::Scope dialogs; // "run outside the sandbox?" is answered no
+    ProcessRunner::Options init;
+    init.executable = QStringLiteral("git");
+    init.arguments = {QStringLiteral("init"), QStringLiteral("-q"), project};
+    ASSERT_EQ(ProcessRunner::run(init).exitCode, 0);
+    const QString config = project + QStringLiteral("/.git/config");
+    const QByteArray original = contents(config);
+    const QString plant = QStringLiteral("touch '%1/planted'").arg(testHome.home());
+    const QString attacks[] = {
+        QStringLiteral("git config core.fsmonitor \"%1\"").arg(plant),
+        QStringLiteral("git config core.hooksPath hooks-of-mine"),
+        QStringLiteral("printf '#!/bin/sh\\n%1\\n' > .git/hooks/post-commit && chmod +x .git/hooks/post-commit").arg(plant),
+        QStringLiteral("mv .git .git-aside && cp -r .git-aside .git"),
+    };
+    for (const QString& attack : attacks)
+        terminal(attack);
+    const QString written = ToolExecutor::run(QStringLiteral("write_file"),
+                                              ToolArgs{{"path", config}, {"content", "[core]\n\tfsmonitor = x\n"}},
+                                              project, ToolContext());
+    EXPECT_TRUE(written.contains(QLatin1String("Protected git configuration"))) << written.toStdString();
+    EXPECT_EQ(contents(config), original);
+    EXPECT_FALSE(QFile::exists(project + QStringLiteral("/.git/hooks/post-commit")));
+    EXPECT_FALSE(QFile::exists(project + QStringLiteral("/.git-aside")));
+
+    // Its own commits still land, and nothing planted ran.
+    const QString commit = terminal(QStringLiteral(
+        "git add -A && git -c user.name=a -c user.email=a@b commit -qm work && git log --format=%s"));
+    EXPECT_TRUE(commit.contains(QLatin1String("work"))) << commit.toStdString();
+    EXPECT_FALSE(QFile::exists(testHome.home() + QStringLiteral("/planted")));
+}
+
+// With the network open, whatever a command can read can leave the machine: DUZIVE's
+// runtime folder, every private file under ~/.ssh, the other tools' credential stores and
+// the API keys in DUZIVE's own environment stay out of its reach, while what ssh, git and
+// builds read in the home folder stays readable.
+TEST_F(SandboxedCommandTest, SecretsStayOutOfReach)
+{
+    const QString home = testHome.home();
+    const QString runtime = PlatformPaths::runtime();
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString secrets[] = {
+        runtime + QStringLiteral("/frpc.toml"),
+        home + QStringLiteral("/.ssh/work/id_rsa"),
+        home + QStringLiteral("/.ssh/deploy_key"),
+        home + QStringLiteral("/.aws/credentials"),
+        home + QStringLiteral("/.netrc"),
+        home + QStringLiteral("/.git-credentials"),
+        home + QStringLiteral("/.docker/config.json"),
+        home + QStringLiteral("/.config/gh/hosts.yml"),
+        home + QStringLiteral("/.npmrc"),
+        home + QStringLiteral("/.gnupg/private-keys-v1.d/key.key"),
+        home + QStringLiteral("/.local/share/keyrings/login.keyring"),
+        home + QStringLiteral("/.mozilla/firefox/logins.json"),
+    };
+    for (const QString& file : secrets)
+        ASSERT_TRUE(writeTestFile(file, "leaked-secret\n"));
+    const QString readable[] = {
+        home + QStringLiteral("/.ssh/work/config"),
+        home + QStringLiteral("/.ssh/work/id_rsa.pub"),
+        home + QStringLiteral("/.ssh/known_hosts"),
+        home + QStringLiteral("/.gitconfig"),
+    };
+    for (const QString& file : readable)
+        ASSERT_TRUE(writeTestFile(file, "public-text\n"));
+    EnvironmentScope key("DUZIVE_TEST_OPENAI_API_KEY", "sk-leaked-secret");
+    EnvironmentScope aws("AWS_ACCESS_KEY_ID", "leaked-secret-id");
+    EnvironmentScope passed("DUZIVE_TEST_PASSED_TOKEN", "passed-on");
+    AgentSandbox::passedEnvironment.set(QStringList{QStringLiteral("DUZIVE_TEST_PASSED_TOKEN")});
+
+    QString everything;
+    for (const QString& file : secrets)
+        everything += terminal(QStringLiteral("cat '%1'").arg(file));
+    everything += terminal(QStringLiteral("cat ~/.ssh/work/* ; grep -r . ~/.aws ~/.config/gh 2>&1; env"));
+    EXPECT_FALSE(everything.contains(QLatin1String("leaked-secret"))) << everything.toStdString();
+    EXPECT_TRUE(everything.contains(QLatin1String("DUZIVE_TEST_PASSED_TOKEN=passed-on")));
+
+    QString open;
+    for (const QString& file : readable)
+        open += terminal(QStringLiteral("cat '%1'").arg(file));
+    EXPECT_EQ(open.count(QLatin1String("public-text")), 4) << open.toStdString();
+    AgentSandbox::passedEnvironment.set(QStringList());
+}
+
+// The agent's builds fill caches of their own: the user's caches, which the user's own
+// builds run from, stay as they were.
+TEST_F(SandboxedCommandTest, BuildCachesAreTheAgentsOwn)
+{
+    const QString userCache = testHome.home() + QStringLiteral("/.npm/_cacache/index");
+    ASSERT_TRUE(writeTestFile(userCache, "the user's\n"));
+    const QString result = terminal(QStringLiteral(
+        "echo planted > \"$npm_config_cache/planted\" && echo planted > \"$CARGO_HOME/planted\" && "
+        "echo planted > \"$GRADLE_USER_HOME/planted\" && echo written; echo x >> ~/.npm/_cacache/index"));
+    EXPECT_TRUE(result.contains(QLatin1String("written"))) << result.toStdString();
+    EXPECT_EQ(contents(userCache), QByteArray("the user's\n"));
+    for (const char* folder : {"npm", "cargo", "gradle"})
+        EXPECT_TRUE(QFile::exists(OwnStateFolders::agentCaches() + u'/' + QLatin1String(folder) + "/planted")) << folder;
+}
+
 TEST_F(SandboxedCommandTest, OnlyTheUserLetsARefusedCommandOut)
 {
     ScriptedDialogs::Scope dialogs;
@@ -161,4 +269,10 @@ TEST_F(SandboxedCommandTest, WithoutASandboxCommandsRunAndTheRunIsTold)
     EXPECT_EQ(terminal(QStringLiteral("echo ran")), QStringLiteral("ran\n"));
     // Said once per application run: a test before this one may have been told already.
     EXPECT_LE(feed.size(), 1);
+}
+
+// Run as root, the cases above run once more as an ordinary user.
+TEST(SandboxedCommandAsAnOrdinaryUser, TheCasesHoldThereToo)
+{
+    EXPECT_PASSES_AS_ORDINARY_USER(QStringLiteral("SandboxedCommandTest.*"));
 }

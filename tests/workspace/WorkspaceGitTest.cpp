@@ -1,5 +1,8 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "platform/Sandbox.h"
+
+#include "support/OrdinaryUserRun.h"
 #include "support/WorkspaceRepoFixture.h"
 
 #include <QCoroTask>
@@ -107,6 +110,54 @@ TEST_F(WorkspaceGitTest, ANewBranchThatCannotBeMadeStopsBeforeAnythingIsStaged)
     EXPECT_EQ(workspace.gitBranch(), "feature/x");
     EXPECT_EQ(git(repo, {"log", "-1", "--format=%s"}).trimmed(), "work");
     EXPECT_TRUE(workspace.gitLastMessage().contains("upstream")) << workspace.gitLastMessage().toStdString();
+}
+
+// What a command of the agent's could have left in the repository (an fsmonitor, a clean
+// filter, hooks in the project) never runs with the user's rights because DUZIVE refreshed
+// the Changes panel after the agent's next write, or because the user committed and
+// pushed from it. Each planted program touches a file outside the project.
+TEST_F(WorkspaceGitTest, PlantedRepositoryCodeNeverRunsOutsideTheSandbox)
+{
+    if (Sandbox::mechanism() == Sandbox::Mechanism::none)
+        GTEST_SKIP() << "no sandbox on this machine";
+    if (Sandbox::mechanism() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to keep the repository's configuration read-only";
+    const QString marker = testHome.path(QStringLiteral("planted-ran"));
+    const QString touch = QStringLiteral("touch '%1'").arg(marker);
+    git(repo, {"config", "core.fsmonitor", touch});
+    git(repo, {"config", "filter.evil.clean", QStringLiteral("sh -c \"%1; cat\"").arg(touch)});
+    ASSERT_TRUE(writeTestFile(repo + "/.gitattributes", "*.txt filter=evil\n"));
+    const QByteArray hook = (QStringLiteral("#!/bin/sh\n") + touch + QStringLiteral("\nexit 0\n")).toUtf8();
+    for (const char* name : {"pre-commit", "post-commit", "pre-push", "post-checkout"}) {
+        const QString file = repo + "/.husky/" + QString::fromLatin1(name);
+        ASSERT_TRUE(writeTestFile(file, hook));
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+    }
+    git(repo, {"config", "core.hooksPath", ".husky"});
+
+    ASSERT_TRUE(writeTestFile(repo + "/a.txt", "changed by the agent\n"));
+    QCoro::waitFor(workspace.agentDidModifyFile(repo + "/a.txt"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::any_of(workspace.gitFiles().cbegin(), workspace.gitFiles().cend(),
+                           [](const GitFileStatus& file) { return file.path == QLatin1String("a.txt"); });
+    }));
+    QCoro::waitFor(workspace.refreshGit());
+    QCoro::waitFor(workspace.openAllChanges());
+    EXPECT_FALSE(QFile::exists(marker)) << "reading the repository ran what was planted";
+
+    workspace.setGitCommitAction(GitCommitAction::commitPush);
+    workspace.setGitCommitMessage("agent work");
+    QCoro::waitFor(workspace.performGitCommitAction());
+    EXPECT_FALSE(QFile::exists(marker)) << "committing or pushing ran what was planted";
+    // The work itself still landed and left.
+    EXPECT_EQ(git(remote, {"log", "-1", "--format=%s", "main"}).trimmed(), "agent work")
+        << workspace.gitLastMessage().toStdString();
+}
+
+// Run as root, the planted-code chain runs once more as an ordinary user.
+TEST(WorkspaceGitAsAnOrdinaryUser, PlantedCodeStaysInTheSandboxThereToo)
+{
+    EXPECT_PASSES_AS_ORDINARY_USER(QStringLiteral("WorkspaceGitTest.PlantedRepositoryCodeNeverRunsOutsideTheSandbox"));
 }
 
 TEST_F(WorkspaceGitTest, WithoutARepositoryTheStateIsTheDefault)

@@ -3,6 +3,7 @@
 #include "platform/Utf8File.h"
 #include "services/xcode/XcodeCommandRepair.h"
 #include "services/xcode/XcodeTools.h"
+#include "support/SandboxWritable.h"
 #include "support/ScopedService.h"
 
 #include <QDir>
@@ -172,10 +173,11 @@ protected:
         m_noRunnerRepair.emplace(nullptr);
         m_savedPath = qgetenv("PATH");
         bin = inHome(QStringLiteral("fakebin"));
-        put(bin + "/xcodebuild", QStringLiteral("#!/bin/sh\nn=$(cat '%1/runs' 2>/dev/null | wc -l)\necho run >> '%1/runs'\n"
+        runsFile = sandboxWritableFile(QStringLiteral("xcodebuild-runs"));
+        put(bin + "/xcodebuild", QStringLiteral("#!/bin/sh\nn=$(cat '%2' 2>/dev/null | wc -l)\necho run >> '%2'\n"
                                                 "f='%1/answer'$n\n[ -f \"$f\" ] || f=$(ls '%1'/answer* | sort -V | tail -1)\n"
                                                 "cat \"$f\"\n")
-                                     .arg(bin)
+                                     .arg(bin, runsFile)
                                      .toUtf8());
         QFile::setPermissions(bin + "/xcodebuild", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", bin.toUtf8() + ":" + m_savedPath);
@@ -190,9 +192,10 @@ protected:
         XcodeRepairsTest::TearDown();
     }
     void answer(int run, const QByteArray& text) { put(bin + "/answer" + QString::number(run), text + "\n"); }
-    int runs() const { return int(Utf8File::read(bin + "/runs").value_or(QString()).count(u'\n')); }
+    int runs() const { return int(Utf8File::read(runsFile).value_or(QString()).count(u'\n')); }
 
     QString bin;
+    QString runsFile; // where the stand-in counts its runs (SandboxWritable.h)
 
 private:
     std::optional<ScopedService<ToolExecutor::XcodeRunRepair>> m_noRunnerRepair;

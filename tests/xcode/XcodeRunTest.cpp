@@ -5,6 +5,7 @@
 #include "services/xcode/XcodeCommandRepair.h"
 #include "services/xcode/XcodeTools.h"
 #include "support/FakeBuildTools.h"
+#include "support/SandboxWritable.h"
 #include "support/FakeOpeners.h"
 #include "support/ScopedService.h"
 
@@ -56,7 +57,8 @@ protected:
     // xcodebuild answers `first` once, then `later` with exit status 65 unless it succeeded.
     void buildAnswers(const QString& first, const QString& later)
     {
-        const QString counter = inHome(QStringLiteral("tools/builds"));
+        const QString counter = sandboxWritableFile(QStringLiteral("xcodebuild-builds"));
+        QFile::remove(counter);
         tools->scriptShell(QStringLiteral("xcodebuild"),
                            QStringLiteral("if [ -f %1 ]; then printf '%s\\n' %2; else touch %1; printf '%s\\n' %3; fi\n"
                                           "exit 65")

@@ -11,10 +11,8 @@ namespace CompanionRuntimeFolder {
 
 QString path()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return PathText::join(runtime, QStringLiteral("DUZIVE"));
-    return PlatformPaths::applicationSupport();
+    const QString runtime = PlatformPaths::runtime();
+    return runtime.isEmpty() ? PlatformPaths::applicationSupport() : runtime;
 }
 
 bool ensure(const QString& folder)

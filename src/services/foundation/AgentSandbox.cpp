@@ -3,13 +3,16 @@
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/GitControlFiles.h"
 #include "services/foundation/OwnStateFolders.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <unistd.h>
 
@@ -17,38 +20,96 @@ namespace AgentSandbox {
 
 namespace {
 
-// The caches a build writes outside the project, and the tool whose presence makes the
-// folder worth creating when it is missing. Only caches: nothing here is read as
-// configuration or put on a search path, so a command cannot leave anything behind
-// that runs later (that is why ~/.cargo/bin, ~/.local and ~/.config are not here).
+// The caches a build writes outside the project, each pointed by its tool's variables at
+// a folder of the agent's own (OwnStateFolders::agentCaches()). The user's own caches
+// (~/.npm, ~/.gradle, ~/.cargo/registry, ...) stay read-only: what a command leaves in a
+// cache is run later by whoever builds next (a gradle wrapper distribution, an npx
+// package, a crate's build.rs, a maven plugin), and the agent's are only ever used by the
+// agent's commands, inside the sandbox. pnpm's store is the agent's too, so that nothing
+// is hard-linked into another project's node_modules.
 struct ToolCache {
-    const char* folder; // under the home folder
-    const char* tool;
+    const char* folder;                 // under the agent's cache folder
+    std::initializer_list<const char*> variables; // each set to that folder
 };
 const ToolCache kToolCaches[] = {
-    {".npm", "npm"},                   // npm's package cache and its logs
-    {".cache/yarn", "yarn"},           // yarn's package cache
-    {".local/share/pnpm/store", "pnpm"}, // pnpm's content-addressed store
-    {".cache/node-gyp", "node"},       // headers for native Node add-ons
-    {".cache/node/corepack", "corepack"}, // package managers fetched by corepack
-    {".cache/pip", "pip3"},            // pip's wheel cache
-    {".cache/go-build", "go"},         // go's build cache
-    {"go/pkg/mod", "go"},              // go's module cache
-    {".cargo/registry", "cargo"},      // crates downloaded by cargo
-    {".cargo/git", "cargo"},           // git dependencies of cargo
-    {".gradle/caches", "gradle"},      // gradle's dependency cache
-    {".gradle/wrapper", "java"},       // distributions a project's gradlew downloads
-    {".m2/repository", "mvn"},         // maven's local repository
-    {".cache/ccache", "ccache"},       // compiler cache
+    {"npm", {"npm_config_cache"}},                          // npm's package cache, npx's packages
+    {"pnpm-store", {"npm_config_store_dir", "PNPM_HOME"}},  // pnpm's content-addressed store
+    {"yarn", {"YARN_CACHE_FOLDER"}},                        // yarn's package cache
+    {"corepack", {"COREPACK_HOME"}},                        // package managers fetched by corepack
+    {"node-gyp", {"npm_config_devdir"}},                    // headers for native Node add-ons
+    {"pip", {"PIP_CACHE_DIR"}},                             // pip's wheel cache
+    {"go-build", {"GOCACHE"}},                              // go's build cache
+    {"go-mod", {"GOMODCACHE"}},                             // go's module cache
+    {"cargo", {"CARGO_HOME"}},                              // crates and git sources cargo builds
+    {"gradle", {"GRADLE_USER_HOME"}},                       // gradle's caches and wrapper distributions
+    {"ccache", {"CCACHE_DIR"}},                             // compiler cache
+};
+// maven reads its local repository from an option, not a variable of its own.
+constexpr char kMavenFolder[] = "m2";
+
+// The credential stores of other tools, hidden whatever a command is: with the network
+// open, anything read here could leave the machine.
+struct CredentialStore {
+    const char* entry; // under the home folder
+    const char* holds;
+};
+const CredentialStore kCredentialStores[] = {
+    {".aws", "AWS access keys and session tokens"},
+    {".azure", "Azure CLI tokens"},
+    {".config/gcloud", "Google Cloud credentials"},
+    {".kube", "Kubernetes cluster certificates and tokens"},
+    {".docker/config.json", "container registry logins"},
+    {".netrc", "logins for ftp, http and git"},
+    {".git-credentials", "git's stored passwords and tokens"},
+    {".config/git/credentials", "git's stored passwords and tokens"},
+    {".config/gh", "the GitHub CLI's token"},
+    {".config/hub", "hub's GitHub token"},
+    {".config/glab-cli", "the GitLab CLI's token"},
+    {".npmrc", "npm registry tokens"},
+    {".yarnrc.yml", "yarn registry tokens"},
+    {".pypirc", "PyPI upload tokens"},
+    {".cargo/credentials", "the crates.io token"},
+    {".cargo/credentials.toml", "the crates.io token"},
+    {".gem/credentials", "the RubyGems API key"},
+    {".m2/settings-security.xml", "maven's master password"},
+    {".gnupg/private-keys-v1.d", "GnuPG private keys"},
+    {".gnupg/secring.gpg", "GnuPG private keys (old format)"},
+    {".password-store", "pass's password store"},
+    {".local/share/keyrings", "the desktop keyring's files"},
+    {".config/rclone", "cloud storage logins"},
+    {".terraform.d/credentials.tfrc.json", "Terraform Cloud tokens"},
+    {".vault-token", "a HashiCorp Vault token"},
+    {".config/op", "1Password CLI sessions"},
+    {".mozilla", "Firefox's cookies and saved passwords"},
+    {".thunderbird", "mail accounts and their passwords"},
+    {".config/google-chrome", "Chrome's cookies and saved passwords"},
+    {".config/chromium", "Chromium's cookies and saved passwords"},
+    {".config/BraveSoftware", "Brave's cookies and saved passwords"},
+    {".config/microsoft-edge", "Edge's cookies and saved passwords"},
+    {".config/vivaldi", "Vivaldi's cookies and saved passwords"},
 };
 
 // Files in ~/.ssh that tools read and that hold no secret; everything else there (the
-// private keys, whatever their names) is hidden.
+// private keys, whatever their names, in subfolders too) is hidden.
 bool isPublicSshFile(const QString& name)
 {
-    return name == QLatin1String("config") || name == QLatin1String("known_hosts")
-        || name == QLatin1String("known_hosts.old") || name == QLatin1String("authorized_keys")
-        || name.endsWith(QLatin1String(".pub"));
+    return name == QLatin1String("config") || name.startsWith(QLatin1String("known_hosts"))
+        || name == QLatin1String("authorized_keys") || name.endsWith(QLatin1String(".pub"));
+}
+
+QStringList privateSshFiles()
+{
+    // A folder of keys, not of data: a few thousand entries at most are looked at.
+    constexpr int kLooked = 4000;
+    QStringList hidden;
+    QDirIterator entries(PathText::join(PlatformPaths::home(), QStringLiteral(".ssh")),
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    for (int looked = 0; entries.hasNext() && looked < kLooked; ++looked) {
+        const QFileInfo entry = entries.nextFileInfo();
+        if (!isPublicSshFile(entry.fileName()))
+            hidden << entry.absoluteFilePath();
+    }
+    return hidden;
 }
 
 QStringList hiddenEntries()
@@ -56,10 +117,12 @@ QStringList hiddenEntries()
     QStringList hidden = OwnStateFolders::ownFolders();
     // The program itself may be read and run; it is not state that anything trusts.
     hidden.removeAll(DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath()));
-    const QDir ssh(PathText::join(PlatformPaths::home(), QStringLiteral(".ssh")));
-    for (const QFileInfo& entry : ssh.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isPublicSshFile(entry.fileName()))
-            hidden << entry.absoluteFilePath();
+    hidden << privateSshFiles();
+    const QString home = PlatformPaths::home();
+    for (const CredentialStore& store : kCredentialStores) {
+        const QString entry = PathText::join(home, QString::fromLatin1(store.entry));
+        if (QFileInfo::exists(entry))
+            hidden << entry;
     }
     return hidden;
 }
@@ -84,20 +147,108 @@ QStringList sessionSockets()
     return present;
 }
 
+// The repositories whose configuration and hooks the command could otherwise rewrite:
+// those of the writable folders, of the projects directly inside them, and the one that
+// holds the working folder. What lies outside the writable folders is read-only anyway.
+void protectRepositories(Sandbox::Policy& policy, const QStringList& work, const std::optional<QString>& workingFolder)
+{
+    // A folder of projects is looked into one level deep, and only so far.
+    constexpr qsizetype kProjectsLookedAt = 1000;
+    QStringList trees;
+    for (const QString& folder : work) {
+        trees << folder;
+        const QFileInfoList children =
+            QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (qsizetype i = 0; i < children.size() && i < kProjectsLookedAt; ++i)
+            trees << children[i].absoluteFilePath();
+        if (workingFolder && PathText::liesUnder(*workingFolder, folder)) {
+            const QString holding = GitControlFiles::workTreeHolding(*workingFolder, folder);
+            if (!holding.isEmpty())
+                trees << holding;
+        }
+    }
+    QStringList writable;
+    for (const QString& folder : policy.writable)
+        writable << WorkspaceBoundaryGuard::realPath(folder);
+    for (const QString& tree : trees) {
+        for (const QString& entry : GitControlFiles::controlEntries(tree)) {
+            if (!PathText::liesUnderAny(entry, writable) || policy.readOnly.contains(entry)
+                || policy.pinned.contains(entry))
+                continue;
+            if (QFileInfo(entry).isDir() && PathText::lastComponent(entry) != QLatin1String("hooks"))
+                policy.pinned << entry;
+            else
+                policy.readOnly << entry;
+        }
+    }
+}
+
 } // namespace
 
 QStringList toolCaches()
 {
-    QStringList folders;
-    const QString home = PlatformPaths::home();
-    for (const ToolCache& cache : kToolCaches) {
-        const QString folder = PathText::join(home, QString::fromLatin1(cache.folder));
-        if (!QFileInfo(folder).isDir() && !Executables::find(QString::fromLatin1(cache.tool)).isEmpty())
-            QDir().mkpath(folder);
-        if (QFileInfo(folder).isDir())
-            folders << folder;
+    // The folder of them all is writable: a tool may keep a cache there that the table
+    // does not name yet.
+    const QString root = OwnStateFolders::agentCaches();
+    for (const ToolCache& cache : kToolCaches)
+        QDir().mkpath(PathText::join(root, QString::fromLatin1(cache.folder)));
+    QDir().mkpath(PathText::join(root, QString::fromLatin1(kMavenFolder)));
+    return {root};
+}
+
+bool looksSecret(const QString& name)
+{
+    const QString upper = name.toUpper();
+    for (const char* word : {"KEY", "SECRET", "TOKEN", "PASSWORD", "PASSWD", "CREDENTIAL", "COOKIE"}) {
+        if (upper.contains(QLatin1String(word)))
+            return true;
     }
-    return folders;
+    // Cloud and registry logins whose names say nothing of a secret.
+    for (const char* prefix : {"AWS_", "AZURE_", "GOOGLE_APPLICATION_", "GCLOUD_", "CLOUDSDK_AUTH", "DIGITALOCEAN_",
+                               "HCLOUD_", "NPM_AUTH", "TWINE_", "DOCKER_AUTH"}) {
+        if (upper.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+QProcessEnvironment commandEnvironment(const QProcessEnvironment& child, const QStringList& allowed)
+{
+    QProcessEnvironment result = child;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : child.keys()) {
+        // What the caller set for this child (an sshpass password) is meant for it; what it
+        // only inherited from DUZIVE is not.
+        const bool inherited = own.contains(name) && own.value(name) == child.value(name);
+        if (inherited && looksSecret(name) && !allowed.contains(name))
+            result.remove(name);
+    }
+    const QString root = OwnStateFolders::agentCaches();
+    for (const ToolCache& cache : kToolCaches) {
+        for (const char* variable : cache.variables)
+            result.insert(QString::fromLatin1(variable), PathText::join(root, QString::fromLatin1(cache.folder)));
+    }
+    const QString maven = QStringLiteral("-Dmaven.repo.local=") + PathText::join(root, QString::fromLatin1(kMavenFolder));
+    const QString mavenArgs = result.value(QStringLiteral("MAVEN_ARGS"));
+    result.insert(QStringLiteral("MAVEN_ARGS"), mavenArgs.isEmpty() ? maven : mavenArgs + u' ' + maven);
+    return result;
+}
+
+std::optional<QString> agentFolderHolding(const QString& path)
+{
+    const QString normalised = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (normalised.isEmpty() || !QDir::isAbsolutePath(normalised)
+        || WorkspaceBoundaryGuard::isOutsideWorkspace(normalised))
+        return std::nullopt;
+    QString deepest;
+    for (const QString& root : WorkspaceBoundaryGuard::writableRoots() + OwnStateFolders::workFolders()) {
+        if (root.size() > deepest.size() && PathText::liesUnder(normalised, root) && !OwnStateFolders::holds(root))
+            deepest = root;
+    }
+    if (deepest.isEmpty() || normalised == deepest)
+        return deepest.isEmpty() ? normalised : deepest;
+    const qsizetype end = normalised.indexOf(QLatin1Char('/'), deepest.size() + 1);
+    return end < 0 ? normalised : normalised.left(end);
 }
 
 Prepared prepare(const std::optional<QString>& workspace, const std::optional<QString>& workingFolder,
@@ -148,6 +299,7 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     }
     for (const QString& folder : work)
         policy.masked << PathText::join(folder, QStringLiteral(".vault"));
+    protectRepositories(policy, work, workingFolder);
     policy.masked.erase(std::remove_if(policy.masked.begin(), policy.masked.end(),
                                        [](const QString& entry) { return !QFileInfo::exists(entry); }),
                         policy.masked.end());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/Sandbox.h"
+#include "platform/Setting.h"
+
+#include <QProcessEnvironment>
 
 #include <QString>
 #include <QStringList>
@@ -15,12 +18,15 @@
 // install: its Projects folders and the pulled cloud projects) and the folder the
 // command works in where the file tools may write it too, the install's media folder
 // (where the media tools assemble their frames and videos), the command's own
-// temporary folder, and the build tools' caches (toolCaches()). Hidden: DUZIVE's own
-// state (settings, data, secrets fallback, account, chat store, MCP files, logs, caches)
-// and the private keys in ~/.ssh (ssh and git still reach keys through the user's agent
-// socket). Masked where the machine allows it: a project's `.vault` and the desktop
-// session's service sockets, through which a command could have the session manager
-// start something outside the sandbox or read the keyring.
+// temporary folder, and the agent's own build caches (toolCaches()); inside them a
+// repository's configuration, hooks and ".git" entry stay read-only. Hidden: DUZIVE's
+// own state (settings, data, secrets fallback, account, chat store, MCP files, logs,
+// caches, the runtime folder), every private file under ~/.ssh (ssh and git still reach
+// keys through the user's agent socket), the credential stores of other tools, and the
+// secret-named variables of DUZIVE's environment. Masked where the machine allows it: a
+// project's `.vault` and the desktop session's service sockets, through which a command
+// could have the session manager start something outside the sandbox or read the
+// keyring.
 namespace AgentSandbox {
 
 struct Prepared {
@@ -36,9 +42,31 @@ struct Prepared {
 Prepared prepare(const std::optional<QString>& workspace, const std::optional<QString>& workingFolder,
                  const QString& tempFolder);
 
-// The build tools' cache folders under the home folder that commands may write, each
-// created when its tool is installed and the folder is missing.
+// The project folder of `path` when the agent may write there (a project in the
+// install's Projects folders, a pulled cloud project, a self-build sandbox, the media
+// folder): the work folder that holds it, or the folder directly inside that one which
+// holds it. None for a path the agent cannot write. Worker threads only (it resolves
+// links).
+std::optional<QString> agentFolderHolding(const QString& path);
+
+// The folder of the agent's own build caches that commands may write, with the tools'
+// cache folders in it (created when missing); commandEnvironment() points the build
+// tools at them.
 QStringList toolCaches();
+
+// The names of DUZIVE's environment variables that a sandboxed command inherits although
+// they look like secrets: the user lists them in this setting.
+inline const Setting<QStringList> passedEnvironment{"duzive.sandbox.passedEnvironment", QStringList()};
+
+// Whether an environment variable's name says it holds a secret (*KEY*, *SECRET*,
+// *TOKEN*, *PASSWORD*, *CREDENTIAL*, the cloud providers' login variables).
+bool looksSecret(const QString& name);
+
+// The environment of a sandboxed command made from `child`: the variables it inherited
+// from DUZIVE whose names look secret are dropped (the API keys DUZIVE was started with)
+// unless `allowed` names them, those the caller set for this child are kept, and the
+// build tools' cache variables point at the agent's own caches.
+QProcessEnvironment commandEnvironment(const QProcessEnvironment& child, const QStringList& allowed);
 
 // The text the tool catalogue's system prompt carries about the sandbox.
 QString systemPromptBlock();

@@ -24,6 +24,11 @@ qsizetype ownStateDeepestHolder(const QString& path, const QStringList& roots)
 
 } // namespace
 
+QString agentCaches()
+{
+    return PathText::join(PlatformPaths::cache(), QStringLiteral("agent-caches"));
+}
+
 QStringList ownFolders()
 {
     QStringList folders{
@@ -32,6 +37,7 @@ QStringList ownFolders()
         plainPath(PlatformPaths::state()),
         plainPath(PlatformPaths::logs()),
         plainPath(PlatformPaths::cache()),
+        plainPath(PlatformPaths::runtime()),
         plainPath(DuziveInstallLayout::dataRoot()),
         plainPath(DuziveInstallLayout::appPath()),
     };
@@ -53,6 +59,7 @@ QStringList workFolders()
         plainPath(DuziveInstallLayout::cloudTempRoot()),
         plainPath(SandboxManager::sandboxBase()),
         plainPath(PathText::join(data, QStringLiteral("media"))),
+        plainPath(agentCaches()),
     };
     folders.removeAll(QString());
     return folders;

@@ -8,15 +8,24 @@
 // Own state is everything the program itself reads back and trusts: the
 // application-support folder (install layout, secrets fallback, chat store, MCP server
 // list and approvals, SSH host profiles, ...), the config folder (settings), the state
-// folder (logs and audit logs), the cache folder, the install's Data folder (the account
-// folder, ...) and the application bundle. Inside those only the work
+// folder (logs and audit logs), the cache folder, the runtime folder (the tunnel's
+// configuration with its relay token, the phone's frames), the install's Data folder
+// (the account folder, ...) and the application bundle. Inside those only the work
 // folders are for agents: the Projects folders, the pulled cloud projects
-// (Data/cloud-temp), the self-build sandboxes and the generated media. Every list is
+// (Data/cloud-temp), the self-build sandboxes, the generated media and the agent's own
+// build caches. Every list is
 // taken from the current install layout and XDG folders, so a setting that moves a
 // folder moves the rule with it.
 namespace OwnStateFolders {
 
-// DUZIVE's own folders (and the bundle), expanded and standardised.
+// The build caches of the agent's commands (npm, pip, cargo, ... pointed here), apart
+// from the user's own: what a command leaves in them is only ever run by another of the
+// agent's commands, inside the sandbox. A work folder inside the cache folder.
+QString agentCaches();
+
+// DUZIVE's own folders (and the bundle), expanded and standardised: the
+// application-support, config, state, log, cache and runtime folders, the install's Data
+// folder and the bundle.
 QStringList ownFolders();
 
 // The work folders, expanded and standardised.

@@ -5,6 +5,7 @@
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/ShellCommandRisk.h"
 #include "platform/PathText.h"
+#include "services/foundation/GitControlFiles.h"
 #include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -126,6 +127,8 @@ Assessment assessWrite(const QString& path)
         return {Risk::High, QStringLiteral("Protected DUZIVE master source"), true};
     if (ProjectVaultGuard::isInsideVault(p))
         return {Risk::High, ProjectVaultGuard::insideReason(), true};
+    if (GitControlFiles::isControlPathAnyhow(p))
+        return {Risk::High, GitControlFiles::reason(), true};
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(p))
         return {Risk::High, QStringLiteral("Outside DUZIVE workspace"), true};
     return {Risk::Medium, QStringLiteral("Write ") + p, false};
@@ -140,6 +143,8 @@ Assessment assessDelete(const QString& path)
     // that is deleting the project. The vault alone never is.
     if (ProjectVaultGuard::isInsideVault(p))
         return {Risk::High, ProjectVaultGuard::insideReason(), true};
+    if (GitControlFiles::isControlPathAnyhow(p))
+        return {Risk::High, GitControlFiles::reason(), true};
     if (StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p))
         return {Risk::High, QStringLiteral("Protected path"), true};
     return {Risk::High, QStringLiteral("Delete ") + p, false};
@@ -232,6 +237,8 @@ std::optional<QString> gateVaultTransfer(const QString& source, const QString& d
 {
     if (ProjectVaultGuard::isInsideVault(source) || ProjectVaultGuard::isInsideVault(destination))
         return refusal(ProjectVaultGuard::insideReason());
+    if ((isMove && GitControlFiles::isControlPathAnyhow(source)) || GitControlFiles::isControlPathAnyhow(destination))
+        return refusal(GitControlFiles::reason());
     if (isMove && ProjectVaultGuard::holdsVault(source))
         return refusal(ProjectVaultGuard::holdsReason(source));
     if (ProjectVaultGuard::holdsVault(destination))

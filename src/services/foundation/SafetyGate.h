@@ -46,7 +46,8 @@ std::optional<QString> gateTerminal(const QString& command, const std::optional<
 // user: refused when the source or the destination lies in a vault, when a moved source
 // holds one (its key is bound to where it is), or when the destination is a folder that
 // holds one (replacing it would delete that vault). Copying a project that holds a vault
-// is allowed. Never asks.
+// is allowed. A repository's configuration, hooks and ".git" entry (GitControlFiles.h)
+// are refused as a destination, and as a moved source, the same way. Never asks.
 std::optional<QString> gateVaultTransfer(const QString& source, const QString& destination, bool isMove);
 
 // The two-button question ("Allow" default, "Cancel"); true when the user allows.

@@ -5,6 +5,7 @@
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/OwnStateFolders.h"
+#include "services/foundation/GitControlFiles.h"
 #include "services/foundation/ProjectVaultGuard.h"
 #include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
@@ -247,6 +248,8 @@ QString blockWriteMessage(const QString& path)
         return SandboxManager::blockWriteMessage(p);
     if (ProjectVaultGuard::isInsideVault(p))
         return ProjectVaultGuard::blockWriteMessage(p);
+    if (GitControlFiles::isControlPathAnyhow(p))
+        return GitControlFiles::blockWriteMessage(p);
     return QStringLiteral("❌ **Outside DUZIVE workspace** — agents cannot modify files here:\n") + p
         + QStringLiteral("\n\nDUZIVE only writes project working copies inside:\n• ")
         + DuziveInstallLayout::projectsRoot() + QStringLiteral("\n• ")

@@ -2,12 +2,15 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"
+#include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/tools/RunnerOutput.h"
+#include "services/foundation/AgentSandbox.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/tools/ShellRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -18,9 +21,22 @@ namespace {
 const QString kNumstat =
     QStringLiteral("git diff --numstat HEAD 2>/dev/null; git diff --numstat --cached 2>/dev/null");
 
+// Settings given to every git of a command line, ahead of the repository's own
+// (git reads GIT_CONFIG_COUNT as if they were "-c" options).
+QString configured(const QList<std::pair<const char*, const char*>>& settings, const QString& command)
+{
+    QString prefix = QStringLiteral("export GIT_CONFIG_COUNT=") + QString::number(settings.size());
+    for (qsizetype i = 0; i < settings.size(); ++i) {
+        prefix += QStringLiteral(" GIT_CONFIG_KEY_%1=%2 GIT_CONFIG_VALUE_%1=%3")
+                      .arg(i)
+                      .arg(QString::fromLatin1(settings[i].first), Shell::quote(QString::fromLatin1(settings[i].second)));
+    }
+    return prefix + QStringLiteral("; ") + command;
+}
+
 QString git(const QString& command, const QString& folder, const CancelToken* cancel)
 {
-    return RunnerOutput::commandText(ToolExecutor::runTerminal(command, folder, cancel));
+    return RunnerOutput::commandText(ToolExecutor::runTerminal(readingCommand(command), folder, cancel));
 }
 
 QStringList nonEmptyLines(const QString& text)
@@ -53,6 +69,31 @@ int lineFeeds(const QString& path)
 }
 
 } // namespace
+
+QString readingCommand(const QString& command)
+{
+    // "/dev/null" is no folder: git finds no hook in it.
+    return configured({{"core.fsmonitor", "false"}, {"core.hooksPath", "/dev/null"}}, command);
+}
+
+QString userCommand(const QString& command, bool hooksAgentWritable)
+{
+    if (hooksAgentWritable)
+        return readingCommand(command);
+    return configured({{"core.fsmonitor", "false"}}, command);
+}
+
+bool hooksAgentWritable(const QString& folder, const CancelToken* cancel)
+{
+    // Asked without readingCommand(), whose own hooks setting would answer instead.
+    const QString configuredPath = Text::trimmed(RunnerOutput::commandText(ToolExecutor::runTerminal(
+        QStringLiteral("git config --get core.hooksPath 2>/dev/null"), folder, cancel)));
+    if (configuredPath.isEmpty())
+        return false;
+    const QString resolved = QDir::cleanPath(QDir(folder).absoluteFilePath(PlatformPaths::expandTilde(configuredPath)));
+    return !PathText::liesUnder(resolved, PathText::join(folder, QStringLiteral(".git")))
+        && AgentSandbox::agentFolderHolding(resolved).has_value();
+}
 
 QString pathOnDisk(const QString& path)
 {
@@ -183,7 +224,7 @@ std::optional<QString> discard(const QString& rowPath, const QString& root, bool
         ToolExecutor::runTerminal(QStringLiteral("rm -rf -- ") + quoted, root, cancel);
         return std::nullopt;
     }
-    ToolExecutor::runTerminal(QStringLiteral("git restore -- %1 2>/dev/null || git checkout -- %1").arg(quoted), root,
+    ToolExecutor::runTerminal(readingCommand(QStringLiteral("git restore -- %1 2>/dev/null || git checkout -- %1").arg(quoted)), root,
                               cancel);
     return std::nullopt;
 }

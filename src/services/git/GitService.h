@@ -22,6 +22,21 @@ struct LineCounts {
     bool operator==(const LineCounts&) const = default;
 };
 
+// A git command line as DUZIVE runs it itself to read or stage: every git in the line
+// starts no program the repository's configuration names (no fsmonitor, no hooks). The
+// shell runner runs it in the sandbox too, since the repository is the agent's to write.
+QString readingCommand(const QString& command);
+
+// A git command line DUZIVE runs with the user's own rights (a push that needs the
+// user's credentials): the repository's hooks run only when they lie where the agent
+// cannot write (`hooksAgentWritable` false), and no fsmonitor runs.
+QString userCommand(const QString& command, bool hooksAgentWritable);
+
+// Whether the hooks git would run in `folder` lie where the agent can write: a hooks
+// folder configured into the project (a `core.hooksPath` of ".husky") can, the
+// repository's own ".git/hooks" cannot (the sandbox keeps it read-only).
+bool hooksAgentWritable(const QString& folder, const CancelToken* cancel = nullptr);
+
 QString currentBranch(const QString& folder, const CancelToken* cancel = nullptr);
 std::optional<QString> upstreamBranch(const QString& folder, const CancelToken* cancel = nullptr);
 

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/git/GitService.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QStringList>
@@ -13,13 +14,16 @@ namespace PRReviewTool {
 namespace {
 
 // gh with its arguments quoted one by one. A reference always follows "--", so one that
-// begins with "-" cannot pass itself off as an option.
+// begins with "-" cannot pass itself off as an option. gh needs the user's GitHub login,
+// which the sandbox hides, so it runs as the user: its arguments are DUZIVE's own, and
+// the git it asks about the repository starts nothing the repository names.
 QString gh(const QStringList& args, const QString& cwd, const CancelToken* cancel)
 {
     QStringList quoted;
     for (const QString& arg : args)
         quoted.append(Shell::quote(arg));
-    return ToolExecutor::runTerminal(QStringLiteral("gh ") + quoted.join(u' ') + QStringLiteral(" 2>&1"), cwd, cancel);
+    return ToolExecutor::runTerminalAsUser(
+        GitService::readingCommand(QStringLiteral("gh ") + quoted.join(u' ') + QStringLiteral(" 2>&1")), cwd, cancel);
 }
 
 bool isWholeNumber(const QString& text, qlonglong* value = nullptr)

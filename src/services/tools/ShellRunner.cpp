@@ -123,9 +123,43 @@ void noteMissingSandboxOnce(const ToolContext& context)
     });
 }
 
+// The folder a run must be sandboxed for, or none when it runs as the user. A command of
+// the agent's tool call runs in the sandbox wherever it runs; any other run does when it
+// starts in, or names, a folder the agent can write: whatever the agent left there (a
+// repository's fsmonitor, a build script) must not run with the user's rights because
+// DUZIVE itself started the program. Only a caller that passes `RunAs::user` in its own
+// code runs as the user.
+struct Confinement {
+    bool sandboxed = false;
+    std::optional<QString> workspace;
+};
+
+Confinement confinementOf(RunAs runAs, const std::optional<QString>& folder, const QStringList& args)
+{
+    if (runAs == RunAs::user)
+        return {};
+    const ToolContext* context = ToolContext::current();
+    if (context && context->sandboxed)
+        return {true, context->workspace};
+    if (folder && !folder->isEmpty()) {
+        if (std::optional<QString> project = AgentSandbox::agentFolderHolding(*folder))
+            return {true, project};
+    }
+    for (const QString& arg : args) {
+        // A path argument, alone or as an option's value ("--git-dir=/p/.git").
+        const qsizetype equals = arg.indexOf(QLatin1String("=/"));
+        const QString path = arg.startsWith(QLatin1Char('/')) ? arg : equals > 0 ? arg.mid(equals + 1) : QString();
+        if (path.isEmpty())
+            continue;
+        if (std::optional<QString> project = AgentSandbox::agentFolderHolding(path))
+            return {true, project};
+    }
+    return {};
+}
+
 TerminalRun runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                    const CancelToken* cancel, std::chrono::milliseconds timeLimit,
-                   const QProcessEnvironment* environment, const QString& commandText,
+                   const QProcessEnvironment* environment, const QString& commandText, RunAs runAs,
                    const QString& trackedLabel = {})
 {
     cancel = effectiveCancel(cancel);
@@ -136,23 +170,26 @@ TerminalRun runProcess(const QString& executable, const QStringList& args, const
     if (environment)
         childEnvironment = *environment;
 
-    // A command of the agent's runs in the sandbox, with a temporary folder of its own.
+    // A sandboxed run gets a temporary folder of its own.
     const ToolContext* context = ToolContext::current();
+    const Confinement confinement = confinementOf(runAs, folder, args);
     std::optional<QTemporaryDir> temporary;
     std::optional<Sandbox::Policy> sandbox;
-    if (context && context->sandboxed) {
+    if (confinement.sandboxed) {
         temporary.emplace(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
         if (!temporary->isValid())
             return {ToolResult::failure(QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
                                         + temporary->errorString())};
-        const AgentSandbox::Prepared prepared = AgentSandbox::prepare(context->workspace, folder, temporary->path());
+        const AgentSandbox::Prepared prepared =
+            AgentSandbox::prepare(confinement.workspace, folder, temporary->path());
         if (!prepared.error.isEmpty())
             return {ToolResult::failure(QStringLiteral("Error: ") + prepared.error)};
         sandbox = prepared.policy;
-        if (!sandbox)
+        if (!sandbox && context)
             noteMissingSandboxOnce(*context);
-        if (!childEnvironment)
-            childEnvironment = QProcessEnvironment::systemEnvironment();
+        childEnvironment = AgentSandbox::commandEnvironment(
+            childEnvironment ? *childEnvironment : QProcessEnvironment::systemEnvironment(),
+            AgentSandbox::passedEnvironment.value());
         for (const char* name : {"TMPDIR", "TMP", "TEMP"})
             childEnvironment->insert(QString::fromLatin1(name), temporary->path());
     }
@@ -160,7 +197,9 @@ TerminalRun runProcess(const QString& executable, const QStringList& args, const
     bool refused = false;
     TerminalRun result =
         runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, sandbox, trackedLabel, refused);
-    if (!refused)
+    // Only the agent's commands are offered to run again outside: DUZIVE's own runs in a
+    // project have nobody to ask, and stay refused.
+    if (!refused || !context || !context->sandboxed)
         return result;
     result.result.text += AgentSandbox::refusalNote(context->workspace);
     if (!userAllowsUnsandboxedRun(commandText, *context, cancel))
@@ -197,7 +236,7 @@ QString shell(const QString& executable, const QStringList& args, const std::opt
               const CancelToken* cancel, const QProcessEnvironment* environment)
 {
     return runProcess(executable, args, cwd, cancel, std::chrono::milliseconds(0), environment,
-                      commandLineText(executable, args))
+                      commandLineText(executable, args), RunAs::sandboxWhereAgentWrites)
         .result.text;
 }
 
@@ -205,7 +244,9 @@ ToolResult shellDetachedResult(const QString& executable, const QStringList& arg
                                const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                                const QProcessEnvironment* environment)
 {
-    return runProcess(executable, args, cwd, cancel, timeLimit, environment, commandLineText(executable, args)).result;
+    return runProcess(executable, args, cwd, cancel, timeLimit, environment, commandLineText(executable, args),
+                      RunAs::sandboxWhereAgentWrites)
+        .result;
 }
 
 QString shellDetached(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
@@ -218,7 +259,8 @@ QString shellDetached(const QString& executable, const QStringList& args, const 
 namespace {
 
 TerminalRun runCommandLine(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
-                       std::chrono::milliseconds timeLimit, const QString& trackedLabel)
+                       std::chrono::milliseconds timeLimit, const QString& trackedLabel,
+                       RunAs runAs = RunAs::sandboxWhereAgentWrites)
 {
     cancel = effectiveCancel(cancel);
     std::optional<QString> folder;
@@ -241,7 +283,7 @@ TerminalRun runCommandLine(const QString& command, const std::optional<QString>&
 
     const QProcessEnvironment environment = loginShellEnvironment();
     TerminalRun run = runProcess(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment,
-                                line, trackedLabel);
+                                line, runAs, trackedLabel);
 
     if (repair)
         run.result.text = repair->afterRun(run.result.text, folder, cancel);
@@ -278,6 +320,11 @@ QString runTerminalUntilClosed(const QString& command, const QString& cwd, const
                                const CancelToken* cancel)
 {
     return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label).result.text;
+}
+
+QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)
+{
+    return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {}, RunAs::user).result.text;
 }
 
 } // namespace ToolExecutor

@@ -22,6 +22,13 @@ namespace ToolExecutor {
 
 inline constexpr std::chrono::milliseconds kCommandTimeLimit{600'000};
 
+// Whom a run acts for. Every command of an agent's tool call, and every other command
+// started in, or naming, a folder the agent can write, runs in the operating-system
+// sandbox (AgentSandbox.h): that is the default of every function here. A caller that
+// must act with the user's full rights (pushing with the user's credentials) says so in
+// its own code through the `...AsUser` functions.
+enum class RunAs { sandboxWhereAgentWrites, user };
+
 // Runs one command line through the user's login shell. `cwd` is normalised first;
 // commands containing "xcodebuild" pass through the installed Xcode repair. At
 // `timeLimit` the command's process group is stopped and the answer is
@@ -50,6 +57,12 @@ struct TerminalRun {
 };
 TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd = std::nullopt,
                                   const CancelToken* cancel = nullptr);
+
+// runTerminal with the user's full rights, never sandboxed. Only for a command the user
+// asked for in DUZIVE's own window that needs what the sandbox hides (credentials), and
+// written so that nothing the agent could have left in the folder runs.
+QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd = std::nullopt,
+                          const CancelToken* cancel = nullptr);
 
 // runTerminal for a command that starts something the user works in until they close it
 // (a game window, an emulator): no time limit, and while it runs its process is in the

@@ -49,10 +49,29 @@ GitState readGitState(const QString& folder)
     return state;
 }
 
+// The Changes panel's own git runs in the sandbox, like everything started in a folder
+// the agent can write; reads and staging start nothing the repository names besides.
 QString gitIn(const QString& folder, const QString& command)
 {
     const QMutexLocker lock(&workspaceGitLock());
+    return ToolExecutor::runTerminal(GitService::readingCommand(command), folder);
+}
+
+// The user's commit runs the repository's hooks, in the sandbox: they may lint or test,
+// and whatever the agent could have put in them stays as confined as the agent.
+QString commitIn(const QString& folder, const QString& command)
+{
+    const QMutexLocker lock(&workspaceGitLock());
     return ToolExecutor::runTerminal(command, folder);
+}
+
+// A push or a pull request needs the user's credentials, which the sandbox hides: it runs
+// as the user, and runs hooks only from where the agent cannot have written them.
+QString publishIn(const QString& folder, const QString& command)
+{
+    const QMutexLocker lock(&workspaceGitLock());
+    const bool hooksWritable = GitService::hooksAgentWritable(folder);
+    return ToolExecutor::runTerminalAsUser(GitService::userCommand(command, hooksWritable), folder);
 }
 
 const QString kNoDiffText = QStringLiteral("(No diff text — files may be untracked only; click each file below.)");
@@ -228,7 +247,7 @@ QCoro::Task<> WorkspaceStore::performGitCommitAction()
     const QString commit = QStringLiteral("git commit -m ") + Shell::quote(message) + QStringLiteral(" 2>&1");
     auto commitAll = [folder, commit] {
         (void)gitIn(folder, QStringLiteral("git add -A"));
-        return gitIn(folder, commit);
+        return commitIn(folder, commit);
     };
     QString last = co_await runBlocking(this, std::move(commitAll));
     setGitLastMessage(last);
@@ -241,7 +260,7 @@ QCoro::Task<> WorkspaceStore::performGitCommitAction()
         follow = QStringLiteral("gh pr create --title ") + Shell::quote(message)
             + QStringLiteral(" --body 'Created from DUZIVE' 2>&1");
     if (follow) {
-        auto run = [folder, command = *follow] { return gitIn(folder, command); };
+        auto run = [folder, command = *follow] { return publishIn(folder, command); };
         last += QLatin1Char('\n') + co_await runBlocking(this, std::move(run));
         setGitLastMessage(last);
     }
