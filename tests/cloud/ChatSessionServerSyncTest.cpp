@@ -401,7 +401,8 @@ TEST_F(ChatSessionServerSyncTest, EveryTextOfThePushedSnapshotIsRedacted)
     job.id = QUuid::createUuid();
     job.title = QStringLiteral("Build");
     job.prompt = QStringLiteral("deploy, the token: tok-123");
-    job.log = QStringLiteral("curl -u me:curl-secret https://x");
+    // As a tool prints them: the scheme word in lower case.
+    job.log = QStringLiteral("curl -u me:curl-secret https://x\nusing bearer mF_9.B5f-4.1JqM");
     state.jobs = {job};
     AgentThoughtEntry thought;
     thought.id = QUuid::createUuid();
@@ -426,7 +427,7 @@ TEST_F(ChatSessionServerSyncTest, EveryTextOfThePushedSnapshotIsRedacted)
     const QJsonObject snapshot = pushBody().value("agent_snapshot").toObject();
     const QByteArray sent = QJsonDocument(snapshot).toJson();
     for (const char* secret : {"sk-abcdefghij", "hunter2", "tok-123", "curl-secret", "pg-secret", "abc.def", "xoxb-",
-                               "rootpw"})
+                               "rootpw", "mF_9"})
         EXPECT_FALSE(sent.contains(secret)) << secret;
     EXPECT_EQ(snapshot.value("job_progress_detail"), QJsonValue("Deploy with [SECRET_REDACTED] now"));
     EXPECT_EQ(snapshot.value("jobs").toArray()[0].toObject().value("title"), QJsonValue("Build"));

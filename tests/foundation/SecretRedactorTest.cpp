@@ -55,7 +55,9 @@ const RedactionCase kCases[] = {
     {"openai key longer", "sk-ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "<R>"},
     {"openai key upper-case prefix", "SK-abcdefghij1234567890", "SK-abcdefghij1234567890"},
     {"bearer", "Authorization: Bearer abc.def-ghi_jkl", "Authorization: <R>"},
-    {"bearer lower case", "Authorization: bearer abc.def", "Authorization: bearer abc.def"},
+    // Any other case of the scheme word is masked by the table of forms, which keeps the
+    // word and wants a token after it.
+    {"bearer lower case", "Authorization: bearer abc.def and bearer abc.def9", "Authorization: bearer abc.def and bearer <R>"},
     {"secret for user at host", "the secret for me@box is 42 ok", "the <R> ok"},
     {"token for user at host", "TOKEN for a@b IS zz", "<R>"},
     {"already redacted", "<R>", "<R>"},
@@ -294,7 +296,10 @@ TEST(SecretRedactor, FinishesOnAdversarialInputs)
         "sk-abc-",            "__Host-",             "the token is ",
         "machine m ",         "--api-",              "docker login -x ",
         "authorization: ",    "sessid",              "a:1:b:c:",
-        "github_pat_",        "Private-Lines: 1\nAAAA", "token_"};
+        "github_pat_",        "Private-Lines: 1\nAAAA", "token_",
+        "sshpass -v -x ",     "htpasswd -b -nb -C 1 ", "htpasswd -bbbbbbbb", "-U a%",
+        "--user=a%",          "echo a:b | sudo -k ", "chpasswd <<< a",     "psk=",
+        "bearer ",            "bearer a.",           "MTAx.MTAxMT.",       "MTAxMTAxMTAxMTAxMTAxMTAxMTAx."};
     for (const QString& unit : units) {
         SCOPED_TRACE(qPrintable(unit));
         const QString text = unit.repeated((1 << 20) / unit.size());

@@ -123,6 +123,13 @@ bool basicCredentials(QStringView v)
     return SecretForms::decodesToCredentials(v.toLatin1());
 }
 
+// After a scheme word in another case than "Bearer" (which the phrase rules mask whatever
+// follows it): a token, not the word of a sentence ("the bearer of", "bearer tokens").
+bool bearerToken(QStringView v)
+{
+    return v.size() >= 8 && looksRandom(v);
+}
+
 // ---- the table ----
 
 // "a|{b,c}{,_}d" is "a", "bd", "b_d", "cd" and "c_d": the keywords of a form spelled out
@@ -174,6 +181,12 @@ struct FormRow {
 // white space.
 #define FORM_VALUE uR"re((?<secret>\[SECRET_REDACTED\]|"(?:[^"\\\r\n]|\\.)++"|'[^'\r\n]++'|{S}++))re"
 #define FORM_ASSIGN uR"re(["']?+[ \t]*+[:=][ \t]*+)re"
+// "user<separator>password" as one argument, bare or quoted (chpasswd's "user:password",
+// Samba's DOMAIN\user%password): the password.
+#define FORM_USER_AND_PASSWORD(separator)                                       \
+    u"(?|\"[^\"" separator u"\\r\\n]++" separator u"(?<secret>[^\"\\r\\n]++)\"" \
+    u"|'[^'" separator u"\\r\\n]++" separator u"(?<secret>[^'\\r\\n]++)'"       \
+    u"|[^\\s\"'|;&" separator u"]++" separator u"(?<secret>[^\\s\"'|;&]++))"
 // A cookie's value, up to the next attribute.
 #define FORM_COOKIE uR"re(=(?<secret>[^;\s"',&]{8,}+))re"
 
@@ -230,6 +243,10 @@ std::vector<SecretForm> buildForms()
         {"SK", false, Start::wordStart, uR"re(SK[0-9a-f]{32}(?![A-Za-z0-9]))re"},
         {"SG.", false, Start::wordStart, uR"re(SG\.[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43})re"},
         {"key-", false, Start::wordStart, uR"re(key-[0-9a-f]{32}(?![A-Za-z0-9]))re"},
+        // Discord bot tokens: the bot's id in base64 (a decimal number, so "MT", "Mj", … "OT"),
+        // a time stamp and the signature.
+        {"MT|Mj|Mz|ND|NT|Nj|Nz|OD|OT", false, Start::wordStart,
+         uR"re([MNO][A-Za-z0-9_-]{22,27}+\.[A-Za-z0-9_-]{6,7}+\.[A-Za-z0-9_-]{27,40}+(?![A-Za-z0-9_-]))re"},
         // ---- package registries ----
         {"npm_", false, Start::wordStart, uR"re(npm_[A-Za-z0-9]{36}(?![A-Za-z0-9]))re"},
         {"pypi-AgE", false, Start::wordStart, uR"re(pypi-AgE[A-Za-z0-9_-]{50,}+)re"},
@@ -304,6 +321,10 @@ std::vector<SecretForm> buildForms()
          looksRandom},
         {"subscription-key|subscription_key", true, Start::nameEnd,
          uR"re((?i)subscription[_-]key)re" FORM_ASSIGN FORM_VALUE, notPlaceholder},
+        // A bearer token after its scheme word in another case than "Bearer" ("bearer",
+        // "BEARER"), as tools print it, in a header or not: the token; the word stays.
+        {"bearer", true, Start::wordStart, uR"re((?i)bearer[ \t]++(?<secret>[A-Za-z0-9._~+/-]++=*+))re", bearerToken,
+         false, true},
         // ---- cookies named like sessions ----
         {"sess", true, Start::anywhere,
          uR"re((?i)sess(?:ion)?+(?:[_.-]?+(?:id|key|token|data|cookie))?+)re" FORM_COOKIE},
@@ -325,6 +346,26 @@ std::vector<SecretForm> buildForms()
          uR"re(redis-cli{b>}[^\r\n;|&]*?[ \t]-a[ \t]*+(?<secret>[^\s-]{S}*+))re", notPlaceholder, true},
         {"authtoken", true, Start::wordStart,
          uR"re((?i)authtoken(?:[ \t]++|["']?+[ \t]*+[:=][ \t]*+)(?<secret>[^\s"'$-]{S}*+))re", looksRandom},
+        // sshpass's -p glued to its value, or after other options (the phrase rules take
+        // "sshpass -p value"). -P is the prompt, not the password.
+        {"sshpass", true, Start::wordStart,
+         uR"re((?i:sshpass)(?:[ \t]++-(?!p)[A-Za-z]++)*+[ \t]++-p[ \t]*+)re" FORM_VALUE, notPlaceholder, true},
+        // htpasswd -b takes the password as its last argument: after the file and the user,
+        // or after the user alone with -n. -C takes a number.
+        {"htpasswd", false, Start::wordStart,
+         uR"re(htpasswd(?:[ \t]++-(?:(?=[A-Za-mo-z]*+n)(?<n>))?+(?:(?=[ac-zA-Z]*+b)(?<b>))?+[A-Za-z]++(?:[ \t]++[0-9]++(?=[ \t]))?+)++)re"
+         uR"re((?(<b>)|(*FAIL))(?(<n>)|[ \t]++(?!-){S}++)[ \t]++(?!-){S}++[ \t]++)re" FORM_VALUE,
+         notPlaceholder, true},
+        // Samba's tools (smbclient, rpcclient, net, …): -U or --user with user%password.
+        {"-U|--user", false, Start::wordStart,
+         u"(?:-U[ \\t]*+|--user(?:name)?+(?:=|[ \\t]++))" FORM_USER_AND_PASSWORD(u"%"), notPlaceholder},
+        // "user:password" lines that chpasswd reads, echoed into it or given as a here-string.
+        {"echo|printf", false, Start::wordStart,
+         u"(?:echo(?:[ \\t]++-[neE]++)?+|printf)[ \\t]++" FORM_USER_AND_PASSWORD(u":")
+         u"[ \\t]*+\\|[ \\t]*+(?:sudo(?:[ \\t]++-[A-Za-z]++)*+[ \\t]++)?+chpasswd{b>}",
+         notPlaceholder, true},
+        {"chpasswd", false, Start::wordStart,
+         u"chpasswd(?:[ \\t]++-[A-Za-z]++)*+[ \\t]*+<<<[ \\t]*+" FORM_USER_AND_PASSWORD(u":"), notPlaceholder},
         // ---- names of secrets with a value after them (JSON, YAML, .env, INI) ----
         {"KEY", false, Start::nameEnd, uR"re(KEY)re" FORM_ASSIGN FORM_VALUE, notPlaceholder},
         {"{private,secret,signing,encryption,master,account,auth,app,license,service,shared,admin,deploy,webhook,jwt,hmac,cookie,storage}{,_,-}key",
@@ -333,6 +374,9 @@ std::vector<SecretForm> buildForms()
          notPlaceholder},
         {"credential|passphrase|passcode|identitytoken", true, Start::nameEnd,
          uR"re((?i)(?:credentials?|passphrase|passcode|identitytoken))re" FORM_ASSIGN FORM_VALUE, notPlaceholder},
+        // A Wi-Fi key: wpa_supplicant.conf's psk= (also commented out, as wpa_passphrase
+        // prints it), hostapd's wpa_psk=, NetworkManager's keyfiles.
+        {"psk", true, Start::nameEnd, uR"re((?i)psk[ \t]*+=[ \t]*+)re" FORM_VALUE, notPlaceholder},
         // ---- sentences that tell a secret ----
         {"password|passphrase|passcode|passwd|pwd|token|secret|{api,access,private}{, ,_,-}key|credential",
          true, Start::wordStart,
@@ -364,6 +408,7 @@ std::vector<SecretForm> buildForms()
 #undef FORM_VALUE
 #undef FORM_ASSIGN
 #undef FORM_COOKIE
+#undef FORM_USER_AND_PASSWORD
 
 } // namespace
 

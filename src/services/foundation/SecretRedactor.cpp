@@ -82,7 +82,8 @@ struct Rules {
                          u"(?i){ss}hpa{ss}{s}++-p{s}++['\"]?[^'\"\\p{White_Space}]++['\"]?", false};
     // An OpenAI secret key: "sk-" and at least 20 letters or digits (case-sensitive).
     AnchoredRule openAIKey{u"sk-", u"sk-[a-zA-Z0-9]{20,}+", false};
-    // Bearer\s+[a-zA-Z0-9._-]+ (case-sensitive)
+    // Bearer\s+[a-zA-Z0-9._-]+ (case-sensitive; SecretForms takes the other cases, and a
+    // token after them)
     AnchoredRule bearer{u"Bearer", u"Bearer{s}++[a-zA-Z0-9._-]++", false};
     // (?i)(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+ - "\S+@\S+" is one word
     // with an "@" after its first character and before its last.
