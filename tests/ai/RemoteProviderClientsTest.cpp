@@ -109,7 +109,8 @@ TEST_F(RemoteProviderClientsTest, AnthropicReplies)
     ASSERT_TRUE(tool.ok());
     // The text block before the call says what the model is about to do.
     EXPECT_EQ(tool.value(), (AIChatResult{"", QString("read_file"), QJsonObject{{"path", "a"}}, QString("toolu_1"),
-                                          "anthropic", {{"read_file", {{"path", "a"}}}}, "Let me look."}));
+                                          "anthropic", {{"read_file", {{"path", "a"}}}}, "Let me look.",
+                                          AIReplyEnd::complete, "m"}));
     EXPECT_TRUE(deltas.isEmpty());
 
     const QByteArray twoBlocks = R"({"content": [{"type": "text", "text": " {\"name\": \"list_files\","},
@@ -250,7 +251,8 @@ TEST_F(RemoteProviderClientsTest, OpenAIReplies)
     provider.enqueue("POST", "/v1/chat/completions", openAIText("  Done.\n"));
     outcome = turn();
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome.value(), (AIChatResult{"Done.", std::nullopt, std::nullopt, std::nullopt, ""}));
+    EXPECT_EQ(outcome.value(),
+              (AIChatResult{"Done.", std::nullopt, std::nullopt, std::nullopt, "", {}, {}, AIReplyEnd::complete, "m"}));
     EXPECT_EQ(deltas, QStringList{"  Done.\n"});
 }
 

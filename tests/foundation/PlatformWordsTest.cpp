@@ -35,7 +35,8 @@ TEST_F(PlatformWordsTest, HeaderAndInstantRepliesSayThisComputer)
         EXPECT_TRUE(text.contains(QLatin1String("this computer"))) << name << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("Mac"))) << name << ": " << text.toStdString();
     }
-    EXPECT_EQ(texts[0].second, QStringLiteral("● Connected — tools run on this computer automatically"));
+    EXPECT_EQ(texts[0].second, QStringLiteral("○ qwen2.5-coder:7b reachable — no model has answered yet; tools run on "
+                                              "this computer"));
 }
 
 // Texts written for a Mac read in this computer's words; texts about Apple targets stay.

@@ -14,6 +14,13 @@ AIChatResult AIChatResult::withConnectedVia(const QString& route) const
     return result;
 }
 
+AIChatResult AIChatResult::answeredBy(const QString& name) const
+{
+    AIChatResult result = *this;
+    result.model = name;
+    return result;
+}
+
 namespace AIClient {
 
 namespace {

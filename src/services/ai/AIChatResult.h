@@ -32,11 +32,16 @@ struct AIChatResult {
     // or the <think> block that opened its text. Never part of `content`.
     QString reasoning = {};
     AIReplyEnd end = AIReplyEnd::complete;
+    // The model that answered, as the request named it; empty where the route names
+    // none (the vendor gateway).
+    QString model = {};
 
     bool operator==(const AIChatResult&) const = default;
 
     // The same result, answered through `route`.
     AIChatResult withConnectedVia(const QString& route) const;
+    // The same result, answered by `name`.
+    AIChatResult answeredBy(const QString& name) const;
 };
 
 // Whose key a remote request carries, for the words of a rejected key. Empty: the

@@ -141,7 +141,8 @@ AIOutcome<AIChatResult> anthropicChat(const QString& baseURL, const QString& mod
     request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     request.timeout = 300s;
     request.cancel = cancel;
-    return readAnthropicReply(HttpClient::send(request), onDelta, tools, keyOwner);
+    AIOutcome<AIChatResult> outcome = readAnthropicReply(HttpClient::send(request), onDelta, tools, keyOwner);
+    return outcome.ok() ? AIOutcome<AIChatResult>(outcome.value().answeredBy(model)) : outcome;
 }
 
 } // namespace AIClient

@@ -133,7 +133,9 @@ AIOutcome<AIChatResult> ollamaChat(const QString& baseURL, const QString& model,
         };
         const HttpClient::Response response = ToolsInPrompt::send(baseURL, model, messages, tools, send);
         AIOutcome<AIChatResult> outcome = readOllamaReply(response, onDelta, tools);
-        if (outcome.ok() || attempt == kAttempts - 1 || !isOllamaBusyError(outcome.error()))
+        if (outcome.ok())
+            return outcome.value().answeredBy(model);
+        if (attempt == kAttempts - 1 || !isOllamaBusyError(outcome.error()))
             return outcome;
         if (!clock.sleepFor(500ms * (1 << attempt), cancel))
             return transportError(HttpClient::TransportError::Cancelled);

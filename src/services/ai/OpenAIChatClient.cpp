@@ -203,7 +203,9 @@ AIOutcome<AIChatResult> openAIChat(const QString& baseURL, const QString& model,
         request.body = QJsonDocument(requestBody(model, mode, turn, turnTools)).toJson(QJsonDocument::Compact);
         return HttpClient::send(request);
     };
-    return readOpenAIReply(ToolsInPrompt::send(*url, model, messages, tools, send), onDelta, tools, keyOwner);
+    AIOutcome<AIChatResult> outcome
+        = readOpenAIReply(ToolsInPrompt::send(*url, model, messages, tools, send), onDelta, tools, keyOwner);
+    return outcome.ok() ? AIOutcome<AIChatResult>(outcome.value().answeredBy(model)) : outcome;
 }
 
 AIOutcome<QStringList> listOpenAIModels(const QString& baseURL, const QString& apiKey, const CancelToken* cancel)

@@ -1,4 +1,5 @@
 #include "engine/EngineFixture.h"
+#include "services/routing/OllamaChainProbe.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
@@ -25,8 +26,15 @@ protected:
 
 TEST_F(ConnectionCheckTest, ConnectionLineFromTheStatusText)
 {
+    // A server that lists models is reachable; only a model's answer makes the line green.
     EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("OK — LAN x")),
-              QStringLiteral("● Connected — tools run on this computer automatically"));
+              QStringLiteral("○ LAN x reachable — no model has answered yet; tools run on this computer"));
+    EXPECT_EQ(ConnectionLine::connectionLineFor(OllamaChainProbe::localOnlyText()),
+              QStringLiteral("○ No model reachable — tools still run on this computer"));
+    EXPECT_EQ(ConnectionLine::answeredLine("http://127.0.0.1:11434", "qwen2.5-coder:7b"),
+              QStringLiteral("● http://127.0.0.1:11434 · qwen2.5-coder:7b"));
+    EXPECT_EQ(ConnectionLine::answeredLine("", "gpt-4o"), QStringLiteral("● gpt-4o"));
+    EXPECT_EQ(ConnectionLine::unansweredLine("timed out"), QStringLiteral("○ No model answered — timed out"));
     // Characters, not UTF-16 units, are counted.
     const QString failure = emoji(50) + QStringLiteral("x").repeated(100);
     EXPECT_EQ(ConnectionLine::connectionLineFor(failure),
@@ -58,15 +66,16 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     ModelRegistry registry;
     engine.bindRegistry(&registry); // starts a check of its own
     QCoro::waitFor(engine.connectionCheck().pingServer());
-    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on this computer automatically"));
+    EXPECT_EQ(engine.live().connectionLine(), "○ LAN " + ollama.baseUrl()
+                                                  + " (llama3:latest) reachable — no model has answered yet; tools run "
+                                                    "on this computer");
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
-    // A closed port: the registry answers with its local-only text, which still begins
-    // with "OK".
+    // A closed port: the registry answers with its local-only text, which is no model.
     streamTestPointOllamaAt(9);
     engine.connectionCheck().showLine(QString());
     QCoro::waitFor(engine.connectionCheck().pingServer());
-    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on this computer automatically"));
+    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("○ No model reachable — tools still run on this computer"));
 }
 
 TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)

@@ -3,6 +3,9 @@
 #include "platform/Text.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/SecretRedactor.h"
+#include "services/routing/OllamaChainProbe.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -14,10 +17,29 @@ namespace ConnectionLine {
 
 QString connectionLineFor(const QString& status)
 {
-    if (status.startsWith(QLatin1String("OK")))
-        return QStringLiteral("● Connected — tools run ") + PlatformWords::onThisMachine()
-               + QStringLiteral(" automatically");
+    if (status == OllamaChainProbe::localOnlyText())
+        return QStringLiteral("○ No model reachable — tools still run ") + PlatformWords::onThisMachine();
+    static const QString reachable = QStringLiteral("OK — ");
+    if (status.startsWith(reachable))
+        return QStringLiteral("○ ")
+            + Text::prefix(SecretRedactor::redact(status.sliced(reachable.size())), kConnectionStatusShown)
+            + QStringLiteral(" reachable — no model has answered yet; tools run ") + PlatformWords::onThisMachine();
     return QStringLiteral("○ ") + Text::prefix(SecretRedactor::redact(status), kConnectionStatusShown);
+}
+
+QString answeredLine(const QString& server, const QString& model)
+{
+    QStringList parts;
+    for (const QString& part : {server, model}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return QStringLiteral("● ") + (parts.isEmpty() ? QStringLiteral("A model answered") : parts.join(QStringLiteral(" · ")));
+}
+
+QString unansweredLine(const QString& reason)
+{
+    return QStringLiteral("○ No model answered — ") + Text::prefix(SecretRedactor::redact(reason), kConnectionStatusShown);
 }
 
 } // namespace ConnectionLine

@@ -5,6 +5,7 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
@@ -105,13 +106,13 @@ void runLoopNoteModelFallback(AgentLoopObserver& observer, const ModelProfile& a
     observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
 }
 
-// Shows the connection a reply came through in the connection line and the thoughts.
+// Shows the server and model a reply came from in the connection line and the thoughts:
+// only an answer turns the line green.
 void runLoopNoteConnection(AgentLoopObserver& observer, const AIChatResult& reply)
 {
-    if (reply.connectedVia.isEmpty())
-        return;
-    observer.setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
-    observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
+    observer.setConnectionLine(ConnectionLine::answeredLine(reply.connectedVia, reply.model));
+    if (!reply.connectedVia.isEmpty())
+        observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
 }
 
 } // namespace
@@ -322,6 +323,9 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
         if (!std::holds_alternative<AIChatResult>(outcome)) {
+            const ModelFailure failure = ModelFailure::of(outcome);
+            m_observer.setConnectionLine(ConnectionLine::unansweredLine(
+                failure.stepTimedOut ? QStringLiteral("the step timed out") : failure.description));
             QString answer = co_await m_fallback->runLoopFallbackAfterModelFailure(outcome, step, timeout, userPrompt, projectRoot,
                                                                        jobID, attachments, inferred, run.stats);
             co_return answer;

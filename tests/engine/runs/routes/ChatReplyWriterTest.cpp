@@ -208,7 +208,8 @@ TEST_F(ChatReplyWriterTest, CandidatesArePreferredFirstThenOnlineProfilesInOrder
         EXPECT_GE(betaLine, 0);
         EXPECT_GT(alphaLine, betaLine);
         EXPECT_FALSE(log.contains("Chat via Gamma"));
-        EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl());
+        // The server and the model that answered.
+        EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl() + " · " + c.models.last());
     }
 }
 
@@ -318,7 +319,7 @@ TEST_F(ChatReplyWriterTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
 
     EXPECT_EQ(poem, QStringLiteral("Roses are red,\nviolets are blue."));
     EXPECT_TRUE(thinkingTexts().contains("Calling alpha:1b for writing"));
-    EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl());
+    EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl() + " · alpha:1b");
     const QList<QPair<QString, QString>> sent = sentMessages();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], qMakePair(QStringLiteral("system"),

@@ -8,6 +8,7 @@
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ConnectionCheck.h"
+#include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -130,8 +131,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
             : ModelFailure::failedAnswer(outcome.value());
         if (text.isEmpty())
             continue;
-        if (!outcome.value().connectedVia.isEmpty())
-            parts.connectionCheck.showLine(QStringLiteral("● ") + outcome.value().connectedVia);
+        parts.connectionCheck.showLine(ConnectionLine::answeredLine(outcome.value().connectedVia, outcome.value().model));
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
@@ -247,7 +247,6 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
         : ModelFailure::failedAnswer(*answer);
     if (text.isEmpty())
         co_return std::nullopt;
-    if (!answer->connectedVia.isEmpty())
-        parts.connectionCheck.showLine(QStringLiteral("● ") + answer->connectedVia);
+    parts.connectionCheck.showLine(ConnectionLine::answeredLine(answer->connectedVia, answer->model));
     co_return text;
 }
