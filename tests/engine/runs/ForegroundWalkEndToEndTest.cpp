@@ -70,6 +70,20 @@ TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsCom
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), 0);
 }
 
+TEST_F(ForegroundWalkEndToEndTest, AStoppedRunEndsSayingStoppedNotDone)
+{
+    model.replyTextHeld("too late");
+    engine.send("make the parser log output shorter", QString(), projects);
+    ASSERT_TRUE(processEventsUntil([this] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
+
+    engine.stop();
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().startedAt() && !engine.live().isRunning(); }));
+    model.http().releaseHeld();
+    // The run's own end comes after Stop's: it does not make a stopped run "Done".
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+}
+
 TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
 {
     model.replyText("First done.", 300ms);

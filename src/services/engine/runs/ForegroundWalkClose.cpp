@@ -138,7 +138,9 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             parts.runStatusLine.show(QStringLiteral("Done — press ↩ to send next task"));
     }
-    parts.runStatusLine.update();
+    // A stopped run with nothing left keeps the line Stop wrote: it did not finish.
+    if (!cancelled || remainingWork())
+        parts.runStatusLine.update();
 
     if (const std::optional<QUuid> todo = parts.runs.todos().takeActiveTask()) {
         if (run.failed)
