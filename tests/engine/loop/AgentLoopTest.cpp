@@ -143,7 +143,10 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), 3);
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
     EXPECT_EQ(std::count_if(steps.cbegin(), steps.cend(), [](const QString& t) { return t.startsWith("STEP: "); }), 3);
-    EXPECT_TRUE(steps.contains("Step 1/12 — calling model (scripted-model)"));
+    EXPECT_TRUE(steps.contains("Step 1/12 — calling model"));
+    // The step names the model that answered, once it has.
+    EXPECT_TRUE(steps.contains("Step 1/12 — scripted-model answered via " + model.http().baseUrl()))
+        << steps.join(" | ").toStdString();
     EXPECT_EQ(engine->runs().build().stats().filesWritten, 1);
     EXPECT_EQ(engine->runs().build().stats().filesRead, 1);
     EXPECT_EQ(engine->live().jobProgress().phase, "Complete");

@@ -177,8 +177,10 @@ void AgentLoop::announceModelStep(const std::optional<QUuid>& jobID, int step, i
     const QString stepText
         = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
     m_observer.touchLiveActivityForRow(run.taskRow, stepText + QStringLiteral(" — calling model…"), std::nullopt);
-    m_observer.appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
-                  AgentThoughtPhase::step, step, maxSteps);
+    // Which model answers is the model client's to choose (an Ollama server may be asked
+    // for its coder model, a remote provider answers first): the step names it once it
+    // answered.
+    m_observer.appendThought(stepText + QStringLiteral(" — calling model"), AgentThoughtPhase::step, step, maxSteps);
     m_observer.pushThinkingForRow(run.taskRow, stepText + QStringLiteral(" — calling model"),
                                   AgentThinkingLineKind::action);
     m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
@@ -333,6 +335,13 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         const AIChatResult reply = std::get<AIChatResult>(outcome);
 
         runLoopNoteConnection(m_observer, reply);
+        if (!reply.model.isEmpty())
+            m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/')
+                                         + QString::number(maxSteps) + QStringLiteral(" — ") + reply.model
+                                         + QStringLiteral(" answered")
+                                         + (reply.connectedVia.isEmpty() ? QString()
+                                                                         : QStringLiteral(" via ") + reply.connectedVia),
+                                     AgentThoughtPhase::step, step, maxSteps);
         if (!reply.reasoning.isEmpty())
             m_observer.appendThought(Text::prefix(reply.reasoning, kReasoningThoughtLength),
                                      AgentThoughtPhase::reasoning);
