@@ -281,9 +281,7 @@ private:
     // is merely off.
     AIClientError aggregateError() const
     {
-        const QString last = !m_failures.isEmpty() ? m_failures.join(QStringLiteral("; "))
-                             : m_lastError           ? friendly(*m_lastError)
-                                                     : unspecifiedErrorText();
+        const QString last = m_failures.isEmpty() ? unspecifiedErrorText() : m_failures.join(QStringLiteral("; "));
         QString lanOllama = lanOllamaBaseURL();
         lanOllama.remove(0, lanOllama.indexOf(QLatin1String("://")) + 3);
         return aiError(QStringLiteral("All AI endpoints failed (") + last + QStringLiteral("). ")
