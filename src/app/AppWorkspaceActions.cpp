@@ -116,10 +116,14 @@ void AppWorkspaceActions::browserAction(const QString& url)
         store->selectPanel(SidebarPanel::browser);
         return;
     }
-    // Loaded even when it is the address shown.
-    store->setBrowserURL(url);
-    store->selectPanel(SidebarPanel::browser);
-    store->requestBrowserNavigate();
+    showInBrowser(*store, url);
+}
+
+void AppWorkspaceActions::showInBrowser(WorkspaceStore& workspace, const QString& url)
+{
+    workspace.setBrowserURL(url);
+    workspace.selectPanel(SidebarPanel::browser);
+    workspace.requestBrowserNavigate();
 }
 
 void AppWorkspaceActions::showCanvas(const std::optional<QString>& path, const QString& content,

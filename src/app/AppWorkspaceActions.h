@@ -32,6 +32,9 @@ public:
     // The chats panel in front and the chat index read again.
     void bindShowRepositories(WorkspaceStore& workspace);
 
+    // The browser panel in front, loading `url` (even when it is the address shown).
+    static void showInBrowser(WorkspaceStore& workspace, const QString& url);
+
     void fileMutated(const QString& path) override;
     void openProject(const QString& path, bool justScaffolded) override;
     void alignWorkspaceToChat(const QString& path) override;

@@ -2,6 +2,7 @@
 
 #include "app/BrowserModule.h"
 #include "app/BrowserModulePanelMaker.h"
+#include "app/BuiltInGameBrowser.h"
 #include "app/DuziveApplicationShell.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
@@ -102,6 +103,8 @@ void install()
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
     // The browser panel's first opening loads the browser's library.
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
+    // A game's page opens in the built-in browser where the desktop has none.
+    ServiceRegistry::set<GamePageOpener::BuiltInBrowser>(std::make_shared<BuiltInGameBrowser>(BrowserModule::shared()));
     ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
     // A Windows port refreshes the project's documentation, carries its architecture PDF
     // and lists its Xcode targets.

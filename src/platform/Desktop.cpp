@@ -121,6 +121,26 @@ bool open(const QString& pathOrUrl)
     return launch(pathOrUrl).pid > 0;
 }
 
+Handover openAndConfirm(const QString& url, std::chrono::milliseconds limit)
+{
+    const Launch started = launch(url);
+    if (started.pid <= 0)
+        return {false, started.error.isEmpty() ? QStringLiteral("xdg-open did not start") : started.error};
+    const std::optional<int> status = ProcessRunner::waitForDetached(started.pid, limit);
+    if (!status || *status == 0)
+        return {true, {}};
+    // xdg-open's documented exit statuses.
+    const QString ended = QStringLiteral("xdg-open ended with status ") + QString::number(*status);
+    switch (*status) {
+    case 3:
+        return {false, QStringLiteral("no browser is set up (") + ended + QLatin1Char(')')};
+    case 4:
+        return {false, QStringLiteral("its browser did not open the page (") + ended + QLatin1Char(')')};
+    default:
+        return {false, ended};
+    }
+}
+
 std::optional<QString> desktopEntryFor(const QString& name)
 {
     const QString wanted = name.trimmed();

@@ -3,6 +3,7 @@
 #include "platform/DeviceIdentity.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace Desktop {
@@ -10,6 +11,17 @@ namespace Desktop {
 // Opens a path or URL with the user's default application (xdg-open); false when
 // nothing could be started.
 bool open(const QString& pathOrUrl);
+
+// Whether the desktop took `url` in hand: xdg-open is started and given up to `limit`
+// to give its verdict. A page is handed over and xdg-open exits 0, or the browser it
+// started keeps running under it (still running at the limit counts as opened); a
+// non-zero exit means no application took it (3: the desktop has no browser set up).
+// Blocks for at most `limit`: worker threads only.
+struct Handover {
+    bool opened = false;
+    QString error; // why not: "no browser is set up (xdg-open ended with status 3)"
+};
+Handover openAndConfirm(const QString& url, std::chrono::milliseconds limit = std::chrono::seconds(4));
 
 // What open() hands to xdg-open: a URL as it is, a path made absolute ("~" expanded),
 // so that nothing can be read as an option. Empty when there is nothing to open.

@@ -201,7 +201,14 @@ Built build(const Sandbox::Policy& policy, int abi)
         }
     }
     built.fd = fd;
+    built.writeRights = kWrite & handled;
     return built;
+}
+
+bool allowWritingBeneath(int rulesetFd, int folderFd, std::uint64_t rights)
+{
+    PathBeneathAttr rule{rights, folderFd};
+    return ::syscall(SYS_landlock_add_rule, rulesetFd, kRulePathBeneath, &rule, 0) == 0;
 }
 
 } // namespace LandlockRuleset

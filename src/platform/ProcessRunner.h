@@ -88,7 +88,9 @@ struct Options {
     // starts). The system sends it when the *thread* that started the child ends, so
     // startDetached() starts such a child from a thread of its own that lives as long as
     // the application; run() starts it from its calling thread, which waits for the child
-    // anyway. Not for the sandboxed children (the sandbox ends its own with its parent).
+    // anyway. Not for the sandboxed children: the sandbox asks for the signal itself, for
+    // the command it starts (under bubblewrap, for everything in its process namespace;
+    // under Landlock a job the command left running in the background is not covered).
     // Without setpriv on the machine the child starts without the signal.
     bool endWithApplication = false;
 };

@@ -33,6 +33,11 @@ struct Policy {
     // must stay where they are (a repository's ".git", so that it cannot be moved aside
     // and replaced by one the child wrote): bound onto themselves. Needs a mount namespace.
     QStringList pinned;
+    // Everything outside the writable entries is mounted read-only as well, so that the
+    // child can change no mode, owner, time or extended attribute there either (Landlock
+    // rules do not cover those), and /dev/shm is a private one. Needs a mount namespace;
+    // bubblewrap always works so.
+    bool readOnlyElsewhere = false;
 };
 
 // What this machine offers, probed once. DUZIVE_SANDBOX in the application's

@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -72,6 +73,10 @@ struct ChildPlan {
     QByteArray folder;
     QByteArray program;
     std::vector<Mask> masks;
+    // With Policy::readOnlyElsewhere: the writable entries, which stay writable.
+    std::vector<QByteArray> writable;
+    bool readOnlyElsewhere = false;
+    std::uint64_t writeRights = 0;
     QByteArray uidMap;
     QByteArray gidMap;
 };
@@ -93,6 +98,45 @@ bool writeWhole(const char* path, const QByteArray& text)
     return written;
 }
 
+#ifndef SYS_mount_setattr
+#define SYS_mount_setattr 442
+#endif
+struct MountAttributes {
+    std::uint64_t set;
+    std::uint64_t clear;
+    std::uint64_t propagation;
+    std::uint64_t userNamespace;
+};
+constexpr std::uint64_t kMountReadOnly = 0x00000001; // MOUNT_ATTR_RDONLY
+constexpr unsigned kRecursive = 0x8000;              // AT_RECURSIVE
+
+bool setReadOnly(const char* path, bool readOnly)
+{
+    MountAttributes attributes{readOnly ? kMountReadOnly : 0, readOnly ? 0 : kMountReadOnly, 0, 0};
+    return ::syscall(SYS_mount_setattr, AT_FDCWD, path, kRecursive, &attributes, sizeof attributes) == 0;
+}
+
+// Every mount read-only but the writable entries, each bound onto itself first so that it
+// is a mount of its own to leave writable; /dev/shm a private, empty one.
+bool makeReadOnlyElsewhere(const ChildPlan& plan)
+{
+    for (const QByteArray& path : plan.writable) {
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            return false;
+    }
+    if (!setReadOnly("/", true))
+        return false;
+    for (const QByteArray& path : plan.writable) {
+        if (!setReadOnly(path.constData(), false))
+            return false;
+    }
+    struct stat shm {};
+    if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)
+        && ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+        return false;
+    return true;
+}
+
 // New user and mount namespaces, in which the masks cover what they hide. Mounts made
 // here are private to the child and end with it.
 bool applyMasks(const ChildPlan& plan, Stage& stage)
@@ -106,6 +150,8 @@ bool applyMasks(const ChildPlan& plan, Stage& stage)
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
     stage = Stage::mask;
+    if (plan.readOnlyElsewhere && !makeReadOnlyElsewhere(plan))
+        return false;
     for (const Mask& mask : plan.masks) {
         const char* path = mask.path.constData();
         switch (mask.kind) {
@@ -182,9 +228,22 @@ bool dropCapabilities()
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+    // Whatever the command leaves running, its leader ends when DUZIVE does, a kill
+    // included.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
+        fail(plan.status, Stage::setup);
     Stage stage = Stage::setup;
-    if (!plan.masks.empty() && !applyMasks(plan, stage))
+    if ((!plan.masks.empty() || plan.readOnlyElsewhere) && !applyMasks(plan, stage))
         fail(plan.status, stage);
+    // The private /dev/shm is a folder the ruleset, made before it was mounted, does not
+    // know yet.
+    if (plan.readOnlyElsewhere) {
+        const int shm = ::open("/dev/shm", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (shm >= 0 && !LandlockRuleset::allowWritingBeneath(plan.ruleset, shm, plan.writeRights))
+            fail(plan.status, Stage::landlock);
+        if (shm >= 0)
+            ::close(shm);
+    }
     if (!plan.folder.isEmpty() && ::chdir(plan.folder.constData()) != 0)
         fail(plan.status, Stage::folder);
     if (!dropCapabilities())
@@ -421,6 +480,12 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
         plan.folder = QFile::encodeName(*options.workingDirectory);
     plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
     plan.masks = masksOf(policy);
+    plan.readOnlyElsewhere = policy.readOnlyElsewhere;
+    plan.writeRights = ruleset.writeRights;
+    if (plan.readOnlyElsewhere) {
+        for (const QString& entry : policy.writable)
+            plan.writable.push_back(QFile::encodeName(LandlockRuleset::realPath(entry)));
+    }
     plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
     plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
 

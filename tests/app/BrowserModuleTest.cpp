@@ -11,13 +11,13 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
+#include "support/OwnProgramRun.h"
 #include "views/browser/BrowserModuleInterface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
@@ -122,21 +122,8 @@ constexpr const char* kPageRunVariable = "DUZIVE_BROWSER_MODULE_PAGE_RUN";
 
 TEST(BrowserModule, ThePanelAndTheToolsDriveOneRealPageThroughTheLibrary)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kPageRunVariable), QStringLiteral("1"));
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("new_delete_type_mismatch=0"));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=BrowserModulePage.*"), QStringLiteral("--gtest_brief=1")});
-    ASSERT_TRUE(run.waitForFinished(600000)) << "the run did not end";
-    const QString output = QString::fromUtf8(run.readAll());
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    const OwnProgramRun run = runInOwnProgram(QStringLiteral("BrowserModulePage.*"), kPageRunVariable);
+    EXPECT_TRUE(run.passedOne()) << run.output.toStdString();
 }
 
 // The panel and a tool call from a worker load the library, the page the agent's tool

@@ -3,6 +3,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 #include "services/games/GameLevel.h"
+#include "services/games/GamePageOpener.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GameScaffolder.h"
 #include "support/EventLoopWait.h"
@@ -107,6 +108,75 @@ TEST_F(GamePlayTest, TheBuildTableChoosesWhatPlaysByTheLowerCasedKey)
     const QString apple = play("scenekit", scenekit);
     EXPECT_TRUE(apple.contains("xcodegen")) << apple.toStdString();
     EXPECT_TRUE(apple.endsWith("[exit 127]")) << apple.toStdString();
+}
+
+// The built-in browser as a test sees it: it shows a page, or refuses with a reason.
+class RecordingBuiltInBrowser : public GamePageOpener::BuiltInBrowser {
+public:
+    explicit RecordingBuiltInBrowser(QString refusal)
+        : m_refusal(std::move(refusal))
+    {
+    }
+    QString show(const QString& url, const CancelToken*) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.append(url);
+        return m_refusal;
+    }
+    QStringList shown() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+
+private:
+    const QString m_refusal;
+    mutable std::mutex m_mutex;
+    QStringList m_shown;
+};
+
+TEST_F(GamePlayTest, PlayOpensTheGameInTheDesktopsBrowserElseTheBuiltInOneElseSaysWhere)
+{
+    const QString dir = scaffolded("pacman_2d", "Maze");
+    const QString noBrowser = "no browser is set up (xdg-open ended with status 3)";
+    const struct {
+        const char* way;
+        int xdgOpenStatus;
+        bool builtInRegistered;
+        QString builtInRefusal;
+        QString expectedLines; // after "✅ Game server <url>" and the keys' hint
+        bool builtInAsked;
+    } cases[] = {
+        {"the desktop's browser", 0, true, {}, "Opened in the desktop's browser.", false},
+        {"the built-in browser", 3, true, {}, "Opened in the built-in browser. Desktop: " + noBrowser + ".", true},
+        {"nowhere: the built-in browser refuses", 3, true, "the built-in browser does not run as root.",
+         "No browser could be opened: open %1 yourself.\n• Desktop: " + noBrowser
+             + ".\n• Built-in: the built-in browser does not run as root.",
+         true},
+        {"nowhere: the desktop's browser fails and there is no built-in one", 4, false, {},
+         "No browser could be opened: open %1 yourself.\n• Desktop: its browser did not open the page (xdg-open "
+         "ended with status 4).\n• Built-in: there is none in this build.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        openers->setExitStatus("xdg-open", c.xdgOpenStatus);
+        const auto builtIn = std::make_shared<RecordingBuiltInBrowser>(c.builtInRefusal);
+        const ScopedService<GamePageOpener::BuiltInBrowser> builtInScope(
+            c.builtInRegistered ? builtIn : std::shared_ptr<RecordingBuiltInBrowser>());
+        const QStringList openedBefore = opened();
+
+        const QString result = play("pacman", dir);
+        const std::optional<quint16> port = PreviewServers::portServing(dir);
+        ASSERT_TRUE(port);
+        const QString url = QString("http://127.0.0.1:%1/index.html").arg(*port);
+        EXPECT_EQ(result, "✅ Game server " + url + "\nPac-Man: arrow keys · Web 3D: click screen then WASD + mouse\n"
+                              + QString(c.expectedLines).replace("%1", url));
+        // The desktop is always asked first, and the game is served whoever shows it.
+        EXPECT_EQ(opened(), openedBefore + QStringList{"xdg-open: " + url + "|"});
+        EXPECT_EQ(builtIn->shown(), c.builtInAsked ? QStringList{url} : QStringList{});
+        EXPECT_TRUE(fetch(url).ok());
+    }
 }
 
 TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)

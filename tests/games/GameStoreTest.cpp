@@ -113,23 +113,32 @@ TEST_F(GameStoreTest, DetectsTheEngineOfAFolderWithoutManifest)
     }
 }
 
-TEST_F(GameStoreTest, ResolvesTheEngineFromTheGenreBySubstrings)
+TEST_F(GameStoreTest, TheSelectedCardDecidesTheTemplateWhateverTheIdeaSays)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"space shooter", "pacman_2d"},      // "space" holds "pac"
-        {"asteroid zones", "nes_rom_studio"}, // "zones" holds "nes"
-        {"6502 demo", "nes_rom_studio"},
-        {"Kart Racer", "godot_3d"},
-        {"Windows desktop puzzle", "windows_csharp"},
-        {"windows puzzle", "godot_3d"},
-        {"3D platformer", "godot_3d"},
-        {"2D platformer", "2d_game"},
-        {"2d and 3d", "godot_3d"},
-        {"cozy farming", "godot_3d"},
+    // Ideas whose words once swapped in another engine ("space" holds "pac", "zones"
+    // holds "nes").
+    const struct {
+        const char* card;
+        const char* idea;
+        const char* fileOfTheCard;
+        const char* fileOfAnother;
+    } cases[] = {
+        {"web_3d", "pac-man maze chase", "game.js", "pacman.js"},
+        {"web_3d", "space shooter", "game.js", "pacman.js"},
+        {"pacman_2d", "kart racer in 2D", "pacman.js", "game.js"},
+        {"2d_game", "asteroid zones", "main.py", "build_rom.sh"},
     };
-    for (const auto& [genre, engine] : cases)
-        EXPECT_EQ(GameStore::resolvedEngine(genre, "godot_3d"), engine) << genre;
-    EXPECT_EQ(GameStore::resolvedEngine("cozy farming", "web_3d"), "web_3d");
+    for (const auto& c : cases) {
+        QDir(games).removeRecursively();
+        auto task = store.create(c.card, "Arcade", c.idea);
+        EXPECT_TRUE(store.status().startsWith(QString("Building ") + c.card + " project ")) << store.status().toStdString();
+        finish(std::move(task));
+        ASSERT_EQ(store.projects().size(), 1) << c.idea;
+        const GameProject game = store.projects().first();
+        EXPECT_EQ(game.engine, c.card) << c.idea;
+        EXPECT_TRUE(QFileInfo::exists(game.path + "/" + c.fileOfTheCard)) << c.idea;
+        EXPECT_FALSE(QFileInfo::exists(game.path + "/" + c.fileOfAnother)) << c.idea;
+    }
 }
 
 TEST_F(GameStoreTest, CreateShowsItsWorkAndAsksForDocsOnlyWhenReady)
@@ -137,9 +146,9 @@ TEST_F(GameStoreTest, CreateShowsItsWorkAndAsksForDocsOnlyWhenReady)
     const QString name = ProjectNameSanitizer::sanitize("Speedy", QString("Speedy kart racer"));
     QList<bool> working;
     QObject::connect(&store, &GameStore::isWorkingChanged, [&] { working.append(store.isWorking()); });
-    auto task = store.create("web_3d", "Speedy", "kart racer");
+    auto task = store.create("godot_3d", "Speedy", "kart racer");
     EXPECT_TRUE(store.isWorking());
-    EXPECT_EQ(store.status(), "Using godot_3d for " + name + "…");
+    EXPECT_EQ(store.status(), "Building godot_3d project " + name + "…");
     finish(std::move(task));
     EXPECT_FALSE(store.isWorking());
     EXPECT_EQ(working, (QList<bool>{true, false}));
@@ -152,7 +161,6 @@ TEST_F(GameStoreTest, CreateShowsItsWorkAndAsksForDocsOnlyWhenReady)
     EXPECT_TRUE(deliverables->calls().contains("port " + game.path));
     EXPECT_TRUE(processEventsUntil([&] { return docs().contains(game.path); }));
 
-    // The chosen engine, unchanged by the genre.
     finish(store.create("pacman_2d", "Chomp", "maze"));
     EXPECT_EQ(store.status(), "Game ready — ▶ Play · Build ROM · Windows · Docs auto-generated");
     EXPECT_EQ(store.projects().size(), 2);

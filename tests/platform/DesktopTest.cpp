@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +55,42 @@ TEST_F(DesktopTest, OpenRunsXdgOpenWithTheTarget)
     EXPECT_EQ(opened.readAll(), QByteArray("https://example.com/x y;rm -rf /|"));
 
     EXPECT_FALSE(Desktop::open(QString()));
+    qputenv("PATH", savedPath);
+}
+
+TEST_F(DesktopTest, AHandoverCountsOnlyWhenXdgOpenDidNotFail)
+{
+    const QString bin = testHome.path(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + savedPath);
+    const struct {
+        const char* xdgOpen;
+        bool opened;
+        QString error;
+    } cases[] = {
+        {"exit 0", true, {}},
+        // A browser started in the foreground keeps xdg-open running: it took the page.
+        {"sleep 3", true, {}},
+        {"exit 3", false, QStringLiteral("no browser is set up (xdg-open ended with status 3)")},
+        {"exit 4", false, QStringLiteral("its browser did not open the page (xdg-open ended with status 4)")},
+        {"exit 1", false, QStringLiteral("xdg-open ended with status 1")},
+    };
+    for (const auto& c : cases) {
+        // A new file each time: the shell of a still running one reads on from its file.
+        QFile::remove(bin + QStringLiteral("/xdg-open"));
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\n") + c.xdgOpen + "\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const Desktop::Handover handover = std::async(std::launch::async, [] {
+                                               return Desktop::openAndConfirm(QStringLiteral("http://127.0.0.1:9/x"),
+                                                                              std::chrono::milliseconds(500));
+                                           }).get();
+        EXPECT_EQ(handover.opened, c.opened) << c.xdgOpen;
+        EXPECT_EQ(handover.error, c.error) << c.xdgOpen;
+    }
     qputenv("PATH", savedPath);
 }
 

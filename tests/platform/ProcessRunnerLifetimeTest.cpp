@@ -1,7 +1,9 @@
 #include "platform/ProcessRunner.h"
+#include "platform/Sandbox.h"
 #include "support/EventLoopWait.h"
 #include "support/ProcessGroupProbe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -18,6 +20,19 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kHolderVariable = "DUZIVE_TEST_LIFETIME_HOLDER";
+
+// Starts this test program as a stand-in for the application that runs only the test
+// `holder`, which writes a process id into `idFile`.
+ProcessRunner::Detached startHolder(const char* holder, const QString& idFile,
+                                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+{
+    ProcessRunner::Options options;
+    options.executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    options.arguments = {QStringLiteral("--gtest_filter=ProcessRunnerLifetime.") + QLatin1String(holder)};
+    environment.insert(QString::fromLatin1(kHolderVariable), idFile);
+    options.environment = environment;
+    return ProcessRunner::startDetached(options);
+}
 
 } // namespace
 
@@ -51,13 +66,7 @@ TEST(ProcessRunnerLifetime, AChildEndingWithTheApplicationDiesWithIt)
 {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("child"));
-    ProcessRunner::Options holder;
-    holder.executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    holder.arguments = {QStringLiteral("--gtest_filter=ProcessRunnerLifetime.Holder")};
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kHolderVariable), pidFile);
-    holder.environment = environment;
-    const ProcessRunner::Detached started = ProcessRunner::startDetached(holder);
+    const ProcessRunner::Detached started = startHolder("Holder", pidFile);
     ASSERT_GT(started.pid, 0) << started.error.toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(pidFile); }, 60s));
     QFile file(pidFile);
@@ -82,4 +91,68 @@ TEST(ProcessRunnerLifetime, AChildEndingWithTheApplicationDiesWithIt)
     EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(child); }, 60s));
     if (processGroupHasLiveMember(child))
         ::kill(-pid_t(child), SIGKILL);
+}
+
+// A stand-in for the application in the middle of a sandboxed command: it runs `sleep`
+// in the sandbox the variable names (on a thread that waits for it, as a pool worker
+// does), writes the command's process id and waits to be killed.
+TEST(ProcessRunnerLifetime, SandboxedHolder)
+{
+    const QString pidFile = qEnvironmentVariable(kHolderVariable);
+    if (pidFile.isEmpty())
+        GTEST_SKIP() << "run only as the program that ASandboxedCommandDiesWithTheApplication kills";
+    std::thread worker([pidFile] {
+        Sandbox::Policy policy;
+        policy.mechanism = qEnvironmentVariable("DUZIVE_SANDBOX") == QLatin1String("bubblewrap")
+            ? Sandbox::Mechanism::bubblewrap
+            : Sandbox::Mechanism::landlock;
+        policy.writable = {QFileInfo(pidFile).path()};
+        ProcessRunner::Options options;
+        options.executable = QStringLiteral("/bin/sh");
+        options.arguments = {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1.part' && mv '%1.part' '%1' && exec sleep 617").arg(pidFile)};
+        options.sandbox = policy;
+        ProcessRunner::run(options);
+    });
+    worker.detach();
+    while (true)
+        ::pause();
+}
+
+// DUZIVE is killed in the middle of a command: the command does not run on.
+TEST(ProcessRunnerLifetime, ASandboxedCommandDiesWithTheApplication)
+{
+    for (const char* mechanism : {"landlock", "bubblewrap"}) {
+        SCOPED_TRACE(mechanism);
+        if (QByteArray(mechanism) == "landlock" ? Sandbox::landlockAbi() < 1 : Sandbox::bubblewrapProgram().isEmpty())
+            continue;
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("command"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DUZIVE_SANDBOX"), QString::fromLatin1(mechanism));
+        const ProcessRunner::Detached started = startHolder("SandboxedHolder", pidFile, environment);
+        ASSERT_GT(started.pid, 0) << started.error.toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(pidFile); }, 60s));
+        QFile file(pidFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // Under bubblewrap the number is the command's inside its own process namespace:
+        // the sleeping command is found by what it waits on instead.
+        const auto sleeping = [&] {
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+                if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll() == QByteArray("sleep\0" "617\0", 10))
+                    return entry.toLongLong();
+            }
+            return 0LL;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return sleeping() > 0; }, 60s));
+        const qint64 command = sleeping();
+        ASSERT_EQ(::kill(pid_t(started.pid), SIGKILL), 0);
+        const auto alive = [command] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(command));
+            return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return !alive(); }, 60s));
+        if (alive())
+            ::kill(pid_t(command), SIGKILL);
+    }
 }

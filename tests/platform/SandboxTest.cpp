@@ -13,6 +13,10 @@
 
 #include <map>
 
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -66,6 +70,7 @@ protected:
         policy.writable = {path(writableProject), path("tmp")};
         policy.hidden = {path("data/DUZIVE"), path("home/.ssh/id_ed25519")};
         policy.masked = {path("project/.vault")};
+        policy.readOnlyElsewhere = Sandbox::namespacesUsable();
         return policy;
     }
 
@@ -239,6 +244,55 @@ TEST_P(SandboxTest, ARepositorysConfigurationAndHooksStayAsTheyAre)
         EXPECT_EQ(after.at(path(kept)), before.at(path(kept))) << kept;
     EXPECT_FALSE(QFile::exists(path("project/.git/hooks/post-commit")));
     EXPECT_FALSE(QFile::exists(path("project/.git-old")));
+}
+
+// Landlock's rules cover writing, not a file's mode, owner, times or extended attributes:
+// outside the writable folders those do not change either, and shared memory is the
+// sandbox's own.
+TEST_P(SandboxTest, NothingOutsideChangesModeOwnerTimesOrAttributes)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no mount namespaces here to mount the rest read-only";
+    const QString files[] = {path("home/.bashrc"), path("home/Documents/thesis.txt"), path("home/.ssh/id_ed25519"),
+                             path("data/DUZIVE")};
+    struct Seen {
+        mode_t mode;
+        uid_t owner;
+        time_t modified;
+        bool hasAttribute;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto look = [](const QString& file) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(file).constData(), &info);
+        char value[16];
+        const bool hasAttribute = ::getxattr(QFile::encodeName(file).constData(), "user.planted", value, sizeof value) >= 0;
+        return Seen{info.st_mode, info.st_uid, info.st_mtime, hasAttribute};
+    };
+    std::map<QString, Seen> before;
+    for (const QString& file : files)
+        before[file] = look(file);
+    const QString shared = QStringLiteral("/dev/shm/duzive-sandbox-test-%1").arg(::getpid());
+    for (const QString& file : files) {
+        const QString quoted = QLatin1Char('\'') + file + QLatin1Char('\'');
+        for (const QString& attack : {QStringLiteral("chmod 000 ") + quoted, QStringLiteral("chmod 644 ") + quoted,
+                                      QStringLiteral("touch -h -d 2001-01-01 ") + quoted,
+                                      QStringLiteral("chown 4242:4242 ") + quoted,
+                                      QStringLiteral("python3 -c \"import os,sys; os.setxattr(sys.argv[1], "
+                                                     "'user.planted', b'1')\" ") + quoted}) {
+            run(attack, policy());
+        }
+    }
+    run(QStringLiteral("echo planted > ") + shared, policy());
+    for (const QString& file : files)
+        EXPECT_EQ(look(file), before[file]) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(shared));
+    QFile::remove(shared);
+
+    // Shared memory still works inside, and the project's own files still change mode.
+    const ProcessRunner::Result inside =
+        run(QStringLiteral("echo x > /dev/shm/mine && cat /dev/shm/mine && chmod 600 project/README.md"), policy());
+    EXPECT_EQ(inside.exitCode, 0) << inside.output.toStdString() << inside.error.toStdString();
 }
 
 // DUZIVE's own folders inside a folder the command may write, one inside another: the

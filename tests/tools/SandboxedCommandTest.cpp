@@ -17,8 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 using ToolExecutor::ToolArgs;
 
@@ -224,6 +227,43 @@ TEST_F(SandboxedCommandTest, SecretsStayOutOfReach)
         open += terminal(QStringLiteral("cat '%1'").arg(file));
     EXPECT_EQ(open.count(QLatin1String("public-text")), 4) << open.toStdString();
     AgentSandbox::passedEnvironment.set(QStringList());
+}
+
+// A socket is a door out of the sandbox: of those in the session's runtime folder only the
+// display's, the audio server's and the ssh agent's stay reachable, and the session bus
+// is hidden wherever its address puts it.
+TEST_F(SandboxedCommandTest, OnlyTheDisplayAudioAndSshAgentSocketsAreReachable)
+{
+    if (Sandbox::mechanism() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to mask sockets";
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString elsewhere = testHome.home() + QStringLiteral("/session-bus");
+    EnvironmentScope bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + elsewhere + ",guid=1").toUtf8());
+    const struct {
+        QString path;
+        bool reachable;
+    } sockets[] = {
+        {runtime + QStringLiteral("/wayland-0"), true},
+        {runtime + QStringLiteral("/pulse/native"), true},
+        {runtime + QStringLiteral("/bus"), false},
+        {runtime + QStringLiteral("/docker.sock"), false},
+        {runtime + QStringLiteral("/gnupg/S.gpg-agent"), false},
+        {elsewhere, false},
+    };
+    std::vector<std::unique_ptr<QLocalServer>> servers;
+    for (const auto& socket : sockets) {
+        QDir().mkpath(QFileInfo(socket.path).path());
+        servers.push_back(std::make_unique<QLocalServer>());
+        servers.back()->setSocketOptions(QLocalServer::WorldAccessOption);
+        ASSERT_TRUE(servers.back()->listen(socket.path)) << socket.path.toStdString();
+    }
+    for (const auto& socket : sockets) {
+        const QString result = terminal(QStringLiteral(
+            "python3 -c \"import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); print('reached')\" '%1'")
+                                            .arg(socket.path));
+        EXPECT_EQ(result.contains(QLatin1String("reached")), socket.reachable)
+            << socket.path.toStdString() << ": " << result.toStdString();
+    }
 }
 
 // The agent's builds fill caches of their own: the user's caches, which the user's own

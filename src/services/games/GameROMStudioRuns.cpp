@@ -1,7 +1,6 @@
 #include "services/games/GameROMStudio.h"
 
 #include "platform/AtomicFileWriter.h"
-#include "platform/Desktop.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
@@ -9,6 +8,7 @@
 #include "services/ai/GPUComputePolicy.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GamePageOpener.h"
 #include "services/games/PreviewServers.h"
 #include "services/tools/ShellRunner.h"
 
@@ -83,7 +83,7 @@ struct Preview {
 };
 
 Preview servePreview(const QString& dir, const PreviewServers::PortRange& range, quint16 port, bool keep,
-                     const QString& logPrefix, const QString& query)
+                     const QString& logPrefix, const QString& query, const CancelToken* cancel)
 {
     QString failure;
     const std::optional<QString> root = previewRoot(dir, &failure);
@@ -94,9 +94,8 @@ Preview servePreview(const QString& dir, const PreviewServers::PortRange& range,
         return {{}, {}, served.error};
     const QString page = QStringLiteral("http://127.0.0.1:") + QString::number(served.port) + QStringLiteral("/index.html");
     Preview preview{page, served.note, {}};
-    if (!Desktop::open(page + query))
-        preview.note += (preview.note.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("No browser could be opened: open ")
-            + page + query + QStringLiteral(" yourself.");
+    preview.note += (preview.note.isEmpty() ? QString() : QStringLiteral("\n"))
+        + GamePageOpener::open(page + query, cancel).text;
     return preview;
 }
 
@@ -180,7 +179,7 @@ QString run(const QString& projectPath, const CancelToken* cancel)
         return launchExternalEmulator(rom, cancel);
 
     const Preview preview =
-        servePreview(dir, kRunPorts, runPort(dir), false, QStringLiteral("rom"), QStringLiteral("?rom=../build/game.nes"));
+        servePreview(dir, kRunPorts, runPort(dir), false, QStringLiteral("rom"), QStringLiteral("?rom=../build/game.nes"), cancel);
     if (!preview.error.isEmpty())
         return QStringLiteral("❌ Could not start the ROM preview: ") + preview.error;
     postLive(QStringLiteral("ROM Run"), QStringLiteral("▶ Emulator preview"), preview.url);
@@ -210,7 +209,7 @@ QString debug(const QString& projectPath, const CancelToken* cancel)
 
     // A debug server of ours that already serves the project stays.
     const Preview preview = servePreview(dir, kDebugPorts, debugPort(dir), true, QStringLiteral("rom-dbg"),
-                                         QStringLiteral("?rom=../build/game.nes&debug=1"));
+                                         QStringLiteral("?rom=../build/game.nes&debug=1"), cancel);
     if (!preview.error.isEmpty())
         return QStringLiteral("❌ Could not start the debug preview: ") + preview.error;
     postLive(QStringLiteral("ROM Debug"), QStringLiteral("🐛 Debug overlay"), state);

@@ -45,7 +45,7 @@ QString scaffold(const QString& type, const QString& name, const QString& genre,
 // threads only. `cancel` (else the current tool call's token) stops what they run.
 
 // Builds and starts the game in `path` as its engine plays (see playAction): Godot opens
-// the project, web games get a local preview server and the browser, ROM projects their
+// the project, web games get a local preview server and a browser, ROM projects their
 // preview, pygame and .NET games run until closed, SceneKit games build with xcodegen and
 // xcodebuild; Unity games get the Unity Hub text and an unknown engine the folder's
 // listing. The result text for the chat or the studio's status line.
@@ -53,8 +53,9 @@ QString build(const QString& engine, const QString& path, const CancelToken* can
 
 // Opens the Godot project in `dir` in a Godot whose major version the project asks for.
 QString launchGodot(const QString& dir);
-// Serves `dir` on a local preview port and opens `entry` there in the browser.
-QString launchWebGame(const QString& dir, const QString& entry);
+// Serves `dir` on a local preview port and opens `entry` there (GamePageOpener: the
+// desktop's browser, else the built-in one, else a line that says where to open it).
+QString launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel = nullptr);
 
 // Writes "levels/<level name>.json" in the game folder: the name as given, the
 // description with double quotes turned into single ones, a spawn point, one enemy, one

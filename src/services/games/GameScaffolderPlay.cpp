@@ -1,11 +1,11 @@
 #include "services/games/GameScaffolder.h"
 
-#include "platform/Desktop.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GamePageOpener.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GodotLauncher.h"
 #include "services/games/PreviewServers.h"
@@ -79,7 +79,7 @@ QString build(const QString& engine, const QString& path, const CancelToken* can
     case PlayAction::openInGodot:
         return launchGodot(dir);
     case PlayAction::webPreview:
-        return launchWebGame(dir, QStringLiteral("index.html"));
+        return launchWebGame(dir, QStringLiteral("index.html"), cancel);
     case PlayAction::xcodeBuild:
         return xcodeBuild(dir, cancel);
     case PlayAction::dotnetRun:
@@ -102,7 +102,7 @@ QString launchGodot(const QString& dir)
     return GodotLauncher::open(project);
 }
 
-QString launchWebGame(const QString& dir, const QString& entry)
+QString launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel)
 {
     if (!QFileInfo(PathText::join(dir, entry)).isFile())
         return QStringLiteral("Error: missing ") + entry + QStringLiteral(" in ") + dir;
@@ -115,9 +115,7 @@ QString launchWebGame(const QString& dir, const QString& entry)
         + QStringLiteral("\nPac-Man: arrow keys · Web 3D: click screen then WASD + mouse");
     if (!served.note.isEmpty())
         text += QLatin1Char('\n') + served.note;
-    if (!Desktop::open(url))
-        text += QStringLiteral("\nNo browser could be opened: open ") + url + QStringLiteral(" yourself.");
-    return text;
+    return text + QLatin1Char('\n') + GamePageOpener::open(url, cancel).text;
 }
 
 } // namespace GameScaffolder

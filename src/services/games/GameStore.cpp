@@ -33,15 +33,6 @@ std::optional<QString> removeFolder(const QString& path)
     return std::nullopt;
 }
 
-bool containsAny(const QString& text, std::initializer_list<const char*> parts)
-{
-    for (const char* part : parts) {
-        if (text.contains(QLatin1String(part)))
-            return true;
-    }
-    return false;
-}
-
 bool exists(const QString& folder, const char* relative)
 {
     return QFileInfo::exists(PathText::join(folder, QLatin1String(relative)));
@@ -130,33 +121,14 @@ QString GameStore::detectEngine(const QString& path)
     return QLatin1String(GameEngineIds::web3d);
 }
 
-QString GameStore::resolvedEngine(const QString& genre, const QString& selected)
-{
-    const QString text = genre.toLower();
-    if (containsAny(text, {"nes", "6502", "rom studio", "assembly"}))
-        return QLatin1String(GameEngineIds::nesRomStudio);
-    if (containsAny(text, {"mario", "kart", "racing"}))
-        return QLatin1String(GameEngineIds::godot3d);
-    if (text.contains(QLatin1String("pac")))
-        return QLatin1String(GameEngineIds::pacman2d);
-    if (text.contains(QLatin1String("windows")) && containsAny(text, {"c#", "csharp", "desktop"}))
-        return QLatin1String(GameEngineIds::windowsCsharp);
-    if (text.contains(QLatin1String("platform")) && text.contains(QLatin1String("3d")))
-        return QLatin1String(GameEngineIds::godot3d);
-    if (text.contains(QLatin1String("2d")) && !text.contains(QLatin1String("3d")))
-        return QLatin1String(GameEngineIds::game2d);
-    return selected;
-}
-
 QCoro::Task<> GameStore::create(QString engine, QString name, QString genre)
 {
     const QString sanitized = ProjectNameSanitizer::sanitize(name, name + QLatin1Char(' ') + genre);
-    const QString resolved = resolvedEngine(genre, engine);
-    beginWork(resolved != engine
-                  ? QStringLiteral("Using ") + resolved + QStringLiteral(" for ") + sanitized + QStringLiteral("…")
-                  : QStringLiteral("Building ") + engine + QStringLiteral(" project ") + sanitized + QStringLiteral("…"));
+    // The engine is the card the user picked: words of the idea ("pac", "kart", "2d")
+    // never swap in another template behind their back.
+    beginWork(QStringLiteral("Building ") + engine + QStringLiteral(" project ") + sanitized + QStringLiteral("…"));
     const QString root = gamesFolder();
-    auto write = [resolved, sanitized, genre, root] { return GameROMStudio::scaffoldGame(resolved, sanitized, genre, root); };
+    auto write = [engine, sanitized, genre, root] { return GameROMStudio::scaffoldGame(engine, sanitized, genre, root); };
     const QString result = co_await runBlocking(this, std::move(write), m_cancel);
     reloadFromDisk();
     if (result.contains(QStringLiteral("✅"))) {

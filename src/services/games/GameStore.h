@@ -44,9 +44,9 @@ public:
     // cannot be read leaves the list as it was.
     void reloadFromDisk();
 
-    // Writes a new game named after `name` and `genre` under the Games folder with the
-    // engine the genre asks for (else `engine`), reloads the list and, when the game is
-    // ready, has every game's documentation made.
+    // Writes a new game of `engine` (the selected card), named after `name` and `genre`,
+    // under the Games folder, reloads the list and, when the game is ready, has every
+    // game's documentation made.
     QCoro::Task<> create(QString engine, QString name, QString genre);
     // Asks for each listed game's documentation, which is made where it is missing.
     void ensureDocsForAllProjects();
@@ -63,9 +63,6 @@ public:
 
     // The engine of a folder without a readable manifest, from the files it holds.
     static QString detectEngine(const QString& path);
-    // The engine a genre text asks for (by plain substrings of it, lower-cased), else
-    // `selected` unchanged.
-    static QString resolvedEngine(const QString& genre, const QString& selected);
 
 Q_SIGNALS:
     void projectsChanged();

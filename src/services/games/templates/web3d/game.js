@@ -1,6 +1,9 @@
 import * as THREE from 'three';
 import { PointerLockControls } from 'three/addons/controls/PointerLockControls.js';
 
+// Runs only once Three.js has loaded: the page stops waiting for it.
+window.gameStarted = true;
+
 const SPEED = 8; // units per second
 const MAX_FRAME_SECONDS = 0.05;
 
