@@ -163,15 +163,46 @@ QList<Page> pages()
     };
 }
 
+namespace {
+
+// The number of "#" that open a heading at `at` (one to three, then a space), or 0.
+qsizetype headingMarks(const QString& markdown, qsizetype at)
+{
+    qsizetype marks = 0;
+    while (at + marks < markdown.size() && marks < 4 && markdown[at + marks] == QLatin1Char('#'))
+        ++marks;
+    const bool spaced = at + marks < markdown.size() && markdown[at + marks] == QLatin1Char(' ');
+    return marks >= 1 && marks <= 3 && spaced ? marks : 0;
+}
+
+const QString kHeadingOpen = QStringLiteral("<span style=\"font-weight:600; font-size:large\">");
+const QString kHeadingClose = QStringLiteral("</span>");
+
+} // namespace
+
 QString inlineMarkdownHtml(const QString& markdown)
 {
     QString html;
     html.reserve(markdown.size() + markdown.size() / 4);
     bool bold = false;
     bool code = false;
+    bool heading = false;
     const qsizetype n = markdown.size();
     for (qsizetype i = 0; i < n; ++i) {
+        // A heading's marks are markup, not text: the line is drawn as a title.
+        if ((i == 0 || markdown[i - 1] == QLatin1Char('\n')) && !code) {
+            if (const qsizetype marks = headingMarks(markdown, i)) {
+                html += kHeadingOpen;
+                heading = true;
+                i += marks; // the space after the marks goes too
+                continue;
+            }
+        }
         const QChar c = markdown[i];
+        if (c == QLatin1Char('\n') && heading) {
+            html += kHeadingClose;
+            heading = false;
+        }
         // Inside a code span everything is literal up to its closing backtick.
         if (c == QLatin1Char('`')) {
             html += code ? QStringLiteral("</code>") : QStringLiteral("<code>");
@@ -205,6 +236,8 @@ QString inlineMarkdownHtml(const QString& markdown)
         html += QStringLiteral("</code>");
     if (bold)
         html += QStringLiteral("</b>");
+    if (heading)
+        html += kHeadingClose;
     return html;
 }
 

@@ -19,8 +19,9 @@ QList<Page> pages();
 // The vendor web site's domain name, taken from the cloud settings' API base.
 QString vendorDomain();
 
-// The text as rich text: bold and code spans styled, everything else (headings, list
-// and table lines, line breaks) shown as written. Linear in the text.
+// The text as rich text: headings ("#" to "###" at a line's start) drawn as titles
+// without their marks, bold and code spans styled, everything else (list and table
+// lines, line breaks) shown as written. Linear in the text.
 QString inlineMarkdownHtml(const QString& markdown);
 
 } // namespace SettingsDocPages

@@ -406,13 +406,14 @@ TEST(DocsSettingsPageTest, SevenPagesWithInlineMarkdownStyled)
     DocsSettingsPage page(QStringLiteral("welcome"), [&](const QString& id) { chosen = id; });
     EXPECT_EQ(page.pageList()->count(), 7);
     EXPECT_EQ(page.pageList()->currentItem()->text(), "Welcome");
-    EXPECT_TRUE(page.bodyLabel()->text().contains("# DUZIVE Studio Documentation"));
+    EXPECT_TRUE(page.bodyLabel()->text().contains("large\">DUZIVE Studio Documentation</span>"));
 
     page.pageList()->setCurrentRow(3);
     EXPECT_EQ(chosen, "tools");
     const QString tools = page.bodyLabel()->text();
     EXPECT_TRUE(tools.contains("| <code>create_directory</code> | make folders |")); // table lines as written
-    EXPECT_TRUE(tools.contains("# Tools<br>"));
+    EXPECT_TRUE(tools.contains("font-size:large\">Tools</span><br>"));
+    EXPECT_FALSE(tools.contains("# "));
 
     DocsSettingsPage unknown(QStringLiteral("nothing"), {});
     EXPECT_TRUE(unknown.bodyLabel()->text().isEmpty());
@@ -427,7 +428,10 @@ TEST(DocsSettingsPageTest, InlineMarkdown)
     const Case cases[] = {
         {"**Fast**: 12 steps", "<b>Fast</b>: 12 steps"},
         {"run `a <b> & **c**`", "run <code>a &lt;b&gt; &amp; **c**</code>"},
-        {"## Modes\n- item", "## Modes<br>- item"},
+        {"## Modes\n- item", "<span style=\"font-weight:600; font-size:large\">Modes</span><br>- item"},
+        {"# Title", "<span style=\"font-weight:600; font-size:large\">Title</span>"},
+        // Not headings: marks without a space, four marks, a mark inside a line or a code span.
+        {"#tag and #### four\na # b `# c`", "#tag and #### four<br>a # b <code># c</code>"},
         {"open **bold", "open <b>bold</b>"},
     };
     for (const Case& c : cases)
