@@ -3,6 +3,7 @@
 #include "platform/ChildProcessRegistry.h"
 #include "services/distribution/WindowsPortGenerator.h"
 #include "services/distribution/WindowsPortRun.h"
+#include "support/SandboxWritable.h"
 #include "support/EventLoopWait.h"
 #include "support/ProcessGroupProbe.h"
 
@@ -60,7 +61,10 @@ protected:
         WindowsPortFixture::SetUp();
         project = makeProject("Notes");
         ASSERT_TRUE(WindowsPortGenerator::generatePort(project).startsWith("✅"));
-        qputenv("RUN_GROUP_FILE", testHome.path("group").toUtf8());
+        // The stand-in runs in the sandbox, as the port's script does.
+        groupFile = sandboxWritableFile(QStringLiteral("windows-run-group"));
+        QFile::remove(groupFile);
+        qputenv("RUN_GROUP_FILE", groupFile.toUtf8());
         live.clear();
     }
     void TearDown() override
@@ -76,13 +80,14 @@ protected:
     {
         qint64 group = 0;
         processEventsUntil([&] {
-            group = readText(testHome.path("group")).trimmed().toLongLong();
+            group = readText(groupFile).trimmed().toLongLong();
             return group > 0;
         });
         return group;
     }
 
     QString project;
+    QString groupFile;
     std::shared_ptr<RecordingRegistry> registry = std::make_shared<RecordingRegistry>();
     ScopedService<ChildProcessRegistry> registryScope{registry};
 };

@@ -122,8 +122,16 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
     };
     (void)WorkPool::run([this, run, options = std::move(options)]() mutable {
         options.cancel = &run->stop;
-        const ProcessRunner::Result result = ProcessRunner::run(options);
+        // The script is the project's, which the agent writes: it runs in the sandbox.
+        QString refused;
+        const std::shared_ptr<void> sandbox = ToolExecutor::confine(options, refused);
         RunEnd end;
+        if (!refused.isEmpty()) {
+            end.startError = refused;
+            finish(run, std::move(end));
+            return;
+        }
+        const ProcessRunner::Result result = ProcessRunner::run(options);
         end.startError = result.error;
         end.exitedCleanly = result.exitCode == 0 && !result.crashed;
         end.status = result.exitCode;

@@ -157,6 +157,40 @@ Confinement confinementOf(RunAs runAs, const std::optional<QString>& folder, con
     return {};
 }
 
+// The sandbox of one run, when it has one: its temporary folder (which lives as long as
+// this), its policy (none: no sandbox on this machine) and the environment made for it.
+struct SandboxSetup {
+    std::shared_ptr<QTemporaryDir> temporary; // null: the run is not sandboxed
+    std::optional<Sandbox::Policy> policy;
+    QString error; // "Error: ..." when the sandbox cannot be set up
+};
+
+SandboxSetup setUpSandbox(RunAs runAs, const std::optional<QString>& folder, const QStringList& args,
+                          std::optional<QProcessEnvironment>& environment)
+{
+    SandboxSetup setup;
+    const Confinement confinement = confinementOf(runAs, folder, args);
+    if (!confinement.sandboxed)
+        return setup;
+    setup.temporary = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
+    if (!setup.temporary->isValid()) {
+        setup.error = QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
+            + setup.temporary->errorString();
+        return setup;
+    }
+    const AgentSandbox::Prepared prepared = AgentSandbox::prepare(confinement.workspace, folder, setup.temporary->path());
+    if (!prepared.error.isEmpty()) {
+        setup.error = QStringLiteral("Error: ") + prepared.error;
+        return setup;
+    }
+    setup.policy = prepared.policy;
+    environment = AgentSandbox::commandEnvironment(environment ? *environment : QProcessEnvironment::systemEnvironment(),
+                                                   AgentSandbox::passedEnvironment.value());
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+        environment->insert(QString::fromLatin1(name), setup.temporary->path());
+    return setup;
+}
+
 TerminalRun runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                    const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                    const QProcessEnvironment* environment, const QString& commandText, RunAs runAs,
@@ -170,28 +204,15 @@ TerminalRun runProcess(const QString& executable, const QStringList& args, const
     if (environment)
         childEnvironment = *environment;
 
-    // A sandboxed run gets a temporary folder of its own.
     const ToolContext* context = ToolContext::current();
-    const Confinement confinement = confinementOf(runAs, folder, args);
-    std::optional<QTemporaryDir> temporary;
     std::optional<Sandbox::Policy> sandbox;
-    if (confinement.sandboxed) {
-        temporary.emplace(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
-        if (!temporary->isValid())
-            return {ToolResult::failure(QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
-                                        + temporary->errorString())};
-        const AgentSandbox::Prepared prepared =
-            AgentSandbox::prepare(confinement.workspace, folder, temporary->path());
-        if (!prepared.error.isEmpty())
-            return {ToolResult::failure(QStringLiteral("Error: ") + prepared.error)};
-        sandbox = prepared.policy;
+    const SandboxSetup setup = setUpSandbox(runAs, folder, args, childEnvironment);
+    if (!setup.error.isEmpty())
+        return {ToolResult::failure(setup.error)};
+    if (setup.temporary) {
+        sandbox = setup.policy;
         if (!sandbox && context)
             noteMissingSandboxOnce(*context);
-        childEnvironment = AgentSandbox::commandEnvironment(
-            childEnvironment ? *childEnvironment : QProcessEnvironment::systemEnvironment(),
-            AgentSandbox::passedEnvironment.value());
-        for (const char* name : {"TMPDIR", "TMP", "TEMP"})
-            childEnvironment->insert(QString::fromLatin1(name), temporary->path());
     }
 
     bool refused = false;
@@ -325,6 +346,19 @@ QString runTerminalUntilClosed(const QString& command, const QString& cwd, const
 QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)
 {
     return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {}, RunAs::user).result.text;
+}
+
+std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error)
+{
+    std::optional<QString> folder;
+    if (options.workingDirectory)
+        folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(*options.workingDirectory);
+    SandboxSetup setup = setUpSandbox(RunAs::sandboxWhereAgentWrites, folder,
+                                      QStringList{options.executable} + options.arguments, options.environment);
+    error = setup.error;
+    if (setup.temporary && setup.policy)
+        options.sandbox = setup.policy;
+    return setup.temporary;
 }
 
 } // namespace ToolExecutor

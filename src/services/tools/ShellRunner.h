@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ProcessRunner.h"
 #include "services/tools/ToolResult.h"
 
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CancelToken;
@@ -63,6 +65,13 @@ TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QS
 // written so that nothing the agent could have left in the folder runs.
 QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd = std::nullopt,
                           const CancelToken* cancel = nullptr);
+
+// For a caller that starts a long-lived child through ProcessRunner itself (a run it
+// stops on its own): puts `options` in the sandbox exactly where this runner would (in,
+// or naming, a folder the agent can write), with the environment and temporary folder of
+// a sandboxed run. The returned handle keeps that folder; hold it until the run ended.
+// `error` is set ("Error: ...") when the sandbox cannot be set up: start nothing then.
+std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error);
 
 // runTerminal for a command that starts something the user works in until they close it
 // (a game window, an emulator): no time limit, and while it runs its process is in the
