@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -44,6 +45,14 @@ public:
         QDialog::accept();
     }
 };
+
+// Where a panel opens: the folder the request names, else the user's home folder. Left
+// empty, Qt's panel opens in the folder the program was started from, which means
+// nothing to the user.
+QString panelStartFolder(const DialogRequest& request)
+{
+    return request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder;
+}
 
 } // namespace
 
@@ -201,7 +210,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
         return open(box);
     }
     case Kind::openFolder: {
-        auto* panel = new QFileDialog(owner(), request.title, request.startFolder);
+        auto* panel = new QFileDialog(owner(), request.title, panelStartFolder(request));
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly);
         if (!request.acceptLabel.isEmpty())
@@ -213,7 +222,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
         return open(sizedForItsTexts(panel));
     }
     case Kind::openFile: {
-        auto* panel = new QFileDialog(owner(), request.title, request.startFolder);
+        auto* panel = new QFileDialog(owner(), request.title, panelStartFolder(request));
         panel->setFileMode(QFileDialog::ExistingFile);
         if (!request.nameFilters.isEmpty())
             panel->setNameFilters(request.nameFilters);
@@ -225,7 +234,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
     }
     case Kind::openItems: {
         // Folders and files together need Qt's own panel, which lets one selection hold both.
-        auto* panel = new AnyItemDialog(owner(), request.title);
+        auto* panel = new AnyItemDialog(owner(), request.title, panelStartFolder(request));
         panel->acceptsFolders = request.allowFolders;
         if (request.allowFolders)
             panel->setOption(QFileDialog::DontUseNativeDialog);
