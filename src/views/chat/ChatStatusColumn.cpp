@@ -79,10 +79,6 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
     m_activity = new ChatStatusCardBody(idle, [state] { return new ChatStatusActivityRows(*state); });
     addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity);
 
-    m_workersAgain =
-        new ChatStatusCardBody(idle, [state, commands] { return new ChatStatusWorkerRows(*state, *commands); });
-    addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemMint(), m_workersAgain);
-
     StudioPreferences* preferences = &prefs;
     m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), [state, preferences] {
         auto* view = new JobProgressBarView(*preferences, true);
@@ -141,7 +137,6 @@ void ChatStatusColumn::refreshIdleStates()
 {
     const bool noWorkers = m_live.workerTabTasks().isEmpty();
     m_workers->setIdle(noWorkers);
-    m_workersAgain->setIdle(noWorkers);
     m_activity->setIdle(m_live.activities().isEmpty());
     m_progress->setIdle(!ChatStatusRules::showsProgress(m_live.isRunning(), m_live.jobProgress()));
     m_jobs->setIdle(m_live.jobs().isEmpty());

@@ -39,7 +39,6 @@ public:
     const QList<AgentSectionCard*>& cards() const { return m_cards; }
 
     ChatStatusCardBody* workersBody() const { return m_workers; }
-    ChatStatusCardBody* secondWorkersBody() const { return m_workersAgain; }
     PlansThoughtsView* plansThoughts() const { return m_plans; }
     TaskQueuePanelView* todos() const { return m_todos; }
     ChatStatusCardBody* activityBody() const { return m_activity; }
@@ -63,7 +62,6 @@ private:
     QWidget* m_stack = nullptr;
     QList<AgentSectionCard*> m_cards;
     ChatStatusCardBody* m_workers = nullptr;
-    ChatStatusCardBody* m_workersAgain = nullptr;
     PlansThoughtsView* m_plans = nullptr;
     TaskQueuePanelView* m_todos = nullptr;
     ChatStatusCardBody* m_activity = nullptr;

@@ -72,15 +72,16 @@ TEST_F(ChatPanelTest, FreshEngineShowsEveryCardInOrderWithItsIdleText)
     QStringList titles;
     for (const AgentSectionCard* card : column->cards())
         titles.append(card->titleLabel()->text());
-    EXPECT_EQ(titles, (QStringList{"Workers", "Plans & Thoughts", "To-dos", "Activity", "Workers", "Progress", "Jobs",
-                                   "Army", "Tools log"}));
+    // One Workers card: a second one repeated the first row for row.
+    EXPECT_EQ(titles, (QStringList{"Workers", "Plans & Thoughts", "To-dos", "Activity", "Progress", "Jobs", "Army",
+                                   "Tools log"}));
 
     struct Idle {
         ChatStatusCardBody* body;
         const char* text;
     };
     for (const Idle& idle : {Idle{column->workersBody(), "Idle"}, Idle{column->activityBody(), "Idle"},
-                             Idle{column->secondWorkersBody(), "Idle"}, Idle{column->progressBody(), "Ready"},
+                             Idle{column->progressBody(), "Ready"},
                              Idle{column->jobsBody(), "None"}, Idle{column->armyBody(), "Idle"}}) {
         EXPECT_TRUE(idle.body->isIdle()) << idle.text;
         EXPECT_TRUE(idle.body->idleLabel()->isVisible()) << idle.text;
@@ -153,18 +154,15 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
     LiveStateSeed(engine.live()).setWorkerTabTasks(tasks);
     QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
 
-    auto* first = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
-    auto* second = static_cast<ChatStatusWorkerRows*>(column->secondWorkersBody()->content());
-    ASSERT_EQ(first->rows().size(), 5);
-    ASSERT_EQ(second->rows().size(), 5);
+    auto* workers = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
+    ASSERT_EQ(workers->rows().size(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(first->rows()[i]->task(), tasks[i]);
-        EXPECT_EQ(second->rows()[i]->task(), tasks[i]);
-        EXPECT_TRUE(first->rows()[i]->isCompact());
+        EXPECT_EQ(workers->rows()[i]->task(), tasks[i]);
+        EXPECT_TRUE(workers->rows()[i]->isCompact());
     }
 
     for (const DerozuActiveTask& task : tasks)
-        (task.title == QLatin1String("queued") ? second : first)->stopWorker(task);
+        workers->stopWorker(task);
     QStringList cancelled;
     for (const AgentJob& job : engine.live().jobs()) {
         if (job.status == JobStatus::cancelled)
