@@ -34,6 +34,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "platform/ServiceRegistry.h"
+#include "views/workspace/BrowserRefusal.h"
 #include "services/chat/ResearchEngine.h"
 #include "services/chat/ResearchWebSearch.h"
 #include "services/projects/LastProjectFolder.h"
@@ -103,6 +104,11 @@ void install()
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
     // The browser panel's first opening loads the browser's library.
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
+    ServiceRegistry::set<BrowserRefusal>(std::make_shared<BrowserRefusal>(BrowserRefusal{[]() -> std::optional<QString> {
+        if (!BrowserModule::processIsRoot())
+            return std::nullopt;
+        return BrowserModule::rootReason();
+    }}));
     // A game's page opens in the built-in browser where the desktop has none.
     ServiceRegistry::set<GamePageOpener::BuiltInBrowser>(std::make_shared<BuiltInGameBrowser>(BrowserModule::shared()));
     ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
