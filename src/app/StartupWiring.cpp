@@ -113,7 +113,7 @@ void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent)
         if (newChat)
             engine->sessions().startNewChat(path);
         else
-            engine->sessions().resumeChatForProject(path);
+            engine->sessions().followOpenedFolder(path);
         ChatSessionStore::shared().loadIndex();
     };
 }

@@ -350,6 +350,37 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
 }
 
+// Opening a folder follows the chat to that folder's own chats; the chat that was open
+// stays filed under the project it was made in, also when the folder has no chat yet.
+TEST_F(ChatSessionControllerTest, OpeningAnotherFolderNeverRefilesTheOpenChat)
+{
+    const QString notes = makeProject(QStringLiteral("HelloNotes"));
+    const ChatSessionRecord chat =
+        storeSession(notes, {message(ChatMessageRole::user, QStringLiteral("make a notes app called HelloNotes"))});
+    const struct {
+        const char* what;
+        QString folder;
+    } opened[] = {
+        {"a game's folder", makeProject(QStringLiteral("SpaceHop"))},
+        {"the Projects folder shown for a folder outside it", DuziveInstallLayout::projectsRoot()},
+    };
+    for (const auto& c : opened) {
+        sessions().resumeChatForProject(notes);
+        ASSERT_EQ(engine->live().currentSessionID(), chat.id) << c.what;
+        sessions().followOpenedFolder(c.folder);
+        EXPECT_NE(engine->live().currentSessionID(), chat.id) << c.what;
+        EXPECT_TRUE(engine->live().messages().isEmpty()) << c.what;
+        EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.folder)) << c.what;
+        // The new chat's saves land under the folder opened, never on the earlier chat.
+        sessions().persistCurrentSession(sessions().lastSessionProjectPath());
+        store->loadIndex();
+        const QList<ChatSessionRecord> underNotes = store->sessions(notes);
+        ASSERT_EQ(underNotes.size(), 1) << c.what;
+        EXPECT_EQ(underNotes.first().id, chat.id) << c.what;
+        EXPECT_TRUE(store->sessions(c.folder).constFirst().id != chat.id) << c.what;
+    }
+}
+
 TEST_F(ChatSessionControllerTest, LaunchRestoreRunsOnce)
 {
     const ChatSessionRecord first =

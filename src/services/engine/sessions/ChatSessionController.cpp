@@ -177,6 +177,16 @@ void ChatSessionController::startNewChat(const std::optional<QString>& projectPa
 
 void ChatSessionController::resumeChatForProject(const std::optional<QString>& projectPath)
 {
+    resumeChat(projectPath, /*onlyItsOwn=*/false);
+}
+
+void ChatSessionController::followOpenedFolder(const QString& folder)
+{
+    resumeChat(folder, /*onlyItsOwn=*/true);
+}
+
+void ChatSessionController::resumeChat(const std::optional<QString>& projectPath, bool onlyItsOwn)
+{
     ChatSessionStore& store = sessionStore();
     persistCurrentSession(m_state.lastSessionProjectPath);
 
@@ -195,8 +205,12 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
     m_parts.activity.setActivities({});
     m_projectLock.syncActiveProjectPath(projectPath);
 
+    // For a project without chats of its own the store's best choice is the last chat of
+    // any project, which the lock files under this project at its next save: the chat
+    // moves. Only the user's switch may move it; an opened folder takes its own chats.
     if (const auto best = store.bestSessionToRestore(projectPath);
-        best && ChatSessionFiles::hasMessages(best->id)) {
+        best && (!onlyItsOwn || ChatSessionStore::normalizedProject(best->projectPath) == key)
+        && ChatSessionFiles::hasMessages(best->id)) {
         m_parts.live.setCurrentSessionID(best->id);
         m_parts.rows.setMessages(sessionsRestore(store, best->id));
         purgeRecoverableErrorsFromHistory();

@@ -73,9 +73,13 @@ public:
     void persistCurrentSession(const std::optional<QString>& projectPath);
     // Saves, stops and empties the chat, then opens a new empty session for the project.
     void startNewChat(const std::optional<QString>& projectPath);
-    // Follows the chat to a project: nothing but the lock when the open session already
-    // belongs to it, else its best stored session (or a new one).
+    // Follows the chat to a project the user switched to: nothing but the lock when the
+    // open session already belongs to it, else its best stored session (or a new one);
+    // for a project without chats that is the last chat, which moves with the user.
     void resumeChatForProject(const std::optional<QString>& projectPath);
+    // The same for a folder the workspace opened, where nobody asked to move the chat:
+    // the folder's own chat, else a new one; the open chat stays filed where it was made.
+    void followOpenedFolder(const QString& folder);
     // Opens a stored session; the server's copy, when one arrives while the session is
     // still open, replaces the loaded messages.
     void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
@@ -116,6 +120,8 @@ public:
 
 private:
     void appendRow(const ChatMessage& row);
+    // `onlyItsOwn`: never a chat filed under another project.
+    void resumeChat(const std::optional<QString>& projectPath, bool onlyItsOwn);
 
     // The older messages of the launch chat that the views have not been given yet: the
     // first `remaining` of the messages read. The list is never cut, so that a copy of
