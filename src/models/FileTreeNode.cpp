@@ -52,6 +52,25 @@ void FileTreeNode::setChildren(Children children)
     Q_EMIT childrenChanged();
 }
 
+void FileTreeNode::insertChild(int row, Ptr child)
+{
+    if (!m_children || row < 0 || row > m_children->size() || !child)
+        return;
+    Q_EMIT childAboutToBeInserted(row);
+    m_children->insert(row, std::move(child));
+    Q_EMIT childInserted(row);
+}
+
+void FileTreeNode::removeChild(int row)
+{
+    if (!m_children || row < 0 || row >= m_children->size())
+        return;
+    Q_EMIT childAboutToBeRemoved(row);
+    // Kept alive until the views have let go of its row.
+    const Ptr removed = m_children->takeAt(row);
+    Q_EMIT childRemoved(row);
+}
+
 void FileTreeNode::moveTreeToThread(QThread* thread)
 {
     QList<FileTreeNode*> pending{this};

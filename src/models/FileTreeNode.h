@@ -44,6 +44,11 @@ public:
     const Children& children() const { return m_children; }
     bool childrenLoaded() const { return m_children.has_value(); }
     void setChildren(Children children);
+    // One entry more or less in a listed folder, announced before and after the change
+    // so that a view follows it row by row instead of showing the whole tree again.
+    // Nothing for a node that is not a listed folder or a row out of range.
+    void insertChild(int row, Ptr child);
+    void removeChild(int row);
     // Hands this node and every node below it to `thread`. Trees are built on the work
     // pool and shown on the main thread; call this on the thread that built the tree.
     void moveTreeToThread(QThread* thread);
@@ -56,6 +61,10 @@ public:
 Q_SIGNALS:
     void isExpandedChanged(bool expanded);
     void childrenChanged();
+    void childAboutToBeInserted(int row);
+    void childInserted(int row);
+    void childAboutToBeRemoved(int row);
+    void childRemoved(int row);
 
 private:
     const QString m_id;

@@ -23,12 +23,14 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "support/EventLoopWait.h"
 #include "support/TestClock.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,9 +99,15 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     ASSERT_TRUE(workspace.rootURL());
     EXPECT_EQ(QDir::cleanPath(workspace.rootURL()->toLocalFile()), QDir::cleanPath(pong));
     ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRevision() > 0; }));
-    const qint64 treeRevision = workspace.treeRevision();
+    ASSERT_TRUE(writeTestFile(pong + QStringLiteral("/main.swift"), "print(1)\n"));
     actions.fileMutated(pong + QStringLiteral("/main.swift"));
-    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == treeRevision + 1; }));
+    // (Its documentation, written on the pool since it opened, may stand beside it.)
+    EXPECT_TRUE(processEventsUntil([&] {
+        const FileTreeNode::Children& entries = workspace.treeRoot()->children();
+        return entries && std::any_of(entries->cbegin(), entries->cend(), [](const FileTreeNode::Ptr& entry) {
+                   return entry->name() == QStringLiteral("main.swift");
+               });
+    }));
     // (A canvas on show would keep the centre: the terminal takes it from the editor.)
     workspace.setMainPanel(MainPanel::editor);
     actions.showTerminal();

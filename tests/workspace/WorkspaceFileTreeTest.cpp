@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <functional>
 
 namespace {
 
@@ -106,55 +107,121 @@ TEST_F(WorkspaceFileTreeTest, ReloadingBuildsTheOpenFolderAndRaisesTheRevisionOn
     EXPECT_EQ(workspace.treeRoot()->thread(), workspace.thread());
     EXPECT_EQ(workspace.treeRoot()->children()->constFirst()->thread(), workspace.thread());
 
-    // An Xcode project gets the navigator tree.
-    make({"project.yml", "Sources/App.swift"});
+    // An Xcode project's tree is its folder as it is on disk: no target standing for a
+    // folder that does not exist, and every file beside the project's own.
+    make({"project.yml", "Sources/App.swift", "notes.md"});
     QCoro::waitFor(workspace.reloadTree());
     EXPECT_EQ(dumpTree(workspace.treeRoot()),
-              "+Repo Repo/ #folder.fill\n"
-              "  +target:Repo Repo/ #app.fill *\n"
-              "    +Repo/Sources Sources/ #folder.fill\n"
-              "      +Repo/Sources/App.swift App.swift #swift\n"
-              "  project.yml project.yml #gearshape.fill\n");
+              "+Repo Repo/\n"
+              "  notes.md notes.md\n"
+              "  project.yml project.yml\n"
+              "  Sources Sources/\n"
+              "    Sources/App.swift App.swift\n"
+              "  src src/\n"
+              "    src/main.c main.c\n");
 }
 
-TEST_F(WorkspaceFileTreeTest, NewFolderIsMadeOnceAndTheTreeRebuiltEachTime)
+// The tree the agent's writes leave must be the tree a fresh build of the folder makes:
+// what a restart or the refresh button would show.
+TEST_F(WorkspaceFileTreeTest, AgentWritesChangeTheirEntriesInPlaceToTheTreeOnDisk)
 {
-    QCoro::waitFor(workspace.newFolder(std::nullopt)); // no folder open: nothing
-    make({"sub/"});
+    make({"project.yml", "Sources/App.swift"});
     openRepo();
+    const FileTreeNode::Ptr shown = workspace.treeRoot();
+    QSignalSpy rebuilt(&workspace, &WorkspaceStore::treeRootChanged);
     const qint64 revision = workspace.treeRevision();
-    QCoro::waitFor(workspace.newFolder(std::nullopt));
-    ASSERT_TRUE(writeTestFile(at("NewFolder/keep.txt"), "kept"));
-    QCoro::waitFor(workspace.newFolder(std::nullopt));
-    EXPECT_EQ(workspace.treeRevision(), revision + 2);
-    EXPECT_TRUE(QFileInfo::exists(at("NewFolder/keep.txt")));
-    QCoro::waitFor(workspace.newFolder(at("sub")));
-    EXPECT_TRUE(QFileInfo(at("sub/NewFolder")).isDir());
+    const auto showsDisk = [&] { return dumpTree(workspace.treeRoot()) == plainTree(); };
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList reported;
+    } steps[] = {
+        {"new files beside the project's own",
+         [&] { make({"notes.md", "todo.md", "plan.txt"}); }, {"notes.md", "todo.md", "plan.txt"}},
+        {"a file written again", [&] { make({"notes.md"}); }, {"notes.md"}},
+        {"a file in new folders", [&] { make({"docs/design/plan.txt"}); }, {"docs/design/plan.txt"}},
+        {"a file in a listed folder", [&] { make({"Sources/Model.swift"}); }, {"Sources/Model.swift"}},
+        {"a file written and deleted before it was read",
+         [&] { make({"scratch.txt"}); QFile::remove(at("scratch.txt")); }, {"scratch.txt"}},
+        {"a deleted file", [&] { QFile::remove(at("todo.md")); }, {"todo.md"}},
+        {"a file that became a folder",
+         [&] { QFile::remove(at("plan.txt")); make({"plan.txt/inside.txt"}); }, {"plan.txt/inside.txt"}},
+        {"hidden and build entries, never shown", [&] { make({".cache/x", "build/out.o"}); }, {".cache/x", "build/out.o"}},
+        {"a path outside the folder", [&] {}, {"../Other/file.txt"}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (const QString& path : step.reported)
+            QCoro::waitFor(workspace.agentDidModifyFile(at(path)));
+        EXPECT_TRUE(processEventsUntil(showsDisk)) << step.what << "\n"
+                                                   << dumpTree(workspace.treeRoot()).toStdString();
+    }
+    EXPECT_TRUE(dumpTree(shown).contains("  notes.md notes.md\n"));
+    EXPECT_FALSE(dumpTree(shown).contains("todo.md"));
+    // Each write cost its own entry: the tree shown is the one built at the opening.
+    EXPECT_EQ(workspace.treeRoot(), shown);
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(workspace.treeRevision(), revision);
+
+    // A restart opens the folder afresh and shows the same.
+    WorkspaceStore restarted{prefs, defaults};
+    restarted.openFolder(QUrl::fromLocalFile(at(QString())), false, false);
+    ASSERT_TRUE(processEventsUntil([&] { return restarted.treeRoot() != nullptr; }));
+    EXPECT_EQ(dumpTree(restarted.treeRoot()), dumpTree(shown));
 }
 
-TEST_F(WorkspaceFileTreeTest, NewFileNeverReplacesAFileAndOpensInATab)
+// Opening a project writes its documentation on the pool, after the tree was read.
+TEST_F(WorkspaceFileTreeTest, TheDocumentationWrittenAfterOpeningShowsInTheTree)
 {
-    QCoro::waitFor(workspace.newFile(std::nullopt)); // no folder open: nothing
-    EXPECT_TRUE(workspace.tabs().isEmpty());
-
-    TestClock::Scope clock;
-    make({"sub/"});
+    ProjectDocStore::shared().setGenerator([](const QString& project, const std::optional<QString>&) {
+        writeTestFile(project + QStringLiteral("/Docs/ARCHITECTURE.md"), "# Architecture\n");
+        return ProjectDocResult{QStringLiteral("done"), 1, 0};
+    });
+    make({"main.c"});
     openRepo();
-    // Three files within one second: the later ones take a suffix instead of the same name.
-    for (int i = 0; i < 3; ++i)
-        QCoro::waitFor(workspace.newFile(at("sub")));
-    const QStringList made = QDir(at("sub")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(made, QStringList({"untitled-1800000000-2.swift", "untitled-1800000000-3.swift",
-                                 "untitled-1800000000.swift"}));
-    for (const QString& file : made) {
-        QFile f(at("sub/") + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("// New file\n"));
+    EXPECT_TRUE(processEventsUntil([&] { return dumpTree(workspace.treeRoot()).contains("  Docs Docs/\n"); }))
+        << dumpTree(workspace.treeRoot()).toStdString();
+    EXPECT_EQ(dumpTree(workspace.treeRoot()), plainTree());
+}
+
+TEST_F(WorkspaceFileTreeTest, TenThousandWritesInOneRunEndAsTheFolderOnDisk)
+{
+    make({"src/main.c"});
+    openRepo();
+    const FileTreeNode::Ptr shown = workspace.treeRoot();
+    QSignalSpy rebuilt(&workspace, &WorkspaceStore::treeRootChanged);
+    for (int i = 0; i < 10000; ++i) {
+        const QString relative = QStringLiteral("gen/part%1/file%2.txt").arg(i % 10).arg(i);
+        make({relative});
+        workspace.followTreeChange(at(relative));
     }
-    ASSERT_EQ(workspace.tabs().size(), 3);
-    EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("// New file\n"));
-    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::files);
-    EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
+    ASSERT_TRUE(processEventsUntil([&] { return dumpTree(workspace.treeRoot()) == plainTree(); },
+                                   std::chrono::seconds(60)));
+    EXPECT_EQ(workspace.treeRoot(), shown);
+    EXPECT_EQ(rebuilt.count(), 0);
+
+    // The same while a rebuild reads the folder: it ends as the disk is too.
+    (void)workspace.reloadTree();
+    make({"late.txt"});
+    workspace.followTreeChange(at("late.txt"));
+    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRoot() != shown && dumpTree(workspace.treeRoot()) == plainTree(); }));
+}
+
+TEST_F(WorkspaceFileTreeTest, AFolderThatVanishesWhileOpenLeavesTheTree)
+{
+    make({"a.txt", "sub/deeper/b.txt"});
+    openRepo();
+    ASSERT_TRUE(QDir(at("sub")).removeRecursively());
+    workspace.followTreeChange(at("sub/deeper/b.txt"));
+    EXPECT_TRUE(processEventsUntil([&] { return dumpTree(workspace.treeRoot()) == "+Repo Repo/\n  a.txt a.txt\n"; }))
+        << dumpTree(workspace.treeRoot()).toStdString();
+
+    // The open folder itself: read again whole, it is no folder any more.
+    ASSERT_TRUE(QDir(at(QString())).removeRecursively());
+    workspace.followTreeChange(at("a.txt"));
+    EXPECT_TRUE(processEventsUntil([&] { return !workspace.treeRoot()->isDirectory(); }));
+    EXPECT_FALSE(workspace.treeRoot()->children());
 }
 
 } // namespace

@@ -66,6 +66,8 @@ TEST_F(WorkspaceOpeningTest, AFolderOutsideTheWorkspaceShowsTheProjectsFolder)
     EXPECT_EQ(workspace.projectTitle(), QStringLiteral("DUZIVE Projects"));
     EXPECT_EQ(WorkspaceSettings::lastProjectPath.value(defaults), projects);
     EXPECT_EQ(opened, QStringList{projects + "+new"});
+    EXPECT_EQ(workspace.folderNotice(), WorkspaceStore::outsideFolderNotice(outside, projects));
+    EXPECT_TRUE(workspace.folderNotice().contains(QStringLiteral("copy or move its folder into the Projects folder")));
     waitForTree();
     EXPECT_EQ(workspace.treeRevision(), 0);
     EXPECT_TRUE(documentedSoFar().isEmpty());
@@ -75,6 +77,7 @@ TEST_F(WorkspaceOpeningTest, AFolderOutsideTheWorkspaceShowsTheProjectsFolder)
     ASSERT_TRUE(QDir().mkpath(shop));
     workspace.openFolder(QUrl::fromLocalFile(shop), false, false);
     EXPECT_EQ(workspace.projectTitle(), QStringLiteral("On Shop"));
+    EXPECT_TRUE(workspace.folderNotice().isEmpty());
     EXPECT_EQ(WorkspaceSettings::lastProjectPath.value(defaults), shop);
     EXPECT_TRUE(processEventsUntil([&] { return documentedSoFar() == QStringList{shop}; }));
 }

@@ -21,10 +21,16 @@ QFileInfoList visibleEntries(const QString& folder)
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
-void sortByName(QFileInfoList& entries, bool foldersFirst)
+QCollator nameCollator()
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+void sortByName(QFileInfoList& entries, bool foldersFirst)
+{
+    const QCollator collator = nameCollator();
     std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
         if (foldersFirst && a.isDir() != b.isDir())
             return a.isDir();

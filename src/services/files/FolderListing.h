@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class QCollator;
+
 // Listing folders for the file trees and the project search: one level at a time, hidden
 // entries left out, names ordered as a person reads them.
 namespace FolderListing {
@@ -17,6 +19,9 @@ bool isBuildOrDependencyName(const QString& name);
 // ones; a folder that cannot be listed has none. Each entry knows whether it is a folder
 // (a link to a folder counts as one).
 QFileInfoList visibleEntries(const QString& folder);
+
+// Names compared as the trees order them: case-insensitively in the user's locale.
+QCollator nameCollator();
 
 // Orders entries by name, case-insensitively in the user's locale; entries that compare
 // equal keep their order. With `foldersFirst` folders come before everything else.

@@ -1,6 +1,9 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
+#include "services/docs/ProjectDocStore.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/workspace/SyntaxLanguage.h"
@@ -19,6 +22,15 @@ WorkspaceStore::WorkspaceStore(StudioPreferences& preferences, UserDefaults& def
     , m_browserURL(WorkspaceSettings::browserStartURL.value(defaults))
 {
     ProjectDiscovery::migratePrefs();
+    // The documentation of the open folder is written on the pool after it opened, into
+    // its "Docs" folder, with no agent write to tell the tree.
+    connect(&ProjectDocStore::shared(), &ProjectDocStore::lastGeneratedAtChanged, this, [this] {
+        if (!m_rootURL)
+            return;
+        const QString root = m_rootURL->toLocalFile();
+        if (ProjectDocStore::shared().lastGeneratedAt().contains(WorkspaceBoundaryGuard::normalizeWorkspacePath(root)))
+            followTreeChange(PathText::join(root, QStringLiteral("Docs")));
+    });
 }
 
 QString WorkspaceStore::defaultProjectTitle()

@@ -10,8 +10,10 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <functional>
@@ -65,6 +67,7 @@ class WorkspaceStore : public QObject {
     Q_PROPERTY(SidebarPanel sidebarPanel READ sidebarPanel WRITE setSidebarPanel NOTIFY sidebarPanelChanged)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectTitleChanged)
     Q_PROPERTY(qint64 treeRevision READ treeRevision NOTIFY treeRevisionChanged)
+    Q_PROPERTY(QString folderNotice READ folderNotice NOTIFY folderNoticeChanged)
 
 public:
     explicit WorkspaceStore(QObject* parent = nullptr);
@@ -116,8 +119,16 @@ public:
     // the pool), the git state, "lastProjectPath", the project-opened hook (with
     // `notifyChat`, handing it `newChat`) and the project's missing documentation. A
     // folder outside the write boundary is not shown: the projects folder is, titled
-    // "DUZIVE Projects", with its plain tree and no documentation. Tabs and panels stay.
+    // "DUZIVE Projects", with no documentation, and `folderNotice` says why and how to
+    // bring the folder in. Tabs and panels stay.
     void openFolder(const QUrl& folder, bool notifyChat, bool newChat);
+    // Why the folder shown is not the one asked for, with what to do about it; empty
+    // when the folder shown is the one asked for. Shown where the workspace's title is,
+    // until the user dismisses it or another folder opens.
+    QString folderNotice() const { return m_folderNotice; }
+    void dismissFolderNotice();
+    // The notice for a folder outside the write boundary that `projectsFolder` stands in for.
+    static QString outsideFolderNotice(const QString& asked, const QString& projectsFolder);
     // Opens a project by its path (normalised; nothing when it does not exist): the
     // folder that holds its Xcode project becomes the active sub-project, the folder
     // itself is opened (`resumeChat` tells the chat), and the Files sidebar and the canvas
@@ -127,9 +138,9 @@ public:
     // change) and brings the registry, the sub-projects and the open folder along. A
     // failed move changes nothing.
     QCoro::Task<> renameProject(QString path, QString newName);
-    // The agent changed the file at `path`: the tree and the git state are read again,
-    // the documentation scheduled, and the Changes panel (inside a repository) or the
-    // file's tab (else) is shown with the new text.
+    // The agent changed the file at `path`: its entry in the tree and the git state are
+    // read again, the documentation scheduled, and the Changes panel (inside a
+    // repository) or the file's tab (else) is shown with the new text.
     QCoro::Task<> agentDidModifyFile(QString path);
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
@@ -152,14 +163,19 @@ public:
     // The plain tree below `url`: every visible entry by name (folders not first), the
     // build and dependency folders left out, folders listed down to depth 31. `relative`
     // is the node's path below the tree's root (empty for the root, at depth 0). Reads the
-    // disk: not on the main thread.
+    // disk: not on the main thread. The Files tree of every folder, an Xcode project's
+    // too: it shows what is on disk, and nothing that is not.
     static FileTreeNode::Ptr buildTree(const QUrl& url, const QString& relative, int depth);
-    // The tree of a workspace folder: the navigator tree of an Xcode project, else the
-    // plain tree. Reads the disk: not on the main thread.
-    static FileTreeNode::Ptr treeOf(const QString& root);
     // Builds the tree of the open folder again and publishes it, raising `treeRevision`.
     // Nothing while no folder is open.
     QCoro::Task<> reloadTree();
+    // Something at `path` was written, made or removed: the entry of the tree that holds
+    // it is read again on the pool and added, replaced or dropped in place, so a write
+    // costs its own entry, not a listing of the whole folder. Changes that come while
+    // one is being read are taken together next. A path outside the tree, hidden or in a
+    // folder the tree does not list changes nothing; the open folder itself, or an
+    // empty path, rebuilds the whole tree.
+    void followTreeChange(const QString& path);
     // Creates "untitled-<seconds>.swift" holding "// New file" in `folder` (none: the open
     // folder), never over an existing file, then reloads the tree and opens the file.
     QCoro::Task<> newFile(std::optional<QString> folder);
@@ -253,6 +269,7 @@ Q_SIGNALS:
     void projectTitleChanged();
     void treeRootChanged();
     void treeRevisionChanged();
+    void folderNoticeChanged();
     void gitChanged();
     void canvasPathChanged();
     void canvasContentChanged();
@@ -266,11 +283,15 @@ Q_SIGNALS:
 private:
     void setRootURL(const std::optional<QUrl>& root);
     void setProjectTitle(const QString& title);
-    enum class TreeKind { forFolder, plain };
-    // Builds the open folder's tree on the pool (the navigator tree for an Xcode project
-    // unless `plain`) and publishes it unless a newer build was published meanwhile.
-    QCoro::Task<> publishBuiltTree(TreeKind kind, bool raiseRevision);
+    void setFolderNotice(const QString& notice);
+    // Builds the open folder's tree on the pool and publishes it unless a newer build was
+    // published meanwhile; the changes followed while it was read are applied to it.
+    QCoro::Task<> publishBuiltTree(bool raiseRevision);
     void publishTree(FileTreeNode::Ptr root, bool raiseRevision);
+    // Applies the waiting tree changes, a batch per read on the pool, until none wait.
+    QCoro::Task<> applyTreeChanges();
+    // The git state read again after agent writes, one read at a time.
+    QCoro::Task<> refreshGitAfterWrites();
     void appendTab(const EditorTab& tab);
 
     StudioPreferences* m_preferences;
@@ -286,6 +307,17 @@ private:
     // not replace a newer tree.
     qint64 m_treeBuildsStarted = 0;
     qint64 m_treeBuildPublished = 0;
+    // Changes waiting to be applied to the tree, each once, in the order they came.
+    QStringList m_treeChangesWaiting;
+    QSet<QString> m_treeChangesQueued;
+    bool m_applyingTreeChanges = false;
+    // While whole builds run, every change followed: a build that read a folder before a
+    // change must still show it once published.
+    int m_treeBuildsRunning = 0;
+    QStringList m_treeChangesDuringBuilds;
+    QString m_folderNotice;
+    bool m_gitRefreshRunning = false;
+    bool m_gitRefreshWanted = false;
     std::optional<QString> m_canvasPath;
     QString m_canvasContent;
     QString m_canvasLanguage;

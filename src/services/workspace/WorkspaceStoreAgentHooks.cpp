@@ -22,6 +22,21 @@ struct ChangedPath {
 } // namespace
 
 
+QCoro::Task<> WorkspaceStore::refreshGitAfterWrites()
+{
+    // One read of the repository at a time; writes that come meanwhile share the next.
+    if (m_gitRefreshRunning) {
+        m_gitRefreshWanted = true;
+        co_return;
+    }
+    m_gitRefreshRunning = true;
+    do {
+        m_gitRefreshWanted = false;
+        co_await refreshGit();
+    } while (m_gitRefreshWanted);
+    m_gitRefreshRunning = false;
+}
+
 QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
 {
     const QString changed = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
@@ -29,8 +44,10 @@ QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
     // that a tool step that put the written file on the canvas a moment ago asks the
     // window for one centre, not for the canvas and then, after the read, the editor.
     setMainPanel(MainPanel::editor);
-    (void)reloadTree();
-    (void)refreshGit();
+    // Only the written entry is read again: a run that writes thousands of files must not
+    // list the whole folder for each of them.
+    followTreeChange(changed);
+    (void)refreshGitAfterWrites();
     ProjectDocStore::shared().scheduleRegenerationForFile(changed);
 
     // The repository to test: the open folder, or the changed file's own folder.

@@ -30,19 +30,42 @@ void WorkspaceStore::pickFolder()
 void WorkspaceStore::openFolder(const QUrl& folder, bool notifyChat, bool newChat)
 {
     const QString asked = QDir::cleanPath(folder.toLocalFile());
-    // Outside the write boundary the projects folder is shown instead, and never as an
-    // Xcode project.
+    // Agents may write only inside the write boundary, so a folder outside it is not
+    // opened: the projects folder is shown instead, with a word on why and what to do.
     const bool outside = !asked.isEmpty() && WorkspaceBoundaryGuard::isOutsideWorkspace(asked);
     const QString path = outside ? DuziveInstallLayout::projectsRoot() : asked;
     setRootURL(QUrl::fromLocalFile(path));
     setProjectTitle(outside ? QStringLiteral("DUZIVE Projects") : QStringLiteral("On ") + PathText::lastComponent(path));
-    (void)publishBuiltTree(outside ? TreeKind::plain : TreeKind::forFolder, /*raiseRevision=*/false);
+    setFolderNotice(outside ? outsideFolderNotice(asked, path) : QString());
+    (void)publishBuiltTree(/*raiseRevision=*/false);
     (void)refreshGit();
     WorkspaceSettings::lastProjectPath.set(path, *m_defaults);
     if (notifyChat && onProjectOpened)
         onProjectOpened(path, newChat);
     if (!outside)
         ProjectDocStore::shared().ensureDocsOnOpen(path);
+}
+
+QString WorkspaceStore::outsideFolderNotice(const QString& asked, const QString& projectsFolder)
+{
+    const QString name = PathText::lastComponent(asked);
+    return QStringLiteral("“%1” was not opened: agents work only inside the Projects folder (%2), so that folder is "
+                          "shown instead. To work on %1 here, copy or move its folder into the Projects folder, then "
+                          "open it from there.")
+        .arg(name, projectsFolder);
+}
+
+void WorkspaceStore::dismissFolderNotice()
+{
+    setFolderNotice(QString());
+}
+
+void WorkspaceStore::setFolderNotice(const QString& notice)
+{
+    if (m_folderNotice == notice)
+        return;
+    m_folderNotice = notice;
+    Q_EMIT folderNoticeChanged();
 }
 
 void WorkspaceStore::openProjectFolder(const QString& path, bool resumeChat, bool newChat)
@@ -69,6 +92,7 @@ void WorkspaceStore::applyLaunchProjectPolicy()
     if (!ProjectDiscovery::discoveryPaused.value(*m_defaults))
         return;
     setRootURL(std::nullopt);
+    setFolderNotice(QString());
     // A reload of the folder that was open must not bring its tree back.
     m_treeBuildPublished = ++m_treeBuildsStarted;
     m_treeRoot.reset();

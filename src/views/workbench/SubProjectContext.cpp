@@ -1,6 +1,5 @@
 #include "views/workbench/SubProjectContext.h"
 
-#include "models/FileTreeNode.h"
 #include "services/xcode/XcodeProjectNavigator.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -40,28 +39,5 @@ SubProjectContext SubProjectContext::resolve(const std::optional<SubProjectEntry
 
 QList<SubProjectTreeNode> SubProjectContext::loadTree(const QString& projectPath, const CancelToken* cancel)
 {
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
-    if (XcodeProjectNavigator::isXcodeProject(folder)) {
-        if (const FileTreeNode::Ptr root = XcodeProjectNavigator::buildTree(folder)) {
-            QList<SubProjectTreeNode> nodes;
-            for (const FileTreeNode::Ptr& child : root->children().value_or(QList<FileTreeNode::Ptr>()))
-                nodes.append(convertXcodeNode(*child));
-            return nodes;
-        }
-    }
-    return SubProjectTreeScanner::walk(folder, 0, kTreeMaxDepth, cancel);
-}
-
-SubProjectTreeNode SubProjectContext::convertXcodeNode(const FileTreeNode& node)
-{
-    SubProjectTreeNode converted;
-    converted.id = node.id();
-    converted.name = node.name();
-    converted.isDirectory = node.isDirectory();
-    if (!node.isDirectory())
-        converted.url = node.url();
-    for (const FileTreeNode::Ptr& child : node.children().value_or(QList<FileTreeNode::Ptr>()))
-        converted.children.append(convertXcodeNode(*child));
-    converted.iconName = node.iconName;
-    return converted;
+    return SubProjectTreeScanner::walk(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath), 0, kTreeMaxDepth, cancel);
 }

@@ -9,7 +9,6 @@
 #include <optional>
 
 class CancelToken;
-class FileTreeNode;
 
 // What the sub-project column acts on: the active project's folder, its declared kind
 // and whether it has a Windows side. Finding them lists folders and may look for an
@@ -32,10 +31,8 @@ struct SubProjectContext {
     // The whole context. Blocking.
     static SubProjectContext resolve(const std::optional<SubProjectEntry>& active, const std::optional<QUrl>& rootURL);
 
-    // The file tree of a project folder (normalised here): its Xcode navigator tree
-    // without the root node when it is an Xcode project and the tree can be built, else
-    // the plain folder walk down to depth 6. Blocking.
+    // The file tree of a project folder (normalised here): the folder walk down to depth
+    // 6, an Xcode project's too, so that it shows the files on disk (the agent's among
+    // them) and no target that stands for a folder that does not exist. Blocking.
     static QList<SubProjectTreeNode> loadTree(const QString& projectPath, const CancelToken* cancel = nullptr);
-    // A navigator node and its loaded children as tree values; folders lose their URL.
-    static SubProjectTreeNode convertXcodeNode(const FileTreeNode& node);
 };

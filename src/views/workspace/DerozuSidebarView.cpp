@@ -7,6 +7,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/cloud/CloudProjectsView.h"
+#include "views/common/HeightCachedLabel.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/BrowserSidebarDetail.h"
 #include "views/workspace/ChangesSidebarDetail.h"
@@ -18,9 +19,11 @@
 #include "views/workspace/StudioPanelMaker.h"
 #include "views/workspace/TerminalSidebarHint.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
@@ -40,6 +43,7 @@ DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& age
     titleRow->setContentsMargins(16, 14, 16, 8);
     titleRow->addWidget(m_title);
     column->addLayout(titleRow);
+    column->addWidget(makeFolderNotice());
 
     m_iconBar = new DerozuSidebarIconBar(m_workspace, m_agent, m_prefs, this);
     auto* barRow = new QVBoxLayout;
@@ -81,6 +85,54 @@ DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& age
     m_detailPanel = m_workspace.sidebarPanel();
     m_detail = makeDetail(m_detailPanel);
     m_detailSlot->addWidget(m_detail);
+}
+
+QWidget* DerozuSidebarView::makeFolderNotice()
+{
+    // Under the title it explains: whatever panel is open, the user sees why the title
+    // names another folder than the one they chose.
+    m_folderNotice = new QFrame(this);
+    m_folderNotice->setObjectName(QStringLiteral("folderNotice"));
+    m_folderNotice->setStyleSheet(QStringLiteral("QFrame#folderNotice { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                                      .arg(StudioTheme::withOpacity(StudioTheme::systemOrange(), 0.12).name(QColor::HexArgb),
+                                           StudioTheme::withOpacity(StudioTheme::systemOrange(), 0.45).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(m_folderNotice);
+    row->setContentsMargins(10, 8, 6, 8);
+    row->setSpacing(6);
+    m_folderNoticeText = new HeightCachedLabel(m_folderNotice);
+    m_folderNoticeText->setWordWrap(true);
+    m_folderNoticeText->setFont(StudioFonts::caption());
+    m_folderNoticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderNoticeText->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                          .arg(StudioTheme::primaryText().name(QColor::HexArgb)));
+    row->addWidget(m_folderNoticeText, 1);
+    auto* dismiss = new QToolButton(m_folderNotice);
+    dismiss->setText(QStringLiteral("✕"));
+    dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    dismiss->setAutoRaise(true);
+    row->addWidget(dismiss, 0, Qt::AlignTop);
+    connect(dismiss, &QToolButton::clicked, this, [this] { m_workspace.dismissFolderNotice(); });
+    connect(&m_workspace, &WorkspaceStore::folderNoticeChanged, this, &DerozuSidebarView::refreshFolderNotice);
+
+    auto* holder = new QWidget(this);
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(12, 0, 12, 8);
+    margins->addWidget(m_folderNotice);
+    m_folderNoticeHolder = holder;
+    refreshFolderNotice();
+    return holder;
+}
+
+QString DerozuSidebarView::folderNoticeText() const
+{
+    return m_folderNoticeText->text();
+}
+
+void DerozuSidebarView::refreshFolderNotice()
+{
+    const QString notice = m_workspace.folderNotice();
+    m_folderNoticeText->setText(notice);
+    m_folderNoticeHolder->setVisible(!notice.isEmpty());
 }
 
 QString DerozuSidebarView::unavailableText(SidebarPanel panel)

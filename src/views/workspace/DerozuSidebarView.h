@@ -7,6 +7,8 @@
 
 class AgentEngine;
 class DerozuSidebarIconBar;
+class HeightCachedLabel;
+class QFrame;
 class LineClampedLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -29,6 +31,9 @@ public:
     static QString unavailableText(SidebarPanel panel);
 
     LineClampedLabel* titleLabel() const { return m_title; }
+    // Why the folder shown is not the one chosen; hidden while there is nothing to say.
+    QWidget* folderNotice() const { return m_folderNoticeHolder; }
+    QString folderNoticeText() const;
     DerozuSidebarIconBar* iconBar() const { return m_iconBar; }
     QToolButton* agentPanelToggle() const;
     SidebarPanelRow* panelRow(SidebarPanel panel) const;
@@ -46,6 +51,8 @@ protected:
 
 private:
     QWidget* makeDetail(SidebarPanel panel);
+    QWidget* makeFolderNotice();
+    void refreshFolderNotice();
     void refreshRows();
     void refreshDetail();
     void showPanelChange();
@@ -54,6 +61,9 @@ private:
     AgentEngine& m_agent;
     StudioPreferences& m_prefs;
     LineClampedLabel* m_title = nullptr;
+    QWidget* m_folderNoticeHolder = nullptr;
+    QFrame* m_folderNotice = nullptr;
+    HeightCachedLabel* m_folderNoticeText = nullptr;
     DerozuSidebarIconBar* m_iconBar = nullptr;
     QList<SidebarPanelRow*> m_rows;
     QVBoxLayout* m_detailSlot = nullptr;

@@ -4,6 +4,7 @@
 #include "theme/StudioTheme.h"
 
 #include <QFileInfo>
+#include <utility>
 
 FileTreeModel::FileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -29,10 +30,66 @@ QString FileTreeModel::rowSymbol(const FileTreeNode& node)
 void FileTreeModel::setRoot(FileTreeNode::Ptr root)
 {
     beginResetModel();
+    for (const FileTreeNode* folder : std::as_const(m_watched))
+        disconnect(folder, nullptr, this, nullptr);
+    m_watched.clear();
     m_root = std::move(root);
     m_parents.clear();
     m_rows.clear();
     endResetModel();
+    if (m_root)
+        watch(m_root.get());
+}
+
+void FileTreeModel::watch(const FileTreeNode* folder) const
+{
+    if (m_watched.contains(folder))
+        return;
+    m_watched.insert(folder);
+    auto* self = const_cast<FileTreeModel*>(this);
+    connect(folder, &FileTreeNode::childAboutToBeInserted, self,
+            [self, folder](int row) { self->beginInsertRows(self->indexOf(folder), row, row); });
+    connect(folder, &FileTreeNode::childInserted, self, [self, folder](int row) {
+        self->renumberFrom(*folder, row + 1);
+        self->endInsertRows();
+    });
+    connect(folder, &FileTreeNode::childAboutToBeRemoved, self, [self, folder](int row) {
+        self->m_leaving = folder->children()->at(row).get();
+        self->beginRemoveRows(self->indexOf(folder), row, row);
+    });
+    connect(folder, &FileTreeNode::childRemoved, self, [self, folder](int row) {
+        self->renumberFrom(*folder, row);
+        self->endRemoveRows();
+        // Its address may be taken by a node made later: nothing of it may stay.
+        if (const FileTreeNode* leaving = std::exchange(self->m_leaving, nullptr))
+            self->forget(*leaving);
+    });
+}
+
+void FileTreeModel::renumberFrom(const FileTreeNode& folder, int row) const
+{
+    const QList<FileTreeNode::Ptr>& children = *folder.children();
+    for (int i = row; i < children.size(); ++i) {
+        const auto known = m_rows.find(children.at(i).get());
+        if (known != m_rows.end())
+            *known = i;
+    }
+}
+
+void FileTreeModel::forget(const FileTreeNode& node) const
+{
+    QList<const FileTreeNode*> pending{&node};
+    while (!pending.isEmpty()) {
+        const FileTreeNode* item = pending.takeLast();
+        m_parents.remove(item);
+        m_rows.remove(item);
+        if (m_watched.remove(item)) {
+            disconnect(item, nullptr, this, nullptr);
+            // Only a watched folder can have children that rows were made for.
+            for (const FileTreeNode::Ptr& child : *item->children())
+                pending.append(child.get());
+        }
+    }
 }
 
 FileTreeNode* FileTreeModel::node(const QModelIndex& index) const
@@ -61,6 +118,7 @@ QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent)
     FileTreeNode* folder = node(parent);
     if (!folder || !folder->children() || row >= folder->children()->size())
         return {};
+    watch(folder);
     FileTreeNode* child = folder->children()->at(row).get();
     m_parents.insert(child, folder);
     m_rows.insert(child, row);
@@ -81,7 +139,11 @@ int FileTreeModel::rowCount(const QModelIndex& parent) const
     if (!parent.isValid())
         return m_root ? 1 : 0;
     const FileTreeNode* folder = node(parent);
-    return folder && folder->children() ? int(folder->children()->size()) : 0;
+    if (!folder || !folder->children())
+        return 0;
+    // A folder shown empty must still show the first entry added to it.
+    watch(folder);
+    return int(folder->children()->size());
 }
 
 int FileTreeModel::columnCount(const QModelIndex&) const

@@ -5,12 +5,14 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 
 // The workspace's file tree as an item model: one top-level row, the tree's root, and
 // below it every node's children in their order. It only shows the tree that the
 // workspace built; it loads nothing. A folder always offers a disclosure, also one whose
 // children were not listed (it opens onto nothing). Rows are made for what the view asks
-// for, so a tree of tens of thousands of files costs what is on screen.
+// for, so a tree of tens of thousands of files costs what is on screen. An entry added
+// to or taken from a folder whose rows were asked for is one row inserted or removed.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -40,10 +42,19 @@ public:
 
 private:
     QIcon symbolIcon(const QString& symbol) const;
+    // Follows the entries added to and taken from a folder whose rows the view asked for.
+    void watch(const FileTreeNode* folder) const;
+    // The rows of a folder's children from `row` on, after one was added or taken.
+    void renumberFrom(const FileTreeNode& folder, int row) const;
+    // Drops what was kept about a node taken from the tree and everything below it.
+    void forget(const FileTreeNode& node) const;
 
     FileTreeNode::Ptr m_root;
     // Filled as rows are made: each node's parent and its row there.
     mutable QHash<const FileTreeNode*, FileTreeNode*> m_parents;
     mutable QHash<const FileTreeNode*, int> m_rows;
+    mutable QSet<const FileTreeNode*> m_watched;
+    // The node being taken out, between its announcement and its removal.
+    const FileTreeNode* m_leaving = nullptr;
     mutable QHash<QString, QIcon> m_icons;
 };

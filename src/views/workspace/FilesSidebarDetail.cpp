@@ -49,9 +49,10 @@ FilesSidebarDetail::FilesSidebarDetail(WorkspaceStore& workspace, QWidget* paren
     auto* emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(SidebarParts::label(QStringLiteral("No folder open"), StudioFonts::body(), StudioTheme::muted(),
-                                               emptyBox),
-                           0, Qt::AlignHCenter);
+    m_emptyText = SidebarParts::label(QStringLiteral("No folder open"), StudioFonts::body(), StudioTheme::muted(), emptyBox);
+    m_emptyText->setAlignment(Qt::AlignHCenter);
+    m_emptyText->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     m_openFolder = new QPushButton(QStringLiteral("Open Folder…"), emptyBox);
     emptyColumn->addWidget(m_openFolder, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -75,7 +76,17 @@ bool FilesSidebarDetail::showsEmptyState() const
     return m_body->currentWidget() == m_empty;
 }
 
+QString FilesSidebarDetail::emptyStateText() const
+{
+    return m_emptyText->text();
+}
+
 void FilesSidebarDetail::refreshBody()
 {
-    m_body->setCurrentWidget(m_workspace.treeRoot() ? static_cast<QWidget*>(m_tree) : m_empty);
+    const FileTreeNode::Ptr root = m_workspace.treeRoot();
+    // A folder deleted while open reads back as a root that is no folder.
+    const bool gone = root && !root->isDirectory();
+    m_emptyText->setText(gone ? QStringLiteral("“%1” is no longer on disk.").arg(root->name())
+                              : QStringLiteral("No folder open"));
+    m_body->setCurrentWidget(root && !gone ? static_cast<QWidget*>(m_tree) : m_empty);
 }

@@ -10,8 +10,8 @@ class QToolButton;
 class WorkspaceStore;
 
 // The Files panel: "FILES" with New File, New Folder and Refresh, then the open folder's
-// tree, or "No folder open" with "Open Folder…". It loads nothing: the workspace builds
-// and rebuilds the tree.
+// tree, or "No folder open" with "Open Folder…" (or, for an open folder that is gone from
+// disk, a line that says so). It loads nothing: the workspace builds and rebuilds the tree.
 class FilesSidebarDetail : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +22,9 @@ public:
     QToolButton* refreshButton() const { return m_refresh; }
     QPushButton* openFolderButton() const { return m_openFolder; }
     FileTreeView* tree() const { return m_tree; }
-    // Whether the empty state shows instead of the tree.
+    // Whether the empty state shows instead of the tree, and its line.
     bool showsEmptyState() const;
+    QString emptyStateText() const;
 
 private:
     void refreshBody();
@@ -34,6 +35,7 @@ private:
     QToolButton* m_refresh = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_empty = nullptr;
+    QLabel* m_emptyText = nullptr;
     QPushButton* m_openFolder = nullptr;
     FileTreeView* m_tree = nullptr;
 };

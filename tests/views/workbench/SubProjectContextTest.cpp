@@ -3,7 +3,6 @@
 #include "support/InstalledStudioFixture.h"
 #include "support/ProjectFolder.h"
 
-#include "models/FileTreeNode.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/distribution/WindowsPortContext.h"
 
@@ -91,58 +90,29 @@ TEST_F(SubProjectContextTest, PortIsWrittenForTheProjectAroundTheWindowsFolder)
         EXPECT_EQ(WindowsPortContext::projectPathOf(path), app) << path.toStdString();
 }
 
-TEST_F(SubProjectContextTest, TreeIsTheNavigatorTreeForAnXcodeProjectElseTheFolderWalk)
+// The column shows what is on disk: an Xcode project's files beside its own (what the agent
+// wrote), and no target node standing for a folder of the target's name.
+TEST_F(SubProjectContextTest, TreeIsTheFolderOnDiskForAnXcodeProjectToo)
 {
     const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\ntargets:\n  Shop:\n    type: application\n"},
                                                                 {"Sources/App.swift", "x"},
+                                                                {"notes.md", "x"},
                                                                 {"build/out.o", "x"}});
-    const QList<SubProjectTreeNode> navigator = SubProjectContext::loadTree(shop);
-    ASSERT_FALSE(navigator.isEmpty());
-    // Navigator folders have no URL; its files keep theirs.
-    bool sawFolder = false;
-    bool sawFile = false;
-    const std::function<void(const QList<SubProjectTreeNode>&)> check = [&](const QList<SubProjectTreeNode>& nodes) {
+    const std::function<QStringList(const QList<SubProjectTreeNode>&)> names = [&](const QList<SubProjectTreeNode>& nodes) {
+        QStringList shown;
         for (const SubProjectTreeNode& node : nodes) {
-            if (node.isDirectory) {
-                sawFolder = true;
-                EXPECT_FALSE(node.url) << node.id.toStdString();
-            } else {
-                sawFile = true;
-                EXPECT_TRUE(node.url) << node.id.toStdString();
-            }
-            check(node.children);
+            shown << node.name;
+            for (const QString& inner : names(node.children))
+                shown << node.name + "/" + inner;
         }
+        return shown;
     };
-    check(navigator);
-    EXPECT_TRUE(sawFolder);
-    EXPECT_TRUE(sawFile);
+    EXPECT_EQ(names(SubProjectContext::loadTree(shop)), QStringList({"Sources", "Sources/App.swift", "notes.md", "project.yml"}));
 
     const QString plain = makeProjectFolder(projects + "/Plain", {{"src/main.py", "x"}, {"build/x", "x"}});
     const QList<SubProjectTreeNode> walked = SubProjectContext::loadTree(projects + "/./Plain");
     ASSERT_EQ(walked.size(), 1);
     EXPECT_EQ(walked.at(0).id, plain + "/src");
-}
-
-TEST_F(SubProjectContextTest, ConvertedNodesKeepIdsIconsAndOrderButFoldersLoseTheirUrl)
-{
-    const FileTreeNode::Ptr folder = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources"), "Sources", true, false);
-    const FileTreeNode::Ptr a = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources/b.swift"), "Sources/b.swift", false, false);
-    const FileTreeNode::Ptr b = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources/a.swift"), "Sources/a.swift", false, false);
-    a->iconName = "swift";
-    folder->iconName = "folder.fill";
-    folder->isSynthetic = true;
-    folder->setChildren(QList<FileTreeNode::Ptr>{a, b});
-    const FileTreeNode::Ptr unloaded = FileTreeNode::make(QUrl::fromLocalFile("/p/Docs"), "Docs", true, false);
-
-    const SubProjectTreeNode converted = SubProjectContext::convertXcodeNode(*folder);
-    EXPECT_EQ(converted.id, "Sources");
-    EXPECT_EQ(converted.iconName, "folder.fill");
-    EXPECT_FALSE(converted.url);
-    ASSERT_EQ(converted.children.size(), 2);
-    EXPECT_EQ(converted.children.at(0).name, "b.swift");
-    EXPECT_EQ(converted.children.at(0).url, QUrl::fromLocalFile("/p/Sources/b.swift"));
-    EXPECT_EQ(converted.children.at(0).iconName, "swift");
-    EXPECT_TRUE(SubProjectContext::convertXcodeNode(*unloaded).children.isEmpty());
 }
 
 } // namespace

@@ -179,6 +179,40 @@ TEST_F(DerozuSidebarViewTest, LongTitleStaysOnOneElidedLine)
     EXPECT_TRUE(lines.first().endsWith(QChar(0x2026))) << lines.first().toStdString();
 }
 
+// Choosing a folder outside the Projects folder shows the Projects folder instead; the
+// sidebar says why under the title, whatever panel is open, until dismissed.
+TEST_F(DerozuSidebarViewTest, AFolderOutsideTheProjectsFolderIsExplainedUnderTheTitle)
+{
+    DerozuSidebarView& sidebar = showView();
+    EXPECT_FALSE(sidebar.folderNotice()->isVisible());
+
+    const QString demo = testHome.path(QStringLiteral("code/demo"));
+    QDir().mkpath(demo);
+    workspace.openFolder(QUrl::fromLocalFile(demo), false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar.titleLabel()->text(), QStringLiteral("DUZIVE Projects"));
+    EXPECT_TRUE(sidebar.folderNotice()->isVisible());
+    EXPECT_EQ(sidebar.folderNoticeText(),
+              QStringLiteral("“demo” was not opened: agents work only inside the Projects folder (%1), so that folder "
+                             "is shown instead. To work on demo here, copy or move its folder into the Projects "
+                             "folder, then open it from there.")
+                  .arg(DuziveInstallLayout::projectsRoot()));
+
+    workspace.selectPanel(SidebarPanel::chats);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sidebar.folderNotice()->isVisible());
+    QToolButton* dismiss = sidebar.folderNotice()->findChild<QToolButton*>();
+    ASSERT_TRUE(dismiss);
+    dismiss->click();
+    EXPECT_FALSE(sidebar.folderNotice()->isVisible());
+
+    // A folder that opens as itself needs no word.
+    workspace.openFolder(QUrl::fromLocalFile(demo), false, false);
+    workspace.openFolder(QUrl::fromLocalFile(makeProject(QStringLiteral("Notes"))), false, false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sidebar.folderNotice()->isVisible());
+}
+
 TEST_F(DerozuSidebarViewTest, SelectedRowIsPaintedInThePanelColour)
 {
     DerozuSidebarView& sidebar = showView();

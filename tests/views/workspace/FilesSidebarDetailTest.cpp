@@ -213,6 +213,61 @@ TEST_F(FilesSidebarDetailTest, EveryRebuildReturnsToTheFreshExpansion)
     EXPECT_TRUE(dialogs->questions.isEmpty());
 }
 
+// An agent's write is a row more in the tree on screen; the rows the user opened stay open.
+TEST_F(FilesSidebarDetailTest, AnAgentsWritesAreRowsOfTheShownTreeAndOpenFoldersStayOpen)
+{
+    openFolder(root);
+    FilesSidebarDetail& files = showPanel();
+    FileTreeView* tree = files.tree();
+    FileTreeModel* model = tree->treeModel();
+    const QModelIndex top = model->index(0, 0);
+    const auto rowNamed = [&](const QModelIndex& parent, const QString& name) {
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            if (model->data(model->index(row, 0, parent)).toString() == name)
+                return model->index(row, 0, parent);
+        return QModelIndex();
+    };
+    const auto names = [&](const QModelIndex& parent) {
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            shown << model->data(model->index(row, 0, parent)).toString();
+        return shown;
+    };
+    const QModelIndex src = rowNamed(top, "src");
+    tree->expand(src);
+    tree->expand(rowNamed(src, "inner"));
+
+    writeFile(root + "/notes.md");
+    writeFile(root + "/src/added.swift");
+    writeFile(root + "/src/inner/more/leaf.txt");
+    QFile::remove(root + "/app.py");
+    for (const char* path : {"/notes.md", "/src/added.swift", "/src/inner/more/leaf.txt", "/app.py"})
+        workspace.followTreeChange(root + path);
+    ASSERT_TRUE(processEventsUntil([&] { return names(top).contains("notes.md") && !names(top).contains("app.py"); }))
+        << names(top).join(", ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return names(rowNamed(src, "inner")).contains("more"); }));
+    EXPECT_EQ(names(top), QStringList({"notes.md", "README.md", "report.PDF", "src"}));
+    EXPECT_EQ(names(src), QStringList({"added.swift", "inner", "main.swift"}));
+    EXPECT_TRUE(tree->isExpanded(rowNamed(top, "src")));
+    EXPECT_TRUE(tree->isExpanded(rowNamed(rowNamed(top, "src"), "inner")));
+    // Every row answers for its own node, and a new folder opens onto its entries.
+    const QModelIndex more = rowNamed(rowNamed(rowNamed(top, "src"), "inner"), "more");
+    EXPECT_EQ(model->parent(more), rowNamed(rowNamed(top, "src"), "inner"));
+    EXPECT_EQ(names(more), QStringList{"leaf.txt"});
+    EXPECT_EQ(model->node(rowNamed(top, "src"))->url().toLocalFile(), root + "/src");
+}
+
+TEST_F(FilesSidebarDetailTest, AnOpenFolderGoneFromDiskSaysSo)
+{
+    openFolder(root);
+    FilesSidebarDetail& files = showPanel();
+    ASSERT_FALSE(files.showsEmptyState());
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    files.refreshButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return files.showsEmptyState(); }));
+    EXPECT_EQ(files.emptyStateText(), QStringLiteral("“Site” is no longer on disk."));
+}
+
 TEST_F(FilesSidebarDetailTest, OnlyASuccessfulRenameRebuildsTheTree)
 {
     writeFile(root + "/taken.txt");
