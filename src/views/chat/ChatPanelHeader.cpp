@@ -1,5 +1,6 @@
 #include "views/chat/ChatPanelHeader.h"
 
+#include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
 #include "services/engine/sessions/ChatSessionController.h"
@@ -113,7 +114,7 @@ std::optional<QString> ChatPanelHeader::newChatProjectPath(const std::optional<Q
 
 QColor ChatPanelHeader::connectionColor(const QString& line)
 {
-    return line.startsWith(QChar(0x25CF)) ? StudioTheme::systemGreen() : StudioTheme::systemOrange();
+    return ConnectionLine::isAnsweredLine(line) ? StudioTheme::systemGreen() : StudioTheme::systemOrange();
 }
 
 void ChatPanelHeader::startNewChat()

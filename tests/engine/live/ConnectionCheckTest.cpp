@@ -71,9 +71,15 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
                                                     "on this computer");
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
-    // A closed port: the registry answers with its local-only text, which is no model.
+    // Once a model answered, a test that finds the server still listing models keeps
+    // the answer's line.
+    engine.connectionCheck().showLine(ConnectionLine::answeredLine(ollama.baseUrl(), "llama3:latest"));
+    QCoro::waitFor(engine.connectionCheck().pingServer());
+    EXPECT_EQ(engine.live().connectionLine(), "● " + ollama.baseUrl() + " · llama3:latest");
+
+    // A closed port: the registry answers with its local-only text, which is no model,
+    // and replaces even an answer's line.
     streamTestPointOllamaAt(9);
-    engine.connectionCheck().showLine(QString());
     QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("○ No model reachable — tools still run on this computer"));
 }

@@ -30,6 +30,11 @@ QCoro::Task<void> ConnectionCheck::pingServer()
     }
     if (!self)
         co_return;
+    // A list of models says less than an answer: once a model answered, a test that
+    // finds the server still listing keeps the answer's line; one that finds nothing
+    // replaces it.
+    if (ConnectionLine::isAnsweredLine(m_live.connectionLine()) && ConnectionLine::statusListsModels(status))
+        co_return;
     showLine(ConnectionLine::connectionLineFor(status));
 }
 

@@ -15,11 +15,27 @@ constexpr qsizetype kConnectionStatusShown = 100;
 
 namespace ConnectionLine {
 
+const QString& reachablePrefix()
+{
+    static const QString prefix = QStringLiteral("OK — ");
+    return prefix;
+}
+
+bool statusListsModels(const QString& status)
+{
+    return status.startsWith(reachablePrefix()) && status != OllamaChainProbe::localOnlyText();
+}
+
+bool isAnsweredLine(const QString& line)
+{
+    return line.startsWith(QChar(0x25CF));
+}
+
 QString connectionLineFor(const QString& status)
 {
     if (status == OllamaChainProbe::localOnlyText())
         return QStringLiteral("○ No model reachable — tools still run ") + PlatformWords::onThisMachine();
-    static const QString reachable = QStringLiteral("OK — ");
+    const QString& reachable = reachablePrefix();
     if (status.startsWith(reachable))
         return QStringLiteral("○ ")
             + Text::prefix(SecretRedactor::redact(status.sliced(reachable.size())), kConnectionStatusShown)
