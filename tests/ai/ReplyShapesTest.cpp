@@ -250,6 +250,55 @@ TEST_F(ReplyShapesTest, OllamaReplies)
     }
 }
 
+TEST_F(ReplyShapesTest, StreamedBodiesAreReadAsTheWholeReply)
+{
+    // A proxy, or a server that ignores "stream": false, answers in the streamed form.
+    const QByteArray ollamaLines
+        = "{\"model\":\"qwen3\",\"message\":{\"role\":\"assistant\",\"content\":\"\",\"thinking\":\"Two \"},\"done\":false}\n"
+          "{\"model\":\"qwen3\",\"message\":{\"role\":\"assistant\",\"content\":\"Hel\",\"thinking\":\"files.\"},\"done\":false}\n"
+          "{\"model\":\"qwen3\",\"message\":{\"role\":\"assistant\",\"content\":\"lo\"},\"done\":false}\n"
+          "{\"model\":\"qwen3\",\"message\":{\"role\":\"assistant\",\"content\":\"\"},\"done\":true,\"done_reason\":\"length\"}\n";
+    local.enqueue("POST", "/api/chat", FakeHttpServer::json(ollamaLines));
+    expectShape({"Ollama's streamed lines (the API's default form)", "", "Hello", {}, AIReplyEnd::cutOff, "Two files."},
+                AIClient::ollamaChat(local.baseUrl(), "qwen3", AgentMode::fast, kShapeConversation, shapeTools(), {},
+                                     nullptr, 60s));
+
+    const QByteArray openAIEvents
+        = "data: {\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\",\"content\":\"Let me \"}}]}\n\n"
+          "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"look.\"}}]}\n\n"
+          "data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"call_1\",\"type\":\"function\","
+          "\"function\":{\"name\":\"read_file\",\"arguments\":\"\"}}]}}]}\n\n"
+          "data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"{\\\"pa\"}}]}}]}\n\n"
+          "data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"th\\\": \\\"a\\\"}\"}}]}}]}\n\n"
+          "data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"tool_calls\"}]}\n\n"
+          "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":9}}\n\n"
+          "data: [DONE]\n\n";
+    provider.enqueue("POST", "/v1/chat/completions", FakeHttpServer::json(openAIEvents));
+    expectShape({"OpenAI chat completion chunks (streaming reference)", "", "", {{"read_file", {{"path", "a"}}}},
+                 AIReplyEnd::complete, "Let me look."},
+                AIClient::openAIChat(provider.baseUrl() + "/v1", "m", "k", AgentMode::fast, kShapeConversation,
+                                     shapeTools(), {}));
+
+    const QByteArray anthropicEvents
+        = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"msg_1\",\"type\":\"message\","
+          "\"role\":\"assistant\",\"content\":[],\"stop_reason\":null}}\n\n"
+          "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"text\",\"text\":\"\"}}\n\n"
+          "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Okay\"}}\n\n"
+          "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":0}\n\n"
+          "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":1,\"content_block\":{\"type\":\"tool_use\","
+          "\"id\":\"toolu_1\",\"name\":\"get_weather\",\"input\":{}}}\n\n"
+          "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"location\\\": \\\"San Fra\"}}\n\n"
+          "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"ncisco\\\"}\"}}\n\n"
+          "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":1}\n\n"
+          "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"tool_use\"},\"usage\":{\"output_tokens\":89}}\n\n"
+          "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+    provider.enqueue("POST", "/v1/messages", FakeHttpServer::json(anthropicEvents));
+    expectShape({"Anthropic message events (streaming messages guide)", "", "",
+                 {{"get_weather", {{"location", "San Francisco"}}}}, AIReplyEnd::complete, "Okay"},
+                AIClient::anthropicChat(provider.baseUrl(), "claude", "k", AgentMode::fast, kShapeConversation,
+                                        shapeTools(), {}));
+}
+
 TEST_F(ReplyShapesTest, AModelWithoutToolSupportGetsThemInItsPrompt)
 {
     // Ollama's answer to tools for a model whose template has none.

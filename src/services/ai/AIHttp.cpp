@@ -70,6 +70,16 @@ AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body)
     return QJsonValue(document.array());
 }
 
+AIOutcome<QJsonValue> parseReplyBody(const QByteArray& body, std::optional<QJsonObject> (*fold)(const QByteArray&))
+{
+    AIOutcome<QJsonValue> json = parseJsonBody(body);
+    if (json.ok())
+        return json;
+    if (const std::optional<QJsonObject> folded = fold(body))
+        return QJsonValue(*folded);
+    return json;
+}
+
 std::optional<int> retryAfterSeconds(const HttpClient::Response& response)
 {
     const QString header = QString::fromLatin1(response.header("retry-after")).trimmed();

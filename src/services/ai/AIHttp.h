@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "services/ai/AIClientError.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <chrono>
@@ -28,6 +29,9 @@ QByteArray headerValue(const QString& text);
 // The body read as UTF-8 (empty when it is not valid UTF-8).
 QString bodyText(const QByteArray& body);
 AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body);
+// The same for a chat answer, which may come in the streamed form all the same: a body
+// that is no one JSON value is folded by `fold` (StreamedReplies) when it can be.
+AIOutcome<QJsonValue> parseReplyBody(const QByteArray& body, std::optional<QJsonObject> (*fold)(const QByteArray&));
 // The wait a refused answer asks for: its "retry-after" header (seconds or an HTTP
 // date), else the "retryDelay" of a Google-style error body ("27s"). None when it says
 // nothing usable.

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "platform/UrlText.h"
 #include "services/ai/AIHttp.h"
+#include "services/ai/StreamedReplies.h"
 #include "services/ai/OfferedTools.h"
 #include "services/ai/RemoteChatWire.h"
 #include "services/ai/ReplyReasoning.h"
@@ -81,7 +82,7 @@ AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response,
                            + (keyOwner.keyField.isEmpty() ? QString() : QStringLiteral(" — check ") + keyOwner.keyField));
         return httpStatusError(QStringLiteral("Anthropic HTTP "), response, 300);
     }
-    const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
+    const AIOutcome<QJsonValue> json = parseReplyBody(response.body, &StreamedReplies::foldAnthropicEvents);
     if (!json.ok())
         return json.error();
     const QJsonValue content = json.value().toObject().value(QStringLiteral("content"));

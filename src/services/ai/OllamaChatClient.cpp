@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/AIHttp.h"
+#include "services/ai/StreamedReplies.h"
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/ai/OllamaRequestGate.h"
@@ -63,7 +64,7 @@ AIOutcome<AIChatResult> readOllamaReply(const HttpClient::Response& response, co
         return aiError(QStringLiteral("Ollama HTTP %1: %2")
                            .arg(response.status)
                            .arg(bodyText(response.body).left(200)));
-    const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
+    const AIOutcome<QJsonValue> json = parseReplyBody(response.body, &StreamedReplies::foldOllamaLines);
     if (!json.ok())
         return json.error();
     const QJsonObject answer = json.value().toObject();

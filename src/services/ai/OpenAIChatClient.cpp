@@ -4,6 +4,7 @@
 #include "platform/UrlText.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/AIHttp.h"
+#include "services/ai/StreamedReplies.h"
 #include "services/ai/RemoteChatWire.h"
 #include "services/ai/ToolsInPrompt.h"
 
@@ -149,7 +150,7 @@ AIOutcome<AIChatResult> readOpenAIReply(const HttpClient::Response& response, co
     }
     if (response.status != 200)
         return httpStatusError(QStringLiteral("OpenAI HTTP "), response, 300);
-    const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
+    const AIOutcome<QJsonValue> json = parseReplyBody(response.body, &StreamedReplies::foldOpenAIEvents);
     if (!json.ok())
         return json.error();
     const auto choice = firstChoice(json.value());
