@@ -13,8 +13,8 @@ void declareToolNames(const QStringList& names)
     for (const QString& name : names) {
         if (ToolRegistry::shared().accepts(name))
             continue;
-        ToolSpec spec;
-        spec.name = name;
-        ToolRegistry::shared().add(spec);
+        ToolSpec tool;
+        tool.name = name;
+        ToolRegistry::shared().add(tool);
     }
 }

@@ -51,15 +51,6 @@ QMap<QString, QString> runLoopMessage(const char* role, const QString& content)
     return {{QStringLiteral("role"), QLatin1String(role)}, {QStringLiteral("content"), content}};
 }
 
-// The calls of one reply, as the model client read them: every native call, else
-// those written in the text that name an offered tool, in order.
-QList<RunLoopCall> runLoopReplyCalls(const AIChatResult& reply)
-{
-    if (reply.toolCalls.isEmpty() && reply.toolName && reply.toolArgs)
-        return {RunLoopCall{*reply.toolName, *reply.toolArgs}};
-    return reply.toolCalls;
-}
-
 // The reasoning a thought may carry: the model's plan is at its start.
 constexpr qsizetype kReasoningThoughtLength = 1500;
 
@@ -192,7 +183,9 @@ QList<ToolExecutor::ParsedToolCall> AgentLoop::callsOfReply(const AIChatResult& 
                                                            const std::optional<QString>& projectRoot,
                                                            const QString& task)
 {
-    QList<RunLoopCall> calls = runLoopReplyCalls(reply);
+    // As the model client read them: every native call, else those written in the text
+    // that name an offered tool, in order.
+    QList<RunLoopCall> calls = reply.toolCalls;
     // Salvaged code goes into the project's Sources folder: a run without a project has
     // none (the folder that holds projects is no project).
     if (calls.isEmpty() && !reply.content.isEmpty() && RunProjectFolder::isOwnProject(projectRoot)
