@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The tests that start the web engine run in a program of their own: the engine starts
 // once per program, and the sanitized build reports its closed pages at exit (it frees
 // some of their objects through a base without a virtual destructor), a check such a run
 // turns off. The tests named by `filter` of this test program run there with `variable`
-// set to "1", which they look for to run at all.
+// set to "1", which they look for to run at all. A `launcher` (a program and its
+// arguments) starts the program when given, e.g. in a mount namespace of its own.
 struct OwnProgramRun {
     bool ended = false;
     int exitCode = -1;
@@ -17,7 +19,7 @@ struct OwnProgramRun {
     bool passedOne() const { return ended && exitCode == 0 && output.contains(QLatin1String("[  PASSED  ] 1 test")); }
 };
 
-inline OwnProgramRun runInOwnProgram(const QString& filter, const char* variable)
+inline OwnProgramRun runInOwnProgram(const QString& filter, const char* variable, QStringList launcher = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(variable), QStringLiteral("1"));
@@ -27,7 +29,10 @@ inline OwnProgramRun runInOwnProgram(const QString& filter, const char* variable
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_brief=1")});
+    QStringList command = launcher;
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + filter
+            << QStringLiteral("--gtest_brief=1");
+    run.start(command.takeFirst(), command);
     OwnProgramRun result;
     result.ended = run.waitForFinished(600000) && run.exitStatus() == QProcess::NormalExit;
     result.exitCode = run.exitCode();

@@ -1,5 +1,6 @@
 #include "services/foundation/AgentSandbox.h"
 
+#include "platform/MountAliases.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -112,6 +113,28 @@ QStringList privateSshFiles()
             hidden << entry.absoluteFilePath();
     }
     return hidden;
+}
+
+// Masks and rules name paths, so a second mount of the same files (an administrator's
+// bind of /home elsewhere) would reach a hidden entry under another path: each such path
+// is hidden or masked too. A masked entry's alias is always masked: it lies in a folder
+// the command may write, and the kernel's rules follow that folder to every path of it.
+QStringList resolved(const QStringList& entries)
+{
+    QStringList paths;
+    for (const QString& entry : entries) {
+        const QString canonical = QFileInfo(entry).canonicalFilePath();
+        paths << (canonical.isEmpty() ? entry : canonical);
+    }
+    return paths;
+}
+
+void hideAliases(Sandbox::Policy& policy, const QStringList& work)
+{
+    const QStringList maskedAliases = MountAliases::of(resolved(policy.masked));
+    for (const QString& alias : MountAliases::of(resolved(policy.hidden)))
+        (PathText::liesUnderAny(alias, work) ? policy.masked : policy.hidden) << alias;
+    policy.masked << maskedAliases;
 }
 
 QStringList hiddenEntries()
@@ -362,6 +385,7 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     policy.masked.erase(std::remove_if(policy.masked.begin(), policy.masked.end(),
                                        [](const QString& entry) { return !QFileInfo::exists(entry); }),
                         policy.masked.end());
+    hideAliases(policy, work);
     // A machine without user namespaces keeps the desktop's sockets reachable rather
     // than failing every command; a vault it cannot hide stops the command instead.
     if (mechanism == Sandbox::Mechanism::bubblewrap || Sandbox::namespacesUsable())
