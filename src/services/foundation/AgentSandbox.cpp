@@ -6,6 +6,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/GitControlFiles.h"
 #include "services/foundation/OwnStateFolders.h"
+#include "services/foundation/SandboxSockets.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
@@ -15,9 +16,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace AgentSandbox {
 
@@ -150,83 +148,6 @@ QStringList hiddenEntries()
             hidden << entry;
     }
     return hidden;
-}
-
-// The sockets of the session a command may still reach, by their place in the runtime
-// folder, each with its reason; every other socket there is masked (the session bus, the
-// service manager, the keyring's and GnuPG's agents, a container engine's), since through
-// one a command could have something started outside the sandbox or read a secret.
-struct ReachableSocket {
-    const char* name; // in the runtime folder; a trailing "*" matches any ending
-    const char* why;
-};
-const ReachableSocket kReachableSockets[] = {
-    {"wayland-*", "the display: a program the agent builds may open a window"},
-    {"pipewire-0", "the audio server: a program may play sound"},
-    {"pulse/native", "the audio server, through its PulseAudio face"},
-    {"openssh_agent", "the ssh agent: ssh and git use the user's keys without reading them"},
-    {"gcr/ssh", "the ssh agent of the desktop's keyring"},
-    {"keyring/ssh", "the ssh agent of the desktop's keyring"},
-};
-
-bool isReachableSocket(const QString& relative)
-{
-    for (const ReachableSocket& socket : kReachableSockets) {
-        const QLatin1String name(socket.name);
-        if (name.endsWith(u'*') ? relative.startsWith(name.chopped(1)) : relative == name)
-            return true;
-    }
-    return false;
-}
-
-bool isSocket(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// The sockets in `folder` and the folders directly in it.
-void addSockets(QStringList& sockets, const QString& folder, const QString& prefix, int depth)
-{
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QString relative = prefix + entry.fileName();
-        if (entry.isDir() && !entry.isSymLink() && depth < 2)
-            addSockets(sockets, entry.absoluteFilePath(), relative + u'/', depth + 1);
-        else if (isSocket(entry.absoluteFilePath()) && !isReachableSocket(relative))
-            sockets << entry.absoluteFilePath();
-    }
-}
-
-QStringList sessionSockets()
-{
-    QStringList sockets;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR",
-                                                 QStringLiteral("/run/user/") + QString::number(::getuid()));
-    addSockets(sockets, runtime, QString(), 0);
-    // The user's agent socket is reachable wherever it lies.
-    sockets.removeAll(qEnvironmentVariable("SSH_AUTH_SOCK"));
-    // The session bus wherever its address names it ("unix:path=...,guid=...").
-    for (const QString& address : qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';')) {
-        for (const QString& part : address.section(u':', 1).split(u',')) {
-            if (part.startsWith(QLatin1String("path=")))
-                sockets << part.mid(5);
-        }
-    }
-    sockets << PathText::join(runtime, QStringLiteral("systemd")) << QStringLiteral("/run/systemd/private")
-            // A container engine's socket is root's to whoever reaches it.
-            << QStringLiteral("/run/docker.sock") << QStringLiteral("/var/run/docker.sock")
-            << QStringLiteral("/run/podman/podman.sock") << QStringLiteral("/run/containerd/containerd.sock");
-    // The system's service manager takes orders over the system bus from root only.
-    if (::geteuid() == 0)
-        sockets << QStringLiteral("/run/dbus/system_bus_socket");
-    QStringList present;
-    for (const QString& socket : sockets) {
-        if (QFileInfo::exists(socket) && !present.contains(socket))
-            present << socket;
-    }
-    return present;
 }
 
 // The repositories whose configuration and hooks the command could otherwise rewrite:
@@ -389,7 +310,7 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     // A machine without user namespaces keeps the desktop's sockets reachable rather
     // than failing every command; a vault it cannot hide stops the command instead.
     if (mechanism == Sandbox::Mechanism::bubblewrap || Sandbox::namespacesUsable())
-        policy.masked << sessionSockets();
+        policy.masked << SandboxSockets::unreachable(policy.writable);
     // Modes, owners, times and attributes outside the writable folders stay as they are,
     // which Landlock's rules alone do not hold.
     policy.readOnlyElsewhere = mechanism == Sandbox::Mechanism::landlock && Sandbox::namespacesUsable();
