@@ -7,6 +7,8 @@
 #include "services/foundation/KeywordMatch.h"
 #include "services/understanding/ProjectChatRouter.h"
 
+#include <QRegularExpression>
+
 namespace LocalIntentRouter {
 
 using KeywordMatch::containsAny;
@@ -14,6 +16,31 @@ using KeywordMatch::containsAny;
 namespace {
 
 bool mentionsDocuments(const QString& lower) { return containsAny(lower, {"pdf", "architecture"}); }
+
+// A size written as one ("300 kb", "2mb", "1.5 MB", the unit alone), never the same
+// letters inside a word: "checkbox", "notebook", "number" and "remember" ask for no
+// picture.
+bool namesFileSize(const QString& lower)
+{
+    static const QRegularExpression size(QStringLiteral(R"((?<![a-z])(?:\d+(?:[.,]\d+)?\s*)?(?:kb|mb)(?![a-z]))"));
+    return size.match(lower).hasMatch();
+}
+
+// A request that names a text or code file to write ("notes.md", "todo.txt", "main.py")
+// is a file request, whatever picture words its content holds ("background jobs", "an
+// image loader"), unless it names a picture file or asks for a picture of something.
+bool asksForTextFileOnly(const QString& lower)
+{
+    static const QRegularExpression textFile(QStringLiteral(
+        R"((?<![\w.])[\w-]+\.(?:md|markdown|txt|text|rst|org|json|csv|tsv|ya?ml|toml|ini|cfg|conf|xml|html?|css|js|ts|py|sh|c|cc|cpp|h|hpp|swift|rs|go|java|kt|rb|php|sql|log)(?!\w))"));
+    if (!textFile.match(lower).hasMatch())
+        return false;
+    return !containsAny(lower, {".png", ".jpg", ".jpeg", ".webp", ".gif", "image of", "picture of", "photo of",
+                                "drawing of", "draw "});
+}
+
+// Requests that are not for a picture whatever words they hold.
+bool vetoesPicture(const QString& lower) { return mentionsDocuments(lower) || asksForTextFileOnly(lower); }
 
 // The picture words shared by both image tests.
 bool namesPicture(const QString& lower)
@@ -25,9 +52,12 @@ bool namesPicture(const QString& lower)
     if (containsAny(lower, {"photo", "picture", "image", "selfie", "portrait", "wallpaper", "background", "4k",
                             "widescreen", "jpeg", "jpg", "png", "webp"}))
         return true;
-    if (containsAny(lower, {"create", "make", "generate", "cerate", "draw", "show me"}) && containsAny(lower, {"kb", "mb"}))
+    if (containsAny(lower, {"create", "make", "generate", "cerate", "draw", "show me"}) && namesFileSize(lower))
         return true;
-    return containsAny(lower, {"anime girl", "draw me", "art of", "1 mb", "2 mb", "5 mb", "10 mb", "megabyte"});
+    // "art of" as words: "part of" and "the start of" ask for no picture.
+    if (IntentLexicon::containsWordIgnoringCase(lower, QStringLiteral("art of")))
+        return true;
+    return containsAny(lower, {"anime girl", "draw me", "1 mb", "2 mb", "5 mb", "10 mb", "megabyte"});
 }
 
 bool namesNickname(const QString& lower)
@@ -45,20 +75,20 @@ bool namesNickname(const QString& lower)
 
 bool imageRequestKeywordsDirect(const QString& lower)
 {
-    if (mentionsDocuments(lower) || scaffoldCodeBuildKeywordsDirect(lower))
+    if (vetoesPicture(lower) || scaffoldCodeBuildKeywordsDirect(lower))
         return false;
     return namesPicture(lower);
 }
 
 bool looksLikeImageRequest(const QString& lower)
 {
-    if (mentionsDocuments(lower))
+    if (vetoesPicture(lower))
         return false;
     if (scaffoldCodeBuildKeywordsDirect(lower) || looksLikeOpenProjectUIVerification(lower))
         return false;
     if (namesPicture(lower))
         return true;
-    return containsAny(lower, {"small", "quick"}) && containsAny(lower, {"mb", "kb"}) && lower.contains(QLatin1String("file"));
+    return containsAny(lower, {"small", "quick"}) && namesFileSize(lower) && lower.contains(QLatin1String("file"));
 }
 
 bool wantsOpenGeneratedMediaDirect(const QString& lower)
