@@ -2,7 +2,9 @@
 
 #include "platform/PathText.h"
 
+#include <QSet>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -52,23 +54,90 @@ void FileTreeNode::setChildren(Children children)
     Q_EMIT childrenChanged();
 }
 
-void FileTreeNode::insertChild(int row, Ptr child)
+void FileTreeNode::insertChildren(int row, const QList<Ptr>& children)
 {
-    if (!m_children || row < 0 || row > m_children->size() || !child)
+    if (!m_children || row < 0 || row > m_children->size() || children.isEmpty())
         return;
-    Q_EMIT childAboutToBeInserted(row);
-    m_children->insert(row, std::move(child));
-    Q_EMIT childInserted(row);
+    const int last = row + int(children.size()) - 1;
+    Q_EMIT childrenAboutToBeInserted(row, last);
+    m_children->insert(row, children.size(), nullptr);
+    std::copy(children.cbegin(), children.cend(), m_children->begin() + row);
+    Q_EMIT childrenInserted(row, last);
 }
 
-void FileTreeNode::removeChild(int row)
+void FileTreeNode::removeChildren(int row, int count)
 {
-    if (!m_children || row < 0 || row >= m_children->size())
+    if (!m_children || row < 0 || count <= 0 || row + count > m_children->size())
         return;
-    Q_EMIT childAboutToBeRemoved(row);
-    // Kept alive until the views have let go of its row.
-    const Ptr removed = m_children->takeAt(row);
-    Q_EMIT childRemoved(row);
+    const int last = row + count - 1;
+    Q_EMIT childrenAboutToBeRemoved(row, last);
+    // Kept alive until the views have let go of their rows.
+    const QList<Ptr> removed = m_children->mid(row, count);
+    m_children->remove(row, count);
+    Q_EMIT childrenRemoved(row, last);
+}
+
+namespace {
+
+// More runs than this cost a view more than showing the folder's rows anew.
+constexpr int kMostFollowedRuns = 64;
+
+} // namespace
+
+void FileTreeNode::replaceChildren(const QList<Ptr>& wanted)
+{
+    if (!m_children)
+        return;
+    const QSet<const FileTreeNode*> wantedSet = [&] {
+        QSet<const FileTreeNode*> set;
+        for (const Ptr& child : wanted)
+            set.insert(child.get());
+        return set;
+    }();
+    // The runs to take out, last first, so that each row still means what it did.
+    QList<std::pair<int, int>> leaving;
+    QList<const FileTreeNode*> kept;
+    for (int row = 0; row < m_children->size(); ++row) {
+        const FileTreeNode* child = m_children->at(row).get();
+        if (wantedSet.contains(child)) {
+            kept.append(child);
+        } else if (!leaving.isEmpty() && leaving.last().first + leaving.last().second == row) {
+            ++leaving.last().second;
+        } else {
+            leaving.append({row, 1});
+        }
+    }
+    // The runs to put in: each before the kept node it precedes (or at the end).
+    QList<std::pair<qsizetype, QList<Ptr>>> arriving; // index into `kept`, nodes
+    qsizetype next = 0;
+    bool inOrder = true;
+    for (const Ptr& child : wanted) {
+        if (next < kept.size() && child.get() == kept.at(next)) {
+            ++next;
+            continue;
+        }
+        if (wantedSet.contains(child.get()) && kept.contains(child.get())) {
+            inOrder = false; // a kept node out of its place
+            break;
+        }
+        if (arriving.isEmpty() || arriving.last().first != next)
+            arriving.emplaceBack(next, QList<Ptr>());
+        arriving.last().second.append(child);
+    }
+    if (!inOrder || next != kept.size() || leaving.size() + arriving.size() > kMostFollowedRuns) {
+        removeChildren(0, int(m_children->size()));
+        insertChildren(0, wanted);
+        return;
+    }
+    for (auto run = leaving.crbegin(); run != leaving.crend(); ++run)
+        removeChildren(run->first, run->second);
+    // After the removals the kept nodes are the children, in order; a run before kept
+    // node k goes in at k plus what went in before it.
+    int shift = 0;
+    for (const auto& [before, nodes] : std::as_const(arriving)) {
+        insertChildren(int(before) + shift, nodes);
+        shift += int(nodes.size());
+    }
 }
 
 void FileTreeNode::moveTreeToThread(QThread* thread)

@@ -44,11 +44,19 @@ public:
     const Children& children() const { return m_children; }
     bool childrenLoaded() const { return m_children.has_value(); }
     void setChildren(Children children);
-    // One entry more or less in a listed folder, announced before and after the change
-    // so that a view follows it row by row instead of showing the whole tree again.
-    // Nothing for a node that is not a listed folder or a row out of range.
-    void insertChild(int row, Ptr child);
-    void removeChild(int row);
+    // Entries added to or taken from a listed folder, as one run of neighbouring rows,
+    // announced before and after the change so that a view follows it run by run instead
+    // of showing the whole tree again. Nothing for a node that is not a listed folder, a
+    // row out of range or an empty run.
+    void insertChildren(int row, const QList<Ptr>& children);
+    void removeChildren(int row, int count);
+    // Makes `wanted` the children: the nodes it shares with the present children stay
+    // (with their own children and their rows in the views), the others are taken out or
+    // put in as runs of neighbouring rows. The shared nodes must keep their order; when
+    // they do not, or the runs are too many to be worth following, every row is replaced.
+    void replaceChildren(const QList<Ptr>& wanted);
+    void insertChild(int row, Ptr child) { insertChildren(row, {std::move(child)}); }
+    void removeChild(int row) { removeChildren(row, 1); }
     // Hands this node and every node below it to `thread`. Trees are built on the work
     // pool and shown on the main thread; call this on the thread that built the tree.
     void moveTreeToThread(QThread* thread);
@@ -61,10 +69,11 @@ public:
 Q_SIGNALS:
     void isExpandedChanged(bool expanded);
     void childrenChanged();
-    void childAboutToBeInserted(int row);
-    void childInserted(int row);
-    void childAboutToBeRemoved(int row);
-    void childRemoved(int row);
+    // The rows `first` to `last` of the children, both included.
+    void childrenAboutToBeInserted(int first, int last);
+    void childrenInserted(int first, int last);
+    void childrenAboutToBeRemoved(int first, int last);
+    void childrenRemoved(int first, int last);
 
 private:
     const QString m_id;

@@ -93,6 +93,56 @@ TEST(FileTreeNode, AnnouncesExpansionAndChildren)
     EXPECT_FALSE(node->childrenLoaded());
 }
 
+// A folder listed again keeps the nodes still there (their rows, what they hold) and
+// takes the others out or puts them in as runs of neighbouring rows.
+TEST(FileTreeNode, ReplacingChildrenKeepsTheSharedNodesAndMovesRunsOfRows)
+{
+    const auto node = [](const QString& name) {
+        return FileTreeNode::make(QUrl::fromLocalFile(QStringLiteral("/p/App/") + name), name, false, false);
+    };
+    const auto names = [](const FileTreeNode& folder) {
+        QStringList out;
+        for (const FileTreeNode::Ptr& child : *folder.children())
+            out << child->name();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QStringList before;
+        QStringList after;
+        QStringList runs; // as announced: "-first..last" taken out, "+first..last" put in
+    };
+    const QList<Case> cases{
+        {"files added between and after", {"a", "c"}, {"a", "b", "c", "d", "e"}, {"+1..1", "+3..4"}},
+        {"files gone, last first", {"a", "b", "c", "d"}, {"a", "c"}, {"-3..3", "-1..1"}},
+        {"both at once", {"a", "b", "c"}, {"a", "c", "x", "y"}, {"-1..1", "+2..3"}},
+        {"nothing changed", {"a", "b"}, {"a", "b"}, {}},
+        {"the shared nodes out of order: all rows anew", {"a", "b"}, {"b", "a"}, {"-0..1", "+0..1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = FileTreeNode::make(QUrl::fromLocalFile(QStringLiteral("/p/App")), QString(), true, true);
+        QHash<QString, FileTreeNode::Ptr> made;
+        QList<FileTreeNode::Ptr> children;
+        for (const QString& name : c.before)
+            children << made.insert(name, node(name)).value();
+        folder->setChildren(children);
+        QList<FileTreeNode::Ptr> wanted;
+        for (const QString& name : c.after)
+            wanted << (made.contains(name) ? made.value(name) : node(name));
+        QStringList runs;
+        QObject::connect(folder.get(), &FileTreeNode::childrenRemoved,
+                         [&](int first, int last) { runs << QStringLiteral("-%1..%2").arg(first).arg(last); });
+        QObject::connect(folder.get(), &FileTreeNode::childrenInserted,
+                         [&](int first, int last) { runs << QStringLiteral("+%1..%2").arg(first).arg(last); });
+
+        folder->replaceChildren(wanted);
+        EXPECT_EQ(names(*folder), c.after);
+        EXPECT_EQ(*folder->children(), wanted);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST(LiveActivityFeedEntry, LogLineUsesTheLocalTwentyFourHourClock)
 {
     struct Case {

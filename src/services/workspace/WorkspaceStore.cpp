@@ -7,6 +7,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/workspace/SyntaxLanguage.h"
+#include "services/workspace/WorkspaceFolderWatcher.h"
 #include "services/workspace/WorkspaceSettings.h"
 
 
@@ -22,6 +23,11 @@ WorkspaceStore::WorkspaceStore(StudioPreferences& preferences, UserDefaults& def
     , m_browserURL(WorkspaceSettings::browserStartURL.value(defaults))
 {
     ProjectDiscovery::migratePrefs();
+    // Whatever changes the open folder on disk (a command, a build, another program)
+    // reaches the tree without a refresh.
+    m_folderWatcher = new WorkspaceFolderWatcher(this);
+    connect(m_folderWatcher, &WorkspaceFolderWatcher::foldersChanged, this, &WorkspaceStore::followFolderListings);
+    connect(this, &WorkspaceStore::treeRootChanged, this, &WorkspaceStore::watchListedFolders);
     // The documentation of the open folder is written on the pool after it opened, into
     // its "Docs" folder, with no agent write to tell the tree.
     connect(&ProjectDocStore::shared(), &ProjectDocStore::lastGeneratedAtChanged, this, [this] {

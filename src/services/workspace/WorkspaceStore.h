@@ -21,6 +21,7 @@
 
 class StudioPreferences;
 class UserDefaults;
+class WorkspaceFolderWatcher;
 
 // The one observable workspace of the main window, created by the application and
 // handed to the views that need it. Main thread only.
@@ -176,6 +177,18 @@ public:
     // folder the tree does not list changes nothing; the open folder itself, or an
     // empty path, rebuilds the whole tree.
     void followTreeChange(const QString& path);
+    // Folders whose entries changed on disk (made, deleted or renamed by whoever: a
+    // command the agent ran, a build, another program): each one the tree lists is listed
+    // again on the pool and its entries brought in line in place, the entries still
+    // there kept with what they hold. Reported by the watch the store keeps on the folders
+    // its tree lists, a burst at a time. The open folder gone from disk rebuilds the tree,
+    // which then says so.
+    void followFolderListings(const QStringList& folders);
+    // The folders whose changes reach the tree by themselves: the open folder's parent
+    // and the listed folders nearest the root, at most
+    // WorkspaceFolderWatcher::kMostWatchedFolders in all (deeper ones show their changes
+    // after a refresh).
+    QStringList watchedFolders() const;
     // Creates "untitled-<seconds>.swift" holding "// New file" in `folder` (none: the open
     // folder), never over an existing file, then reloads the tree and opens the file.
     QCoro::Task<> newFile(std::optional<QString> folder);
@@ -292,6 +305,10 @@ private:
     QCoro::Task<> applyTreeChanges();
     // The git state read again after agent writes, one read at a time.
     QCoro::Task<> refreshGitAfterWrites();
+    void followFolderListing(const QString& folder);
+    // Points the folder watch at the folders the present tree lists; the folders watched
+    // from now on.
+    QStringList watchListedFolders();
     void appendTab(const EditorTab& tab);
 
     StudioPreferences* m_preferences;
@@ -307,14 +324,22 @@ private:
     // not replace a newer tree.
     qint64 m_treeBuildsStarted = 0;
     qint64 m_treeBuildPublished = 0;
-    // Changes waiting to be applied to the tree, each once, in the order they came.
-    QStringList m_treeChangesWaiting;
-    QSet<QString> m_treeChangesQueued;
+    // Paths waiting to be read again into the tree, each once, in the order they came;
+    // and, while whole builds run, every path followed: a build that read a folder before
+    // a change must still show it once published.
+    struct TreeChangeQueue {
+        QStringList waiting;
+        QSet<QString> queued;
+        QStringList duringBuilds;
+        // Whether `path` waits now where it did not before.
+        bool add(const QString& path, bool buildsRunning);
+        QStringList take();
+    };
+    TreeChangeQueue m_entryChanges;   // entries written, made or removed
+    TreeChangeQueue m_listingChanges; // folders to list again
     bool m_applyingTreeChanges = false;
-    // While whole builds run, every change followed: a build that read a folder before a
-    // change must still show it once published.
     int m_treeBuildsRunning = 0;
-    QStringList m_treeChangesDuringBuilds;
+    WorkspaceFolderWatcher* m_folderWatcher = nullptr;
     QString m_folderNotice;
     bool m_gitRefreshRunning = false;
     bool m_gitRefreshWanted = false;

@@ -4,11 +4,13 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/files/FolderListing.h"
+#include "services/workspace/WorkspaceFolderWatcher.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <algorithm>
 #include <utility>
@@ -68,7 +70,8 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     const QString root = m_rootURL->toLocalFile();
     const qint64 started = ++m_treeBuildsStarted;
     ++m_treeBuildsRunning;
-    const qsizetype changesBefore = m_treeChangesDuringBuilds.size();
+    const qsizetype changesBefore = m_entryChanges.duringBuilds.size();
+    const qsizetype listingsBefore = m_listingChanges.duringBuilds.size();
     QThread* const mainThread = thread();
     auto build = [root, mainThread] {
         FileTreeNode::Ptr built = buildTree(QUrl::fromLocalFile(root), QString(), 0);
@@ -77,9 +80,12 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     };
     FileTreeNode::Ptr tree = co_await runBlocking(this, std::move(build));
     --m_treeBuildsRunning;
-    const QStringList changedMeanwhile = m_treeChangesDuringBuilds.mid(changesBefore);
-    if (m_treeBuildsRunning == 0)
-        m_treeChangesDuringBuilds.clear();
+    const QStringList changedMeanwhile = m_entryChanges.duringBuilds.mid(changesBefore);
+    const QStringList listedMeanwhile = m_listingChanges.duringBuilds.mid(listingsBefore);
+    if (m_treeBuildsRunning == 0) {
+        m_entryChanges.duringBuilds.clear();
+        m_listingChanges.duringBuilds.clear();
+    }
     // A build that started later and ended first already shows the newer tree.
     if (started < m_treeBuildPublished)
         co_return;
@@ -88,6 +94,7 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     // The build may have read a folder before one of these changes reached it.
     for (const QString& path : changedMeanwhile)
         followTreeChange(path);
+    followFolderListings(listedMeanwhile);
 }
 
 QCoro::Task<> WorkspaceStore::reloadTree()
@@ -176,7 +183,155 @@ std::optional<EntryToRead> entryTouchedBy(const FileTreeNode::Ptr& tree, const Q
     return std::nullopt;
 }
 
+// A listed folder of the shown tree to list again, as the pool reads it.
+struct ListingRead {
+    QString path;
+    QString relative;
+    int depth = 0;
+    // The entries the tree shows there, by name: whether each is a folder.
+    QHash<QString, bool> shown;
+};
+
+struct ListingToRead {
+    FileTreeNode::Ptr folder;
+    ListingRead read;
+};
+
+// One entry of a folder as listed on the pool: a node made there for an entry the tree
+// does not show yet (a new folder whole), none for one it shows already.
+struct ListedEntry {
+    QString name;
+    bool isFolder = false;
+    FileTreeNode::Ptr made;
+};
+
+struct ListingOnDisk {
+    bool exists = false;
+    QList<ListedEntry> entries;
+};
+
+// The node of a folder the shown tree lists at `path` (the root too); none for any other
+// path.
+std::optional<ListingToRead> listingAt(const FileTreeNode::Ptr& tree, const QString& root, const QString& path,
+                                       const QCollator& collator)
+{
+    if (!tree->children())
+        return std::nullopt;
+    if (path == root)
+        return ListingToRead{tree, {root, QString(), 0, {}}};
+    if (!PathText::liesUnder(path, root))
+        return std::nullopt;
+    const QStringList components = path.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    FileTreeNode::Ptr folder = tree;
+    QString relative;
+    for (const QString& name : components) {
+        folder = childNamed(*folder, name, collator);
+        if (!folder || !folder->isDirectory() || !folder->children())
+            return std::nullopt;
+        relative = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+    }
+    return ListingToRead{folder, {path, relative, int(components.size()), {}}};
+}
+
+ListingOnDisk listAgain(const ListingRead& listing, QThread* mainThread)
+{
+    ListingOnDisk disk;
+    disk.exists = QFileInfo(listing.path).isDir();
+    if (!disk.exists)
+        return disk;
+    QFileInfoList entries = FolderListing::visibleEntries(listing.path);
+    FolderListing::sortByName(entries);
+    for (const QFileInfo& entry : std::as_const(entries)) {
+        const QString name = entry.fileName();
+        if (FolderListing::isBuildOrDependencyName(name))
+            continue;
+        ListedEntry listed{name, entry.isDir(), nullptr};
+        const auto shown = listing.shown.constFind(name);
+        if (shown == listing.shown.constEnd() || *shown != listed.isFolder) {
+            const QString relative = listing.relative.isEmpty() ? name : listing.relative + QLatin1Char('/') + name;
+            listed.made = plainNode(entry.filePath(), relative, listing.depth + 1,
+                                    FolderListing::FolderChain::start(entry.filePath()));
+            listed.made->moveTreeToThread(mainThread);
+        }
+        disk.entries.append(std::move(listed));
+    }
+    return disk;
+}
+
+// The folder's children as listed: the nodes it shows kept, the new ones as made. None
+// when an entry the pool took as shown is not shown any more (changed meanwhile).
+std::optional<QList<FileTreeNode::Ptr>> listedChildren(const FileTreeNode& folder, const ListingOnDisk& disk)
+{
+    QHash<QString, FileTreeNode::Ptr> shown;
+    for (const FileTreeNode::Ptr& child : *folder.children())
+        shown.insert(child->name(), child);
+    QList<FileTreeNode::Ptr> children;
+    children.reserve(disk.entries.size());
+    for (const ListedEntry& entry : disk.entries) {
+        if (entry.made) {
+            children.append(entry.made);
+            continue;
+        }
+        const FileTreeNode::Ptr kept = shown.value(entry.name);
+        if (!kept || kept->isDirectory() != entry.isFolder)
+            return std::nullopt;
+        children.append(kept);
+    }
+    return children;
+}
+
 } // namespace
+
+void WorkspaceStore::followFolderListings(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        followFolderListing(folder);
+}
+
+void WorkspaceStore::followFolderListing(const QString& folder)
+{
+    if (!m_rootURL)
+        return;
+    // An open folder that is gone shows so; anything it hears (the folder back in its
+    // parent) reads it again whole.
+    if (m_treeRoot && !m_treeRoot->isDirectory()) {
+        (void)reloadTree();
+        return;
+    }
+    // Its parent changed: the open folder is listed again, which finds it when it went.
+    const QString root = m_treeRoot ? m_treeRoot->url().toLocalFile() : QString();
+    const QString listed = !root.isEmpty() && folder == PathText::parent(root) ? root : folder;
+    if (m_listingChanges.add(listed, m_treeBuildsRunning > 0) && !m_applyingTreeChanges)
+        (void)applyTreeChanges();
+}
+
+QStringList WorkspaceStore::watchedFolders() const
+{
+    return m_folderWatcher->watched();
+}
+
+QStringList WorkspaceStore::watchListedFolders()
+{
+    QStringList folders;
+    // The open folder's parent tells when the folder itself goes (renamed, nothing in it
+    // changes) or comes back.
+    if (m_treeRoot)
+        folders.append(PathText::parent(m_treeRoot->url().toLocalFile()));
+    if (m_treeRoot && m_treeRoot->isDirectory()) {
+        // Nearest the root first: those are the folders the user sees.
+        QList<const FileTreeNode*> pending{m_treeRoot.get()};
+        for (qsizetype next = 0; next < pending.size() && folders.size() < WorkspaceFolderWatcher::kMostWatchedFolders;
+             ++next) {
+            const FileTreeNode* folder = pending.at(next);
+            folders.append(folder->url().toLocalFile());
+            for (const FileTreeNode::Ptr& child : *folder->children()) {
+                if (child->isDirectory() && child->children())
+                    pending.append(child.get());
+            }
+        }
+    }
+    return m_folderWatcher->watch(folders);
+}
 
 void WorkspaceStore::followTreeChange(const QString& path)
 {
@@ -186,23 +341,35 @@ void WorkspaceStore::followTreeChange(const QString& path)
         (void)reloadTree();
         return;
     }
-    if (m_treeBuildsRunning > 0)
-        m_treeChangesDuringBuilds.append(path);
-    if (m_treeChangesQueued.contains(path))
-        return;
-    m_treeChangesQueued.insert(path);
-    m_treeChangesWaiting.append(path);
-    if (!m_applyingTreeChanges)
+    if (m_entryChanges.add(path, m_treeBuildsRunning > 0) && !m_applyingTreeChanges)
         (void)applyTreeChanges();
+}
+
+bool WorkspaceStore::TreeChangeQueue::add(const QString& path, bool buildsRunning)
+{
+    if (buildsRunning)
+        duringBuilds.append(path);
+    if (queued.contains(path))
+        return false;
+    queued.insert(path);
+    waiting.append(path);
+    return true;
+}
+
+QStringList WorkspaceStore::TreeChangeQueue::take()
+{
+    queued.clear();
+    return std::exchange(waiting, {});
 }
 
 QCoro::Task<> WorkspaceStore::applyTreeChanges()
 {
     m_applyingTreeChanges = true;
     const QCollator collator = FolderListing::nameCollator();
-    while (!m_treeChangesWaiting.isEmpty()) {
-        const QStringList paths = std::exchange(m_treeChangesWaiting, {});
-        m_treeChangesQueued.clear();
+    bool reshaped = false;
+    while (!m_entryChanges.waiting.isEmpty() || !m_listingChanges.waiting.isEmpty()) {
+        const QStringList paths = m_entryChanges.take();
+        const QStringList folders = m_listingChanges.take();
         // Without a tree the build on its way reads the disk after these changes, or
         // takes them over when it read it before.
         const FileTreeNode::Ptr tree = m_treeRoot;
@@ -218,14 +385,31 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
                 entries.append(std::move(*entry));
             }
         }
-        if (entries.isEmpty())
+        QList<ListingToRead> listings;
+        QSet<QString> listed;
+        for (const QString& folder : folders) {
+            std::optional<ListingToRead> listing = listingAt(tree, root, folder, collator);
+            if (!listing || listed.contains(folder))
+                continue;
+            listed.insert(folder);
+            for (const FileTreeNode::Ptr& child : *listing->folder->children())
+                listing->read.shown.insert(child->name(), child->isDirectory());
+            listings.append(std::move(*listing));
+        }
+        if (entries.isEmpty() && listings.isEmpty())
             continue;
 
         QThread* const mainThread = thread();
         QList<EntryRead> toRead;
         for (const EntryToRead& entry : std::as_const(entries))
             toRead.append(entry.read);
-        auto read = [toRead, mainThread] {
+        QList<ListingRead> toList;
+        for (const ListingToRead& listing : std::as_const(listings))
+            toList.append(listing.read);
+        auto read = [toRead, toList, mainThread] {
+            QList<ListingOnDisk> listedOnDisk;
+            for (const ListingRead& listing : toList)
+                listedOnDisk.append(listAgain(listing, mainThread));
             QList<EntryOnDisk> onDisk;
             onDisk.reserve(toRead.size());
             for (const EntryRead& entry : toRead) {
@@ -240,13 +424,14 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
                 }
                 onDisk.append(std::move(disk));
             }
-            return onDisk;
+            return std::make_pair(std::move(onDisk), std::move(listedOnDisk));
         };
-        const QList<EntryOnDisk> found = co_await runBlocking(this, std::move(read));
+        const auto [found, listedFound] = co_await runBlocking(this, std::move(read));
         if (m_treeRoot != tree) {
             // A new tree came meanwhile (another folder, or a rebuild): read again into it.
             for (const QString& path : paths)
                 followTreeChange(path);
+            followFolderListings(folders);
             continue;
         }
         for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -271,9 +456,42 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
             entry.folder->insertChild(row, disk.folder ? disk.folder
                                                        : FileTreeNode::make(QUrl::fromLocalFile(entry.read.path),
                                                                             entry.read.relative, disk.isFolder, false));
+            reshaped = true;
+        }
+        bool rootGone = false;
+        for (qsizetype i = 0; i < listings.size(); ++i) {
+            const ListingToRead& listing = listings.at(i);
+            const ListingOnDisk& disk = listedFound.at(i);
+            if (!disk.exists) {
+                // A folder gone inside the tree leaves with its parent's listing.
+                rootGone = rootGone || listing.folder == tree;
+                continue;
+            }
+            if (!listing.folder->children())
+                continue;
+            const std::optional<QList<FileTreeNode::Ptr>> children = listedChildren(*listing.folder, disk);
+            if (!children) {
+                // Changed here while the pool listed it: listed once more.
+                followFolderListing(listing.read.path);
+                continue;
+            }
+            if (*children != *listing.folder->children()) {
+                listing.folder->replaceChildren(*children);
+                reshaped = true;
+            }
+        }
+        if (rootGone) {
+            // The tree says the open folder is gone once it is read again whole.
+            (void)reloadTree();
+            break;
         }
     }
     m_applyingTreeChanges = false;
+    // Folders came or went: the watch follows the folders now listed. A new folder may
+    // have filled between its listing and its watch (a scaffold writing into it): each is
+    // listed once more.
+    if (reshaped)
+        followFolderListings(watchListedFolders());
 }
 
 QCoro::Task<> WorkspaceStore::newFolder(std::optional<QString> folder)

@@ -47,21 +47,23 @@ void FileTreeModel::watch(const FileTreeNode* folder) const
         return;
     m_watched.insert(folder);
     auto* self = const_cast<FileTreeModel*>(this);
-    connect(folder, &FileTreeNode::childAboutToBeInserted, self,
-            [self, folder](int row) { self->beginInsertRows(self->indexOf(folder), row, row); });
-    connect(folder, &FileTreeNode::childInserted, self, [self, folder](int row) {
-        self->renumberFrom(*folder, row + 1);
+    connect(folder, &FileTreeNode::childrenAboutToBeInserted, self,
+            [self, folder](int first, int last) { self->beginInsertRows(self->indexOf(folder), first, last); });
+    connect(folder, &FileTreeNode::childrenInserted, self, [self, folder](int, int last) {
+        self->renumberFrom(*folder, last + 1);
         self->endInsertRows();
     });
-    connect(folder, &FileTreeNode::childAboutToBeRemoved, self, [self, folder](int row) {
-        self->m_leaving = folder->children()->at(row).get();
-        self->beginRemoveRows(self->indexOf(folder), row, row);
+    connect(folder, &FileTreeNode::childrenAboutToBeRemoved, self, [self, folder](int first, int last) {
+        self->m_leaving.clear();
+        for (int row = first; row <= last; ++row)
+            self->m_leaving.append(folder->children()->at(row));
+        self->beginRemoveRows(self->indexOf(folder), first, last);
     });
-    connect(folder, &FileTreeNode::childRemoved, self, [self, folder](int row) {
-        self->renumberFrom(*folder, row);
+    connect(folder, &FileTreeNode::childrenRemoved, self, [self, folder](int first, int) {
+        self->renumberFrom(*folder, first);
         self->endRemoveRows();
-        // Its address may be taken by a node made later: nothing of it may stay.
-        if (const FileTreeNode* leaving = std::exchange(self->m_leaving, nullptr))
+        // Their addresses may be taken by nodes made later: nothing of them may stay.
+        for (const FileTreeNode::Ptr& leaving : std::exchange(self->m_leaving, {}))
             self->forget(*leaving);
     });
 }

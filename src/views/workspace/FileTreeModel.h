@@ -11,8 +11,9 @@
 // below it every node's children in their order. It only shows the tree that the
 // workspace built; it loads nothing. A folder always offers a disclosure, also one whose
 // children were not listed (it opens onto nothing). Rows are made for what the view asks
-// for, so a tree of tens of thousands of files costs what is on screen. An entry added
-// to or taken from a folder whose rows were asked for is one row inserted or removed.
+// for, so a tree of tens of thousands of files costs what is on screen. Entries added
+// to or taken from a folder whose rows were asked for are rows inserted or removed, one
+// run of neighbouring rows at a time.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ private:
     mutable QHash<const FileTreeNode*, FileTreeNode*> m_parents;
     mutable QHash<const FileTreeNode*, int> m_rows;
     mutable QSet<const FileTreeNode*> m_watched;
-    // The node being taken out, between its announcement and its removal.
-    const FileTreeNode* m_leaving = nullptr;
+    // The nodes being taken out, between their announcement and their removal.
+    QList<FileTreeNode::Ptr> m_leaving;
     mutable QHash<QString, QIcon> m_icons;
 };
