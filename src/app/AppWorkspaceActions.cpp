@@ -11,6 +11,20 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// A panel an agent's step brings forward: the sidebar shows it, and the centre too unless
+// the user is at work in the editor.
+void offerPanel(WorkspaceStore& workspace, SidebarPanel panel)
+{
+    if (workspace.editorHoldsCentre())
+        workspace.setSidebarPanel(panel);
+    else
+        workspace.selectPanel(panel);
+}
+
+} // namespace
+
 void AppWorkspaceActions::bindAlignWorkspaceToChat(WorkspaceStore& workspace)
 {
     m_workspaces[alignRequest] = &workspace;
@@ -86,7 +100,7 @@ void AppWorkspaceActions::openProject(const QString& path, bool justScaffolded)
 
     ProjectRegistry::shared().record(name, normalized, QStringLiteral("apple_app"), true);
     const bool games = path.contains(QStringLiteral("Game"));
-    store->selectPanel(games ? SidebarPanel::games : SidebarPanel::chats);
+    offerPanel(*store, games ? SidebarPanel::games : SidebarPanel::chats);
 }
 
 void AppWorkspaceActions::alignWorkspaceToChat(const QString& path)
@@ -104,7 +118,7 @@ void AppWorkspaceActions::mediaGenerated(const QString& path, const QString& too
     if (!store || !m_media)
         return;
     m_media->addGenerated(path, toolName);
-    store->selectPanel(SidebarPanel::media);
+    offerPanel(*store, SidebarPanel::media);
 }
 
 void AppWorkspaceActions::browserAction(const QString& url)
@@ -130,7 +144,7 @@ void AppWorkspaceActions::showCanvas(const std::optional<QString>& path, const Q
                                      const QString& language)
 {
     if (WorkspaceStore* store = m_workspaces[canvasRequest])
-        store->openInCanvas(path, content, language);
+        store->offerCanvas(path, content, language);
 }
 
 void AppWorkspaceActions::showTerminal()

@@ -3,6 +3,7 @@
 #include "support/EventLoopWait.h"
 #include "support/InstalledStudioFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestClock.h"
 
 #include "platform/UserDefaults.h"
 #include "services/docs/ProjectDocStore.h"
@@ -128,6 +129,7 @@ TEST_F(WorkspaceOpeningTest, RenamingTakesOneNameAndReopensTheOpenProject)
 
 TEST_F(WorkspaceOpeningTest, AgentWritesShowTheChangesOrTheFileAsItNowIs)
 {
+    TestClock::Scope clock;
     const QString plain = projects + QStringLiteral("/Plain");
     ASSERT_TRUE(writeTestFile(plain + "/main.c", "old\n"));
     workspace.openFolder(QUrl::fromLocalFile(plain), false, false);
@@ -142,7 +144,9 @@ TEST_F(WorkspaceOpeningTest, AgentWritesShowTheChangesOrTheFileAsItNowIs)
     EXPECT_FALSE(workspace.activeTab()->dirty);
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::files);
 
-    // Markdown opens in an editable tab like any text file.
+    // Markdown opens in an editable tab like any text file (once the typing is a while
+    // back: a tab just typed into keeps the selection).
+    clock.clock().advance(std::chrono::seconds(11));
     ASSERT_TRUE(writeTestFile(plain + "/README.md", "# Plain\n"));
     QCoro::waitFor(workspace.agentDidModifyFile(plain + "/README.md"));
     EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);

@@ -77,6 +77,13 @@ void WorkspaceStore::setSidebarPanel(SidebarPanel panel)
 void WorkspaceStore::openInCanvas(const std::optional<QString>& path, const QString& content,
                                   const QString& language)
 {
+    fillCanvas(path, content, language);
+    setMainPanel(MainPanel::canvas);
+}
+
+void WorkspaceStore::fillCanvas(const std::optional<QString>& path, const QString& content,
+                                const QString& language)
+{
     setCanvasPath(path);
     setCanvasContent(content);
     if (!language.isEmpty())
@@ -85,7 +92,6 @@ void WorkspaceStore::openInCanvas(const std::optional<QString>& path, const QStr
         setCanvasLanguage(label(syntaxLanguageFrom(path)));
     else
         setCanvasLanguage(QStringLiteral("Plain Text"));
-    setMainPanel(MainPanel::canvas);
 }
 
 void WorkspaceStore::selectPanel(SidebarPanel panel)
@@ -119,7 +125,7 @@ void WorkspaceStore::showLiveTerminal()
     // step after step, would otherwise flip the centre between the two at every step. The
     // command's output still shows, in the output panel under the canvas.
     if (m_mainPanel != MainPanel::canvas)
-        setMainPanel(MainPanel::terminal);
+        offerMainPanel(MainPanel::terminal);
     m_preferences->setCenterOutputPanelVisible(true);
 }
 

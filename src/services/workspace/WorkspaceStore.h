@@ -152,8 +152,20 @@ public:
     // label is `language`, else the path's language, else "Plain Text".
     void openInCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
     // The terminal in the centre with the output panel open; a canvas on show stays in
-    // the centre, with the output panel open under it.
+    // the centre, with the output panel open under it, and so does an editor that holds it.
     void showLiveTerminal();
+    // Whether the user is at work in the editor: it is in the centre and its selected
+    // text tab has unsaved changes, was typed into in the last few seconds, or has the
+    // keyboard focus (as the editor area tells). What the user did not ask for (an agent's
+    // step, a reply's code coming into view) then leaves the centre and its selected tab
+    // as they are; what the user asks for still switches.
+    bool editorHoldsCentre() const;
+    void setEditorFocused(bool focused);
+    // `panel` in the centre unless the editor holds it: for switches the user did not ask for.
+    void offerMainPanel(MainPanel panel);
+    // `openInCanvas` for a document the user did not ask to see: the canvas takes it, and
+    // the centre unless the editor holds it.
+    void offerCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
     // While project discovery is paused, the application starts with no folder open: no
     // root, no tree (none is built), no tabs, the default title and the Files sidebar.
     void applyLaunchProjectPolicy();
@@ -216,7 +228,7 @@ public:
     // documentation and announces a saved file of the program's own source. A write that
     // fails is shown to the user and leaves the tab unsaved. False when there is no
     // active tab with a file, when its file could not be read as text, or when the write
-    // failed.
+    // failed, and while the centre shows another panel than the editor.
     QCoro::Task<bool> saveActiveTab();
 
     // The Changes panel's operations. A folder is a repository when it holds ".git". Git
@@ -310,6 +322,7 @@ private:
     // from now on.
     QStringList watchListedFolders();
     void appendTab(const EditorTab& tab);
+    void fillCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
 
     StudioPreferences* m_preferences;
     UserDefaults* m_defaults;
@@ -347,6 +360,8 @@ private:
     QString m_canvasContent;
     QString m_canvasLanguage;
     MainPanel m_mainPanel = MainPanel::editor;
+    bool m_editorFocused = false;
+    std::optional<qint64> m_lastTypedMs; // monotonic
     QString m_browserURL;
     bool m_browserCanGoBack = false;
     bool m_browserCanGoForward = false;

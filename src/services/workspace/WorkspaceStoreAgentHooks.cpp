@@ -61,6 +61,8 @@ QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
         return found;
     };
     const ChangedPath found = co_await runBlocking(this, std::move(inspect));
+    // The tab the user is at work in stays selected.
+    const bool held = editorHoldsCentre();
     if (found.inRepository) {
         setSidebarPanel(SidebarPanel::changes);
         setMainPanel(MainPanel::editor);
@@ -80,8 +82,9 @@ QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
                 tab.unreadable = false;
                 setActiveTab(tab);
             }
-            setActiveTabID(tab.id);
-        } else {
+            if (!held)
+                setActiveTabID(tab.id);
+        } else if (!held) {
             co_await openFile(url);
         }
     }

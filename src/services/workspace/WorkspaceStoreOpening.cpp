@@ -84,7 +84,8 @@ void WorkspaceStore::openProjectFolder(const QString& path, bool resumeChat, boo
     if (target != normalised)
         ProjectDocStore::shared().ensureDocsOnOpen(target);
     selectPanel(SidebarPanel::files);
-    setMainPanel(MainPanel::canvas);
+    // Asked for by an agent's step as often as by the user: unsaved typing keeps the editor.
+    offerMainPanel(MainPanel::canvas);
 }
 
 void WorkspaceStore::applyLaunchProjectPolicy()

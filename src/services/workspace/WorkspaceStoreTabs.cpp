@@ -1,6 +1,7 @@
 // The editor tabs: opening files by kind, the selected tab, editing, saving and closing.
 #include "services/workspace/WorkspaceStore.h"
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunBlocking.h"
@@ -127,6 +128,7 @@ void WorkspaceStore::updateActiveText(const QString& text)
         return;
     tab->text = text;
     tab->dirty = true;
+    m_lastTypedMs = Clock::shared().monotonicMs();
     setActiveTab(tab);
 }
 
@@ -143,6 +145,10 @@ QCoro::Task<bool> WorkspaceStore::saveActiveTab()
 {
     const std::optional<EditorTab> active = activeTab();
     if (!active || !active->url || !active->url->isLocalFile() || active->isPDF || active->isDiff)
+        co_return false;
+    // Saving is for the tab on screen: with the canvas (or any other panel) in the centre,
+    // Ctrl+S would write a hidden tab over the file that is shown.
+    if (m_mainPanel != MainPanel::editor)
         co_return false;
     const QString path = active->url->toLocalFile();
     if (active->unreadable) {

@@ -80,8 +80,11 @@ QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* 
     };
     auto* chip = new CanvasChatChip(path, content, language, open, parent);
     // Every appearance, not only the first: a row that scrolls back into view is made
-    // anew and opens the canvas again.
-    QObject::connect(chip, &CanvasChatChip::appeared, chip, open);
+    // anew and offers the canvas again (an editor the user is typing in keeps the centre).
+    QObject::connect(chip, &CanvasChatChip::appeared, chip, [store, path, content, language] {
+        if (store)
+            store->offerCanvas(path, content, language);
+    });
     return chip;
 }
 

@@ -121,15 +121,13 @@ void FormattedAgentBubbleModel::routeCanvasOnce(const Segment& segment)
     if (m_routedCanvas || !m_workspace)
         return;
     m_routedCanvas = true;
-    routeToCanvas(segment);
+    // Shown as the reply comes into view, not asked for: an editor being typed in keeps the centre.
+    m_workspace->offerCanvas(MessageFormatting::inferPath(segment.language), segment.content, canvasLanguage(segment));
 }
 
 void FormattedAgentBubbleModel::routeToCanvas(const Segment& segment) const
 {
     if (!m_workspace)
         return;
-    m_workspace->setCanvasPath(MessageFormatting::inferPath(segment.language));
-    m_workspace->setCanvasContent(segment.content);
-    m_workspace->setCanvasLanguage(canvasLanguage(segment));
-    m_workspace->setMainPanel(MainPanel::canvas);
+    m_workspace->openInCanvas(MessageFormatting::inferPath(segment.language), segment.content, canvasLanguage(segment));
 }

@@ -127,6 +127,19 @@ QString CanvasMainView::title(const std::optional<QString>& canvasPath)
     return canvasPath ? PathText::lastComponent(*canvasPath) : QStringLiteral("Code Canvas");
 }
 
+QString CanvasMainView::readOnlyBadgeText()
+{
+    return QStringLiteral("Read-only");
+}
+
+QString CanvasMainView::refusalText(const std::optional<QString>& canvasPath)
+{
+    if (!canvasPath)
+        return QStringLiteral("Read-only: the canvas cannot change this code. Copy it to use it elsewhere.");
+    return QStringLiteral("Read-only: typing here does not change %1. Use “Open in Editor” to edit and save it.")
+        .arg(title(canvasPath));
+}
+
 bool CanvasMainView::showsBridge() const
 {
     return m_subProjects.activeSubProject().has_value() || m_folderHasXcodeProject;
@@ -160,7 +173,21 @@ QWidget* CanvasMainView::makeHeader()
     m_path->setColor(StudioTheme::muted());
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(m_title);
-    texts->addWidget(m_path);
+    // The canvas shows its text as it was handed to it and never writes it back: said
+    // where the user looks, before anything typed could seem to go in. On the path's line,
+    // which gives way first, so that the header needs no more room than before.
+    auto* pathLine = new QHBoxLayout;
+    pathLine->setSpacing(6);
+    m_readOnly = new QLabel(readOnlyBadgeText(), header);
+    m_readOnly->setTextFormat(Qt::PlainText);
+    m_readOnly->setFont(StudioFonts::caption2(QFont::DemiBold));
+    m_readOnly->setToolTip(QStringLiteral("The canvas cannot change or save its text"));
+    m_readOnly->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: 6px;"
+                                             " padding: 0px 5px; }")
+                                  .arg(StudioTheme::systemOrange().name(QColor::HexArgb)));
+    pathLine->addWidget(m_readOnly, 0, Qt::AlignVCenter);
+    pathLine->addWidget(m_path, 1, Qt::AlignVCenter);
+    texts->addLayout(pathLine);
     row->addLayout(texts, 1);
 
     m_badge = new QLabel(header);
@@ -235,12 +262,14 @@ void CanvasMainView::refreshDocument()
     m_path->setVisible(path.has_value());
     m_badge->setText(m_workspace.canvasLanguage());
     m_openInEditor->setVisible(path.has_value());
+    m_readOnly->setVisible(!content.isEmpty());
     // Only an empty text is the empty state: white space is shown as it is.
     if (content.isEmpty()) {
         m_body->setCurrentWidget(m_empty);
     } else {
         m_code->setLanguage(syntaxLanguageFrom(path));
         m_code->setFilePath(path);
+        m_code->setReadOnlyNotice(refusalText(path));
         m_code->setText(content);
         m_body->setCurrentWidget(m_code);
     }

@@ -19,7 +19,8 @@ class SubProjectStore;
 class WorkspaceStore;
 
 // The code canvas panel: the one canvas document of the workspace (its file, text and
-// language) shown read-only with Copy, "Open in Editor" and "Close", and at its leading
+// language) shown read-only with Copy, "Open in Editor" and "Close" (marked "Read-only",
+// and a key that would change the text is answered with a notice), and at its leading
 // edge, while a sub-project is active or the open folder leads to an Xcode project, the
 // sub-project column behind a divider whose width is remembered.
 //
@@ -40,6 +41,10 @@ public:
     static double shownColumnWidth(double panelWidth, double storedWidth);
     // The file name of the canvas path, else "Code Canvas".
     static QString title(const std::optional<QString>& canvasPath);
+    // The header's mark that the canvas never changes its text.
+    static QString readOnlyBadgeText();
+    // What the canvas says to a key that would have changed its text, or saved it.
+    static QString refusalText(const std::optional<QString>& canvasPath);
 
     bool showsBridge() const;
     // Whether the open folder's Xcode project check is still under way.
@@ -48,6 +53,7 @@ public:
     QLabel* titleLabel() const { return m_title; }
     LineClampedLabel* pathLabel() const { return m_path; }
     QLabel* badge() const { return m_badge; }
+    QLabel* readOnlyBadge() const { return m_readOnly; }
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* openInEditorButton() const { return m_openInEditor; }
     QPushButton* closeButton() const { return m_close; }
@@ -85,6 +91,7 @@ private:
     QLabel* m_title = nullptr;
     LineClampedLabel* m_path = nullptr;
     QLabel* m_badge = nullptr;
+    QLabel* m_readOnly = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_openInEditor = nullptr;
     QPushButton* m_close = nullptr;

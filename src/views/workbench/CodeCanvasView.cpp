@@ -15,18 +15,23 @@
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 constexpr std::chrono::milliseconds kCompletionPause{600};
+constexpr std::chrono::milliseconds kRefusalShown{4000};
 constexpr int kCopyInset = 10;
+constexpr int kRefusalInset = 16;
+constexpr int kRefusalWidest = 520;
 
 // A plain-text view whose text sits inset from its edges, on the editor colour.
 class CodeTextEdit : public QPlainTextEdit {
@@ -98,7 +103,15 @@ CodeCanvasView::CodeCanvasView(Options options, QWidget* parent)
     m_copy->raise();
 }
 
-CodeCanvasView::~CodeCanvasView() = default;
+CodeCanvasView::~CodeCanvasView()
+{
+    // The text views go after this view's own part: their last focus change must not
+    // reach a filter that is half gone.
+    for (QPlainTextEdit* code : {m_listing, m_editor}) {
+        if (code)
+            code->removeEventFilter(this);
+    }
+}
 
 QPlainTextEdit* CodeCanvasView::makeListing()
 {
@@ -112,6 +125,8 @@ QPlainTextEdit* CodeCanvasView::makeListing()
     listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_highlighter = new CodeSyntaxHighlighter(listing->document(), m_options.language);
     listing->setPlainText(m_text);
+    // Keys that would change the text are refused out loud, not dropped.
+    listing->installEventFilter(this);
     return listing;
 }
 
@@ -124,6 +139,8 @@ QPlainTextEdit* CodeCanvasView::makeEditor()
     editor->setPlainText(m_text);
     // Only edits count, not the text the view starts with.
     connect(editor, &QPlainTextEdit::textChanged, this, &CodeCanvasView::userEdited);
+    // Who holds the centre depends on whether the user is in this editor.
+    editor->installEventFilter(this);
 
     m_ghost = new QLabel(editor);
     m_ghost->setTextFormat(Qt::PlainText);
@@ -138,6 +155,96 @@ QPlainTextEdit* CodeCanvasView::makeEditor()
     // out again (as it does once shown after a panel switch).
     connect(editor, &QPlainTextEdit::updateRequest, this, [this] { placeGhost(); });
     return editor;
+}
+
+bool CodeCanvasView::isEditKey(const QKeyEvent& event)
+{
+    for (const QKeySequence::StandardKey edit :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Save,
+          QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::DeleteEndOfLine, QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator}) {
+        if (event.matches(edit))
+            return true;
+    }
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    // A command key with a letter is a shortcut (Copy, Select All), not typing.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool CodeCanvasView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && m_editor) {
+        if (event->type() == QEvent::FocusIn)
+            Q_EMIT editorFocusChanged(true);
+        else if (event->type() == QEvent::FocusOut)
+            Q_EMIT editorFocusChanged(false);
+        return false;
+    }
+    if (watched != m_listing || !m_listing)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Save is this view's to refuse while it has the focus: the window's Save would
+        // write a tab that is not on screen, or nothing, without a word.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Save)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && isEditKey(*static_cast<QKeyEvent*>(event))) {
+        refuseInput();
+        return true;
+    }
+    return false;
+}
+
+void CodeCanvasView::refuseInput()
+{
+    if (!m_refusal) {
+        m_refusal = new QLabel(this);
+        m_refusal->setObjectName(QStringLiteral("readOnlyRefusal"));
+        m_refusal->setTextFormat(Qt::PlainText);
+        m_refusal->setWordWrap(true);
+        m_refusal->setAlignment(Qt::AlignCenter);
+        m_refusal->setFont(StudioFonts::caption(QFont::DemiBold));
+        m_refusal->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QColor orange = StudioTheme::systemOrange();
+        m_refusal->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
+                                                " border-radius: 8px; padding: 8px 12px; }")
+                                     .arg(StudioTheme::primaryText().name(QColor::HexArgb),
+                                          StudioTheme::withOpacity(StudioTheme::panel(), 0.97).name(QColor::HexArgb),
+                                          orange.name(QColor::HexArgb)));
+    }
+    m_refusal->setText(m_options.readOnlyNotice);
+    placeRefusal();
+    m_refusal->show();
+    m_refusal->raise();
+    m_refusalHide = Clock::shared().singleShot(kRefusalShown, this, [this] {
+        if (m_refusal)
+            m_refusal->hide();
+    });
+    Q_EMIT inputRefused();
+}
+
+void CodeCanvasView::placeRefusal()
+{
+    if (!m_refusal)
+        return;
+    const int width = std::max(120, std::min(kRefusalWidest, this->width() - 2 * kRefusalInset));
+    const int height = m_refusal->heightForWidth(width);
+    m_refusal->setFixedSize(width, height > 0 ? height : m_refusal->sizeHint().height());
+    m_refusal->move((this->width() - width) / 2, std::max(0, this->height() - m_refusal->height() - kRefusalInset));
 }
 
 void CodeCanvasView::setCompletionService(TabAutocompleteService* service)
@@ -284,6 +391,7 @@ void CodeCanvasView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeCopyButton();
+    placeRefusal();
     alignToText();
 }
 

@@ -12,6 +12,7 @@
 class CodeGutterView;
 class CodeSyntaxHighlighter;
 class CopyFeedback;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
@@ -36,6 +37,9 @@ public:
         QSet<int> highlightLines;
         // The file shown, told to the completion service.
         std::optional<QString> filePath;
+        // Read-only: what the notice says when a key would have changed the text (or
+        // saved it), so that nothing typed vanishes without a word.
+        QString readOnlyNotice = QStringLiteral("Read-only: typing here changes nothing.");
     };
 
     explicit CodeCanvasView(Options options, QWidget* parent = nullptr);
@@ -51,6 +55,10 @@ public:
     void setLanguage(SyntaxLanguage language);
     void setFilePath(const std::optional<QString>& filePath) { m_options.filePath = filePath; }
     bool isReadOnly() const { return m_options.readOnly; }
+    void setReadOnlyNotice(const QString& notice) { m_options.readOnlyNotice = notice; }
+    // Whether `event` would change the text or save it: typed characters, deleting, a new
+    // line, paste, cut, undo, redo and Save. Moving, selecting and copying would not.
+    static bool isEditKey(const QKeyEvent& event);
 
     // The last line of the whole text (not the caret's line): what the completion extends.
     static QString currentLinePrefix(const QString& text);
@@ -63,6 +71,8 @@ public:
     QToolButton* copyButton() const { return m_copy; }
     // The ghost text over the editor; hidden while there is no suggestion.
     QLabel* ghostLabel() const { return m_ghost; }
+    // Read-only: the notice shown for a few seconds after a refused key; null until then.
+    QLabel* refusalNotice() const { return m_refusal; }
     bool showsCopied() const;
 
     // Clears the clipboard and puts the whole text on it, untrimmed.
@@ -71,8 +81,13 @@ public:
 Q_SIGNALS:
     // The user changed the text in the editor.
     void textEdited(const QString& text);
+    // The editor took or lost the keyboard focus.
+    void editorFocusChanged(bool focused);
+    // Read-only: a key that would have changed the text was refused (and the notice shown).
+    void inputRefused();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -89,6 +104,8 @@ private:
     // Rows of the gutter as tall as the code's, the ghost over the line it completes.
     void alignToText();
     void placeGhost();
+    void refuseInput();
+    void placeRefusal();
 
     Options m_options;
     QString m_text;
@@ -98,6 +115,8 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     CodeSyntaxHighlighter* m_highlighter = nullptr;
     QLabel* m_ghost = nullptr;
+    QLabel* m_refusal = nullptr;
+    std::shared_ptr<void> m_refusalHide;
     QToolButton* m_copy = nullptr;
     CopyFeedback* m_copyFeedback = nullptr;
     // The pending completion request; dropping it cancels the wait.

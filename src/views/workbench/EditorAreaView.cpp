@@ -10,6 +10,7 @@
 #include "views/workbench/EditorTabStrip.h"
 #include "views/workbench/PDFTabChrome.h"
 
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 EditorAreaView::EditorAreaView(WorkspaceStore& workspace, QWidget* parent)
@@ -38,6 +39,12 @@ EditorAreaView::EditorAreaView(WorkspaceStore& workspace, QWidget* parent)
     connect(&workspace, &WorkspaceStore::tabsChanged, this, &EditorAreaView::refresh);
     connect(&workspace, &WorkspaceStore::activeTabIDChanged, this, &EditorAreaView::refresh);
     refresh();
+}
+
+EditorAreaView::~EditorAreaView()
+{
+    if (m_code && m_code->editor() && m_code->editor()->hasFocus() && m_workspace)
+        m_workspace->setEditorFocused(false);
 }
 
 EditorAreaView::TabKind EditorAreaView::kindOf(const EditorTab& tab)
@@ -90,6 +97,9 @@ void EditorAreaView::refreshStrip(const QList<EditorTab>& tabs)
 
 void EditorAreaView::replaceContent(QWidget* content)
 {
+    // The editor leaving takes the focus with it.
+    if (m_code && m_code->editor() && m_code->editor()->hasFocus() && m_workspace)
+        m_workspace->setEditorFocused(false);
     if (m_content) {
         m_column->removeWidget(m_content);
         m_content->hide();
@@ -152,11 +162,17 @@ void EditorAreaView::showTextContent(const EditorTab& tab)
     options.text = tab.text;
     options.language = EditorTabHeader::languageOf(tab);
     options.readOnly = tab.isDiff;
+    options.readOnlyNotice = QStringLiteral("Read-only: a diff cannot be edited. Open the file to change it.");
     if (tab.url)
         options.filePath = tab.url->toLocalFile();
     auto* code = new CodeCanvasView(options, content);
     code->setCompletionService(m_completion);
     column->addWidget(code, 1);
+    // While the user is in the editor, nothing they did not ask for takes the centre.
+    connect(code, &CodeCanvasView::editorFocusChanged, this, [this](bool focused) {
+        if (m_workspace)
+            m_workspace->setEditorFocused(focused);
+    });
 
     connect(header, &EditorTabHeader::copyRequested, this, [this] {
         if (const std::optional<EditorTab> shown = m_workspace ? m_workspace->activeTab() : std::nullopt)

@@ -20,7 +20,8 @@ class WorkspaceStore;
 // saveable; a PDF tab its PDF. Every change goes through the workspace store; the view
 // keeps only the widgets that show it, reusing them while the same tab stays on screen
 // so that edits, scroll positions and a loaded PDF survive the store's updates, and one
-// editor for every text tab of the same kind.
+// editor for every text tab of the same kind. It tells the store while its editor has the
+// keyboard focus: switches the user did not ask for leave an editor in use alone.
 class EditorAreaView : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ public:
     enum class TabKind { pdf, diff, text };
 
     explicit EditorAreaView(WorkspaceStore& workspace, QWidget* parent = nullptr);
+    ~EditorAreaView() override;
 
     // A PDF tab needs its file; one without is shown as text.
     static TabKind kindOf(const EditorTab& tab);

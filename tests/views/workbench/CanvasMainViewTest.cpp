@@ -17,11 +17,17 @@
 #include "views/workbench/SubProjectCanvasBridge.h"
 #include "views/common/PanelResizeHandle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTask>
 #include <QLabel>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -116,6 +122,104 @@ TEST_F(CanvasMainViewTest, CodeWithAPathOpensInTheEditorAndCloses)
     canvas().closeButton()->click();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
     EXPECT_EQ(workspace.canvasContent(), "print(1)\n");
+}
+
+TEST_F(CanvasMainViewTest, TheCanvasSaysItIsReadOnlyRefusesKeysAloudAndSavesNothing)
+{
+    // The reproduction: the file is open in a tab with unsaved typing, and the canvas
+    // shows the agent's older text of it.
+    const QString path = projects + "/HelloNotes/notes.md";
+    ASSERT_TRUE(writeTestFile(path, "# To do\n"));
+    const QFileInfo before(path);
+    const QDateTime writtenAt = before.lastModified();
+    QCoro::waitFor(workspace.openFile(QUrl::fromLocalFile(path)));
+    workspace.updateActiveText(QStringLiteral("# To do\ntyped in the tab"));
+    workspace.openInCanvas(path, QStringLiteral("# To do\n"), QStringLiteral("Markdown"));
+    ASSERT_EQ(workspace.mainPanel(), MainPanel::canvas);
+
+    // The window's Save, as the File menu has it.
+    QAction save(QStringLiteral("Save File"), &m_host);
+    save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    int saves = 0;
+    QObject::connect(&save, &QAction::triggered, &m_host, [&] {
+        ++saves;
+        (void)workspace.saveActiveTab();
+    });
+    m_host.addAction(&save);
+
+    EXPECT_FALSE(canvas().readOnlyBadge()->isHidden());
+    EXPECT_EQ(canvas().readOnlyBadge()->text(), "Read-only");
+    QPlainTextEdit* listing = canvas().codeView()->listing();
+    m_host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+    listing->setFocus();
+    ASSERT_TRUE(listing->hasFocus());
+    EXPECT_EQ(canvas().codeView()->refusalNotice(), nullptr);
+
+    // Typing is refused with a notice that says what to do instead.
+    QTest::keyClicks(listing, "more");
+    EXPECT_EQ(listing->toPlainText(), "# To do\n");
+    ASSERT_NE(canvas().codeView()->refusalNotice(), nullptr);
+    EXPECT_TRUE(canvas().codeView()->refusalNotice()->isVisible());
+    EXPECT_EQ(canvas().codeView()->refusalNotice()->text(), CanvasMainView::refusalText(path));
+    EXPECT_TRUE(canvas().codeView()->refusalNotice()->text().contains("Open in Editor"));
+    clock.clock().advance(4000ms);
+    EXPECT_FALSE(canvas().codeView()->refusalNotice()->isVisible());
+
+    // Ctrl+S in the canvas is the canvas's to refuse; the window's Save, reached from
+    // elsewhere while the canvas is shown, writes nothing either.
+    QTest::keyClick(listing, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(canvas().codeView()->refusalNotice()->isVisible());
+    save.trigger();
+    EXPECT_EQ(saves, 1);
+    QCoreApplication::processEvents();
+    // Moving, selecting and copying are not refused.
+    QTest::keyClick(listing, Qt::Key_Down);
+    QTest::keyClick(listing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(listing, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "# To do\n");
+
+    const QFileInfo after(path);
+    EXPECT_EQ(after.lastModified(), writtenAt);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "# To do\n");
+    // The typing in the tab waits there, unsaved.
+    EXPECT_TRUE(workspace.activeTab()->dirty);
+    EXPECT_EQ(workspace.activeTab()->text, "# To do\ntyped in the tab");
+}
+
+TEST(CodeCanvasViewKeys, OnlyKeysThatWouldChangeTheTextAreEditKeys)
+{
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool edit;
+    } cases[] = {
+        {"letter", Qt::Key_A, Qt::NoModifier, "a", true},
+        {"capital", Qt::Key_A, Qt::ShiftModifier, "A", true},
+        {"space", Qt::Key_Space, Qt::NoModifier, " ", true},
+        {"return", Qt::Key_Return, Qt::NoModifier, "\r", true},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", true},
+        {"delete", Qt::Key_Delete, Qt::NoModifier, "", true},
+        {"paste", Qt::Key_V, Qt::ControlModifier, "\x16", true},
+        {"cut", Qt::Key_X, Qt::ControlModifier, "\x18", true},
+        {"undo", Qt::Key_Z, Qt::ControlModifier, "\x1a", true},
+        {"save", Qt::Key_S, Qt::ControlModifier, "\x13", true},
+        {"copy", Qt::Key_C, Qt::ControlModifier, "\x03", false},
+        {"select all", Qt::Key_A, Qt::ControlModifier, "\x01", false},
+        {"arrow", Qt::Key_Down, Qt::NoModifier, "", false},
+        {"page down", Qt::Key_PageDown, Qt::NoModifier, "", false},
+        {"shift alone", Qt::Key_Shift, Qt::ShiftModifier, "", false},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", false},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        EXPECT_EQ(CodeCanvasView::isEditKey(event), c.edit) << c.name;
+    }
 }
 
 TEST_F(CanvasMainViewTest, CopyFeedbackOutlivesContentChanges)

@@ -10,6 +10,7 @@
 #include "services/foundation/StudioSettings.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/workspace/TerminalMainView.h"
+#include "views/workbench/CodeCanvasView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workbench/EditorTabStrip.h"
 #include "views/workspace/CenterPanelFactory.h"
@@ -21,10 +22,14 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -390,4 +395,96 @@ TEST_F(CenterWorkspaceColumnTest, WelcomeButtonsOpenAFolderOrSwitchPanels)
         EXPECT_EQ(workspace.sidebarPanel(), row.sidebar) << row.button.toStdString();
         EXPECT_EQ(made->last().panel, row.centre) << row.button.toStdString();
     }
+}
+
+TEST_F(CenterWorkspaceColumnTest, AnEditorBeingTypedInKeepsTheCentreUntilTheUserAsksForAnother)
+{
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/HelloNotes");
+    const QString notes = folder + QStringLiteral("/notes.md");
+    const QString todo = folder + QStringLiteral("/todo.md");
+    makeDir(folder);
+    ASSERT_TRUE(writeTestFile(notes, "# Notes\n"));
+    workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    QCoro::waitFor(workspace.openFile(QUrl::fromLocalFile(notes)));
+    makeColumn();
+    QPointer<EditorAreaView> editor = qobject_cast<EditorAreaView*>(column->currentPanel());
+    ASSERT_NE(editor.data(), nullptr);
+    const QUuid notesTab = *workspace.activeTabID();
+
+    // The user clicks into the Markdown tab and types.
+    column->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(column.get()));
+    QPlainTextEdit* text = editor->codeView()->editor();
+    text->setFocus();
+    ASSERT_TRUE(text->hasFocus());
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "typed by me");
+    ASSERT_TRUE(workspace.editorHoldsCentre());
+
+    // What used to take the centre a moment after a run: the run's written file on the
+    // canvas (the engine's step, the chat's row of it coming into view), the project
+    // opened again, the terminal for a command, another written file in the editor.
+    ASSERT_TRUE(writeTestFile(todo, "# To do\n"));
+    const std::function<void()> unasked[] = {
+        [&] { workspace.offerCanvas(notes, QStringLiteral("# Notes\n"), QStringLiteral("Markdown")); },
+        [&] { workspace.openProjectFolder(folder, false, false); },
+        [&] { workspace.showLiveTerminal(); },
+        [&] { QCoro::waitFor(workspace.agentDidModifyFile(todo)); },
+    };
+    for (const auto& request : unasked) {
+        request();
+        settle();
+        EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
+        EXPECT_EQ(column->currentPanel(), editor.data());
+        EXPECT_EQ(workspace.activeTabID(), notesTab);
+        EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("# Notes\ntyped by me"));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("# Notes\ntyped by me"));
+        EXPECT_TRUE(text->hasFocus());
+    }
+    // The canvas took the document all the same, for when the user looks at it.
+    EXPECT_EQ(workspace.canvasPath(), notes);
+
+    // Unsaved typing holds the centre after the focus has gone elsewhere too.
+    text->clearFocus();
+    EXPECT_FALSE(text->hasFocus());
+    workspace.offerCanvas(notes, QStringLiteral("# Notes\n"), QStringLiteral("Markdown"));
+    settle();
+    EXPECT_EQ(column->currentPanel(), editor.data());
+
+    // A switch the user asks for is made.
+    workspace.setMainPanel(MainPanel::canvas);
+    settle();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
+    EXPECT_EQ(made->last().panel, MainPanel::canvas);
+    EXPECT_NE(column->currentPanel(), editor.data());
+}
+
+TEST_F(CenterWorkspaceColumnTest, WhatTheUserDidNotAskForStillShowsWhenNobodyTypes)
+{
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Quiet");
+    const QString file = folder + QStringLiteral("/a.txt");
+    makeDir(folder);
+    ASSERT_TRUE(writeTestFile(file, "a\n"));
+    workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    QCoro::waitFor(workspace.openFile(QUrl::fromLocalFile(file)));
+    makeColumn();
+    ASSERT_NE(qobject_cast<EditorAreaView*>(column->currentPanel()), nullptr);
+
+    // A clean tab without the focus is only being looked at.
+    EXPECT_FALSE(workspace.editorHoldsCentre());
+    workspace.offerCanvas(file, QStringLiteral("a\n"), QString());
+    settle();
+    EXPECT_EQ(made->last().panel, MainPanel::canvas);
+
+    // Typed into and saved, then left: the hold ends a few seconds after the last key.
+    workspace.setMainPanel(MainPanel::editor);
+    settle();
+    workspace.updateActiveText(QStringLiteral("ab\n"));
+    ASSERT_TRUE(QCoro::waitFor(workspace.saveActiveTab()));
+    EXPECT_TRUE(workspace.editorHoldsCentre());
+    clockScope.clock().advance(std::chrono::seconds(11));
+    EXPECT_FALSE(workspace.editorHoldsCentre());
+    workspace.showLiveTerminal();
+    settle();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
 }
