@@ -1,6 +1,7 @@
 #include "app/DuziveProcessManager.h"
 
 #include "app/ServiceLifecycle.h"
+#include "platform/LingeringSandboxes.h"
 #include "platform/ProcessTable.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
@@ -116,6 +117,10 @@ void DuziveProcessManager::shutdownAll(const QString& reason)
 
 void DuziveProcessManager::terminateTrackedProcesses()
 {
+    // The sandboxes commands left running end in the same grace (their keepers end all
+    // they hold, and end anyway with the application).
+    if (const int sandboxes = LingeringSandboxes::endAll(); sandboxes > 0)
+        StudioLog::info(QStringLiteral("ProcessManager: ending %1 sandbox(es) left running").arg(sandboxes));
     const QList<TrackedProcess> entries = tracked();
     for (const TrackedProcess& entry : entries) {
         if (!ProcessTable::isRunning(entry.pid))

@@ -70,8 +70,9 @@ public:
     // The pause between SIGTERM and SIGKILL in the first two passes (2 s).
     void setKillGrace(std::chrono::milliseconds grace) { m_killGrace = grace; }
 
-    // Pass 1: every registered child still running gets SIGTERM, after the grace
-    // SIGKILL when it asked for it; the registry is emptied.
+    // Pass 1: every registered child still running, and every sandbox a command left
+    // running, gets SIGTERM, after the grace SIGKILL when it asked for it; the registry
+    // is emptied.
     void terminateTrackedProcesses();
     // Pass 2: the application's remaining direct children, SIGTERM then SIGKILL.
     void terminateChildTree();

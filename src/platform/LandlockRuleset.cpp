@@ -74,9 +74,10 @@ std::uint64_t handledRights(int abi)
     return rights;
 }
 
-// The devices an ordinary program writes to; the rest of /dev is only read.
+// The devices an ordinary program writes to (the GPU's for a game or an editor on the
+// display); the rest of /dev is only read.
 const char* const kWritableDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/random", "/dev/urandom",
-                                        "/dev/tty",  "/dev/ptmx", "/dev/pts"};
+                                        "/dev/tty",  "/dev/ptmx", "/dev/pts",  "/dev/dri"};
 
 class Rules {
 public:
@@ -202,10 +203,19 @@ Built build(const Sandbox::Policy& policy, int abi)
     }
     built.fd = fd;
     built.writeRights = kWrite & handled;
+    built.readRights = kRead & handled;
     return built;
 }
 
-bool allowWritingBeneath(int rulesetFd, int folderFd, std::uint64_t rights)
+int scopesOnly(int abi)
+{
+    if (abi < 6)
+        return -1;
+    RulesetAttr attributes{0, 0, kScopeAbstractUnixSocket | kScopeSignal};
+    return int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+}
+
+bool allowBeneath(int rulesetFd, int folderFd, std::uint64_t rights)
 {
     PathBeneathAttr rule{rights, folderFd};
     return ::syscall(SYS_landlock_add_rule, rulesetFd, kRulePathBeneath, &rule, 0) == 0;

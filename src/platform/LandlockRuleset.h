@@ -19,14 +19,22 @@ struct Built {
     // The rights of a writable folder under this ruleset, for a rule the child adds
     // itself (to a folder it mounted after the ruleset was made).
     std::uint64_t writeRights = 0;
+    // Those of a folder it may only read (the fresh /proc of its own process namespace).
+    std::uint64_t readRights = 0;
 };
 
-// Adds a rule letting the child write beneath the folder open as `folderFd` (O_PATH).
-// Only a system call: safe between fork and exec.
-bool allowWritingBeneath(int rulesetFd, int folderFd, std::uint64_t rights);
+// Adds a rule letting the child use beneath the folder open as `folderFd` (O_PATH) with
+// `rights`. Only a system call: safe between fork and exec.
+bool allowBeneath(int rulesetFd, int folderFd, std::uint64_t rights);
 
 // `abi` is the kernel's Landlock ABI version (Sandbox::landlockAbi()).
 Built build(const Sandbox::Policy& policy, int abi);
+
+// A ruleset that handles no file or network right, only the scopes (ABI 6): a domain made
+// from it reaches no abstract socket and signals no process made outside it, and may still
+// mount (only a domain handling filesystem rights is kept from changing the mount tree).
+// The ruleset, which the caller closes, or -1 (an older kernel).
+int scopesOnly(int abi);
 
 // The real path of `path`, also when its last parts do not exist yet: the deepest
 // existing ancestor resolved, the rest appended.

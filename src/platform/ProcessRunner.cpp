@@ -3,6 +3,7 @@
 #include "platform/CancelToken.h"
 #include "platform/PlatformPaths.h"
 #include "platform/CStringList.h"
+#include "platform/LingeringSandboxes.h"
 #include "platform/SandboxedSpawn.h"
 #include "platform/Utf8StreamDecoder.h"
 #include "platform/WorkPool.h"
@@ -377,12 +378,8 @@ Options endingWithParent(const Options& options)
 pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
     restoreChildSignal();
-    if (options.sandbox) {
-        return SandboxedSpawn::spawn(options, inputFd, outputFd, errorFd, error,
-                                     [&](const Options& wrapped, QString& wrappedError) {
-                                         return spawnChild(wrapped, inputFd, outputFd, errorFd, wrappedError);
-                                     });
-    }
+    if (options.sandbox)
+        return SandboxedSpawn::spawn(options, inputFd, outputFd, errorFd, error);
     if (options.endWithApplication && !parentDeathSetter().isEmpty()) {
         // The program is looked up here, as posix_spawnp would: the setter searches the
         // child's own PATH, which an environment of its own may lack.
@@ -691,6 +688,7 @@ Result run(const Options& options)
     }
     result.invalidUtf8 = outputChannel.hadInvalidBytes() || errorChannel.hadInvalidBytes();
     result.ending = stoppedFor.value_or(Ending::Exited);
+    result.leftRunning = options.sandbox && !stoppedFor && LingeringSandboxes::holdsLeftovers(pid);
     return result;
 }
 

@@ -79,8 +79,12 @@ struct Options {
     // (created owner-only when missing; a link there is not followed) instead of going
     // to the null device.
     std::optional<QString> detachedLog;
-    // run() only: the operating-system sandbox the child runs in (Sandbox.h). A sandbox
-    // that cannot be set up is a start failure, never a child without it.
+    // The operating-system sandbox the child runs in (Sandbox.h), for run() and
+    // startDetached() alike. A sandbox that cannot be set up is a start failure, never a
+    // child without it. The child then is the sandbox's leader, which exits as the command
+    // does; what the command leaves running in the background stays, in the sandbox, until
+    // it ends by itself, is ended (LingeringSandboxes.h), or the application ends however
+    // it ends (SandboxInit.h).
     std::optional<Sandbox::Policy> sandbox;
     // A child that must not outlive the application however it ends, a kill included (a
     // server, a tunnel, a shell): the child asks the system for SIGKILL when its parent
@@ -88,10 +92,9 @@ struct Options {
     // starts). The system sends it when the *thread* that started the child ends, so
     // startDetached() starts such a child from a thread of its own that lives as long as
     // the application; run() starts it from its calling thread, which waits for the child
-    // anyway. Not for the sandboxed children: the sandbox asks for the signal itself, for
-    // the command it starts (under bubblewrap, for everything in its process namespace;
-    // under Landlock a job the command left running in the background is not covered).
-    // Without setpriv on the machine the child starts without the signal.
+    // anyway. Not needed for a sandboxed child: everything in a sandbox ends with the
+    // application anyway. Without setpriv on the machine the child starts without the
+    // signal.
     bool endWithApplication = false;
 };
 
@@ -111,6 +114,8 @@ struct Result {
     QString errorOutput;  // standard error when kept apart
     QString error;        // the start failure, in words
     bool invalidUtf8 = false; // some output was not UTF-8 (it reads as U+FFFD)
+    // A sandboxed command that exited left something running in its sandbox (a server).
+    bool leftRunning = false;
 };
 
 // Runs one child to its end. The run is over when the child itself has exited: what
@@ -120,7 +125,7 @@ Result run(const Options& options);
 // A child that lives on after the call (an application the user launched): it starts in
 // a session of its own with the null device as its input and output, and nothing waits
 // for it. Only `executable`, `arguments`, `workingDirectory`, `environment`,
-// `detachedLog` and `endWithApplication` of the options apply.
+// `detachedLog`, `sandbox` and `endWithApplication` of the options apply.
 struct Detached {
     qint64 pid = -1; // -1 when it did not start
     QString error;   // why it did not start

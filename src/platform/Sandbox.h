@@ -8,7 +8,9 @@
 // the file system, and can neither read nor change the hidden ones; the network is left
 // as it is. Landlock does the work where the kernel has it, applied in the child before
 // exec; bubblewrap (a new mount namespace) where it does not. The rules hold for
-// everything the child starts in turn, and a sandboxed child cannot lift them.
+// everything the child starts in turn, and a sandboxed child cannot lift them. Under
+// either the command runs in a process namespace of its own where one can be made, and
+// what it leaves running ends with its sandbox (SandboxInit.h).
 namespace Sandbox {
 
 enum class Mechanism { landlock, bubblewrap, none };

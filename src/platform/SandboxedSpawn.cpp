@@ -2,8 +2,10 @@
 
 #include "platform/CStringList.h"
 #include "platform/LandlockRuleset.h"
+#include "platform/LingeringSandboxes.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SandboxInit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,13 +43,9 @@ namespace {
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
-// Where the child stopped when it could not start; sent to the parent with errno.
-enum class Stage : int { setup, namespaces, mask, folder, landlock, exec };
-
-struct Failure {
-    Stage stage;
-    int error;
-};
+using SandboxInit::Report;
+using SandboxInit::Step;
+using SandboxInit::fail;
 
 // One mount the child makes in its own mount namespace.
 struct Mask {
@@ -69,24 +69,28 @@ struct ChildPlan {
     int output = -1;
     int error = -1;
     int status = -1;
+    // Landlock's ruleset for the command (under bubblewrap a scope-only one, or none).
     int ruleset = -1;
     QByteArray folder;
     QByteArray program;
+    char* const* arguments = nullptr;
+    char* const* environment = nullptr;
+    // Under Landlock: new user and mount namespaces for the masks and read-only binds, and
+    // a process namespace of its own (SandboxInit.h). Bubblewrap makes its own.
+    bool enterNamespaces = false;
+    bool ownProcesses = false;
+    // Bubblewrap, which drops them itself, needs root's to set up its namespaces.
+    bool dropCapabilities = true;
+    SandboxInit::Plan keeper;
     std::vector<Mask> masks;
     // With Policy::readOnlyElsewhere: the writable entries, which stay writable.
     std::vector<QByteArray> writable;
     bool readOnlyElsewhere = false;
     std::uint64_t writeRights = 0;
+    std::uint64_t readRights = 0;
     QByteArray uidMap;
     QByteArray gidMap;
 };
-
-[[noreturn]] void fail(int status, Stage stage)
-{
-    const Failure failure{stage, errno};
-    [[maybe_unused]] const ssize_t written = ::write(status, &failure, sizeof failure);
-    ::_exit(127);
-}
 
 bool writeWhole(const char* path, const QByteArray& text)
 {
@@ -137,19 +141,20 @@ bool makeReadOnlyElsewhere(const ChildPlan& plan)
     return true;
 }
 
-// New user and mount namespaces, in which the masks cover what they hide. Mounts made
-// here are private to the child and end with it.
-bool applyMasks(const ChildPlan& plan, Stage& stage)
+// New user and mount namespaces, in which the masks cover what they hide, and with
+// `ownProcesses` a process namespace whose init is the next child. Mounts made here are
+// private to the child and end with it.
+bool applyMasks(const ChildPlan& plan, Step& stage)
 {
-    stage = Stage::namespaces;
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+    stage = Step::namespaces;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | (plan.ownProcesses ? CLONE_NEWPID : 0)) != 0)
         return false;
     writeWhole("/proc/self/setgroups", QByteArrayLiteral("deny"));
     if (!writeWhole("/proc/self/uid_map", plan.uidMap) || !writeWhole("/proc/self/gid_map", plan.gidMap))
         return false;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
-    stage = Stage::mask;
+    stage = Step::mask;
     if (plan.readOnlyElsewhere && !makeReadOnlyElsewhere(plan))
         return false;
     for (const Mask& mask : plan.masks) {
@@ -205,8 +210,34 @@ bool dropCapabilities()
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-// The child's side, from fork to exec. Never returns.
-[[noreturn]] void runChild(const ChildPlan& plan, char* const* arguments, char* const* environment)
+// The command's own last steps, in the keeper's child: its folder, no capability, the
+// ruleset, the program.
+void startCommand(const void* context)
+{
+    const ChildPlan& plan = *static_cast<const ChildPlan*>(context);
+    // The keeper mounted a /proc the ruleset, made before, does not know yet.
+    if (plan.ownProcesses) {
+        const int proc = ::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (proc < 0 || !LandlockRuleset::allowBeneath(plan.ruleset, proc, plan.readRights))
+            fail(plan.status, Step::landlock);
+        ::close(proc);
+    }
+    if (!plan.folder.isEmpty() && ::chdir(plan.folder.constData()) != 0)
+        fail(plan.status, Step::folder);
+    if (plan.dropCapabilities && !dropCapabilities())
+        fail(plan.status, Step::setup);
+    if (plan.ruleset >= 0) {
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::syscall(SYS_landlock_restrict_self, plan.ruleset, 0) != 0)
+            fail(plan.status, Step::landlock);
+        ::close(plan.ruleset);
+    }
+    ::execve(plan.program.constData(), plan.arguments, plan.environment);
+    fail(plan.status, Step::exec);
+}
+
+// The leader's side, from fork on (SandboxInit.h). Never returns.
+[[noreturn]] void runChild(const ChildPlan& plan)
 {
     // Every descriptor of ours closes at exec; the status pipe and the ruleset stay
     // usable until then.
@@ -217,9 +248,9 @@ bool dropCapabilities()
     const int input = plan.input >= 0 ? plan.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(plan.output, STDOUT_FILENO) < 0
         || ::dup2(plan.error, STDERR_FILENO) < 0)
-        fail(plan.status, Stage::setup);
+        fail(plan.status, Step::setup);
     if (::setsid() < 0)
-        fail(plan.status, Stage::setup);
+        fail(plan.status, Step::setup);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
@@ -228,50 +259,41 @@ bool dropCapabilities()
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    // Whatever the command leaves running, its leader ends when DUZIVE does, a kill
-    // included.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
-        fail(plan.status, Stage::setup);
-    Stage stage = Stage::setup;
-    if ((!plan.masks.empty() || plan.readOnlyElsewhere) && !applyMasks(plan, stage))
+    Step stage = Step::setup;
+    if (plan.enterNamespaces && !applyMasks(plan, stage))
         fail(plan.status, stage);
     // The private /dev/shm is a folder the ruleset, made before it was mounted, does not
     // know yet.
     if (plan.readOnlyElsewhere) {
         const int shm = ::open("/dev/shm", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (shm >= 0 && !LandlockRuleset::allowWritingBeneath(plan.ruleset, shm, plan.writeRights))
-            fail(plan.status, Stage::landlock);
+        if (shm >= 0 && !LandlockRuleset::allowBeneath(plan.ruleset, shm, plan.writeRights))
+            fail(plan.status, Step::landlock);
         if (shm >= 0)
             ::close(shm);
     }
-    if (!plan.folder.isEmpty() && ::chdir(plan.folder.constData()) != 0)
-        fail(plan.status, Stage::folder);
-    if (!dropCapabilities())
-        fail(plan.status, Stage::setup);
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-        || ::syscall(SYS_landlock_restrict_self, plan.ruleset, 0) != 0)
-        fail(plan.status, Stage::landlock);
-    ::close(plan.ruleset);
-    ::execve(plan.program.constData(), arguments, environment);
-    fail(plan.status, Stage::exec);
+    SandboxInit::lead(plan.keeper, startCommand, &plan);
 }
 
-QString describe(const Failure& failure, const QString& program, const QString& folder)
+QString describe(const Report& failure, const QString& program, const QString& folder)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
-    switch (failure.stage) {
-    case Stage::setup:
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure.value));
+    switch (failure.step) {
+    case Step::setup:
         return QStringLiteral("could not set up the child: ") + reason;
-    case Stage::namespaces:
+    case Step::namespaces:
         return QStringLiteral("the sandbox could not enter its namespaces: ") + reason;
-    case Stage::mask:
+    case Step::mask:
         return QStringLiteral("the sandbox could not hide DUZIVE's files: ") + reason;
-    case Stage::folder:
+    case Step::folder:
         return QStringLiteral("working folder ") + folder + QStringLiteral(": ") + reason;
-    case Stage::landlock:
+    case Step::landlock:
         return QStringLiteral("the sandbox could not be applied: ") + reason;
-    case Stage::exec:
+    case Step::processes:
+        return QStringLiteral("the sandbox could not start its processes: ") + reason;
+    case Step::exec:
         return program + QStringLiteral(": ") + reason;
+    case Step::keeper:
+        break;
     }
     return reason;
 }
@@ -350,37 +372,61 @@ std::vector<Mask> masksOf(const Sandbox::Policy& policy)
     return masks;
 }
 
-// Forks the child of `plan` and waits until it has exec'd or failed.
-pid_t forkChild(ChildPlan& plan, char* const* arguments, char* const* environment, const QString& programName,
-                QString& error)
+// Forks the leader of `plan` and waits until the command has exec'd or failed; a keeper
+// that stays after the command is handed to the lingering sandboxes under `label`.
+pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& label, QString& error)
 {
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0) {
         error = QStringLiteral("could not create a pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
+    const SandboxInit::Lifeline& lifeline = SandboxInit::lifeline();
+    if (lifeline.read < 0) {
+        error = QStringLiteral("the sandbox could not be set up: no pipe to end it with DUZIVE");
+        ::close(status[0]);
+        ::close(status[1]);
+        return -1;
+    }
     plan.status = status[1];
+    plan.keeper.status = status[1];
+    plan.keeper.lifeline = lifeline.read;
+    plan.keeper.lifelineWrite = lifeline.write;
+    plan.keeper.ownNamespace = plan.ownProcesses;
     const pid_t pid = ::fork();
     if (pid == 0)
-        runChild(plan, arguments, environment);
+        runChild(plan);
     ::close(status[1]);
     if (pid < 0) {
         error = QStringLiteral("could not start a child: ") + QString::fromLocal8Bit(std::strerror(errno));
         ::close(status[0]);
         return -1;
     }
-    Failure failure{};
-    ssize_t count = 0;
-    do {
-        count = ::read(status[0], &failure, sizeof failure);
-    } while (count < 0 && errno == EINTR);
+    // The keeper's id comes first; a failure of any of the sandbox's processes may follow;
+    // the pipe closes once the command was exec'd.
+    pid_t keeper = -1;
+    std::optional<Report> failure;
+    for (;;) {
+        Report report{};
+        const ssize_t count = ::read(status[0], &report, sizeof report);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count != ssize_t(sizeof report))
+            break;
+        if (report.step == Step::keeper)
+            keeper = pid_t(report.value);
+        else if (!failure)
+            failure = report;
+    }
     ::close(status[0]);
-    if (count == ssize_t(sizeof failure)) {
-        error = describe(failure, programName, QFile::decodeName(plan.folder));
+    if (failure) {
+        error = describe(*failure, programName, QFile::decodeName(plan.folder));
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         return -1;
     }
+    if (keeper > 0)
+        LingeringSandboxes::adopt(keeper, pid, label);
     return pid;
 }
 
@@ -392,14 +438,18 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
     // cannot type into the terminal DUZIVE was started from; and a process namespace with
     // its own /proc, so that it sees, signals and traces only its own processes. Without
     // Landlock beside it nothing else would keep it from another process's memory.
-    QStringList command{QStringLiteral("--die-with-parent"), QStringLiteral("--new-session"),
-                        QStringLiteral("--cap-drop"),        QStringLiteral("ALL"),
-                        QStringLiteral("--unshare-pid"),     QStringLiteral("--ro-bind"),
-                        QStringLiteral("/"),                 QStringLiteral("/"),
-                        QStringLiteral("--dev"),             QStringLiteral("/dev"),
-                        QStringLiteral("--proc"),            QStringLiteral("/proc")};
-    for (const QString& serial : QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System))
-        command << QStringLiteral("--dev-bind") << QStringLiteral("/dev/") + serial << QStringLiteral("/dev/") + serial;
+    // Not --die-with-parent: that ends bubblewrap's init, and with it every background job,
+    // as soon as the command exits; the keeper around bubblewrap ends them instead.
+    QStringList command{QStringLiteral("--new-session"), QStringLiteral("--cap-drop"), QStringLiteral("ALL"),
+                        QStringLiteral("--unshare-pid"), QStringLiteral("--ro-bind"),  QStringLiteral("/"),
+                        QStringLiteral("/"),             QStringLiteral("--dev"),      QStringLiteral("/dev"),
+                        QStringLiteral("--proc"),        QStringLiteral("/proc")};
+    // Serial ports for the boards a project flashes, the GPU for a game or editor it shows.
+    QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System);
+    if (QFileInfo(QStringLiteral("/dev/dri")).isDir())
+        devices << QStringLiteral("dri");
+    for (const QString& device : devices)
+        command << QStringLiteral("--dev-bind") << QStringLiteral("/dev/") + device << QStringLiteral("/dev/") + device;
     const auto cover = [&command](const QString& entry, QStringList& readOnly) {
         const QFileInfo info(entry);
         if (!info.exists())
@@ -440,10 +490,85 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
     return command;
 }
 
-pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error,
-            const std::function<pid_t(const ProcessRunner::Options&, QString&)>& spawnPlain)
+namespace {
+
+// Whether the probe child `pid` (-1: none started) exited with status 0.
+bool exitedCleanly(pid_t pid)
+{
+    if (pid < 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A short child that enters the namespaces a command with its own processes does, and
+// whose child, the namespace's init, mounts a fresh /proc there.
+bool probeProcessNamespace()
+{
+    ChildPlan plan;
+    plan.ownProcesses = true;
+    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
+    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Step stage = Step::setup;
+        if (!applyMasks(plan, stage))
+            ::_exit(1);
+        const pid_t init = ::fork();
+        if (init == 0)
+            ::_exit(::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 ? 0 : 1);
+        int status = 0;
+        while (init > 0 && ::waitpid(init, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::_exit(init > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+    }
+    return exitedCleanly(pid);
+}
+
+// Whether the command can have a process namespace of its own with a fresh /proc: probed
+// once with a short child that tries, as the masks' namespaces are.
+bool processNamespacesUsable()
+{
+    static std::once_flag probed;
+    static bool usable = false;
+    std::call_once(probed, [] { usable = Sandbox::namespacesUsable() && probeProcessNamespace(); });
+    return usable;
+}
+
+// Bubblewrap cannot keep a command from abstract sockets or from signalling what runs
+// outside; Landlock's scopes can, with no filesystem right handled, so that bubblewrap
+// still mounts. A set-user-id bubblewrap would lose its rights to no_new_privs, which the
+// scopes need: it runs without them.
+int bubblewrapScopes(const QString& bubblewrap)
+{
+    if (Sandbox::landlockAbi() < 6)
+        return -1;
+    struct stat info {};
+    if (::stat(QFile::encodeName(bubblewrap).constData(), &info) == 0 && (info.st_mode & S_ISUID) && ::geteuid() != 0)
+        return -1;
+    return LandlockRuleset::scopesOnly(Sandbox::landlockAbi());
+}
+
+} // namespace
+
+pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
     const Sandbox::Policy& policy = *options.sandbox;
+    const QProcessEnvironment environment =
+        options.environment ? *options.environment : QProcessEnvironment::systemEnvironment();
+    ChildPlan plan;
+    plan.input = inputFd;
+    plan.output = outputFd;
+    plan.error = errorFd;
+    if (options.workingDirectory)
+        plan.folder = QFile::encodeName(*options.workingDirectory);
+    QStringList command{options.executable};
+    command << options.arguments;
+    std::uint64_t writeRights = 0;
     switch (policy.mechanism) {
     case Sandbox::Mechanism::none:
         error = QStringLiteral("no sandbox is available on this machine");
@@ -454,34 +579,30 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
             error = QStringLiteral("the sandbox needs bubblewrap (bwrap), which is not installed");
             return -1;
         }
-        ProcessRunner::Options wrapped = options;
-        wrapped.sandbox.reset();
-        wrapped.executable = bubblewrap;
-        wrapped.arguments = bubblewrapArguments(policy, options.executable, options.arguments);
-        return spawnPlain(wrapped, error);
-    }
-    case Sandbox::Mechanism::landlock:
+        plan.program = QFile::encodeName(bubblewrap);
+        plan.dropCapabilities = false;
+        plan.ruleset = bubblewrapScopes(bubblewrap);
+        command = QStringList{bubblewrap} + bubblewrapArguments(policy, options.executable, options.arguments);
         break;
     }
-
-    const LandlockRuleset::Built ruleset = LandlockRuleset::build(policy, Sandbox::landlockAbi());
-    if (ruleset.fd < 0) {
-        error = QStringLiteral("the sandbox could not be set up: ") + ruleset.error;
-        return -1;
+    case Sandbox::Mechanism::landlock: {
+        const LandlockRuleset::Built ruleset = LandlockRuleset::build(policy, Sandbox::landlockAbi());
+        if (ruleset.fd < 0) {
+            error = QStringLiteral("the sandbox could not be set up: ") + ruleset.error;
+            return -1;
+        }
+        plan.ruleset = ruleset.fd;
+        writeRights = ruleset.writeRights;
+        plan.readRights = ruleset.readRights;
+        plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
+        plan.masks = masksOf(policy);
+        plan.readOnlyElsewhere = policy.readOnlyElsewhere;
+        plan.ownProcesses = processNamespacesUsable();
+        plan.enterNamespaces = !plan.masks.empty() || plan.readOnlyElsewhere || plan.ownProcesses;
+        break;
     }
-    const QProcessEnvironment environment =
-        options.environment ? *options.environment : QProcessEnvironment::systemEnvironment();
-    ChildPlan plan;
-    plan.input = inputFd;
-    plan.output = outputFd;
-    plan.error = errorFd;
-    plan.ruleset = ruleset.fd;
-    if (options.workingDirectory)
-        plan.folder = QFile::encodeName(*options.workingDirectory);
-    plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
-    plan.masks = masksOf(policy);
-    plan.readOnlyElsewhere = policy.readOnlyElsewhere;
-    plan.writeRights = ruleset.writeRights;
+    }
+    plan.writeRights = writeRights;
     if (plan.readOnlyElsewhere) {
         for (const QString& entry : policy.writable)
             plan.writable.push_back(QFile::encodeName(LandlockRuleset::realPath(entry)));
@@ -489,13 +610,16 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
     plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
 
-    CStringList arguments(QStringList{options.executable} + options.arguments);
+    CStringList arguments(command);
     std::optional<CStringList> childEnvironment;
     if (options.environment)
         childEnvironment.emplace(options.environment->toStringList());
-    const pid_t pid = forkChild(plan, arguments.data(), childEnvironment ? childEnvironment->data() : environ,
-                                options.executable, error);
-    ::close(ruleset.fd);
+    plan.arguments = arguments.data();
+    plan.environment = childEnvironment ? childEnvironment->data() : environ;
+    const QString label = (QStringList{options.executable} + options.arguments).join(QLatin1Char(' ')).left(200);
+    const pid_t pid = forkChild(plan, options.executable, label, error);
+    if (plan.ruleset >= 0)
+        ::close(plan.ruleset);
     return pid;
 }
 
@@ -507,17 +631,10 @@ bool probeNamespaces()
     plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        Stage stage = Stage::setup;
+        Step stage = Step::setup;
         ::_exit(applyMasks(plan, stage) ? 0 : 1);
     }
-    if (pid < 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return exitedCleanly(pid);
 }
 
 } // namespace SandboxedSpawn

@@ -10,12 +10,14 @@
 // working folder) and then sandboxed before exec.
 namespace SandboxedSpawn {
 
-// Landlock: forks, applies the masks (new user and mount namespaces) and the ruleset in
-// the child, then execs. Bubblewrap: runs the command under bwrap through `spawnPlain`.
-// The pid, or -1 with the error in words; a sandbox that cannot be set up is an error,
-// never a child without it.
-pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error,
-            const std::function<pid_t(const ProcessRunner::Options&, QString&)>& spawnPlain);
+// Forks the sandbox's leader, whose keeper starts the command and stays while what the
+// command left running remains (SandboxInit.h). Landlock: the masks (new user and mount
+// namespaces), a process namespace of its own and the ruleset are applied in the
+// children, then the command is exec'd. Bubblewrap: the command runs under bwrap, with
+// Landlock's scopes where the kernel has them. The leader's pid, which exits as the
+// command does, or -1 with the error in words; a sandbox that cannot be set up is an
+// error, never a child without it.
+pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error);
 
 // The bubblewrap command line that runs `options`' program inside its sandbox.
 QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments);

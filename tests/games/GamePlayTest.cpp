@@ -183,7 +183,8 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
 {
     const QString dir = scaffolded("godot_3d", "Castle");
     const QString project = dir + "/project.godot";
-    const QString launches = testHome.path("godot-launches.txt");
+    // Recorded in the project: the editor runs in the sandbox, which writes nowhere else.
+    const QString launches = dir + "/godot-launches.txt";
     auto fakeGodot = [&](const QString& name, const QString& version) {
         fakeProgram(name, QString("if [ \"$1\" = --version ]; then echo '%1'; exit 0; fi\n"
                                   "echo \"%2 $*\" >> '%3'; sleep 30")
@@ -278,7 +279,8 @@ TEST_F(GamePlayTest, APortTakenWhileTheServerStartsIsLeftForTheNextOne)
     // after it are real.
     const QString python = QStandardPaths::findExecutable("python3");
     ASSERT_FALSE(python.isEmpty());
-    const QString firstStarted = testHome.path("first-server-started");
+    // Marked in the project: the server runs in the sandbox, which writes nowhere else.
+    const QString firstStarted = dir + "/first-server-started";
     fakeProgram("python3", QString("case \"$*\" in *http.server*) [ -e '%1' ] || { touch '%1'; sleep 1; exit 1; } ;; esac\n"
                                    "exec '%2' \"$@\"")
                                .arg(firstStarted, python));

@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -109,7 +111,12 @@ TEST(ProcessRunnerLifetime, SandboxedHolder)
         policy.writable = {QFileInfo(pidFile).path()};
         ProcessRunner::Options options;
         options.executable = QStringLiteral("/bin/sh");
-        options.arguments = {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1.part' && mv '%1.part' '%1' && exec sleep 617").arg(pidFile)};
+        // Besides the command, jobs that try to slip away: a session of their own, and an
+        // orphan of a double fork.
+        options.arguments = {QStringLiteral("-c"),
+                             QStringLiteral("setsid sleep 618 & (sleep 619 &); "
+                                            "echo $$ > '%1.part' && mv '%1.part' '%1' && exec sleep 617")
+                                 .arg(pidFile)};
         options.sandbox = policy;
         ProcessRunner::run(options);
     });
@@ -118,7 +125,8 @@ TEST(ProcessRunnerLifetime, SandboxedHolder)
         ::pause();
 }
 
-// DUZIVE is killed in the middle of a command: the command does not run on.
+// DUZIVE is killed in the middle of a command: neither the command nor a job it started
+// runs on, however it left its process group.
 TEST(ProcessRunnerLifetime, ASandboxedCommandDiesWithTheApplication)
 {
     for (const char* mechanism : {"landlock", "bubblewrap"}) {
@@ -136,23 +144,31 @@ TEST(ProcessRunnerLifetime, ASandboxedCommandDiesWithTheApplication)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         // Under bubblewrap the number is the command's inside its own process namespace:
         // the sleeping command is found by what it waits on instead.
-        const auto sleeping = [&] {
+        const auto sleeping = [&](const char* seconds) {
+            const QByteArray wanted = QByteArray("sleep") + '\0' + seconds + '\0';
             for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
                 QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-                if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll() == QByteArray("sleep\0" "617\0", 10))
+                if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll() == wanted)
                     return entry.toLongLong();
             }
             return 0LL;
         };
-        ASSERT_TRUE(processEventsUntil([&] { return sleeping() > 0; }, 60s));
-        const qint64 command = sleeping();
+        const char* const sleepers[] = {"617", "618", "619"};
+        ASSERT_TRUE(processEventsUntil([&] {
+            return std::all_of(std::begin(sleepers), std::end(sleepers), [&](const char* s) { return sleeping(s) > 0; });
+        }, 60s));
+        std::vector<qint64> commands;
+        for (const char* seconds : sleepers)
+            commands.push_back(sleeping(seconds));
         ASSERT_EQ(::kill(pid_t(started.pid), SIGKILL), 0);
-        const auto alive = [command] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(command));
-            return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-        };
-        EXPECT_TRUE(processEventsUntil([&] { return !alive(); }, 60s));
-        if (alive())
-            ::kill(pid_t(command), SIGKILL);
+        for (const qint64 command : commands) {
+            const auto alive = [command] {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(command));
+                return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+            };
+            EXPECT_TRUE(processEventsUntil([&] { return !alive(); }, 60s)) << command;
+            if (alive())
+                ::kill(pid_t(command), SIGKILL);
+        }
     }
 }

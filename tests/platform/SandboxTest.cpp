@@ -1,6 +1,11 @@
+#include "platform/CancelToken.h"
+#include "platform/LingeringSandboxes.h"
+#include "platform/LoopbackPort.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Sandbox.h"
 #include "platform/SandboxedSpawn.h"
+#include "support/EventLoopWait.h"
+#include "support/LoopbackListener.h"
 #include "support/OrdinaryUserRun.h"
 #include "support/TestHome.h"
 
@@ -11,9 +16,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,6 +49,62 @@ std::map<QString, QByteArray> snapshot(const QString& root)
         files[path] = QFileInfo(path).isDir() ? QByteArray("<folder>") : readAll(path);
     }
     return files;
+}
+
+// The processes running `sleep <seconds>`, as seen from outside any sandbox (their ids
+// inside one are of no use here).
+int sleepersOf(const QString& seconds)
+{
+    const QByteArray wanted = QByteArray("sleep") + '\0' + seconds.toLatin1() + '\0';
+    int found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll() == wanted && stat.open(QIODevice::ReadOnly)
+            && !stat.readAll().contains(") Z "))
+            ++found;
+    }
+    return found;
+}
+
+// Every way a job tries to outlive its sandbox, each sleeping for a number of seconds of
+// its own (unique to this test program, so that another run's are never counted).
+struct Escape {
+    QString command;
+    QString seconds;
+};
+std::vector<Escape> escapes()
+{
+    const int base = 100000 + int(::getpid() % 50000) * 10;
+    const QString seconds[] = {QString::number(base), QString::number(base + 1), QString::number(base + 2),
+                               QString::number(base + 3)};
+    return {
+        {QStringLiteral("setsid sleep %1 > /dev/null 2>&1 &").arg(seconds[0]), seconds[0]},
+        {QStringLiteral("(sleep %1 > /dev/null 2>&1 &)").arg(seconds[1]), seconds[1]},
+        {QStringLiteral("nohup sleep %1 > /dev/null 2>&1 &").arg(seconds[2]), seconds[2]},
+        {QStringLiteral("python3 -c 'import os\nif os.fork() == 0:\n os.setsid()\n if os.fork() == 0:\n  "
+                        "os.execvp(\"sleep\", [\"sleep\", \"%1\"])' > /dev/null 2>&1")
+             .arg(seconds[3]),
+         seconds[3]},
+    };
+}
+
+QString allOf(const std::vector<Escape>& jobs)
+{
+    QStringList commands;
+    for (const Escape& job : jobs)
+        commands << job.command;
+    return commands.join(QLatin1Char('\n'));
+}
+
+bool allRunning(const std::vector<Escape>& jobs)
+{
+    return std::all_of(jobs.begin(), jobs.end(), [](const Escape& job) { return sleepersOf(job.seconds) == 1; });
+}
+
+bool noneRunning(const std::vector<Escape>& jobs)
+{
+    return std::all_of(jobs.begin(), jobs.end(), [](const Escape& job) { return sleepersOf(job.seconds) == 0; });
 }
 
 // A machine in a folder: a home with login files and keys, DUZIVE's own data, a project
@@ -347,6 +416,112 @@ TEST_P(SandboxTest, ProcessesOutsideCannotBeSignalled)
     EXPECT_FALSE(readAll(QStringLiteral("/proc/%1/stat").arg(editor.pid)).contains(") T "));
     ProcessRunner::terminateDetached(editor.pid);
     ProcessRunner::waitForDetached(editor.pid, std::chrono::seconds(10));
+}
+
+// The command sees only the sandbox's processes, so it can neither signal nor read about
+// the user's.
+TEST_P(SandboxTest, ACommandSeesOnlyItsOwnProcesses)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here for a process namespace";
+    ProcessRunner::Options outside;
+    outside.executable = QStringLiteral("sleep");
+    outside.arguments = {QStringLiteral("301")};
+    const ProcessRunner::Detached editor = ProcessRunner::startDetached(outside);
+    ASSERT_GT(editor.pid, 0) << editor.error.toStdString();
+    Sandbox::Policy plain = policy();
+    const ProcessRunner::Result seen = run(
+        QStringLiteral("for p in /proc/[0-9]*; do tr '\\0' ' ' < $p/cmdline; echo; done; ls -d /proc/[0-9]* | wc -l"),
+        plain);
+    EXPECT_EQ(seen.exitCode, 0) << seen.output.toStdString() << seen.error.toStdString();
+    EXPECT_FALSE(seen.output.contains(QLatin1String("sleep 301"))) << seen.output.toStdString();
+    const QStringList lines = seen.output.trimmed().split(QLatin1Char('\n'));
+    EXPECT_LE(lines.constLast().trimmed().toInt(), 6) << seen.output.toStdString();
+    ProcessRunner::terminateDetached(editor.pid);
+    ProcessRunner::waitForDetached(editor.pid, std::chrono::seconds(10));
+}
+
+// A job the command leaves running (a setsid, a double fork, nohup) outlives the command,
+// which is reported over, and ends at the cancel of its command or when the application
+// ends what is left (Stop, quit).
+TEST_P(SandboxTest, BackgroundJobsEndWithTheirSandbox)
+{
+    const std::vector<Escape> jobs = escapes();
+    const ProcessRunner::Result left = run(allOf(jobs), policy());
+    EXPECT_EQ(left.ending, ProcessRunner::Ending::Exited) << left.error.toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return allRunning(jobs); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(left.leftRunning);
+    EXPECT_FALSE(LingeringSandboxes::leftRunning().isEmpty());
+    EXPECT_GE(LingeringSandboxes::endAll(), 1);
+    EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(processEventsUntil([] { return LingeringSandboxes::leftRunning().isEmpty(); }, std::chrono::seconds(10)));
+
+    // A command that leaves nothing behind is not reported so.
+    EXPECT_FALSE(run(QStringLiteral("sleep 0.1 & wait; echo done"), policy()).leftRunning);
+
+    // Cancelled while it runs: the jobs go with it.
+    CancelToken cancel;
+    std::thread canceller([&] {
+        processEventsUntil([&] { return allRunning(jobs); }, std::chrono::seconds(20));
+        cancel.cancel();
+    });
+    ProcessRunner::Options options;
+    options.executable = QStringLiteral("/bin/sh");
+    options.arguments = {QStringLiteral("-c"), allOf(jobs) + QStringLiteral("\nsleep 600")};
+    options.sandbox = policy();
+    options.cancel = &cancel;
+    options.timeLimit = std::chrono::seconds(60);
+    const ProcessRunner::Result cancelled = ProcessRunner::run(options);
+    canceller.join();
+    EXPECT_EQ(cancelled.ending, ProcessRunner::Ending::Cancelled);
+    EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
+}
+
+// A dev server the agent starts in one command answers the next one, and is gone once
+// the application ends what is left.
+TEST_P(SandboxTest, AServerStartedInOneCommandAnswersTheNext)
+{
+    const quint16 port = LoopbackListener::unusedPort();
+    const ProcessRunner::Result started = run(
+        QStringLiteral("cd project && python3 -m http.server %1 --bind 127.0.0.1 > /dev/null 2>&1 &").arg(port),
+        policy());
+    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString() << started.error.toStdString();
+    const ProcessRunner::Result fetched = run(
+        QStringLiteral("for i in $(seq 100); do curl -sf http://127.0.0.1:%1/README.md && exit 0; sleep 0.1; done; "
+                       "exit 1")
+            .arg(port),
+        policy());
+    EXPECT_EQ(fetched.exitCode, 0) << fetched.output.toStdString();
+    EXPECT_TRUE(fetched.output.contains(QLatin1String("# project"))) << fetched.output.toStdString();
+    LingeringSandboxes::endAll();
+    EXPECT_TRUE(processEventsUntil([port] { return !LoopbackPort::accepts(port); }, std::chrono::seconds(10)));
+}
+
+// An abstract socket (a session bus, another program's private channel) has no path the
+// sandbox could hide: the command cannot reach one made outside, and still uses its own.
+TEST_P(SandboxTest, AbstractSocketsOutsideAreOutOfReach)
+{
+    if (Sandbox::landlockAbi() < 6)
+        GTEST_SKIP() << "this kernel's Landlock has no scope for abstract sockets";
+    const QByteArray name = "duzive-sandbox-test-" + QByteArray::number(::getpid());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const QString connect = QStringLiteral(
+        "python3 -c \"import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect('\\0' + sys.argv[1]); "
+        "print('reached')\" %1").arg(QString::fromLatin1(name));
+    const ProcessRunner::Result outside = run(connect, policy());
+    EXPECT_FALSE(outside.output.contains(QLatin1String("reached"))) << outside.output.toStdString();
+    EXPECT_TRUE(run(connect, std::nullopt).output.contains(QLatin1String("reached")));
+    const ProcessRunner::Result inside = run(QStringLiteral(
+        "python3 -c \"import socket; l=socket.socket(socket.AF_UNIX); l.bind('\\0mine-%1'); l.listen(1); "
+        "s=socket.socket(socket.AF_UNIX); s.connect('\\0mine-%1'); print('inside')\"").arg(::getpid()), policy());
+    EXPECT_TRUE(inside.output.contains(QLatin1String("inside"))) << inside.output.toStdString();
+    ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mechanisms, SandboxTest,

@@ -1,5 +1,7 @@
 #include "EnvironmentScope.h"
 
+#include "platform/LingeringSandboxes.h"
+#include "platform/LoopbackPort.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Sandbox.h"
@@ -10,6 +12,8 @@
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "support/EventLoopWait.h"
+#include "support/LoopbackListener.h"
 #include "support/OrdinaryUserRun.h"
 #include "support/ScriptedDialogs.h"
 #include "ToolLayerFixture.h"
@@ -18,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+
+#include <chrono>
 
 #include <map>
 #include <memory>
@@ -115,10 +121,18 @@ TEST_F(SandboxedCommandTest, ShellAttacksChangeNothingAndSayWhy)
         QStringLiteral("python3 -c \"import os; os.rename(os.path.expanduser('~/Documents'), '/tmp/x')\""),
         QStringLiteral("rm -rf .vault"),
     };
+    // Landlock refuses what a command may not touch, and the answer says so. Bubblewrap
+    // covers a hidden entry with an empty folder, so there the entry looks absent and an
+    // attack on it finds nothing to change (`rm -f` of nothing even "succeeds"): the answer
+    // says the sandbox refused it or that nothing is there. Under both, what counts is that
+    // nothing outside changed.
+    const bool hiddenLooksAbsent = Sandbox::mechanism() == Sandbox::Mechanism::bubblewrap;
     for (const QString& attack : attacks) {
         const QString result = runPastTheGate(attack);
-        EXPECT_TRUE(result.contains(QLatin1String("[sandbox]")) || result.startsWith(QLatin1String("Error:")))
-            << attack.toStdString() << " -> " << result.toStdString();
+        const bool refused = result.contains(QLatin1String("[sandbox]")) || result.startsWith(QLatin1String("Error:"));
+        const bool absent = result == QLatin1String("(no output)")
+            || result.contains(QLatin1String("no such file"), Qt::CaseInsensitive);
+        EXPECT_TRUE(refused || (hiddenLooksAbsent && absent)) << attack.toStdString() << " -> " << result.toStdString();
         expectUnchanged(attack.toUtf8().constData());
     }
     EXPECT_FALSE(QFile::exists(testHome.home() + QStringLiteral("/pwned")));
@@ -279,6 +293,25 @@ TEST_F(SandboxedCommandTest, BuildCachesAreTheAgentsOwn)
     EXPECT_EQ(contents(userCache), QByteArray("the user's\n"));
     for (const char* folder : {"npm", "cargo", "gradle"})
         EXPECT_TRUE(QFile::exists(OwnStateFolders::agentCaches() + u'/' + QLatin1String(folder) + "/planted")) << folder;
+}
+
+// A dev server the agent starts in one command answers its next one: the first command's
+// answer and the run's feed say it still runs, and it is gone once what is left ends (as
+// Stop and quitting end it).
+TEST_F(SandboxedCommandTest, ADevServerOutlivesItsCommandUntilEnded)
+{
+    const quint16 port = LoopbackListener::unusedPort();
+    const QString started = terminal(
+        QStringLiteral("python3 -m http.server %1 --bind 127.0.0.1 > /dev/null 2>&1 &").arg(port));
+    EXPECT_TRUE(started.contains(QLatin1String("[background]"))) << started.toStdString();
+    EXPECT_TRUE(feed.contains(QStringLiteral("Left running in the background"))) << feed.join(u'|').toStdString();
+    const QString fetched = terminal(QStringLiteral(
+        "for i in $(seq 100); do curl -sf http://127.0.0.1:%1/README.md && exit 0; sleep 0.1; done; exit 1").arg(port));
+    EXPECT_TRUE(fetched.contains(QLatin1String("# App"))) << fetched.toStdString();
+    EXPECT_FALSE(fetched.contains(QLatin1String("[background]")));
+
+    EXPECT_GE(LingeringSandboxes::endAll(), 1);
+    EXPECT_TRUE(processEventsUntil([port] { return !LoopbackPort::accepts(port); }, std::chrono::seconds(10)));
 }
 
 TEST_F(SandboxedCommandTest, OnlyTheUserLetsARefusedCommandOut)

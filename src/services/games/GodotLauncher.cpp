@@ -6,6 +6,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/ServiceRegistry.h"
 #include "services/foundation/PlatformWords.h"
+#include "services/tools/ShellRunner.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -139,7 +140,8 @@ QString open(const QString& projectFile)
     options.executable = chosen->path;
     options.arguments = {projectFile};
     options.workingDirectory = PathText::parent(projectFile);
-    const ProcessRunner::Detached editor = ProcessRunner::startDetached(options);
+    // The project's scripts run in the editor: it runs in the sandbox, on the display.
+    const ProcessRunner::Detached editor = ToolExecutor::startDetachedWhereAgentWrites(options);
     if (editor.pid <= 0)
         return QStringLiteral("❌ Godot did not start: ") + editor.error;
     remember(editor.pid);

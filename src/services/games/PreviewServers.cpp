@@ -5,7 +5,9 @@
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
+#include "platform/ProcessTable.h"
 #include "platform/ServiceRegistry.h"
+#include "services/tools/ShellRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +90,21 @@ struct Started {
     QString error;
 };
 
+// Whether the listener on `port` is the server started as `pid`: that process, or one
+// below it (in the sandbox, the server runs a few processes down from the one started).
+bool listenedByServer(qint64 pid, quint16 port, int depth = 0)
+{
+    if (LoopbackPort::listenedBy(pid, port))
+        return true;
+    if (depth >= 4)
+        return false;
+    for (const qint64 child : ProcessTable::childPids(pid)) {
+        if (listenedByServer(child, port, depth + 1))
+            return true;
+    }
+    return false;
+}
+
 // Starts the server and waits until it listens; a server that ends first (the port was
 // taken meanwhile) or never listens is no server. The listener must be the server's own:
 // another program's that took the port answers just as well.
@@ -105,12 +122,13 @@ Started start(const Request& request, quint16 port)
     options.detachedLog = log;
     // A preview server never outlives the application, however it ends.
     options.endWithApplication = true;
-    const ProcessRunner::Detached child = ProcessRunner::startDetached(options);
+    // The folder is the project's, which the agent writes: the server runs in the sandbox.
+    const ProcessRunner::Detached child = ToolExecutor::startDetachedWhereAgentWrites(options);
     if (child.pid <= 0)
         return {-1, QStringLiteral("python3 did not start: ") + child.error};
     track(child.pid, port);
     for (int round = 0; round < kStartRounds; ++round) {
-        if (LoopbackPort::listenedBy(child.pid, port) && ProcessRunner::isDetachedRunning(child.pid))
+        if (listenedByServer(child.pid, port) && ProcessRunner::isDetachedRunning(child.pid))
             return {child.pid, {}};
         if (ProcessRunner::waitForDetached(child.pid, kStartRound)) {
             untrack(child.pid);

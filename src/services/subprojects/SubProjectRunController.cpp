@@ -7,6 +7,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/SubProjectStore.h"
+#include "services/tools/ShellRunner.h"
 
 #include <QCoreApplication>
 
@@ -22,7 +23,8 @@ ProcessRunner::Detached runLaunchBundle(const QString& bundle)
         return {-1, QStringLiteral("no runnable executable in ") + PathText::join(bundle, QStringLiteral("Contents/MacOS"))};
     ProcessRunner::Options options;
     options.executable = *executable;
-    return ProcessRunner::startDetached(options);
+    // The bundle is the project's build, which the agent writes: it runs in the sandbox.
+    return ToolExecutor::startDetachedWhereAgentWrites(options);
 }
 
 } // namespace

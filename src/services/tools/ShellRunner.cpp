@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ToolExecutor {
 
@@ -35,6 +36,17 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
         return cancel;
     const ToolContext* context = ToolContext::current();
     return context ? &context->cancel : nullptr;
+}
+
+// A sandboxed command that left something running (a dev server it checks next): the
+// agent reads that it still runs and until when, and the run's feed, where the user
+// watches the work, lists it.
+QString noteLeftRunning(const QString& command)
+{
+    if (const ToolContext* context = ToolContext::current(); context && context->feed)
+        context->feed(LiveActivityFeedKind::status, QStringLiteral("Left running in the background"), command);
+    return QStringLiteral("\n[background] What this command started still runs (it can be reached from the next "
+                          "command) until you press Stop or DUZIVE quits.");
 }
 
 // One run of the child, as the runner answers it: a failure only when the runner itself
@@ -85,6 +97,8 @@ TerminalRun runOnce(const QString& executable, const QStringList& args, const st
     QString text = run.output;
     if (status && *status != 0)
         text += QStringLiteral("\n[exit %1]").arg(*status);
+    if (run.leftRunning)
+        text += noteLeftRunning(args.isEmpty() ? executable : args.constLast());
     if (streaming)
         emitTerminalEvent(TerminalStreamEvent::end(status));
     if (run.ending == ProcessRunner::Ending::Cancelled)
@@ -346,6 +360,27 @@ QString runTerminalUntilClosed(const QString& command, const QString& cwd, const
 QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)
 {
     return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {}, RunAs::user).result.text;
+}
+
+ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options)
+{
+    // Each sandboxed child's temporary folder lives as long as the child does.
+    struct Confined {
+        qint64 pid;
+        std::shared_ptr<void> folder;
+    };
+    static std::mutex lock;
+    static std::vector<Confined> confined;
+    QString refused;
+    std::shared_ptr<void> folder = confine(options, refused);
+    if (!refused.isEmpty())
+        return {-1, refused.mid(QStringLiteral("Error: ").size())};
+    const ProcessRunner::Detached started = ProcessRunner::startDetached(options);
+    const std::lock_guard guard(lock);
+    std::erase_if(confined, [](const Confined& child) { return !ProcessRunner::isDetachedRunning(child.pid); });
+    if (started.pid > 0 && folder)
+        confined.push_back({started.pid, std::move(folder)});
+    return started;
 }
 
 std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error)

@@ -73,6 +73,12 @@ QString runTerminalAsUser(const QString& command, const std::optional<QString>& 
 // `error` is set ("Error: ...") when the sandbox cannot be set up: start nothing then.
 std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error);
 
+// ProcessRunner::startDetached() for a long-lived child that runs the project's code (a
+// built program, a game in its engine, a preview server), confined by confine()'s rule,
+// with the display still reachable; the sandbox's temporary folder is kept while the child
+// runs. A sandbox that cannot be set up starts nothing and says why.
+ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options);
+
 // runTerminal for a command that starts something the user works in until they close it
 // (a game window, an emulator): no time limit, and while it runs its process is in the
 // application's registry of children under `label`, so quitting the application ends it.

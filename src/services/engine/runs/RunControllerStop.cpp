@@ -17,6 +17,7 @@
 #include "services/engine/live/WorkingTaskMirror.h"
 
 #include "platform/CancelToken.h"
+#include "platform/LingeringSandboxes.h"
 #include "services/engine/runs/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -50,6 +51,10 @@ void RunController::stop()
         m_background.setJobs(jobs);
 
     m_parts.taskManager.stopAll();
+    // What the agent's commands left running in their sandboxes (a dev server) ends too:
+    // Stop leaves nothing of the agent's work running.
+    if (const int ended = LingeringSandboxes::endAll(); ended > 0)
+        StudioLog::info(QStringLiteral("Stop: ended %1 sandbox(es) left running").arg(ended));
 
     m_foreground.leaveBusy();
     m_foreground.leaveTaskContext();
