@@ -93,6 +93,11 @@ void AgentEngineLoopObserver::setConnectionLine(const QString& line)
     m_parts.connectionCheck.showLine(line);
 }
 
+void AgentEngineLoopObserver::showModelAnswer(const ModelAnswer& answer)
+{
+    m_parts.connectionCheck.showAnswer(answer);
+}
+
 void AgentEngineLoopObserver::appendModelReasoningDelta(const QString& delta)
 {
     m_parts.reasoningStream.appendModelReasoningDelta(delta);

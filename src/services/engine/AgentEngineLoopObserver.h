@@ -70,6 +70,7 @@ public:
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps, const QString& model,
                             bool isBackground) override;
     void setConnectionLine(const QString& line) override;
+    void showModelAnswer(const ModelAnswer& answer) override;
     void appendModelReasoningDelta(const QString& delta) override;
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat) override;

@@ -42,11 +42,24 @@ QUuid remoteRowID()
     return id;
 }
 
-QString describe(const ModelProfile& active)
+QString describe(const ModelProfile& active, const std::optional<ModelAnswer>& last)
 {
-    if (const std::optional<Remote> frontier = remote(); frontier && frontier->answers)
-        return QStringLiteral("Frontier: ") + frontier->name;
-    return route(active);
+    const std::optional<Remote> frontier = remote();
+    const bool frontierAnswers = frontier && frontier->answers;
+    if (!last)
+        return frontierAnswers ? QStringLiteral("Frontier: ") + frontier->name : route(active);
+    QString next;
+    if (frontierAnswers)
+        next = QStringLiteral("Frontier: ") + frontier->name;
+    else if (last->profileID == active.id && !last->model.isEmpty())
+        next = last->model;
+    else
+        next = firstModel(active);
+    // A route that set no server (a remote provider's own client) is named by its model.
+    const QString answered = !last->server.isEmpty() ? serverOf(last->server) : last->model;
+    if (answered.isEmpty())
+        return next + QStringLiteral(" \u00B7 a model answered");
+    return next + QStringLiteral(" \u00B7 answered by ") + answered;
 }
 
 QString firstModel(const ModelProfile& profile)

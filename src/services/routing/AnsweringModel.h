@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ModelAnswer.h"
 #include "models/ModelProfile.h"
 
 #include <QString>
@@ -31,8 +32,12 @@ std::optional<Remote> remote();
 QUuid remoteRowID();
 
 // One line: "Frontier: Gemini · gemini-2.5-flash" while the remote provider answers,
-// else route(active).
-QString describe(const ModelProfile& active);
+// else route(active). Once a model answered (`last`), the line names the model the next
+// step asks and the server that answered last: "qwen2.5-coder:7b · answered by
+// 127.0.0.1:11434". Under the profile that answered, the next step asks the model that
+// answered (the client picks the same one again); under another, that profile's first
+// model.
+QString describe(const ModelProfile& active, const std::optional<ModelAnswer>& last = std::nullopt);
 
 // The model asked first when `profile` is active and the remote provider is off: the
 // profile's own model on an Ollama profile, else the default local model.

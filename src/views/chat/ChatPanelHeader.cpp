@@ -90,6 +90,7 @@ ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatS
     connect(&m_live, &LiveState::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
     connect(&m_live, &LiveState::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
     connect(&m_live, &LiveState::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
+    connect(&m_live, &LiveState::lastAnswerChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
     AnsweringModel::watch(this, [this] { refreshSubtitle(); });
@@ -134,8 +135,9 @@ void ChatPanelHeader::refreshRunning()
 void ChatPanelHeader::refreshSubtitle()
 {
     // The model that will answer, not a description of the preset: a preset's name can
-    // promise a remote model while a local one answers.
-    m_subtitle->setText(AnsweringModel::describe(m_registry.activeProfile()));
+    // promise a remote model while a local one answers. Once one answered, the server
+    // that did, not the one the profile would try first.
+    m_subtitle->setText(AnsweringModel::describe(m_registry.activeProfile(), m_live.lastAnswer()));
 }
 
 void ChatPanelHeader::refreshStatus()

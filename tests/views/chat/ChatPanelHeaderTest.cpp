@@ -1,6 +1,12 @@
 #include "views/ChatPanelTestFixture.h"
 
+#include "platform/UserDefaults.h"
+#include "services/ai/AIEndpoints.h"
 #include "services/engine/live/ChatMessageFactory.h"
+#include "services/engine/live/ConnectionCheck.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/routing/AnsweringModel.h"
+#include "support/ScriptedModelServer.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatStopIcon.h"
@@ -12,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoroTask>
 #include <QImage>
 #include <QLabel>
 #include <QToolButton>
@@ -113,6 +120,66 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineTextsAndTheAnsweringModel)
     EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemOrange());
     engine.connectionCheck().showLine(QString());
     EXPECT_FALSE(header->connectionLabel()->isVisible());
+}
+
+// Before any answer the subtitle names the servers the profile would try and claims no
+// answer; once one came, the server that answered and the model the next step asks.
+TEST_F(ChatPanelTest, SubtitleNamesTheServerThatAnsweredLastAndTheModelAskedNext)
+{
+    ModelProfile lanProfile;
+    lanProfile.id = QUuid::createUuid();
+    lanProfile.modelID = QStringLiteral("deepseek-r1:14b");
+    lanProfile.baseURL = QStringLiteral("http://192.168.1.50:11434");
+    ModelProfile other = lanProfile;
+    other.id = QUuid::createUuid();
+    other.modelID = QStringLiteral("llama3:8b");
+    const ModelAnswer answered{QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("qwen2.5-coder:7b"), lanProfile.id};
+    const struct {
+        const char* name;
+        ModelProfile active;
+        std::optional<ModelAnswer> last;
+        QString expected;
+    } cases[] = {
+        {"noAnswerYet", lanProfile, std::nullopt, QStringLiteral("deepseek-r1:14b · 192.168.1.50:11434")},
+        {"answeredUnderThisProfile", lanProfile, answered, QStringLiteral("qwen2.5-coder:7b · answered by 127.0.0.1:11434")},
+        {"profileChangedSince", other, answered, QStringLiteral("llama3:8b · answered by 127.0.0.1:11434")},
+        {"routeNamedNoServer", lanProfile, ModelAnswer{QString(), QStringLiteral("gemini-2.5-flash"), lanProfile.id},
+         QStringLiteral("gemini-2.5-flash · answered by gemini-2.5-flash")},
+        {"nothingNamed", lanProfile, ModelAnswer{QString(), QString(), lanProfile.id},
+         QStringLiteral("deepseek-r1:14b · a model answered")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnsweringModel::describe(c.active, c.last), c.expected) << c.name;
+}
+
+// The local-network host is configured at another address, and only the scripted model
+// on this machine answers: the header names this machine's server and the model that
+// answered, not the host the profile tries first.
+TEST_F(ChatPanelTest, HeaderNamesTheLoopbackServerThatAnsweredNotTheConfiguredLanHost)
+{
+    ScriptedModelServer model(QStringLiteral("127.0.0.1"), QStringLiteral("qwen2.5-coder:7b"));
+    model.alwaysText(QStringLiteral("Your notes are written."));
+    defaults.setString(QLatin1String(AIClient::EndpointKeys::lanHost), QStringLiteral("127.0.0.2"));
+    defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), model.http().port());
+    defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), model.http().port());
+    defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), QStringLiteral("http://127.0.0.1:9"));
+    defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), QStringLiteral("http://127.0.0.1:9/api/v1"));
+    AIClient::installPresetEndpoints();
+    const ModelProfile lanProfile = ModelProfile::vodozevHome();
+    registry.setProfiles({lanProfile});
+    registry.setActiveProfileID(lanProfile.id);
+    ChatPanelHeader* header = showPanel().header();
+    const QString loopback = QStringLiteral("127.0.0.1:") + QString::number(model.http().port());
+    EXPECT_TRUE(header->subtitleLabel()->text().contains(QStringLiteral("127.0.0.2")))
+        << header->subtitleLabel()->text().toStdString();
+    EXPECT_FALSE(header->subtitleLabel()->text().contains(QStringLiteral("answered")));
+
+    const QString answer = QCoro::waitFor(engine.agentLoop().runLoop(
+        QStringLiteral("put my shopping list into notes.md"), std::nullopt, AgentMode::fast, registry.activeProfile()));
+
+    EXPECT_EQ(answer, QStringLiteral("Your notes are written."));
+    EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen2.5-coder:7b · answered by ") + loopback);
+    EXPECT_EQ(header->connectionLabel()->text(), QStringLiteral("● http://") + loopback + QStringLiteral(" · qwen2.5-coder:7b"));
 }
 
 TEST_F(ChatPanelTest, NewChatOpensAFreshSession)

@@ -1,5 +1,6 @@
 #include "services/engine/live/ConnectionCheck.h"
 
+#include "models/ModelAnswer.h"
 #include "platform/RunBlocking.h"
 #include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/LiveState.h"
@@ -41,4 +42,10 @@ QCoro::Task<void> ConnectionCheck::pingServer()
 void ConnectionCheck::showLine(const QString& line)
 {
     m_live.setConnectionLine(line);
+}
+
+void ConnectionCheck::showAnswer(const ModelAnswer& answer)
+{
+    m_live.setLastAnswer(answer);
+    showLine(ConnectionLine::answeredLine(answer.server, answer.model));
 }

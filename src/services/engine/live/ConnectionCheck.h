@@ -7,9 +7,10 @@
 class LiveState;
 class ModelRegistry;
 class QObject;
+struct ModelAnswer;
 
 // The engine's link to its model server: the one writer of the connection line of the
-// chat header. Main thread only.
+// chat header and of the answer the header names. Main thread only.
 class ConnectionCheck {
 public:
     // `owner` is the object that owns this check (a check outliving it reports nothing);
@@ -21,6 +22,9 @@ public:
     QCoro::Task<void> pingServer();
     // The line as given (a route that says which server answered).
     void showLine(const QString& line);
+    // A model answered: the line names the server and model, and the answer is kept as
+    // the last one until another model answers.
+    void showAnswer(const ModelAnswer& answer);
 
 private:
     LiveState& m_live;

@@ -2,6 +2,7 @@
 
 #include "models/ChatAttachment.h"
 #include "models/ChatMessage.h"
+#include "models/ModelAnswer.h"
 #include "models/PlanChoicePayload.h"
 
 #include <QHash>
@@ -19,6 +20,8 @@ struct LiveChatValues {
     QString statusLine = QStringLiteral("Agent ready — press ↩ to send");
     // The model-server connection line of the chat header.
     QString connectionLine;
+    // The server and model that answered last; none until a model answered.
+    std::optional<ModelAnswer> lastAnswer;
     // The one prompt queued while the engine is busy.
     QString queuedPrompt;
     // The attachments of the queued prompt.

@@ -57,6 +57,16 @@ void LiveState::setConnectionLine(const QString& value)
     publishField(this, m_chat.connectionLine, masked(value), &LiveState::connectionLineChanged);
 }
 
+void LiveState::setLastAnswer(const std::optional<ModelAnswer>& value)
+{
+    std::optional<ModelAnswer> shown = value;
+    if (shown) {
+        shown->server = masked(shown->server);
+        shown->model = masked(shown->model);
+    }
+    publishField(this, m_chat.lastAnswer, shown, &LiveState::lastAnswerChanged);
+}
+
 void LiveState::setQueuedPrompt(const QString& value)
 {
     publishField(this, m_chat.queuedPrompt, value, &LiveState::queuedPromptChanged);

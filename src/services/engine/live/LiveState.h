@@ -33,6 +33,7 @@ public:
     const QList<ChatMessage>& messages() const { return m_chat.messages; }
     const QString& statusLine() const { return m_chat.statusLine; }
     const QString& connectionLine() const { return m_chat.connectionLine; }
+    const std::optional<ModelAnswer>& lastAnswer() const { return m_chat.lastAnswer; }
     const QString& queuedPrompt() const { return m_chat.queuedPrompt; }
     const QList<ChatAttachment>& queuedAttachments() const { return m_chat.queuedAttachments; }
     bool isEditingQueue() const { return m_chat.isEditingQueue; }
@@ -76,6 +77,7 @@ Q_SIGNALS:
     void statusLineChanged();
     void jobProgressChanged();
     void connectionLineChanged();
+    void lastAnswerChanged();
     void jobsChanged();
     void queuedPromptChanged();
     void queuedAttachmentsChanged();
@@ -108,7 +110,7 @@ Q_SIGNALS:
 private:
     // The owners, each the one writer of its values (HACKING.md lists them).
     friend class RunStatusLine;          // status line, running flag
-    friend class ConnectionCheck;        // connection line
+    friend class ConnectionCheck;        // connection line, last answer
     friend class ChatRows;               // chat rows, scroll tick
     friend class ChatPanelActions;       // queued prompt and attachments, queue edit, last
                                          // prompt, staged attachments, feedback, thinking open
@@ -130,6 +132,7 @@ private:
     void setMessages(const QList<ChatMessage>& value);
     void setStatusLine(const QString& value);
     void setConnectionLine(const QString& value);
+    void setLastAnswer(const std::optional<ModelAnswer>& value);
     void setQueuedPrompt(const QString& value);
     void setQueuedAttachments(const QList<ChatAttachment>& value);
     void setIsEditingQueue(bool value);

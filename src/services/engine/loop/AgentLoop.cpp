@@ -1,5 +1,6 @@
 #include "services/engine/loop/AgentLoop.h"
 
+#include "models/ModelAnswer.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/chat/ChatWebSearch.h"
@@ -97,11 +98,11 @@ void runLoopNoteModelFallback(AgentLoopObserver& observer, const ModelProfile& a
     observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
 }
 
-// Shows the server and model a reply came from in the connection line and the thoughts:
-// only an answer turns the line green.
-void runLoopNoteConnection(AgentLoopObserver& observer, const AIChatResult& reply)
+// Shows the server and model a reply came from in the connection line, the header and
+// the thoughts: only an answer turns the line green.
+void runLoopNoteConnection(AgentLoopObserver& observer, const AIChatResult& reply, const ModelProfile& used)
 {
-    observer.setConnectionLine(ConnectionLine::answeredLine(reply.connectedVia, reply.model));
+    observer.showModelAnswer({reply.connectedVia, reply.model, used.id});
     if (!reply.connectedVia.isEmpty())
         observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
 }
@@ -327,7 +328,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         }
         const AIChatResult reply = std::get<AIChatResult>(outcome);
 
-        runLoopNoteConnection(m_observer, reply);
+        runLoopNoteConnection(m_observer, reply, used);
         if (!reply.model.isEmpty())
             m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/')
                                          + QString::number(maxSteps) + QStringLiteral(" — ") + reply.model

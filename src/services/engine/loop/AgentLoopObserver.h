@@ -15,6 +15,7 @@
 #include <optional>
 
 struct AgentSessionStats;
+struct ModelAnswer;
 
 // What the agent loop tells the world around it while it works: the live surfaces it
 // writes, the chat rows it adds, the bookkeeping it changes and the workspace it moves
@@ -47,6 +48,8 @@ public:
     virtual void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps, const QString& model,
                                     bool isBackground) = 0;
     virtual void setConnectionLine(const QString& line) = 0;
+    // A model answered a step: the connection line and the header name who did.
+    virtual void showModelAnswer(const ModelAnswer& answer) = 0;
     // The model's streamed text of the current step.
     virtual void appendModelReasoningDelta(const QString& delta) = 0;
     // One tool action, for the work trace, the thought log and (with `logToChat`) the chat.

@@ -1,5 +1,6 @@
 #include "services/engine/runs/routes/ChatReplyWriter.h"
 
+#include "models/ModelAnswer.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/ai/AIClient.h"
@@ -8,7 +9,6 @@
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ConnectionCheck.h"
-#include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
             : ModelFailure::failedAnswer(outcome.value());
         if (text.isEmpty())
             continue;
-        parts.connectionCheck.showLine(ConnectionLine::answeredLine(outcome.value().connectedVia, outcome.value().model));
+        parts.connectionCheck.showAnswer({outcome.value().connectedVia, outcome.value().model, candidate.id});
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
@@ -247,6 +247,6 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
         : ModelFailure::failedAnswer(*answer);
     if (text.isEmpty())
         co_return std::nullopt;
-    parts.connectionCheck.showLine(ConnectionLine::answeredLine(answer->connectedVia, answer->model));
+    parts.connectionCheck.showAnswer({answer->connectedVia, answer->model, resolved.id});
     co_return text;
 }
