@@ -7,10 +7,12 @@
 #include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
 #include "app/StartupWiring.h"
+#include "app/WorkspaceVaultSettingsPageMaker.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/ChildProcessRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/NotificationHub.h"
+#include "platform/ServiceRegistry.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
@@ -161,6 +163,13 @@ QList<Entry> lifecycleTable()
          [](C c) { StartupWiring::installOpenMediaHook(*c.workspace, *c.media); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("align hook"),
          [](C c) { c.workspaceActions->bindAlignWorkspaceToChat(*c.workspace); }, {}},
+        // Settings → Project Vault lists the vault of the project open in the workspace.
+        {S::mainWorkspaceShown, QStringLiteral("vault settings page"),
+         [](C c) {
+             ServiceRegistry::set<VaultSettingsPageMaker>(
+                 std::make_shared<WorkspaceVaultSettingsPageMaker>(c.workspace));
+         },
+         {}},
         // The number of pruned sessions does not matter here.
         {S::mainWorkspaceShown, QStringLiteral("chats outside the workspace pruned"),
          [](C) { (void)ChatSessionStore::shared().pruneOutsideWorkspaceProjectPaths(); }, {}},

@@ -111,6 +111,7 @@ void install()
     }}));
     // A game's page opens in the built-in browser where the desktop has none.
     ServiceRegistry::set<GamePageOpener::BuiltInBrowser>(std::make_shared<BuiltInGameBrowser>(BrowserModule::shared()));
+    // Until the main workspace is shown no project is open: the Projects folder's vault.
     ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
     // A Windows port refreshes the project's documentation, carries its architecture PDF
     // and lists its Xcode targets.

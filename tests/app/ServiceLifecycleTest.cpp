@@ -55,6 +55,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
           "project-opened hook",
           "open-media hook",
           "align hook",
+          "vault settings page",
           "chats outside the workspace pruned",
           "sub-project list",
           "known projects",

@@ -5,6 +5,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/Crypto.h"
 #include "platform/JsonFile.h"
+#include "platform/NotificationHub.h"
 #include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -178,9 +179,17 @@ bool vaultChange(const QString& projectRoot, Change change)
 {
     if (!vaultHasRoot(projectRoot))
         return false;
-    std::lock_guard lock(vaultMutex());
-    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
-    return key && change(*key);
+    bool changed = false;
+    {
+        std::lock_guard lock(vaultMutex());
+        const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+        changed = key && change(*key);
+    }
+    // Told outside the lock: a listing that reads the vault again must not wait on it.
+    if (changed)
+        NotificationHub::shared().post(QString::fromLatin1(changedNotification),
+                                       {{QStringLiteral("projectRoot"), projectRoot}});
+    return changed;
 }
 
 } // namespace

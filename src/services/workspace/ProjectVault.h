@@ -14,6 +14,11 @@
 // no vault: it loads as empty and every change returns false, with no key made.
 namespace ProjectVault {
 
+// Posted on the NotificationHub once a change of a project's vault was saved, with the
+// project's folder, as given to the change, under "projectRoot": the views that list a
+// vault read it again.
+inline constexpr char changedNotification[] = "duzive.vaultChanged";
+
 QString encryptedMapPath(const QString& projectRoot);
 
 // The entries in stored order; empty when the vault is empty, missing or unreadable. A

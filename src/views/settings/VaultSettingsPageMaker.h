@@ -9,6 +9,7 @@ class QWidget;
 class VaultSettingsPageMaker {
 public:
     virtual ~VaultSettingsPageMaker() = default;
-    // The vault page for the folder `root`, a child of `parent`.
-    virtual QWidget* create(const QString& root, QWidget* parent) = 0;
+    // The vault page, a child of `parent`: the open project's vault, or, while none is
+    // open, the vault of `projectsFolder`.
+    virtual QWidget* create(const QString& projectsFolder, QWidget* parent) = 0;
 };

@@ -1,5 +1,6 @@
 #include "views/workspace/VaultPanelView.h"
 
+#include "platform/NotificationHub.h"
 #include "platform/OwnerAuthenticator.h"
 #include "platform/RunBlocking.h"
 #include "services/workspace/ProjectVault.h"
@@ -89,6 +90,16 @@ VaultPanelView::VaultPanelView(QString projectRoot, QWidget* parent)
     m_statusLabel->setContentsMargins(12, 12, 12, 12);
     StudioStyle::setForeground(m_statusLabel, StudioTheme::muted());
     column->addWidget(m_statusLabel);
+
+    // A credential the chat saves while the panel is on screen shows at once; a hidden
+    // panel reads the vault when it comes on screen.
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this,
+            [this](const QString& notification, const QVariantMap& userInfo) {
+                if (notification == QLatin1String(ProjectVault::changedNotification) && isVisible()
+                    && QDir::cleanPath(userInfo.value(QStringLiteral("projectRoot")).toString())
+                        == QDir::cleanPath(m_projectRoot))
+                    reload();
+            });
 
     refreshList();
     refreshStatus();

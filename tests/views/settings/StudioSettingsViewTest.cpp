@@ -33,7 +33,10 @@ namespace {
 
 class WorkspaceVaultPage final : public VaultSettingsPageMaker {
 public:
-    QWidget* create(const QString& root, QWidget* parent) override { return new VaultSettingsSection(root, parent); }
+    QWidget* create(const QString& projectsFolder, QWidget* parent) override
+    {
+        return new VaultSettingsSection(nullptr, projectsFolder, parent);
+    }
 };
 
 class StudioSettingsViewTest : public CloudServersFixture {

@@ -172,7 +172,7 @@ TEST_F(VaultPanelViewTest, EveryRevealAsksTheOwnerAndHidingDoesNot)
 TEST_F(VaultPanelViewTest, TheSettingsSectionShowsTheVaultOfItsRoot)
 {
     ASSERT_TRUE(ProjectVault::saveEntries({stored("Box", VaultCategory::sshKeys, "box-pass")}, root));
-    VaultSettingsSection section(root);
+    VaultSettingsSection section(nullptr, root);
     EXPECT_EQ(section.root(), root);
     ASSERT_NE(section.panel(), nullptr);
     EXPECT_EQ(section.panel()->projectRoot(), root);
