@@ -259,6 +259,15 @@ TEST_F(EditorAreaViewTest, DiffTabsAreReadOnlyAndNeverSave)
     EXPECT_TRUE(area().codeView()->isReadOnly());
     EXPECT_EQ(area().codeView()->editor(), nullptr);
     EXPECT_FALSE(EditorTabHeader::canSave(*workspace.activeTab()));
+
+    // A key that would change the diff is refused with a word, and the tab stays as it was.
+    const QString shown = area().codeView()->listing()->toPlainText();
+    const EditorTab before = *workspace.activeTab();
+    QTest::keyClicks(area().codeView()->listing(), "x");
+    EXPECT_EQ(area().codeView()->listing()->toPlainText(), shown);
+    ASSERT_NE(area().codeView()->refusalNotice(), nullptr);
+    EXPECT_TRUE(area().codeView()->refusalNotice()->text().startsWith("Read-only: a diff cannot be edited"));
+    EXPECT_EQ(workspace.activeTab()->text, before.text);
 }
 
 TEST_F(EditorAreaViewTest, ClosingAnotherTabKeepsTheSelection)
