@@ -56,6 +56,7 @@ ChatAgentBubble::ChatAgentBubble(ChatBubbleContext context, const ChatMessage& m
         m_actionBar = new ChatBubbleActionBar(false, false, std::move(actions), this);
         m_actionBar->adjustSize();
         m_actionBar->raise();
+        m_formatted->setTopRoom(m_actionBar->reservedTop());
     }
 
     setContextMenuPolicy(Qt::ActionsContextMenu);

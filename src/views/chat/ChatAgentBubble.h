@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "views/chat/ChatBubbleActionBar.h"
 #include "views/chat/ChatBubbleContext.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class ChatAgentBubble : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kActionInset = 6;
+    static constexpr int kActionInset = ChatBubbleActionBar::inset;
 
     ChatAgentBubble(ChatBubbleContext context, const ChatMessage& message, QWidget* parent = nullptr);
 

@@ -53,6 +53,11 @@ ChatBubbleActionBar::ChatBubbleActionBar(bool showEdit, bool showReapply, Action
     }
 }
 
+int ChatBubbleActionBar::reservedTop() const
+{
+    return inset + sizeHint().height() + 4;
+}
+
 QList<ChatBubbleActionBar::Button> ChatBubbleActionBar::visibleButtons(bool showEdit, bool showReapply, bool hasEdit,
                                                                        bool hasReapply)
 {

@@ -32,6 +32,12 @@ public:
 
     QList<QToolButton*> buttons() const { return m_buttons; }
 
+    // The bar stands this far in from its bubble's top-trailing corner.
+    static constexpr int inset = 6;
+    // How far down from the bubble's top the bar reaches, with a little air: the text
+    // begins below it.
+    int reservedTop() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

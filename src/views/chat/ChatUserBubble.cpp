@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 ChatUserBubble::ChatUserBubble(ChatBubbleContext context, const ChatMessage& message, QWidget* parent)
@@ -63,6 +64,10 @@ ChatUserBubble::ChatUserBubble(ChatBubbleContext context, const ChatMessage& mes
     m_actionBar = new ChatBubbleActionBar(true, true, std::move(actions), this);
     m_actionBar->adjustSize();
     m_actionBar->raise();
+    // The text and the chips begin below the bar.
+    QMargins margins = column->contentsMargins();
+    margins.setTop(std::max(margins.top(), m_actionBar->reservedTop()));
+    column->setContentsMargins(margins);
     buildContextMenu();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "views/chat/ChatBubbleActionBar.h"
 #include "views/chat/ChatBubbleContext.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ class ChatUserBubble : public QWidget {
 
 public:
     // How far the action bar sits in from the top-right corner.
-    static constexpr int kActionInset = 6;
+    static constexpr int kActionInset = ChatBubbleActionBar::inset;
 
     ChatUserBubble(ChatBubbleContext context, const ChatMessage& message, QWidget* parent = nullptr);
 

@@ -38,6 +38,17 @@ void FormattedAgentBubble::setText(const QString& text)
     rebuild();
 }
 
+void FormattedAgentBubble::setTopRoom(int room)
+{
+    if (room == m_topRoom)
+        return;
+    m_topRoom = room;
+    if (!m_model.isEmpty()) {
+        const QMargins margins = m_layout->contentsMargins();
+        m_layout->setContentsMargins(margins.left(), std::max(margins.left(), room), margins.right(), margins.bottom());
+    }
+}
+
 void FormattedAgentBubble::rebuild()
 {
     while (QLayoutItem* old = m_layout->takeAt(0)) {
@@ -51,7 +62,7 @@ void FormattedAgentBubble::rebuild()
     }
     // An empty message draws nothing: no frame, no margins.
     const int margin = m_model.isEmpty() ? 0 : 14;
-    m_layout->setContentsMargins(margin, margin, margin, margin);
+    m_layout->setContentsMargins(margin, m_model.isEmpty() ? 0 : std::max(margin, m_topRoom), margin, margin);
     m_madeViews = 0;
     makeMoreViews();
     update();

@@ -31,6 +31,10 @@ public:
     // Every item of the text has its view (a long reply gets them over a few turns).
     bool hasAllViews() const { return m_madeViews == m_model.items().size(); }
 
+    // Room kept above the text (at least the usual margin), where the bubble's action bar
+    // stands, so that the bar never covers the first line.
+    void setTopRoom(int room);
+
     // The views made at once, and then on each later turn.
     static constexpr qsizetype viewsPerTurn = 8;
 
@@ -48,6 +52,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     Prose m_prose;
     bool m_built = false;
+    int m_topRoom = 0;
     qsizetype m_madeViews = 0;
     CoalescedCall m_makeLater{*this, [this] { makeMoreViews(); }};
 };

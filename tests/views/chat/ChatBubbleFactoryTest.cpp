@@ -10,6 +10,7 @@
 #include "views/chat/ChatRoundedCard.h"
 #include "views/chat/ChatMediaCard.h"
 #include "views/chat/ChatUserBubble.h"
+#include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
 #include "views/chat/FormattedAgentBubble.h"
 #include "views/common/SelectableTextView.h"
@@ -234,6 +235,53 @@ TEST_F(ChatBubbleTest, AgentBubblesStreamingAndFinished)
     menuAction(finished, QStringLiteral("Delete"))->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(engine.live().messages().isEmpty());
+}
+
+// The action bar stands over the bubble's top-trailing corner; whatever the width and
+// whatever the message begins with, its text starts below the bar, so the first line is
+// never under the buttons.
+TEST_F(ChatBubbleTest, TheActionBarNeverCoversTheFirstLine)
+{
+    const QString longLine = QStringLiteral("TCP and UDP both carry data between programs over IP, but they make "
+                                            "opposite promises about order and loss.");
+    const struct {
+        const char* name;
+        ChatMessageRole role;
+        QString text;
+    } messages[] = {
+        {"user prose", ChatMessageRole::user, longLine},
+        {"short user text", ChatMessageRole::user, QStringLiteral("Hi")},
+        {"agent prose", ChatMessageRole::assistant, longLine},
+        {"agent reply opening with code", ChatMessageRole::assistant,
+         QStringLiteral("```\nnc -u 127.0.0.1 9000\n```\nThat sends one datagram.")},
+    };
+    for (const int width : {300, 600}) {
+        for (const auto& m : messages) {
+            SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(width));
+            QWidget* row = factory->make(bubbleMessage(m.role, m.text), &host);
+            row->resize(width, row->heightForWidth(width) > 0 ? row->heightForWidth(width) : row->sizeHint().height());
+            row->show();
+            QCoreApplication::processEvents();
+            const auto* bar = row->findChild<ChatBubbleActionBar*>();
+            ASSERT_TRUE(bar);
+            const QRect barRect = bar->geometry();
+            EXPECT_LE(barRect.right(), width - 1);
+            // Every piece of text the bubble shows lies below the bar.
+            int pieces = 0;
+            for (const QWidget* text : row->findChildren<QWidget*>()) {
+                if (!qobject_cast<const SelectableTextView*>(text) && !qobject_cast<const CollapsibleCodeBlock*>(text))
+                    continue;
+                if (!text->isVisibleTo(row))
+                    continue;
+                ++pieces;
+                const QRect inRow(text->mapTo(row, QPoint(0, 0)), text->size());
+                EXPECT_FALSE(inRow.intersects(barRect))
+                    << "text at y " << inRow.top() << " under the bar reaching to y " << barRect.bottom();
+            }
+            EXPECT_GE(pieces, 1);
+            delete row;
+        }
+    }
 }
 
 // DUZIVE's own reply shows its emphasis as emphasis; the same text from the model is
