@@ -49,10 +49,15 @@ AgentWorkerStatsBar::AgentWorkerStatsBar(const LiveState& live, ModelRegistry& r
     row->addWidget(m_running, 0, Qt::AlignVCenter);
     m_model = ChatPanelText::clamped(QString(), 1, StudioFonts::system(kStatsBarTextPoints), StudioTheme::muted(), this);
     row->addWidget(m_model, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The connection line is the long one: it takes what the army and the model leave,
+    // at the row's trailing end, and is the text cut short where the row is narrow.
     m_connection = ChatPanelText::clamped(QString(), 1, StudioFonts::system(kStatsBarTextPoints),
                                           StudioTheme::systemOrange(), this);
-    row->addWidget(m_connection, 0, Qt::AlignVCenter);
+    QSizePolicy yielding = m_connection->sizePolicy();
+    yielding.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_connection->setSizePolicy(yielding);
+    m_connection->setLineAlignment(Qt::AlignRight);
+    row->addWidget(m_connection, 1, Qt::AlignVCenter);
 
     connect(&m_live, &LiveState::jobProgressChanged, this, &AgentWorkerStatsBar::refreshArmy);
     connect(&m_live, &LiveState::jobsChanged, this, &AgentWorkerStatsBar::refreshRunning);

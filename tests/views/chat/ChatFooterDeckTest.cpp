@@ -146,6 +146,32 @@ TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
     EXPECT_FALSE(bar->connectionLabel()->isVisible());
 }
 
+// In the chat column of the default window a long connection line is the text that
+// gives way: the army count and the model keep their words whole and the line is cut at
+// its end.
+TEST_F(ChatFooterTest, ALongConnectionLineGivesWayToTheArmyAndTheModel)
+{
+    ModelProfile profile = registry.activeProfile();
+    profile.name = QStringLiteral("Dirodovo 2.5 Zuvo");
+    registry.setProfiles({profile});
+    engine.connectionCheck().showLine(
+        QStringLiteral("○ LAN http://127.0.0.1:18437 (qwen2.5-coder:7b, qwen3:14b) reachable — no model has answered yet"));
+    AgentWorkerStatsBar bar(engine.live(), registry, prefs);
+    for (const int width : {576, 460}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, bar.sizeHint().height());
+        bar.show();
+        QCoreApplication::processEvents();
+        for (const LineClampedLabel* whole : {bar.armyLabel(), bar.modelLabel()})
+            EXPECT_EQ(whole->displayedLines(whole->width()), QStringList{whole->text()});
+        const LineClampedLabel* line = bar.connectionLabel();
+        ASSERT_EQ(line->displayedLines(line->width()).size(), 1);
+        EXPECT_TRUE(line->displayedLines(line->width()).first().endsWith(QChar(0x2026)));
+        EXPECT_GE(line->width(), 60);
+        EXPECT_EQ(line->geometry().right(), width - 1 - 12);
+    }
+}
+
 TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 {
     AgentWorkerStatsBar bar(engine.live(), registry, prefs);
