@@ -138,6 +138,11 @@ bool end(qint64 keeper)
     return askToEnd([keeper](const Entry& entry) { return entry.keeper == keeper; }) > 0;
 }
 
+bool endLedBy(qint64 leader)
+{
+    return askToEnd([leader](const Entry& entry) { return entry.leader == leader; }) > 0;
+}
+
 int endAll()
 {
     return askToEnd([](const Entry&) { return true; });

@@ -34,5 +34,7 @@ bool holdsLeftovers(qint64 leader);
 // ours or has ended; `endAll` answers how many were asked.
 bool end(qint64 keeper);
 int endAll();
+// The same for the sandbox led by `leader` (a run that was stopped).
+bool endLedBy(qint64 leader);
 
 } // namespace LingeringSandboxes

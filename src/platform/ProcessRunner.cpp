@@ -676,6 +676,10 @@ Result run(const Options& options)
     }
 
     channelInput.close();
+    // A stopped sandbox ends whole: its keeper is not in the child's group, and the leader
+    // that passes the stop on may have ended already (a long-lived child).
+    if (options.sandbox && stoppedFor)
+        LingeringSandboxes::endLedBy(pid);
     stopper.finishGroup();
     outputChannel.drainPending();
     errorChannel.drainPending();
