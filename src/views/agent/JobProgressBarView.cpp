@@ -63,6 +63,16 @@ public:
         update();
     }
 
+    // Opened above the chip: the arrow on the bottom edge, pointing down at it.
+    void setArrowBelow(bool below)
+    {
+        m_arrowBelow = below;
+        const int arrow = kWorkerPopupPadding + kWorkerPopupArrow;
+        layout()->setContentsMargins(kWorkerPopupPadding, below ? kWorkerPopupPadding : arrow, kWorkerPopupPadding,
+                                     below ? arrow : kWorkerPopupPadding);
+        update();
+    }
+
     void forgetOwner() { m_onHidden = nullptr; }
 
 protected:
@@ -95,14 +105,16 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(0.5, kWorkerPopupArrow + 0.5, -0.5, -0.5);
+        const QRectF body = m_arrowBelow ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -kWorkerPopupArrow - 0.5)
+                                         : QRectF(rect()).adjusted(0.5, kWorkerPopupArrow + 0.5, -0.5, -0.5);
         const qreal arrowX = std::clamp<qreal>(m_arrowX, body.left() + 12, body.right() - 12);
         QPainterPath shape;
         shape.addRoundedRect(body, 8, 8);
         QPainterPath arrow;
-        arrow.moveTo(arrowX - kWorkerPopupArrow, body.top() + 1);
-        arrow.lineTo(arrowX, 0.5);
-        arrow.lineTo(arrowX + kWorkerPopupArrow, body.top() + 1);
+        const qreal base = m_arrowBelow ? body.bottom() - 1 : body.top() + 1;
+        arrow.moveTo(arrowX - kWorkerPopupArrow, base);
+        arrow.lineTo(arrowX, m_arrowBelow ? height() - 0.5 : 0.5);
+        arrow.lineTo(arrowX + kWorkerPopupArrow, base);
         arrow.closeSubpath();
         shape = shape.united(arrow);
         painter.fillPath(shape, StudioTheme::panel());
@@ -114,6 +126,7 @@ private:
     QPointer<QWidget> m_chip;
     std::function<void()> m_onHidden;
     int m_arrowX = 0;
+    bool m_arrowBelow = false;
 };
 
 QLabel* jobBarLabel(QWidget* parent)
@@ -305,11 +318,19 @@ void JobProgressBarView::openPopup()
     popup->adjustSize();
     m_popup = popup;
 
+    // Under the chip, centred on it, inside the window (and the screen); above the chip
+    // where the window has no room below.
+    QRect area = m_chip->window()->geometry();
+    if (const QScreen* screen = m_chip->screen())
+        area = area.intersected(screen->availableGeometry());
     const QSize size = popup->size();
-    QPoint at = m_chip->mapToGlobal(QPoint(m_chip->width() / 2 - size.width() / 2, m_chip->height()));
-    if (const QScreen* screen = m_chip->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    const QPoint chipTop = m_chip->mapToGlobal(QPoint(0, 0));
+    QPoint at(chipTop.x() + m_chip->width() / 2 - size.width() / 2, chipTop.y() + m_chip->height());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    const bool above = at.y() + size.height() > area.bottom() + 1 && chipTop.y() - size.height() >= area.top();
+    if (above) {
+        at.setY(chipTop.y() - size.height());
+        popup->setArrowBelow(true);
     }
     popup->move(at);
     popup->setArrowX(m_chip->mapToGlobal(QPoint(m_chip->width() / 2, 0)).x() - at.x());

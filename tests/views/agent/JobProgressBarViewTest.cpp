@@ -214,6 +214,41 @@ TEST_F(JobProgressBarViewTest, DrawsTheSnapshotParts)
     EXPECT_EQ(view.workerChip()->accessibleName(), WorkerPlatformLimits::liveArmyLabel(0, 0, 16, 0, true));
 }
 
+// The picker opens inside the window that holds the chip: pulled in from the window's
+// edge beside a chip at it, and above the chip where the window has no room below
+// (the composer of the chat sits there).
+TEST_F(JobProgressBarViewTest, ThePickerOpensWhollyInsideTheWindow)
+{
+    JobProgressSnapshot progress = jobBarSnapshot(0.3);
+    progress.maxWorkers = 16;
+    const struct {
+        const char* name;
+        QPoint at; // the bar's place in the window
+        bool above;
+    } places[] = {{"at the window's top-left", QPoint(0, 0), false}, {"at its bottom-left", QPoint(0, 430), true}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        QWidget window;
+        window.setGeometry(40, 40, 600, 500);
+        auto* view = new JobProgressBarView(prefs, true, &window);
+        view->setState(progress, true);
+        view->setGeometry(QRect(p.at, QSize(260, 60)));
+        window.show();
+        QCoreApplication::processEvents();
+        view->workerChip()->click();
+        ASSERT_TRUE(view->workerPopup());
+        const QRect popup = view->workerPopup()->geometry();
+        EXPECT_TRUE(window.geometry().contains(popup))
+            << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height();
+        const QRect chip(view->workerChip()->mapToGlobal(QPoint(0, 0)), view->workerChip()->size());
+        if (p.above)
+            EXPECT_LE(popup.bottom(), chip.top());
+        else
+            EXPECT_GE(popup.top(), chip.bottom());
+        view->setWorkerPickerShown(false);
+    }
+}
+
 TEST_F(JobProgressBarViewTest, ChipOpensThePickerAndEveryPickClosesIt)
 {
     prefs.setWorkerCount(7);
