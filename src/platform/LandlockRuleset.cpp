@@ -188,8 +188,10 @@ Built build(const Sandbox::Policy& policy, int abi)
 
     for (const char* device : kWritableDevices)
         rules.add(QString::fromLatin1(device), kDevice);
-    for (const QString& serial : QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System))
-        rules.add(QStringLiteral("/dev/") + serial, kDevice);
+    // Serial ports for the boards a project flashes; NVIDIA's GPU devices, which live
+    // beside /dev/dri.
+    for (const QString& device : QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "nvidia*"}, QDir::System))
+        rules.add(QStringLiteral("/dev/") + device, kDevice);
     if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
         rules.add(QStringLiteral("/dev/shm"), kWrite);
 

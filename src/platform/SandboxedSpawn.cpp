@@ -445,7 +445,7 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
                         QStringLiteral("/"),             QStringLiteral("--dev"),      QStringLiteral("/dev"),
                         QStringLiteral("--proc"),        QStringLiteral("/proc")};
     // Serial ports for the boards a project flashes, the GPU for a game or editor it shows.
-    QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System);
+    QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "nvidia*"}, QDir::System);
     if (QFileInfo(QStringLiteral("/dev/dri")).isDir())
         devices << QStringLiteral("dri");
     for (const QString& device : devices)

