@@ -124,8 +124,9 @@ QWidget* VaultPanelView::makeHeader()
     title->addWidget(name);
     auto* folder = new QLabel(QFileInfo(QDir::cleanPath(m_projectRoot)).fileName(), m_headerTitle);
     folder->setTextFormat(Qt::PlainText);
-    // The folder's name gives way first when the column is narrow.
-    folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The folder's name counts in the one-row width: the controls go under the title
+    // before the name is cut; only a column narrower than the title alone cuts it.
+    folder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     folder->setMinimumWidth(1);
     StudioStyle::setForeground(folder, StudioTheme::muted());
     title->addWidget(folder, 1);
