@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -240,6 +241,8 @@ WorkingTasksBar::~WorkingTasksBar()
 {
     if (m_host)
         m_host->removeEventFilter(this);
+    if (m_keepClear)
+        m_keepClear->removeEventFilter(this);
     delete m_shadow;
 }
 
@@ -331,14 +334,29 @@ void WorkingTasksBar::applyForm()
     reposition();
 }
 
+void WorkingTasksBar::keepClearOf(QWidget* below)
+{
+    if (m_keepClear)
+        m_keepClear->removeEventFilter(this);
+    m_keepClear = below;
+    if (below)
+        below->installEventFilter(this);
+    reposition();
+}
+
 void WorkingTasksBar::reposition()
 {
     if (!m_host || !m_shadow || !isVisibleTo(m_host))
         return;
     const QSize hint = sizeHint().expandedTo(minimumSizeHint());
-    const QSize size(hint.width(), hasHeightForWidth() ? qMax(hint.height(), heightForWidth(hint.width())) : hint.height());
-    const QRect shape(m_host->width() - kTrailingInset - size.width(), m_host->height() - kBottomInset - size.height(),
-                      size.width(), size.height());
+    // Inside the host with its insets on both sides, and above what it must keep clear of.
+    const int width = std::max(0, std::min(hint.width(), m_host->width() - 2 * kTrailingInset));
+    const int bottom = (m_keepClear && m_keepClear->isVisibleTo(m_host) ? m_keepClear->geometry().top()
+                                                                         : m_host->height())
+        - kBottomInset;
+    const int wanted = hasHeightForWidth() ? qMax(hint.height(), heightForWidth(width)) : hint.height();
+    const int height = std::max(0, std::min(wanted, bottom - kBottomInset));
+    const QRect shape(m_host->width() - kTrailingInset - width, bottom - height, width, height);
     setGeometry(shape);
     auto* shadow = static_cast<WorkingTasksShadow*>(m_shadow.data());
     if (m_expanded)
@@ -351,7 +369,10 @@ void WorkingTasksBar::reposition()
 
 bool WorkingTasksBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    const QEvent::Type type = event->type();
+    if ((watched == m_host && (type == QEvent::Resize || type == QEvent::Show))
+        || (watched == m_keepClear
+            && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)))
         reposition();
     return QWidget::eventFilter(watched, event);
 }

@@ -47,6 +47,10 @@ public:
     QWidget* card() const { return m_card; }
     QLabel* headerCountLabel() const { return m_headerCount; }
 
+    // The strip stands above this sibling (the chat's composer deck) instead of over it,
+    // and follows its moves; null lets it reach down to the host's bottom.
+    void keepClearOf(QWidget* below);
+
     // A row's Stop: stops the task when it is still running or queued, ignores a
     // worker-group row or a task that has ended.
     void stopRow(const QUuid& rowID);
@@ -64,6 +68,7 @@ private:
     const LiveState& m_live;
     RunCommands& m_runs;
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_keepClear;
     bool m_expanded = true;
     int m_workingCount = 0;
     QList<DerozuActiveTask> m_rows;

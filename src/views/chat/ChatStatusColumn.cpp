@@ -65,7 +65,8 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
     const LiveState* state = &live;
     RunCommands* commands = &runs;
     m_workers = new ChatStatusCardBody(idle, [state, commands] { return new ChatStatusWorkerRows(*state, *commands); });
-    addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers);
+    addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers,
+            m_workers);
 
     m_plans = new PlansThoughtsView(live.thoughtLog(), live.isRunning(), live.thinkingStartedAt(),
                                     live.compactLiveStatus());
@@ -77,7 +78,8 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
     addCard(QStringLiteral("To-dos"), QStringLiteral("checklist"), StudioTheme::accent(), m_todos);
 
     m_activity = new ChatStatusCardBody(idle, [state] { return new ChatStatusActivityRows(*state); });
-    addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity);
+    addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity,
+            m_activity);
 
     StudioPreferences* preferences = &prefs;
     m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), [state, preferences] {
@@ -86,11 +88,12 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
         view->follow(*state);
         return view;
     });
-    addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress);
+    addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress,
+            m_progress);
 
     m_jobs = new ChatStatusCardBody(QStringLiteral("None"),
                                     [state, commands] { return new ChatJobsList(*state, *commands); });
-    addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs);
+    addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs, m_jobs);
 
     const MissionCoordinator* coordinator = &missions;
     m_army = new ChatStatusCardBody(idle, [state, coordinator] {
@@ -99,7 +102,7 @@ ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, con
         return view;
     });
     addCard(QStringLiteral("Army"), QStringLiteral("point.3.connected.trianglepath.dotted"), StudioTheme::accent(),
-            m_army);
+            m_army, m_army);
 
     m_toolLog = new ChatStatusToolLog(live);
     addCard(QStringLiteral("Tools log"), QStringLiteral("terminal"), StudioTheme::accent(), m_toolLog);
@@ -126,11 +129,22 @@ HyperNodeProgressView* ChatStatusColumn::armyView() const
     return static_cast<HyperNodeProgressView*>(m_army->content());
 }
 
-void ChatStatusColumn::addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content)
+void ChatStatusColumn::addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content,
+                               const ChatStatusCardBody* body)
 {
     auto* card = new AgentSectionCard(title, icon, tint, nullptr, content, m_stack);
     m_stack->layout()->addWidget(card);
     m_cards.append(card);
+    m_cardMarks.append({title, icon, tint, false});
+    m_cardBodies.append(body);
+}
+
+QList<ChatStatusStrip::Mark> ChatStatusColumn::marks() const
+{
+    QList<ChatStatusStrip::Mark> marks = m_cardMarks;
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        marks[i].busy = m_cardBodies[i] ? !m_cardBodies[i]->isIdle() : m_live.isRunning();
+    return marks;
 }
 
 void ChatStatusColumn::refreshIdleStates()
@@ -142,4 +156,5 @@ void ChatStatusColumn::refreshIdleStates()
     m_jobs->setIdle(m_live.jobs().isEmpty());
     // The mission is not published on its own: it changes together with the progress.
     m_army->setIdle(!ChatStatusRules::showsArmy(m_live.jobProgress(), m_missions.hyperMission()));
+    Q_EMIT marksChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/chat/ChatStatusStrip.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -51,8 +53,16 @@ public:
     HyperNodeProgressView* armyView() const;
     ChatStatusToolLog* toolLog() const { return m_toolLog; }
 
+    // One mark per card for the folded column: busy while the card shows something (a
+    // card that always shows its content, while a run goes on).
+    QList<ChatStatusStrip::Mark> marks() const;
+
+Q_SIGNALS:
+    void marksChanged();
+
 private:
-    void addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content);
+    void addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content,
+                 const ChatStatusCardBody* body = nullptr);
     void refreshIdleStates();
 
     const LiveState& m_live;
@@ -61,6 +71,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_stack = nullptr;
     QList<AgentSectionCard*> m_cards;
+    QList<ChatStatusStrip::Mark> m_cardMarks; // busy left out: read afresh
+    QList<const ChatStatusCardBody*> m_cardBodies; // null for a card without an idle line
     ChatStatusCardBody* m_workers = nullptr;
     PlansThoughtsView* m_plans = nullptr;
     TaskQueuePanelView* m_todos = nullptr;

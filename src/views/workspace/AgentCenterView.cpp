@@ -18,6 +18,7 @@
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/ChatProjectContextBar.h"
 #include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ChatStatusStrip.h"
 #include "views/chat/ChatTranscriptView.h"
 #include "views/common/CopyToolbarButton.h"
 #include "views/common/PanelResizeHandle.h"
@@ -55,6 +56,24 @@ protected:
     }
 };
 
+// The row of the status column and the chat, which the panel places by hand: as high as
+// the taller of the two needs, so that the panel's frame never squeezes the composer.
+class AgentCenterRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QPointer<QWidget>> measured;
+
+    QSize minimumSizeHint() const override
+    {
+        int height = 0;
+        for (const QPointer<QWidget>& child : measured)
+            if (child && !child->isHidden())
+                height = std::max(height, child->minimumSizeHint().height());
+        return {0, height};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 } // namespace
 
 AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
@@ -79,23 +98,41 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
                                              this);
     frame->addWidget(m_contextBar);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs, engine.runs().todos().queue(), this);
-    row->addWidget(m_statusColumn);
+    auto* row = new AgentCenterRow(this);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_row = row;
+    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs,
+                                          engine.runs().todos().queue(), m_row);
+    // Its own ground, so that shown over the chat it hides what lies under it.
+    m_statusColumn->setAutoFillBackground(true);
+    QPalette statusPalette = m_statusColumn->palette();
+    statusPalette.setColor(QPalette::Window, StudioTheme::sidebar());
+    m_statusColumn->setPalette(statusPalette);
     m_statusDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
-        {[this] { return m_prefs.agentStatusColumnWidth(); }, [this](double v) { m_prefs.setAgentStatusColumnWidth(v); }},
-        statusColumnMinWidth, statusColumnMaxWidth, this);
-    row->addWidget(m_statusDivider);
+        {[this] { return double(m_statusColumn->width()); }, [this](double v) { m_prefs.setAgentStatusColumnWidth(v); }},
+        statusColumnMinWidth, statusColumnMaxWidth, m_row);
+    // A drag widens the column only as far as the chat keeps its room beside it.
+    m_statusDivider->setMaxWidthSource([this] {
+        const double room = m_row->width() - PanelResizeHandle::thickness - chatRoomWidth;
+        return std::clamp(room, statusColumnMinWidth, statusColumnMaxWidth);
+    });
+    m_statusStrip = new ChatStatusStrip(m_row);
+    m_statusStrip->setMarks(m_statusColumn->marks());
+    connect(m_statusColumn, &ChatStatusColumn::marksChanged, m_statusStrip,
+            [this] { m_statusStrip->setMarks(m_statusColumn->marks()); });
+    connect(m_statusStrip, &ChatStatusStrip::toggleRequested, this, [this] { setStatusOverChat(!m_statusOverChat); });
     m_chatColumn = buildChatColumn();
-    row->addWidget(m_chatColumn, 1);
-    frame->addLayout(row, 1);
+    m_statusOverChatEdge = ChatPanelText::divider(Qt::Vertical, m_row);
+    row->measured = {m_chatColumn, m_statusColumn};
+    m_row->installEventFilter(this);
+    frame->addWidget(m_row, 1);
 
     m_workingTasks = new WorkingTasksBar(engine.live(), engine.runs(), m_chatColumn);
+    // Over the transcript: the composer below stays free to type in.
+    m_workingTasks->keepClearOf(m_footerDeck);
 
-    connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this,
-            &AgentCenterView::applyStatusColumnWidth);
+    connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this, &AgentCenterView::layoutColumns);
     connect(&m_engine.live(), &LiveState::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine.live(), &LiveState::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine.sessions().sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
@@ -109,7 +146,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     setTranscriptWidget(buildTranscript(engine, workspace));
     m_composer = new ChatComposer(engine.live(), engine.runs(), engine.sessions(), engine.chatPanel(), registry, prefs, *m_controller);
     setFooterWidget(new ChatFooterDeck(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), *m_controller, m_composer));
-    applyStatusColumnWidth();
+    layoutColumns();
     refreshContextBar();
 }
 
@@ -150,7 +187,7 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
 
 QWidget* AgentCenterView::buildChatColumn()
 {
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(m_row);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -214,17 +251,59 @@ void AgentCenterView::refreshContextBar()
                             agentCenterWorkspacePath(m_workspace));
 }
 
-void AgentCenterView::applyStatusColumnWidth()
+void AgentCenterView::setStatusOverChat(bool shown)
 {
-    const int stored = int(std::lround(m_prefs.agentStatusColumnWidth()));
-    const int room = width() - m_statusDivider->sizeHint().width() - chatRoomWidth;
-    m_statusColumn->setFixedWidth(std::max(int(statusColumnMinWidth), std::min(stored, room)));
+    if (shown == m_statusOverChat)
+        return;
+    m_statusOverChat = shown;
+    layoutColumns();
 }
 
-void AgentCenterView::resizeEvent(QResizeEvent* event)
+void AgentCenterView::layoutColumns()
 {
-    QWidget::resizeEvent(event);
-    applyStatusColumnWidth();
+    const int w = m_row->width();
+    const int h = m_row->height();
+    m_split = AgentColumnSplit::of(w, m_prefs.agentStatusColumnWidth());
+    // A column wide enough to unfold forgets that it was shown over the chat.
+    if (!m_split.statusFolded)
+        m_statusOverChat = false;
+    const int divider = PanelResizeHandle::thickness;
+    const bool folded = m_split.statusFolded;
+    const int chatX = folded ? m_split.statusWidth : m_split.statusWidth + divider;
+
+    m_statusStrip->setVisible(folded);
+    m_statusStrip->setColumnShown(m_statusOverChat);
+    m_statusDivider->setVisible(!folded);
+    m_chatColumn->setGeometry(chatX, 0, std::max(0, w - chatX), h);
+    if (!folded) {
+        m_statusColumn->setGeometry(0, 0, m_split.statusWidth, h);
+        m_statusDivider->setGeometry(m_split.statusWidth, 0, divider, h);
+        m_statusColumn->show();
+        m_statusOverChatEdge->hide();
+        return;
+    }
+    m_statusStrip->setGeometry(0, 0, m_split.statusWidth, h);
+    m_statusColumn->setVisible(m_statusOverChat);
+    m_statusOverChatEdge->setVisible(m_statusOverChat);
+    if (m_statusOverChat) {
+        const int wished = std::clamp(int(std::lround(m_prefs.agentStatusColumnWidth())), int(statusColumnMinWidth),
+                                      int(statusColumnMaxWidth));
+        const int shown = std::min(wished, m_split.chatWidth);
+        m_statusColumn->setGeometry(chatX, 0, shown, h);
+        m_statusOverChatEdge->setGeometry(chatX + shown, 0, 1, h);
+        m_statusColumn->raise();
+        m_statusOverChatEdge->raise();
+    }
+}
+
+bool AgentCenterView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_row && event->type() == QEvent::Resize)
+        layoutColumns();
+    // A column's needs changed: the row's own minimum follows them.
+    if (watched == m_row && event->type() == QEvent::LayoutRequest)
+        m_row->updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AgentCenterView::paintEvent(QPaintEvent*)

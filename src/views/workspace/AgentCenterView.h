@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/workspace/AgentColumnSplit.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
@@ -13,6 +15,7 @@ class ChatPanelHeader;
 class ComposerAttachmentTiles;
 class ChatProjectContextBar;
 class ChatStatusColumn;
+class ChatStatusStrip;
 class ChatTranscriptView;
 class CopyToolbarButton;
 class ModelRegistry;
@@ -32,14 +35,16 @@ class WorkspaceStore;
 //
 // The status column's width is the preference "ws.agentStatusColumnWidth": the divider
 // keeps a drag within 240…720 points and every step is stored at once. In a panel too
-// narrow for both, the column gives way (down to its minimum) so that the chat keeps
-// chatRoomWidth; the stored width is kept for a wider panel.
+// narrow for both, the status column gives way so that the chat keeps its reading room
+// (`AgentColumnSplit`): narrower, down to its minimum, then folded into a strip of card
+// marks whose click shows the column over the chat's leading edge until the next click.
+// The stored width is kept for a wider panel.
 class AgentCenterView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double statusColumnMinWidth = 240;
-    static constexpr double statusColumnMaxWidth = 720;
-    static constexpr int chatRoomWidth = 300;
+    static constexpr double statusColumnMinWidth = AgentColumnSplit::statusMinWidth;
+    static constexpr double statusColumnMaxWidth = AgentColumnSplit::statusMaxWidth;
+    static constexpr int chatRoomWidth = AgentColumnSplit::chatRoomWidth;
 
     AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
                     StudioPreferences& prefs, QWidget* parent = nullptr);
@@ -68,6 +73,12 @@ public:
     ChatProjectContextBar* contextBar() const { return m_contextBar; }
     ChatStatusColumn* statusColumn() const { return m_statusColumn; }
     PanelResizeHandle* statusDivider() const { return m_statusDivider; }
+    // Shown in place of the column and its divider while the column is folded.
+    ChatStatusStrip* statusStrip() const { return m_statusStrip; }
+    bool statusFolded() const { return m_split.statusFolded; }
+    // The folded column shown over the chat (the strip's click).
+    bool statusOverChat() const { return m_statusOverChat; }
+    void setStatusOverChat(bool shown);
     QWidget* chatColumn() const { return m_chatColumn; }
     QLabel* chatTitleLabel() const { return m_chatTitle; }
     CopyToolbarButton* copyChatButton() const { return m_copyChat; }
@@ -84,13 +95,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildChatColumn();
     QWidget* buildTranscript(AgentEngine& engine, WorkspaceStore& workspace);
     void refreshContextBar();
-    void applyStatusColumnWidth();
+    void layoutColumns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AgentEngine& m_engine;
     WorkspaceStore& m_workspace;
@@ -101,6 +112,11 @@ private:
     ChatProjectContextBar* m_contextBar = nullptr;
     ChatStatusColumn* m_statusColumn = nullptr;
     PanelResizeHandle* m_statusDivider = nullptr;
+    ChatStatusStrip* m_statusStrip = nullptr;
+    QWidget* m_statusOverChatEdge = nullptr;
+    QWidget* m_row = nullptr; // the status column and the chat, placed by layoutColumns
+    AgentColumnSplit m_split;
+    bool m_statusOverChat = false;
     QWidget* m_chatColumn = nullptr;
     QLabel* m_chatTitle = nullptr;
     CopyToolbarButton* m_copyChat = nullptr;

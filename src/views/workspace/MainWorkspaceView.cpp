@@ -102,31 +102,15 @@ MainWorkspaceView::~MainWorkspaceView()
     delete m_toolBar;
 }
 
-double MainWorkspaceView::agentMaxWidth(double windowWidth)
+WorkspaceColumnWidths MainWorkspaceView::columnWidths() const
 {
-    const double others = sidebarMinWidth + centreRoomWidth + 2.0 * PanelResizeHandle::thickness;
-    return std::max(agentMinWidth, std::min(windowWidth - others, 0.85 * windowWidth));
+    return WorkspaceColumnWidths::of(
+        {width(), m_prefs.sidebarWidth(), m_prefs.agentPanelWidth(), m_prefs.agentPanelHidden()});
 }
 
 double MainWorkspaceView::agentMaxWidth() const
 {
-    return agentMaxWidth(width());
-}
-
-double MainWorkspaceView::shownAgentWidth() const
-{
-    const double dividers = 2.0 * PanelResizeHandle::thickness;
-    const double room = width() - shownSidebarWidth() - dividers - centreRoomWidth;
-    return std::min({agentMaxWidth(), m_prefs.agentPanelWidth(), std::max(agentMinWidth, room)});
-}
-
-double MainWorkspaceView::shownSidebarWidth() const
-{
-    const bool agentShown = !m_prefs.agentPanelHidden();
-    const double dividers = (agentShown ? 2.0 : 1.0) * PanelResizeHandle::thickness;
-    const double agent = agentShown ? agentMinWidth : 0;
-    const double room = width() - dividers - centreMinWidth - agent;
-    return std::min(m_prefs.sidebarWidth(), std::max(sidebarMinWidth, room));
+    return std::max(agentMaxWidth(width()), double(columnWidths().agentRoom));
 }
 
 QString MainWorkspaceView::versionTitle(const QString& version)
@@ -243,15 +227,14 @@ void MainWorkspaceView::layoutRow()
 {
     const int w = width();
     const int h = height();
-    const int sidebarW = std::max(0, qRound(shownSidebarWidth()));
+    const WorkspaceColumnWidths columns = columnWidths();
     const bool agentShown = !m_prefs.agentPanelHidden();
-    const int agentW = agentShown ? std::max(0, qRound(shownAgentWidth())) : 0;
     const int divider = PanelResizeHandle::thickness;
 
-    m_sidebar->setGeometry(0, 0, sidebarW, h);
-    m_sidebarDivider->setGeometry(sidebarW, 0, divider, h);
-    const int centreX = sidebarW + divider;
-    const int agentX = agentShown ? w - agentW : w;
+    m_sidebar->setGeometry(0, 0, columns.sidebar, h);
+    m_sidebarDivider->setGeometry(columns.sidebar, 0, divider, h);
+    const int centreX = columns.sidebar + divider;
+    const int agentX = agentShown ? w - columns.agent : w;
     const int dividerX = agentX - (agentShown ? divider : 0);
     const int slotW = std::max(0, dividerX - centreX);
     m_centreSlot->setGeometry(centreX, 0, slotW, h);
@@ -261,8 +244,8 @@ void MainWorkspaceView::layoutRow()
     m_agentColumn->setVisible(agentShown);
     if (agentShown) {
         m_agentDivider->setGeometry(dividerX, 0, divider, h);
-        m_agentColumn->setGeometry(agentX, 0, agentW, h);
-        // Where the row overflows, the columns keep their sizes and the centre gives way.
+        m_agentColumn->setGeometry(agentX, 0, columns.agent, h);
+        // Below the minimum width the columns keep their sizes and the centre gives way.
         m_agentDivider->raise();
         m_agentColumn->raise();
     }

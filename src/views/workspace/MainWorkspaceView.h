@@ -2,6 +2,7 @@
 
 #include "models/MainPanel.h"
 #include "models/SidebarPanel.h"
+#include "views/workspace/WorkspaceColumnWidths.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,13 +27,11 @@ enum class StudioThemeMode;
 // column shows, and the output panel's state live in the studio preferences, so every
 // change (each step of a drag too) is stored at once and survives a restart.
 //
-// The row is framed to exactly the view's size. The agent column takes what the chat
-// needs, and the centre keeps the room its pages need to show their controls
-// (`centreRoomWidth`): the agent column is shown narrower than it is wished, down to its
-// own minimum, before the centre gives up that room. Below it the centre keeps its
-// 220-point minimum and its page scrolls; then the sidebar gives way, down to its own
-// minimum. The stored widths stay. The view's minimum width is the sum of the columns'
-// minimums.
+// The row is framed to exactly the view's size. What a window too narrow for the stored
+// widths shows is `WorkspaceColumnWidths`' order of giving way: the status column inside
+// the agent column first, then the sidebar, then the centre and the chat evenly, so that
+// the chat keeps as much room as the centre. The stored widths stay. The view's minimum
+// width is the sum of the columns' minimums.
 //
 // While shown, the view reacts to a few changes (never to the values it first shows):
 // a run starting brings the agent column and the output panel forward and widens the
@@ -48,30 +47,24 @@ public:
                       StudioPreferences& prefs, QWidget* parent = nullptr);
     ~MainWorkspaceView() override;
 
-    static constexpr double sidebarMinWidth = 220;
-    static constexpr double sidebarMaxWidth = 420;
-    static constexpr double centreMinWidth = 220;
-    // What the centre's widest page (a studio page, the canvas with its sub-project
-    // column) needs to show its controls unscrolled.
-    static constexpr double centreRoomWidth = 600;
-    static constexpr double agentMinWidth = 520;
-    // The narrowest row: each column at its minimum and both dividers.
-    static constexpr int minimumWidth = 976;
+    static constexpr double sidebarMinWidth = WorkspaceColumnWidths::sidebarMinWidth;
+    static constexpr double sidebarMaxWidth = WorkspaceColumnWidths::sidebarMaxWidth;
+    static constexpr double centreMinWidth = WorkspaceColumnWidths::centreMinWidth;
+    static constexpr double centreRoomWidth = WorkspaceColumnWidths::centreRoomWidth;
+    static constexpr double agentMinWidth = WorkspaceColumnWidths::agentMinWidth;
+    static constexpr int minimumWidth = WorkspaceColumnWidths::minimumWidth;
     // Room under the toolbar for the sidebar's list heads, the welcome page over an open
     // output panel and the chat's header and input.
     static constexpr int minimumHeight = 560;
 
-    // max(520, min(W − (220 + centreRoomWidth + 16), 0.85 × W)): room for the sidebar's
-    // minimum, the centre's pages and both dividers, and never below the agent column's
-    // own minimum.
-    static double agentMaxWidth(double windowWidth);
+    static double agentMaxWidth(double windowWidth) { return WorkspaceColumnWidths::agentMaxWidth(windowWidth); }
+    // The widest the agent divider drags to: the window's maximum, or what the window
+    // gives the agent column where that is more (a narrow window shares it evenly).
     double agentMaxWidth() const;
-    // The agent column's width as shown: the wished width, at most the maximum and at
-    // most what leaves the centre its pages' room, but not below its own minimum.
-    double shownAgentWidth() const;
-    // The sidebar's width as shown: the stored width, narrower only where the centre and
-    // the agent column at their minimums need the room.
-    double shownSidebarWidth() const;
+    // The columns as this view's width shows them.
+    WorkspaceColumnWidths columnWidths() const;
+    double shownAgentWidth() const { return columnWidths().agent; }
+    double shownSidebarWidth() const { return columnWidths().sidebar; }
 
     // "DUZIVE " and the application's version, "3.9" when it has none.
     static QString appVersionTitle();

@@ -9,6 +9,7 @@
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuTaskRowView.h"
+#include "views/chat/ChatTranscriptView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/AgentCenterView.h"
 
@@ -324,12 +325,15 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     ASSERT_EQ(column->workingTasksBar()->parentWidget(), column->chatColumn());
     const QRect card = column->workingTasksBar()->geometry();
     EXPECT_EQ(card.right() + 1, shot.width() - 14);
-    EXPECT_EQ(card.bottom() + 1, shot.height() - 12);
+    // Over the transcript, 12 points above the composer's deck, which it leaves free.
+    const QWidget* transcript = column->transcript();
+    const int deckTop = transcript->mapTo(column->chatColumn(), QPoint(0, transcript->height())).y();
+    EXPECT_EQ(card.bottom() + 1, deckTop - 12);
     EXPECT_GE(card.width(), 280);
     EXPECT_LE(card.width(), 360);
 
-    // Inside the card's edges: the panel colour over the column, not the column. The
-    // card is 96 % opaque, so the composer's light send arrow under it may tint it a little.
+    // Inside the card's edges: the panel colour over the column, not the column (the
+    // card is 96 % opaque).
     const QColor inside = shot.pixelColor(card.right() - 2, card.center().y());
     const QColor panel = StudioTheme::panel();
     EXPECT_NEAR(inside.red(), panel.red(), 10);
@@ -337,7 +341,8 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     EXPECT_NEAR(inside.blue(), panel.blue(), 10);
     EXPECT_NE(shot.pixel(card.right() - 2, card.center().y()), background);
     // Left of the card the column shows untouched, well clear of the shadow.
-    EXPECT_EQ(shot.pixel(card.left() - 20, card.center().y()), background);
+    const QPoint clear(card.left() - 20, card.center().y());
+    EXPECT_EQ(shot.pixel(clear), empty.pixel(clear));
 
     LiveStateSeed(engine.live()).setWorkingTasks({});
     const QImage gone = grab();

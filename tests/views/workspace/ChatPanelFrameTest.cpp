@@ -9,6 +9,7 @@
 #include "views/chat/ChatProjectContextBar.h"
 #include "views/chat/ChatComposer.h"
 #include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ChatStatusStrip.h"
 #include "views/chat/ChatTranscriptView.h"
 #include "views/chat/ComposerAttachmentTiles.h"
 #include "views/common/AgentErrorBanner.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include "support/LiveStateSeed.h"
 
@@ -61,7 +63,8 @@ TEST_F(ChatPanelTest, FrameStacksHeaderBarAndTheTwoColumns)
 
 TEST_F(ChatPanelTest, DividerDragStaysWithinBoundsAndIsStoredAtOnce)
 {
-    AgentCenterView& view = showPanel();
+    // Wide enough for the widest column beside the chat's room.
+    AgentCenterView& view = showPanel(1400);
     dragPanelHandle(view.statusDivider(), QPointF(45, 0));
     EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), 345);
     QCoreApplication::processEvents();
@@ -94,10 +97,70 @@ TEST_F(ChatPanelTest, StoredWidthIsReadBackClampedOnTheNextLaunch)
     defaults.setDouble(QStringLiteral("ws.agentStatusColumnWidth"), 5000);
     StudioPreferences tooWide(defaults);
     AgentCenterView wide(engine, workspace, registry, tooWide);
-    wide.resize(1300, 700);
+    wide.resize(1400, 700);
     wide.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(wide.statusColumn()->width(), 720);
+}
+
+// Too narrow for the status column beside the chat's room, the column first narrows and
+// then folds into a strip of card marks; the strip's click shows the column over the
+// chat's leading edge and a second click hides it. A panel wide enough unfolds it.
+TEST_F(ChatPanelTest, TheStatusColumnNarrowsThenFoldsAndTheStripShowsItOverTheChat)
+{
+    prefs.setAgentStatusColumnWidth(300);
+    const struct {
+        int panel;
+        bool folded;
+        int status;
+    } widths[] = {{1100, false, 300}, {890, false, 282}, {848, false, 240}, {847, true, 36}, {520, true, 36}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.panel);
+        AgentCenterView& view = showPanel(w.panel);
+        EXPECT_EQ(view.statusFolded(), w.folded);
+        EXPECT_EQ(view.statusDivider()->isVisible(), !w.folded);
+        EXPECT_EQ(view.statusStrip()->isVisible(), w.folded);
+        const QWidget* status = w.folded ? static_cast<QWidget*>(view.statusStrip()) : view.statusColumn();
+        EXPECT_EQ(status->width(), w.status);
+        const int chatX = w.status + (w.folded ? 0 : PanelResizeHandle::thickness);
+        EXPECT_EQ(chatFrameOrigin(view.chatColumn(), &view).x(), chatX);
+        EXPECT_EQ(view.chatColumn()->width(), w.panel - chatX);
+        EXPECT_GE(view.chatColumn()->width(), std::min(AgentCenterView::chatRoomWidth, w.panel - 36));
+    }
+
+    AgentCenterView& view = showPanel(636);
+    ChatStatusStrip* strip = view.statusStrip();
+    ASSERT_TRUE(view.statusFolded());
+    EXPECT_FALSE(view.statusColumn()->isVisible());
+    // One mark per card, its title as the tooltip.
+    ASSERT_EQ(strip->markViews().size(), view.statusColumn()->cards().size());
+    EXPECT_EQ(strip->markViews().first()->toolTip(), QStringLiteral("Workers"));
+    EXPECT_EQ(strip->toggleButton()->toolTip(), QStringLiteral("Show status"));
+
+    strip->toggleButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.statusOverChat());
+    EXPECT_TRUE(view.statusColumn()->isVisible());
+    EXPECT_EQ(chatFrameOrigin(view.statusColumn(), &view).x(), 36);
+    EXPECT_EQ(view.statusColumn()->width(), 300);
+    // The chat keeps its width under it.
+    EXPECT_EQ(view.chatColumn()->width(), 600);
+    EXPECT_EQ(strip->toggleButton()->toolTip(), QStringLiteral("Hide status"));
+    // A click anywhere on the strip is the same.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(18, strip->height() - 20));
+    EXPECT_FALSE(view.statusOverChat());
+    EXPECT_FALSE(view.statusColumn()->isVisible());
+
+    strip->toggleButton()->click();
+    view.resize(1100, view.height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.statusFolded());
+    EXPECT_FALSE(view.statusOverChat());
+    EXPECT_EQ(view.statusColumn()->width(), 300);
+    view.resize(636, view.height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.statusColumn()->isVisible());
+    EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), 300);
 }
 
 TEST_F(ChatPanelTest, TaskExpansionDefaultsUntilWrittenAndThenKeepsTheWrittenValue)

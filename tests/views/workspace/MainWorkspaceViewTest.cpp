@@ -7,12 +7,17 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "support/LiveStateSeed.h"
 #include "support/PanelHandleDrag.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StudioStoresFixture.h"
 #include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
+#include "views/agent/WorkingTasksBar.h"
+#include "views/chat/ChatComposer.h"
 #include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ChatStatusStrip.h"
+#include "views/chat/ChatTranscriptView.h"
 #include "views/workspace/AgentCenterView.h"
 #include "views/workspace/CenterRunOutputView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
@@ -77,72 +82,147 @@ TEST(MainWorkspaceViewRules, TitleAndColourScheme)
     EXPECT_FALSE(MainWorkspaceView::usesLightScheme(StudioThemeMode::system));
 }
 
-TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsRoomForItsPages)
-{
-    const struct {
-        const char* name;
-        int window;
-        double agentWidth;
-        bool hidden;
-        int sidebarShown;
-        int agentShown; // 0 when hidden
-        int centre;
-    } cases[] = {
-        // The maximum leaves the pages' room beside a 220 sidebar; the default 260 one takes
-        // 40 more from the agent.
-        {"wide window, wished width above the maximum", 1440, 1100, false, 260, 564, 600},
-        {"full-HD window", 1920, 1100, false, 260, 1044, 600},
-        {"narrowest window: every column at its minimum", 976, 1100, false, 220, 520, 220},
-        {"narrower than the minimum is the minimum", 900, 1100, false, 220, 520, 220},
-        {"wished width inside the maximum", 1440, 540, false, 260, 540, 624},
-        {"agent column hidden", 1440, 600, true, 260, 0, 1172},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        prefs.setAgentPanelWidth(c.agentWidth);
-        prefs.setAgentPanelHidden(c.hidden);
-        MainWorkspaceView& v = showView(c.window, 800);
-        const int width = std::max(c.window, MainWorkspaceView::minimumWidth);
-        EXPECT_EQ(v.width(), width);
-        EXPECT_EQ(geometryIn(v.sidebar(), &v), QRect(0, 0, c.sidebarShown, 800));
-        EXPECT_EQ(geometryIn(v.sidebarDivider(), &v), QRect(c.sidebarShown, 0, 8, 800));
-        const QRect centre = geometryIn(v.centreColumn()->parentWidget(), &v);
-        EXPECT_EQ(centre, QRect(c.sidebarShown + 8, 0, c.centre, 800));
-        EXPECT_EQ(v.centreColumn()->width(), c.centre);
-        EXPECT_EQ(v.agentColumn()->isVisible(), !c.hidden);
-        EXPECT_EQ(v.agentDivider()->isVisible(), !c.hidden);
-        if (!c.hidden) {
-            EXPECT_EQ(geometryIn(v.agentDivider(), &v), QRect(width - c.agentShown - 8, 0, 8, 800));
-            EXPECT_EQ(geometryIn(v.agentColumn(), &v), QRect(width - c.agentShown, 0, c.agentShown, 800));
-        }
-        // Showing narrower widths stores nothing.
-        EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWidth);
-        EXPECT_DOUBLE_EQ(prefs.sidebarWidth(), 260);
-    }
-}
-
-// In an agent column too narrow for both, the status column gives way so that the chat
-// keeps its room; a wider column shows the stored width, which never changes.
-TEST_F(MainWorkspaceViewTest, TheChatKeepsItsRoomBesideTheStatusColumn)
+// The columns as a window of each width shows them. Too narrow for the wishes, the
+// status column gives way first (narrower, then folded to a strip), then the sidebar,
+// then the centre and the chat share evenly; the chat is never narrower than the centre
+// unless the user wished the agent column narrow.
+TEST_F(MainWorkspaceViewTest, TheColumnsGiveWayInOrderAndTheChatKeepsTheCentresWidth)
 {
     prefs.setAgentStatusColumnWidth(300);
     const struct {
         const char* name;
         int window;
-        int statusShown;
+        double agentWish;
+        bool hidden;
+        int sidebar;
+        int centre;
+        int agent; // 0 when hidden
+        int status; // the strip's width when folded
+        bool folded;
     } cases[] = {
-        {"1280x720: the agent column at its minimum", 1177, int(AgentCenterView::statusColumnMinWidth)},
-        {"full-HD: the stored width", 1766, 300},
+        {"the minimum: every column at its minimum", 976, 1100, false, 220, 220, 520, 36, true},
+        {"narrower than the minimum is the minimum", 900, 1100, false, 220, 220, 520, 36, true},
+        {"1280x720's first window: the agent at its minimum", 1177, 1100, false, 220, 421, 520, 36, true},
+        {"1472x900's first window: centre and chat share", 1354, 1100, false, 220, 541, 577, 36, true},
+        {"1440: centre and chat share", 1440, 1100, false, 220, 584, 620, 36, true},
+        {"1600x1000's first window (1472): both at the pages' room", 1472, 1100, false, 220, 600, 636, 36, true},
+        {"1920x1080's first window: the status column narrower", 1766, 1100, false, 260, 600, 890, 282, false},
+        {"full HD: the stored status width", 1920, 1100, false, 260, 600, 1044, 300, false},
+        {"a narrow wish is kept and the centre takes the rest", 1440, 540, false, 260, 624, 540, 36, true},
+        {"agent column hidden", 1440, 600, true, 260, 1172, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        prefs.setAgentPanelWidth(c.agentWish);
+        prefs.setAgentPanelHidden(c.hidden);
         MainWorkspaceView& v = showView(c.window, 800);
         QCoreApplication::processEvents();
-        AgentCenterView* agent = v.agentColumn();
-        EXPECT_EQ(agent->statusColumn()->width(), c.statusShown);
-        EXPECT_GE(agent->chatColumn()->width(),
-                  std::min(AgentCenterView::chatRoomWidth, agent->width() - c.statusShown - agent->statusDivider()->width()));
+        const int width = std::max(c.window, MainWorkspaceView::minimumWidth);
+        ASSERT_EQ(v.width(), width);
+        EXPECT_EQ(geometryIn(v.sidebar(), &v), QRect(0, 0, c.sidebar, 800));
+        EXPECT_EQ(geometryIn(v.sidebarDivider(), &v), QRect(c.sidebar, 0, 8, 800));
+        EXPECT_EQ(geometryIn(v.centreColumn()->parentWidget(), &v), QRect(c.sidebar + 8, 0, c.centre, 800));
+        EXPECT_EQ(v.centreColumn()->width(), c.centre);
+        EXPECT_EQ(v.agentColumn()->isVisible(), !c.hidden);
+        EXPECT_EQ(v.agentDivider()->isVisible(), !c.hidden);
+        if (!c.hidden) {
+            EXPECT_EQ(c.sidebar + 8 + c.centre + 8 + c.agent, width);
+            EXPECT_EQ(geometryIn(v.agentDivider(), &v), QRect(width - c.agent - 8, 0, 8, 800));
+            EXPECT_EQ(geometryIn(v.agentColumn(), &v), QRect(width - c.agent, 0, c.agent, 800));
+            AgentCenterView* agent = v.agentColumn();
+            EXPECT_EQ(agent->statusFolded(), c.folded);
+            EXPECT_EQ(agent->statusStrip()->isVisible(), c.folded);
+            EXPECT_EQ(agent->statusColumn()->isVisible(), !c.folded);
+            EXPECT_EQ(agent->statusDivider()->isVisible(), !c.folded);
+            const QWidget* status = c.folded ? static_cast<QWidget*>(agent->statusStrip()) : agent->statusColumn();
+            EXPECT_EQ(status->width(), c.status);
+            const int chat = c.agent - c.status - (c.folded ? 0 : 8);
+            EXPECT_EQ(agent->chatColumn()->width(), chat);
+            EXPECT_EQ(geometryIn(agent->chatColumn(), agent).right(), c.agent - 1);
+            if (c.agentWish >= 1100) {
+                EXPECT_GE(chat, std::min(c.centre, int(AgentCenterView::chatRoomWidth)));
+            }
+        }
+        // Showing narrower widths stores nothing.
+        EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWish);
+        EXPECT_DOUBLE_EQ(prefs.sidebarWidth(), 260);
         EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), 300);
+    }
+}
+
+// A window shrunk to its minimum, grown back: every column keeps its minimum, the chat
+// shows its transcript and its composer whole, and the stored widths come back.
+TEST_F(MainWorkspaceViewTest, AWindowShrunkToItsMinimumKeepsEveryColumnUsable)
+{
+    QMainWindow window;
+    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    window.addToolBar(v->toolBar());
+    window.setCentralWidget(v);
+    window.resize(1472, 880);
+    window.show();
+    QCoreApplication::processEvents();
+    window.resize(0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v->size(), QSize(MainWorkspaceView::minimumWidth, MainWorkspaceView::minimumHeight));
+    EXPECT_EQ(v->sidebar()->width(), int(MainWorkspaceView::sidebarMinWidth));
+    EXPECT_EQ(v->centreColumn()->width(), int(MainWorkspaceView::centreMinWidth));
+    AgentCenterView* agent = v->agentColumn();
+    EXPECT_EQ(agent->width(), int(MainWorkspaceView::agentMinWidth));
+    EXPECT_TRUE(agent->statusFolded());
+    const QWidget* chat = agent->chatColumn();
+    const QWidget* transcript = agent->transcript();
+    const QWidget* composer = agent->composer();
+    ASSERT_NE(transcript, nullptr);
+    ASSERT_NE(composer, nullptr);
+    EXPECT_GE(transcript->height(), 80);
+    const QRect composerInChat(composer->mapTo(chat, QPoint(0, 0)), composer->size());
+    EXPECT_TRUE(chat->rect().contains(composerInChat)) << composerInChat.x() << "," << composerInChat.y() << " "
+                                                       << composerInChat.width() << "x" << composerInChat.height();
+
+    window.resize(1920, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->sidebar()->width(), 260);
+    EXPECT_FALSE(agent->statusFolded());
+    EXPECT_EQ(agent->statusColumn()->width(), 300);
+}
+
+// The working tasks strip floats over the chat's bottom-trailing corner: inside the chat
+// column and the window whatever the width, and above the composer, which stays free to
+// type in.
+TEST_F(MainWorkspaceViewTest, TheWorkingTasksStripStaysInsideTheChatAboveTheComposer)
+{
+    QList<DerozuActiveTask> tasks;
+    for (const char* title : {"DUZIVE-Source · Write the readme and the getting-started guide",
+                              "HelloNotes · Add the notes list with search and tags"})
+        tasks.append({QUuid::createUuid(), QString::fromUtf8(title), QStringLiteral("qwen2.5-coder:7b"),
+                      QStringLiteral("Planning next moves…"), DerozuTaskRunStatus::running, false});
+    LiveStateSeed(engine.live()).setWorkingTasks(tasks);
+    QMainWindow window;
+    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    window.addToolBar(v->toolBar());
+    window.setCentralWidget(v);
+    window.show();
+    for (const QSize size : {QSize(1472, 880), QSize(0, 0), QSize(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        AgentCenterView* agent = v->agentColumn();
+        WorkingTasksBar* strip = agent->workingTasksBar();
+        ASSERT_TRUE(strip->isVisible());
+        for (const bool expanded : {true, false}) {
+            SCOPED_TRACE(expanded ? "card" : "pill");
+            strip->setExpanded(expanded);
+            QCoreApplication::processEvents();
+            const QRect inWindow(strip->mapTo(&window, QPoint(0, 0)), strip->size());
+            EXPECT_TRUE(window.rect().contains(inWindow));
+            EXPECT_TRUE(agent->chatColumn()->rect().contains(strip->geometry()));
+            const QWidget* composer = agent->composer();
+            const QRect composerInWindow(composer->mapTo(&window, QPoint(0, 0)), composer->size());
+            EXPECT_FALSE(inWindow.intersects(composerInWindow))
+                << "strip bottom " << inWindow.bottom() << ", composer top " << composerInWindow.top();
+            EXPECT_GT(strip->height(), 0);
+        }
     }
 }
 
@@ -497,9 +577,9 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
     const struct {
         int width;
         int height;
-        int agent; // shown agent width: what leaves the centre its pages' room beside the 260
-                   // sidebar, never below the agent column's own minimum
-    } sizes[] = {{1440, 900, 564}, {1100, 700, 520}};
+        int agent; // shown agent width
+        int sidebar;
+    } sizes[] = {{1440, 900, 620, 220}, {1100, 700, 520, 220}, {1920, 1000, 1044, 260}};
     prefs.setAgentPanelWidth(1100);
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);
@@ -520,15 +600,16 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
         const QPoint o = v->mapTo(&window, QPoint(0, 0));
         const int mid = o.y() + h / 2;
         const int agentX = s.width - s.agent;
-        // Sidebar 0..259, its divider 260..267, the centre from 268, the agent divider
-        // just before the agent column, which runs to the window's edge.
+        // The sidebar, its divider, the centre after it, the agent divider just before
+        // the agent column, which runs to the window's edge.
+        const int sb = s.sidebar;
         EXPECT_TRUE(looksLike(shot, {o.x() + 1, mid}, StudioTheme::sidebar()));
-        EXPECT_TRUE(looksLike(shot, {o.x() + 259, mid}, StudioTheme::sidebar()));
-        EXPECT_TRUE(looksLike(shot, {o.x() + 260, mid}, divider));
-        EXPECT_TRUE(looksLike(shot, {o.x() + 267, mid}, divider));
+        EXPECT_TRUE(looksLike(shot, {o.x() + sb - 1, mid}, StudioTheme::sidebar()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + sb, mid}, divider));
+        EXPECT_TRUE(looksLike(shot, {o.x() + sb + 7, mid}, divider));
         // The centre, under its welcome text and over the output panel.
         const int outputTop = o.y() + h - 180;
-        EXPECT_TRUE(looksLike(shot, {o.x() + 268, outputTop - 9}, StudioTheme::editor()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + sb + 8, outputTop - 9}, StudioTheme::editor()));
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 9, outputTop - 9}, StudioTheme::editor()));
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 8, mid}, divider));
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 1, mid}, divider));
@@ -539,7 +620,7 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
 
         // The output panel: its divider 8 points above its 180 points, its header on the
         // panel colour, its text on the editor colour down to the bottom.
-        const int x = o.x() + 268 + 4;
+        const int x = o.x() + sb + 8 + 4;
         EXPECT_TRUE(looksLike(shot, {x, outputTop - 9}, StudioTheme::editor()));
         EXPECT_TRUE(looksLike(shot, {x, outputTop - 8}, outputDivider));
         EXPECT_TRUE(looksLike(shot, {x, outputTop - 1}, outputDivider));

@@ -13,8 +13,9 @@ class WelcomePageTest : public StudioStoresFixture {};
 
 } // namespace
 
-// The chat panel at the widths the main window gives it on a 1280x720 screen (its minimum
-// and the room left beside the other columns) and on a full-HD screen.
+// The chat panel at the widths the main window gives it: its minimum (a 1280x720 screen's
+// first window), the default window of a 1600x1000 screen, a full-HD screen's first window
+// and a wide one.
 TEST_F(ChatPanelTest, ShowsAllItsTextAtTheWidthsTheWindowGivesIt)
 {
     engine.runStatusLine().show(QStringLiteral("Waiting for the model to answer the first step of the plan, "
@@ -22,7 +23,10 @@ TEST_F(ChatPanelTest, ShowsAllItsTextAtTheWidthsTheWindowGivesIt)
     const struct {
         const char* name;
         QSize size;
-    } cases[] = {{"minimum", QSize(520, 420)}, {"1280x720", QSize(784, 540)}, {"1920x1080", QSize(1100, 900)}};
+    } cases[] = {{"minimum", QSize(520, 420)},
+                 {"1472x880", QSize(636, 760)},
+                 {"1920x1080", QSize(890, 880)},
+                 {"wide", QSize(1100, 900)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AgentCenterView& view = showPanel(c.size.width(), c.size.height());
