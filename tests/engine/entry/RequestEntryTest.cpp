@@ -2,6 +2,7 @@
 #include "support/EventLoopWait.h"
 
 #include "platform/CancelToken.h"
+#include "services/chat/ChatSessionCodec.h"
 #include "services/engine/entry/ProjectNaming.h"
 
 #include "services/resources/MemoryStabilityService.h"
@@ -373,3 +374,81 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
 }
 
 } // namespace
+
+// What the chat said about a new project is there after a restart: the chat restored is
+// the chat saved, row by row, and so it is when the project's folder went meanwhile.
+TEST_F(RequestEntryTest, TheChatOfANewProjectIsRestoredAfterARestartAsItWasSaved)
+{
+    engine.runs().foreground().release(nullptr);
+    model.alwaysText(QStringLiteral("Added notes.md to HelloNotes."));
+    // The create request whose name is asked for first, then the name.
+    ASSERT_EQ(engine.entry().naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatKeepsMyNotesForMe"),
+                                                          QStringLiteral("apple_app"), projects,
+                                                          QStringLiteral("create a new app for my notes")),
+              ProjectNaming::kPendingNameMarker);
+    send(QStringLiteral("HelloNotes"));
+    const auto saysCreated = [this] {
+        return std::any_of(engine.live().messages().cbegin(), engine.live().messages().cend(), [](const ChatMessage& m) {
+            return m.text.startsWith(QStringLiteral("📁 **Created HelloNotes**"));
+        });
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return saysCreated() && !engine.runs().foreground().busy(); }));
+    const QString next = QStringLiteral("add a notes.md file with my todo list");
+    send(next);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return conversationsCarrying(model, next) > 0 && !engine.runs().foreground().busy() && !engine.live().isRunning();
+    }));
+    const QUuid session = *engine.live().currentSessionID();
+    engine.sessions().persistCurrentSession(engine.live().activeChatProjectPath());
+    ChatSessionStore::flush();
+    const QList<StoredChatMessage> saved = ChatSessionStore::readStored(session).messages;
+    ASSERT_TRUE(std::any_of(saved.cbegin(), saved.cend(), [](const StoredChatMessage& m) {
+        return m.text.startsWith(QStringLiteral("📁 **Created HelloNotes**"));
+    }));
+    ASSERT_TRUE(std::any_of(saved.cbegin(), saved.cend(), [&](const StoredChatMessage& m) { return m.text == next; }));
+
+    for (const bool folderGone : {false, true}) {
+        SCOPED_TRACE(folderGone ? "the project's folder gone" : "the project's folder there");
+        if (folderGone) {
+            ASSERT_TRUE(QDir(projects + QStringLiteral("/HelloNotes")).removeRecursively());
+        }
+        // The restart: a new store over the same files and a new engine that restores the
+        // chat of the last launch.
+        ChatSessionStore restartedStore;
+        RecordingWorkspaceActions restartedActions;
+        RecordingHostServices restartedHost;
+        AgentEngine restarted{&restartedActions, &restartedHost};
+        restarted.sessions().setSessionStore(&restartedStore);
+        restarted.sessions().restoreOnLaunch(std::nullopt);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return restarted.live().currentSessionID() == session && !restarted.live().messages().isEmpty();
+        }));
+        const QList<StoredChatMessage> restored = ChatSessionCodec::store(restarted.live().messages());
+        ASSERT_EQ(restored.size(), saved.size());
+        for (qsizetype row = 0; row < saved.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(restored.at(row).role, saved.at(row).role);
+            EXPECT_EQ(restored.at(row).text, saved.at(row).text);
+            EXPECT_EQ(restored.at(row).date, saved.at(row).date);
+            EXPECT_EQ(restored.at(row).appWritten, saved.at(row).appWritten);
+        }
+        // The file keeps it all too: nothing the restore did rewrote it shorter.
+        ChatSessionStore::flush();
+        EXPECT_EQ(ChatSessionStore::readStored(session).messages.size(), saved.size());
+        // Said where the user looks: the chat is back, and whether its folder is.
+        const std::optional<ChatSessionRecord> record = restarted.sessions().currentSessionRecord();
+        ASSERT_TRUE(record);
+        const QString resumed = QStringLiteral("Resumed: ") + record->title;
+        EXPECT_EQ(restarted.live().statusLine(),
+                  folderGone ? resumed + QStringLiteral(" — its project folder ") + projects
+                          + QStringLiteral("/HelloNotes is no longer on disk; the chat is kept under Home")
+                             : resumed);
+        WorkPool::pool()->waitForDone();
+        if (folderGone) {
+            // Filed under Home, locked to nothing: no new project is made where the old one was.
+            EXPECT_FALSE(restarted.live().activeChatProjectPath());
+            EXPECT_EQ(record->projectPath, QString());
+            EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("/HelloNotes")));
+        }
+    }
+}

@@ -261,6 +261,16 @@ TEST_F(ChatSessionControllerTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWh
         std::nullopt, {message(ChatMessageRole::user, QStringLiteral("Error: what does this mean?")),
                        message(ChatMessageRole::assistant, QStringLiteral("Error: the model failed")),
                        message(ChatMessageRole::toolLog, QStringLiteral("Error: tool output")),
+                       message(ChatMessageRole::assistant,
+                               QStringLiteral("⏱ **Model is slow** at step 3 — continuing with local tools where "
+                                              "possible.")),
+                       // Replies that only name what failure texts name too: a path in the
+                       // Projects folder, a file not found.
+                       message(ChatMessageRole::assistant,
+                               QStringLiteral("📁 **Created HelloNotes** and switched chat + workspace here.\n\n"
+                                              "Created at /home/u/DUZIVE/Projects/HelloNotes")),
+                       message(ChatMessageRole::assistant,
+                               QStringLiteral("notes.md was not found, so I wrote a new one.")),
                        message(ChatMessageRole::assistant, QStringLiteral("It means the build broke."))});
     // A hand-written file: any save would rewrite it in the compact form.
     const ChatSessionRecord clean = storeSession(std::nullopt, {});
@@ -273,8 +283,11 @@ TEST_F(ChatSessionControllerTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWh
     QStringList texts;
     for (const ChatMessage& m : engine->live().messages())
         texts.append(m.text);
-    EXPECT_EQ(texts, (QStringList{"Error: what does this mean?", "Error: tool output", "It means the build broke."}));
-    EXPECT_EQ(fileMessages(withErrors.id).size(), 3);
+    EXPECT_EQ(texts, (QStringList{"Error: what does this mean?", "Error: tool output",
+                                  "📁 **Created HelloNotes** and switched chat + workspace here.\n\n"
+                                  "Created at /home/u/DUZIVE/Projects/HelloNotes",
+                                  "notes.md was not found, so I wrote a new one.", "It means the build broke."}));
+    EXPECT_EQ(fileMessages(withErrors.id).size(), 5);
 
     sessions().loadChatSession(clean.id, std::nullopt);
     ASSERT_EQ(engine->live().messages().size(), 1);

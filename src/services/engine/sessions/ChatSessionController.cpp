@@ -19,6 +19,7 @@
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/live/ChatMessageFactory.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
@@ -28,6 +29,7 @@
 #include "services/engine/sessions/SessionRuns.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -62,12 +64,22 @@ QList<ChatMessage> sessionsRestore(ChatSessionStore& store, const QUuid& id)
     return ChatSessionCodec::restore(store.loadMessages(id));
 }
 
-// An assistant reply that only reported a failure the user can retry; a reopened chat
-// drops it.
+// An old reply that only said a run stumbled over something it worked around (a slow
+// model, a retry, a missing scheme): such replies leave a chat that is opened again. The
+// failure rules read the words of a failure ("not found", a path in the Projects folder),
+// so they are asked only about a reply that is a failure notice; any other reply (the
+// project just created and where it lives, the model's answer naming a file) is what was
+// said, and stays.
 bool sessionsIsRecoverableError(const ChatMessage& message)
 {
-    return message.role == ChatMessageRole::assistant
-        && (message.text.startsWith(QLatin1String("Error:")) || AgentMessagePresentation::isRecoverableFailure(message.text));
+    if (message.role != ChatMessageRole::assistant)
+        return false;
+    const QString& text = message.text;
+    if (text.startsWith(QLatin1String("Error:")))
+        return true;
+    const bool failureNotice = ModelFailure::isCalmModelSlowMessage(text) || text.startsWith(QStringLiteral("⚠️"))
+        || text.startsWith(QStringLiteral("❌"));
+    return failureNotice && AgentMessagePresentation::isRecoverableFailure(text);
 }
 
 // What the pool finds for the launch: the index as it is on disk, the chat to reopen
@@ -80,6 +92,10 @@ struct LaunchChoice {
     // What the chat's file held, for the store's memory.
     ChatSessionStore::StoredRead stored;
     bool droppedErrors = false;
+    // The project folder of the chat, when it is no longer on disk: the chat then opens
+    // under Home, as the pruning of missing projects files it, so that nothing is locked
+    // to (and rebuilt in) a folder the user removed.
+    std::optional<QString> goneProject;
 };
 
 LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspaceProjectPath)
@@ -94,6 +110,15 @@ LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspacePro
     choice.stored = ChatSessionStore::readStored(choice.best->id);
     choice.messages = ChatSessionCodec::restore(choice.stored.messages);
     choice.droppedErrors = choice.messages.removeIf(sessionsIsRecoverableError) > 0;
+    const QString project = choice.best->projectPath;
+    if (!project.isEmpty() && !QFileInfo(project).isDir()) {
+        choice.goneProject = project;
+        choice.best->projectPath.clear();
+        for (ChatSessionRecord& record : choice.index) {
+            if (record.id == choice.best->id)
+                record.projectPath.clear();
+        }
+    }
     return choice;
 }
 
@@ -446,6 +471,13 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
         m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages), older};
     store.remember(best.id, choice.stored);
     openStoredSession(best.id, project, std::move(newest));
+    if (choice.goneProject) {
+        store.saveIndex();
+        // The chat is all there; what it worked on is not, and the user must know before
+        // the next request asks for it.
+        m_parts.statusLine.show(sessionResumeStatus(best) + QStringLiteral(" — its project folder ")
+                                + *choice.goneProject + QStringLiteral(" is no longer on disk; the chat is kept under Home"));
+    }
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
