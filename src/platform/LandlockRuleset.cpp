@@ -34,16 +34,17 @@ constexpr std::uint64_t kMakeSym = 1ULL << 12;
 constexpr std::uint64_t kRefer = 1ULL << 13;    // ABI 2
 constexpr std::uint64_t kTruncate = 1ULL << 14; // ABI 3
 constexpr std::uint64_t kIoctlDev = 1ULL << 15; // ABI 5
+constexpr std::uint64_t kResolveUnix = 1ULL << 16; // ABI 9: connecting to a socket by its path
 constexpr std::uint64_t kScopeAbstractUnixSocket = 1ULL << 0; // ABI 6
 constexpr std::uint64_t kScopeSignal = 1ULL << 1;             // ABI 6
 constexpr int kRulePathBeneath = 1;
 
 // Every right of ABI 1: all of them are handled (denied unless a rule allows them).
 constexpr std::uint64_t kAbi1Rights = (1ULL << 13) - 1;
-constexpr std::uint64_t kFileRights = kExecute | kWriteFile | kReadFile | kTruncate | kIoctlDev;
+constexpr std::uint64_t kFileRights = kExecute | kWriteFile | kReadFile | kTruncate | kIoctlDev | kResolveUnix;
 constexpr std::uint64_t kRead = kExecute | kReadFile | kReadDir;
 constexpr std::uint64_t kWrite = kRead | kWriteFile | kRemoveDir | kRemoveFile | kMakeDir | kMakeReg | kMakeSock
-    | kMakeFifo | kMakeSym | kRefer | kTruncate;
+    | kMakeFifo | kMakeSym | kRefer | kTruncate | kResolveUnix;
 constexpr std::uint64_t kDevice = kReadFile | kWriteFile | kTruncate | kIoctlDev | kReadDir;
 
 struct RulesetAttr {
@@ -71,6 +72,8 @@ std::uint64_t handledRights(int abi)
         rights |= kTruncate;
     if (abi >= 5)
         rights |= kIoctlDev;
+    if (abi >= 9)
+        rights |= kResolveUnix;
     return rights;
 }
 
@@ -194,6 +197,12 @@ Built build(const Sandbox::Policy& policy, int abi)
         rules.add(QStringLiteral("/dev/") + device, kDevice);
     if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
         rules.add(QStringLiteral("/dev/shm"), kWrite);
+
+    // Where the kernel can, a socket is reached only in the writable folders, among the
+    // reachable ones, or when the command's own sandbox made it; the masks hide the
+    // others where it cannot, but only those that exist when the command starts.
+    for (const QString& socket : policy.reachableSockets)
+        rules.add(socket, kResolveUnix);
 
     for (const QString& entry : policy.writable) {
         if (!rules.add(entry, kWrite)) {

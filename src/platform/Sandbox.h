@@ -40,6 +40,10 @@ struct Policy {
     // rules do not cover those), and /dev/shm is a private one. Needs a mount namespace;
     // bubblewrap always works so.
     bool readOnlyElsewhere = false;
+    // Sockets (or folders of them) outside the writable entries that the child may still
+    // connect to; where the kernel can refuse it (Landlock ABI 9), every other socket
+    // made outside the sandbox is out of its reach, those made after it started too.
+    QStringList reachableSockets;
 };
 
 // What this machine offers, probed once. DUZIVE_SANDBOX in the application's

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 
 #include <memory>
 #include <vector>
@@ -67,4 +68,37 @@ TEST_F(SandboxSocketsCommandTest, OnlySocketsInTheProjectAreReachableOutsideTheS
         EXPECT_EQ(result.contains(QLatin1String("reached")), socket.reachable)
             << socket.path.toStdString() << ": " << result.toStdString();
     }
+}
+
+// A socket a program outside makes only once the command runs has no mask; where the
+// kernel can refuse connecting by path, it is out of reach all the same.
+TEST_F(SandboxSocketsCommandTest, ASocketMadeOutsideAfterTheCommandStartedIsOutOfReach)
+{
+    if (Sandbox::mechanism() != Sandbox::Mechanism::landlock || Sandbox::landlockAbi() < 9)
+        GTEST_SKIP() << "needs Landlock's control of connecting to sockets by path";
+    const QString project = testHome.home() + QStringLiteral("/DUZIVE/Projects/App");
+    ASSERT_TRUE(writeTestFile(project + QStringLiteral("/README.md"), "# App\n"));
+    const QString socket = testHome.root() + QStringLiteral("/later/server.sock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(socket).path()));
+    QProcess server;
+    server.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import socket,sys,time; time.sleep(1); s=socket.socket(socket.AF_UNIX); "
+                                 "s.bind(sys.argv[1]); s.listen(); time.sleep(20)"),
+                  socket});
+    ASSERT_TRUE(server.waitForStarted());
+    const QString result = ToolExecutor::run(
+        QStringLiteral("run_terminal"),
+        ToolExecutor::ToolArgs{{"command", QStringLiteral("python3 -c \"import os,socket,sys,time\n"
+                                                          "for _ in range(100):\n"
+                                                          "    if os.path.exists(sys.argv[1]): break\n"
+                                                          "    time.sleep(0.1)\n"
+                                                          "s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); "
+                                                          "print('reached')\" '%1'")
+                                               .arg(socket)}},
+        project, ToolContext{});
+    server.kill();
+    server.waitForFinished();
+    EXPECT_FALSE(result.contains(QLatin1String("reached"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QLatin1String("Permission denied"))) << result.toStdString();
 }

@@ -311,6 +311,7 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     // than failing every command; a vault it cannot hide stops the command instead.
     if (mechanism == Sandbox::Mechanism::bubblewrap || Sandbox::namespacesUsable())
         policy.masked << SandboxSockets::unreachable(policy.writable);
+    policy.reachableSockets = SandboxSockets::reachable();
     // Modes, owners, times and attributes outside the writable folders stay as they are,
     // which Landlock's rules alone do not hold.
     policy.readOnlyElsewhere = mechanism == Sandbox::Mechanism::landlock && Sandbox::namespacesUsable();

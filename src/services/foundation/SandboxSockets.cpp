@@ -37,6 +37,15 @@ const ReachableSocket kReachableElsewhere[] = {
     {"/run/avahi-daemon/socket", "name lookups of the local network's .local hosts"},
 };
 
+const QString kSystemBus = QStringLiteral("/run/dbus/system_bus_socket");
+
+// The system bus answers an ordinary user only what its policy grants; root it obeys
+// (the service manager among its services).
+bool systemBusReachable()
+{
+    return ::geteuid() != 0;
+}
+
 bool matches(const char* pattern, const QString& text)
 {
     const QLatin1String name(pattern);
@@ -58,15 +67,25 @@ bool isReachableElsewhere(const QString& path)
         if (matches(socket.name, path))
             return true;
     }
-    // The system bus answers an ordinary user only what its policy grants; root it obeys
-    // (the service manager among its services).
-    return path == QLatin1String("/run/dbus/system_bus_socket") && ::geteuid() != 0;
+    return path == kSystemBus && systemBusReachable();
 }
 
 bool isSocket(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The paths a pattern of the tables names; a trailing "*" matches any ending.
+QStringList existingMatches(const QString& pattern)
+{
+    if (!pattern.endsWith(u'*'))
+        return pattern.isEmpty() ? QStringList() : QStringList{pattern};
+    const QString folder = PathText::parent(pattern);
+    QStringList paths;
+    for (const QString& name : QDir(folder).entryList({PathText::lastComponent(pattern)}, QDir::System))
+        paths << PathText::join(folder, name);
+    return paths;
 }
 
 QString runtimeFolder()
@@ -138,6 +157,27 @@ QStringList boundPaths(const QByteArray& table)
             paths << path;
     }
     return paths;
+}
+
+QStringList reachable()
+{
+    QStringList patterns;
+    const QString runtime = runtimeFolder();
+    for (const ReachableSocket& socket : kReachableSockets)
+        patterns << PathText::join(runtime, QLatin1String(socket.name));
+    for (const ReachableSocket& socket : kReachableElsewhere)
+        patterns << QLatin1String(socket.name);
+    if (systemBusReachable())
+        patterns << kSystemBus;
+    patterns << qEnvironmentVariable("SSH_AUTH_SOCK");
+    QStringList present;
+    for (const QString& pattern : patterns) {
+        for (const QString& socket : existingMatches(pattern)) {
+            if (isSocket(socket) && !present.contains(socket))
+                present << socket;
+        }
+    }
+    return present;
 }
 
 QStringList unreachable(const QStringList& writable)

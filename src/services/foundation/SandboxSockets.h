@@ -17,6 +17,11 @@ namespace SandboxSockets {
 // threads; reads the runtime folder and the system's table of bound sockets.
 QStringList unreachable(const QStringList& writable);
 
+// The sockets (and folders of them) outside the writable folders that a command may still
+// reach, as they exist now: the display's, the audio server's, the ssh agent's, the name
+// lookups' and, for an ordinary user, the system bus. Worker threads.
+QStringList reachable();
+
 // The paths of the sockets bound by name in a table of /proc/net/unix's format (abstract
 // and unnamed sockets left out), each once.
 QStringList boundPaths(const QByteArray& table);
