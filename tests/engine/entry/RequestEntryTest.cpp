@@ -402,9 +402,11 @@ TEST_F(RequestEntryTest, TheChatOfANewProjectIsRestoredAfterARestartAsItWasSaved
     engine.sessions().persistCurrentSession(engine.live().activeChatProjectPath());
     ChatSessionStore::flush();
     const QList<StoredChatMessage> saved = ChatSessionStore::readStored(session).messages;
-    ASSERT_TRUE(std::any_of(saved.cbegin(), saved.cend(), [](const StoredChatMessage& m) {
-        return m.text.startsWith(QStringLiteral("📁 **Created HelloNotes**"));
-    }));
+    // The project's chat begins with the request that made it and the answer.
+    ASSERT_GE(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).role, QStringLiteral("user"));
+    EXPECT_EQ(saved.at(0).text, QStringLiteral("create a new app for my notes"));
+    EXPECT_TRUE(saved.at(1).text.startsWith(QStringLiteral("📁 **Created HelloNotes**")));
     ASSERT_TRUE(std::any_of(saved.cbegin(), saved.cend(), [&](const StoredChatMessage& m) { return m.text == next; }));
 
     for (const bool folderGone : {false, true}) {

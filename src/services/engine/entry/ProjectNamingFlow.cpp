@@ -133,6 +133,7 @@ QString ProjectNamingFlow::reuseExistingProject(const QString& name, const QStri
     m_sessions.projectLock().switchChatToProject(path, userPrompt, false, true);
     if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->openProject(path, false);
+    m_sessions.appendChatMessage(ChatMessageRole::user, userPrompt);
     m_sessions.appendAppMessage(
         QStringLiteral("📁 **") + name
             + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
@@ -194,6 +195,9 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     }
     if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->openProject(path, true);
+    // The project's chat begins with the request that made it, then the answer: the entry
+    // shows no row for a request this flow answers, so it is said here, once.
+    m_sessions.appendChatMessage(ChatMessageRole::user, userPrompt);
     m_sessions.appendAppMessage(
         QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report.text
             + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you ask."));
