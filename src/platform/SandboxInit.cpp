@@ -279,6 +279,8 @@ bool settlesAlone()
     setHandler(SIGCHLD, takeSignal);
     for (int signal : kStopSignals)
         setHandler(signal, takeSignal);
+    // A leader killed meanwhile must not take the keeper with it when it reports.
+    setHandler(SIGPIPE, SIG_IGN);
     const int signals = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signals < 0)
         fail(plan.status, Step::processes);
@@ -290,6 +292,7 @@ bool settlesAlone()
         ::close(report);
         ::close(signals);
         setHandler(SIGCHLD, SIG_DFL);
+        setHandler(SIGPIPE, SIG_DFL);
         for (int signal : kStopSignals)
             setHandler(signal, SIG_DFL);
         sigset_t none;

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <thread>
 
@@ -474,6 +476,20 @@ TEST_P(SandboxTest, BackgroundJobsEndWithTheirSandbox)
     const ProcessRunner::Result cancelled = ProcessRunner::run(options);
     canceller.join();
     EXPECT_EQ(cancelled.ending, ProcessRunner::Ending::Cancelled);
+    EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
+
+    // The process DUZIVE started killed outright (as the quit's last pass may): the
+    // sandbox still ends whole.
+    options.cancel = nullptr;
+    std::atomic<qint64> leader{0};
+    options.onStarted = [&](qint64 pid) { leader = pid; };
+    std::thread killer([&] {
+        processEventsUntil([&] { return leader > 0 && allRunning(jobs); }, std::chrono::seconds(20));
+        ::kill(pid_t(leader.load()), SIGKILL);
+    });
+    const ProcessRunner::Result killed = ProcessRunner::run(options);
+    killer.join();
+    EXPECT_TRUE(killed.crashed);
     EXPECT_TRUE(processEventsUntil([&] { return noneRunning(jobs); }, std::chrono::seconds(10)));
 }
 
