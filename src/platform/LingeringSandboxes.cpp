@@ -143,6 +143,11 @@ bool endLedBy(qint64 leader)
     return askToEnd([leader](const Entry& entry) { return entry.leader == leader; }) > 0;
 }
 
+int endLeftRunning()
+{
+    return askToEnd([](const Entry& entry) { return commandEnded(entry); });
+}
+
 int endAll()
 {
     return askToEnd([](const Entry&) { return true; });

@@ -29,10 +29,13 @@ QList<Entry> leftRunning();
 // Whether the sandbox led by `leader` still runs something after its command ended.
 bool holdsLeftovers(qint64 leader);
 
-// Asks one keeper, or every keeper, to end everything it holds (SIGTERM to all of it, then
+// Asks one keeper, or several, to end everything it holds (SIGTERM to all of it, then
 // SIGKILL after a grace) and does not wait. `end` answers false for a keeper that is not
-// ours or has ended; `endAll` answers how many were asked.
+// ours or has ended; the others answer how many were asked. `endLeftRunning` asks those
+// of leftRunning() (Stop: a program still running that a service started apart, the
+// Godot editor, stays); `endAll` every keeper, running commands' too (quit).
 bool end(qint64 keeper);
+int endLeftRunning();
 int endAll();
 // The same for the sandbox led by `leader` (a run that was stopped).
 bool endLedBy(qint64 leader);

@@ -310,7 +310,7 @@ TEST_F(SandboxedCommandTest, ADevServerOutlivesItsCommandUntilEnded)
     EXPECT_TRUE(fetched.contains(QLatin1String("# App"))) << fetched.toStdString();
     EXPECT_FALSE(fetched.contains(QLatin1String("[background]")));
 
-    EXPECT_GE(LingeringSandboxes::endAll(), 1);
+    EXPECT_GE(LingeringSandboxes::endLeftRunning(), 1);
     EXPECT_TRUE(processEventsUntil([port] { return !LoopbackPort::accepts(port); }, std::chrono::seconds(10)));
 }
 

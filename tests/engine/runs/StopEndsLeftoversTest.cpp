@@ -34,10 +34,21 @@ TEST_F(StopEndsLeftoversTest, StopEndsWhatTheAgentsCommandsLeftRunning)
     ASSERT_EQ(result.exitCode, 0) << result.error.toStdString();
     ASSERT_TRUE(result.leftRunning);
     ASSERT_FALSE(LingeringSandboxes::leftRunning().isEmpty());
+    // A program the user opened from the project (the Godot editor, a built app) is no
+    // leftover: Stop leaves it to whoever started it.
+    ProcessRunner::Options app;
+    app.executable = QStringLiteral("sleep");
+    app.arguments = {QStringLiteral("300")};
+    app.sandbox = policy;
+    const ProcessRunner::Detached opened = ProcessRunner::startDetached(app);
+    ASSERT_GT(opened.pid, 0) << opened.error.toStdString();
 
     engine.stop();
 
     EXPECT_TRUE(processEventsUntil([] { return LingeringSandboxes::leftRunning().isEmpty(); }, 10s));
+    EXPECT_FALSE(ProcessRunner::waitForDetached(opened.pid, 3s));
+    ProcessRunner::terminateDetached(opened.pid);
+    EXPECT_TRUE(ProcessRunner::waitForDetached(opened.pid, 10s));
 }
 
 } // namespace

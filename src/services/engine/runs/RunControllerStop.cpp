@@ -53,7 +53,7 @@ void RunController::stop()
     m_parts.taskManager.stopAll();
     // What the agent's commands left running in their sandboxes (a dev server) ends too:
     // Stop leaves nothing of the agent's work running.
-    if (const int ended = LingeringSandboxes::endAll(); ended > 0)
+    if (const int ended = LingeringSandboxes::endLeftRunning(); ended > 0)
         StudioLog::info(QStringLiteral("Stop: ended %1 sandbox(es) left running").arg(ended));
 
     m_foreground.leaveBusy();
