@@ -45,8 +45,9 @@ QString noteLeftRunning(const QString& command)
 {
     if (const ToolContext* context = ToolContext::current(); context && context->feed)
         context->feed(LiveActivityFeedKind::status, QStringLiteral("Left running in the background"), command);
-    return QStringLiteral("\n[background] What this command started still runs (it can be reached from the next "
-                          "command) until you press Stop or DUZIVE quits.");
+    return QStringLiteral("\n[background] What this command started still runs in its own sandbox: a later "
+                          "command can reach it (a server's port) but not see or stop it. It ends when you press "
+                          "Stop or DUZIVE quits.");
 }
 
 // One run of the child, as the runner answers it: a failure only when the runner itself
