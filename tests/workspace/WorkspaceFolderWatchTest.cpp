@@ -197,3 +197,17 @@ TEST_F(WorkspaceFolderWatchTest, TheWatchIsBoundedToTheFoldersNearestTheRoot)
     // Breadth first: a folder two levels down waits behind the root's own folders.
     EXPECT_FALSE(watched.contains(repo() + QStringLiteral("/deep/deeper")));
 }
+
+// The system drops the reports that come while its queue is full; a folder that changed a
+// lot is reported once more when quiet, so what the end of a burst wrote is listed too.
+TEST_F(WorkspaceFolderWatchTest, AFolderToConfirmIsReportedOnceMoreWhenQuiet)
+{
+    ASSERT_TRUE(QDir().mkpath(repo()));
+    WorkspaceFolderWatcher watcher;
+    watcher.watch({repo()});
+    QSignalSpy reported(&watcher, &WorkspaceFolderWatcher::foldersChanged);
+    watcher.confirmLater({repo(), testHome.home()}); // the second one is not watched
+    EXPECT_TRUE(processEventsUntil([&] { return !reported.isEmpty(); }));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().first().toStringList(), QStringList{repo()});
+}

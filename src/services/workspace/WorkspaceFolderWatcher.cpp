@@ -13,6 +13,20 @@ WorkspaceFolderWatcher::WorkspaceFolderWatcher(QObject* parent)
     connect(&m_quiet, &QTimer::timeout, this, &WorkspaceFolderWatcher::report);
     connect(&m_deadline, &QTimer::timeout, this, &WorkspaceFolderWatcher::report);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorkspaceFolderWatcher::noteChange);
+    m_confirm.setSingleShot(true);
+    m_confirm.setInterval(kLongestWait);
+    connect(&m_confirm, &QTimer::timeout, this, [this] {
+        for (const QString& folder : std::exchange(m_toConfirm, {}))
+            noteChange(folder);
+    });
+}
+
+void WorkspaceFolderWatcher::confirmLater(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        m_toConfirm.insert(folder);
+    if (!m_toConfirm.isEmpty() && !m_confirm.isActive())
+        m_confirm.start();
 }
 
 QStringList WorkspaceFolderWatcher::watch(const QStringList& folders)

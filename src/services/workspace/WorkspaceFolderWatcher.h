@@ -33,6 +33,11 @@ public:
     // never reported.
     QStringList watch(const QStringList& folders);
     QStringList watched() const;
+    // Reports these folders once more a second from now, as if they had changed: the
+    // system drops the reports that come while its queue is full (tens of thousands of
+    // entries written while the window was busy), so a folder that changed a lot is
+    // listed again once things are quiet, in case the end of its burst went unreported.
+    void confirmLater(const QStringList& folders);
 
 Q_SIGNALS:
     // The folders that changed since the last report, each once.
@@ -48,4 +53,6 @@ private:
     QSet<QString> m_changedSet;
     QTimer m_quiet;
     QTimer m_deadline;
+    QSet<QString> m_toConfirm;
+    QTimer m_confirm;
 };

@@ -13,11 +13,14 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
 
 constexpr int kDeepestListedDepth = 31;
+// A folder whose listing changed by this many entries is listed once more when quiet.
+constexpr qsizetype kLargeListingChange = 1000;
 
 FileTreeNode::Ptr plainNode(const QString& path, const QString& relative, int depth,
                             const FolderListing::FolderChain& chain)
@@ -476,8 +479,11 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
                 continue;
             }
             if (*children != *listing.folder->children()) {
+                const qsizetype before = listing.folder->children()->size();
                 listing.folder->replaceChildren(*children);
                 reshaped = true;
+                if (std::abs(children->size() - before) >= kLargeListingChange)
+                    m_folderWatcher->confirmLater({listing.read.path});
             }
         }
         if (rootGone) {
