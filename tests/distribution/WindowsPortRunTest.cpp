@@ -9,6 +9,8 @@
 
 #include <QThread>
 
+#include <unistd.h>
+
 namespace {
 
 // The children registered with the application's registry.
@@ -100,13 +102,15 @@ TEST_F(WindowsPortRunTest, OneRunAtATimeStopEndsItsWholeGroup)
 
     EXPECT_EQ(run.start(project + "/Windows/src"), "▶ Windows run started. Live logs are in Duzive activity feed.");
     EXPECT_TRUE(run.isActive());
-    const qint64 group = runGroup();
-    ASSERT_GT(group, 0);
+    ASSERT_GT(runGroup(), 0); // the stand-in runs
     EXPECT_EQ(run.start(project), "⚠️ Windows run is already active. Press Stop first.");
     ASSERT_EQ(registry->tracked().size(), 1);
-    EXPECT_EQ(registry->tracked().first().pid, group); // the child leads its own group
+    const qint64 leader = registry->tracked().first().pid;
+    EXPECT_EQ(::getpgid(pid_t(leader)), leader); // the child leads its own group
     EXPECT_EQ(registry->tracked().first().label, "windows run");
     EXPECT_TRUE(registry->tracked().first().forceKill);
+    const QByteArray marker = "RUN_GROUP_FILE=" + groupFile.toUtf8();
+    EXPECT_TRUE(processWithEnvironmentLives(marker));
 
     EXPECT_EQ(run.stop(), "⏹️ Windows run stopped.");
     EXPECT_FALSE(run.isActive());
@@ -115,9 +119,10 @@ TEST_F(WindowsPortRunTest, OneRunAtATimeStopEndsItsWholeGroup)
     EXPECT_EQ(live.entries()[1], (LiveEntry{"Windows Run", "⏹️ Run stopped", "Process terminated from Duzive."}));
     EXPECT_EQ(live.entries()[2].detail, "❌ Run exited with 15");
     EXPECT_TRUE(live.entries()[2].body.contains("app running"));
-    EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(group); }));
+    // The stand-in and the child it started, wherever their sandbox put them, are gone.
+    EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(leader) && !processWithEnvironmentLives(marker); }));
     // Reaped, it leaves the registry: the quit must not signal whatever gets its id next.
-    EXPECT_EQ(registry->untracked(), QList<qint64>{group});
+    EXPECT_EQ(registry->untracked(), QList<qint64>{leader});
 
     // Ended: a new run starts.
     live.clear();
