@@ -2,6 +2,7 @@
 
 #include "services/foundation/KeywordMatch.h"
 
+#include <QRegularExpression>
 
 namespace IntentLexicon {
 
@@ -14,6 +15,13 @@ const QSet<QString>& casualGreetings()
         QStringLiteral("good afternoon"), QStringLiteral("good night"), QStringLiteral("hi lol"),
         QStringLiteral("hey lol")};
     return greetings;
+}
+
+bool namesTextOrCodeFile(const QString& lower)
+{
+    static const QRegularExpression textFile(QStringLiteral(
+        R"((?<![\w.])[\w-]+\.(?:md|markdown|txt|text|rst|org|json|csv|tsv|ya?ml|toml|ini|cfg|conf|xml|html?|css|js|ts|py|sh|c|cc|cpp|h|hpp|swift|rs|go|java|kt|rb|php|sql|log)(?!\w))"));
+    return textFile.match(lower).hasMatch();
 }
 
 bool containsWordIgnoringCase(const QString& text, const QString& word)

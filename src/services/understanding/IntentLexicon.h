@@ -18,6 +18,10 @@ bool containsExplicitCreateIntent(const QString& lower);
 // generate.
 bool containsScaffoldVerb(const QString& lower);
 
+// Whether the text names a text or code file by its name ("notes.md", "todo.txt",
+// "main.py"): a request that names the files it wants asks for those files.
+bool namesTextOrCodeFile(const QString& lower);
+
 // The word as a whole word, ignoring case (Unicode word boundaries).
 bool containsWordIgnoringCase(const QString& text, const QString& word);
 

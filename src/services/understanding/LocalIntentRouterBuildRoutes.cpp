@@ -120,7 +120,14 @@ bool prefersResearchFirstAIBuildImpl(const QString& lower)
         return false;
     if (BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower))
         return true;
-    if (lower.contains(QLatin1String("app")) || hasXcodeWord(lower) || containsAny(lower, {"swift", "swiftui", "project"}))
+    if (lower.contains(QLatin1String("app")) || hasXcodeWord(lower) || containsAny(lower, {"swift", "swiftui"}))
+        return true;
+    // A request that names the text or code files it wants ("create notes.md and todo.md
+    // in the project") asks for those files, not for a new program, whatever else its
+    // words name.
+    if (IntentLexicon::namesTextOrCodeFile(lower))
+        return false;
+    if (lower.contains(QLatin1String("project")))
         return true;
     return containsAny(lower, {"calculator", "browser", "todo", "tone", "voice", "recorder", "walkie", "chat",
                                "security", "antivirus", "server", "website", "program", "software", "guitar", "tuner",

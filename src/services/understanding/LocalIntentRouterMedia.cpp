@@ -26,14 +26,12 @@ bool namesFileSize(const QString& lower)
     return size.match(lower).hasMatch();
 }
 
-// A request that names a text or code file to write ("notes.md", "todo.txt", "main.py")
-// is a file request, whatever picture words its content holds ("background jobs", "an
-// image loader"), unless it names a picture file or asks for a picture of something.
+// A request that names a text or code file to write is a file request, whatever picture
+// words its content holds ("background jobs", "an image loader"), unless it names a
+// picture file or asks for a picture of something.
 bool asksForTextFileOnly(const QString& lower)
 {
-    static const QRegularExpression textFile(QStringLiteral(
-        R"((?<![\w.])[\w-]+\.(?:md|markdown|txt|text|rst|org|json|csv|tsv|ya?ml|toml|ini|cfg|conf|xml|html?|css|js|ts|py|sh|c|cc|cpp|h|hpp|swift|rs|go|java|kt|rb|php|sql|log)(?!\w))"));
-    if (!textFile.match(lower).hasMatch())
+    if (!IntentLexicon::namesTextOrCodeFile(lower))
         return false;
     return !containsAny(lower, {".png", ".jpg", ".jpeg", ".webp", ".gif", "image of", "picture of", "photo of",
                                 "drawing of", "draw "});
