@@ -54,7 +54,9 @@ TEST_F(InfoQueryRouterTest, WhichPromptsItTakes)
 TEST_F(InfoQueryRouterTest, PromptsNotForItGetNoAnswer)
 {
     setOllama(presetModels);
-    for (const char* prompt : {"ok", "yes", "no", "build me a calculator app", "write a poem about rain"}) {
+    for (const char* prompt : {"ok", "yes", "no", "build me a calculator app", "write a poem about rain",
+                               // About a file, for the agent, whatever the words read as.
+                               "Add a line to notes.md saying hello", "what is in notes.md?", "explain main.py"}) {
         SCOPED_TRACE(prompt);
         EXPECT_EQ(ask(prompt, picked), "<none>");
     }

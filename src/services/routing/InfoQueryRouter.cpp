@@ -7,6 +7,7 @@
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -125,6 +126,11 @@ QCoro::Task<std::optional<QString>> reply(QString prompt, ModelProfile profile, 
 {
     namespace R = InfoQueryReplies;
     const QString t = Text::trimmed(prompt.toLower());
+    // A request that names a file ("add a line to notes.md", "what is in main.py?") is
+    // about that file, for the agent to read or change, never about the agent itself:
+    // the canned answer on DUZIVE's model would be no answer to it.
+    if (IntentLexicon::namesTextOrCodeFile(t))
+        co_return std::nullopt;
     if (!matches(prompt) && !PromptIntentRouter::isQuestion(t))
         co_return std::nullopt;
     const ModelProfile resolved = co_await registry->resolvedProfile(profile);
