@@ -48,6 +48,16 @@ TEST_F(ReasoningStreamTest, StreamedTextFillsOnePlaceholderAndThrottlesThoughts)
     EXPECT_EQ(reasoning(), 4);
 }
 
+// A reasoning model's reply comes whole, its thinking in a leading <think> block: the
+// stream shows the answer, without the block or its tags.
+TEST_F(ReasoningStreamTest, AReplysThinkBlockIsNotStreamed)
+{
+    stream.appendModelReasoningDelta(QStringLiteral("<think>\nBoth files exist now.\n</think>\n\nI wrote notes.md."));
+    stream.appendModelReasoningDelta(QStringLiteral("<think>\nstill thinking"));
+    ASSERT_EQ(live.messages().size(), 1);
+    EXPECT_EQ(live.messages().first().text, QStringLiteral("💭 I wrote notes.md."));
+}
+
 TEST_F(ReasoningStreamTest, APlaceholderGoneFromTheChatIsMadeAgain)
 {
     stream.appendModelReasoningDelta(QStringLiteral("first"));

@@ -1,6 +1,7 @@
 #include "services/engine/live/ReasoningStream.h"
 
 #include "platform/Text.h"
+#include "services/ai/ReplyReasoning.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
@@ -21,8 +22,18 @@ ReasoningStream::ReasoningStream(LiveState& live, ChatRows& rows, ActivityRecord
 {
 }
 
-void ReasoningStream::appendModelReasoningDelta(const QString& delta)
+void ReasoningStream::appendModelReasoningDelta(const QString& piece)
 {
+    // A reply that opens with a <think> block streams its answer only: the reasoning
+    // reaches the thoughts apart, from the reply's own field, and never with its tags.
+    QString delta = ReplyReasoning::split(piece).answer;
+    if (delta.size() != piece.size()) {
+        // The blank lines between the block and the answer belong to neither.
+        qsizetype start = 0;
+        while (start < delta.size() && delta.at(start).isSpace())
+            ++start;
+        delta = delta.mid(start);
+    }
     if (delta.isEmpty())
         return;
     m_modelReasoningLength += TextTail::addedCharacters(m_modelReasoningBuffer, delta);

@@ -14,9 +14,10 @@ class ReasoningStream {
 public:
     ReasoningStream(LiveState& live, ChatRows& rows, ActivityRecorder& recorder);
 
-    // One streamed piece (the model step's delta callback, on the main thread); nothing
-    // for an empty piece. The placeholder shows the last 600 characters.
-    void appendModelReasoningDelta(const QString& delta);
+    // One streamed piece (the model step's delta callback, on the main thread), without
+    // a <think> block that opens it; nothing for an empty piece. The placeholder shows
+    // the last 600 characters.
+    void appendModelReasoningDelta(const QString& piece);
     // Removes the placeholder and forgets the streamed text; a final text becomes a "✓"
     // progress line.
     void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
