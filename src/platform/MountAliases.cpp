@@ -100,12 +100,10 @@ QStringList in(const QByteArray& mountInfo, const QStringList& paths)
     return aliases;
 }
 
-QStringList of(const QStringList& paths)
+QByteArray currentTable()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
-    return in(table.readAll(), paths);
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
 }
 
 } // namespace MountAliases

@@ -9,12 +9,13 @@
 // as well, or the entry is readable through it.
 namespace MountAliases {
 
-// Every path, other than the one given, that names the same file as one of `paths`
-// through another mount of its file system, read from the running system's mount table
-// (/proc/self/mountinfo). Paths are absolute and already resolved. Any thread.
-QStringList of(const QStringList& paths);
+// The running system's mount table (/proc/self/mountinfo), empty when it cannot be read.
+// Any thread.
+QByteArray currentTable();
 
-// The same, read from the text of a mount table in /proc/<pid>/mountinfo's format.
+// Every path, other than the one given, that names the same file as one of `paths`
+// through another mount of its file system, read from a mount table in
+// /proc/<pid>/mountinfo's format. Paths are absolute and already resolved.
 QStringList in(const QByteArray& mountInfo, const QStringList& paths);
 
 } // namespace MountAliases

@@ -129,8 +129,9 @@ QStringList resolved(const QStringList& entries)
 
 void hideAliases(Sandbox::Policy& policy, const QStringList& work)
 {
-    const QStringList maskedAliases = MountAliases::of(resolved(policy.masked));
-    for (const QString& alias : MountAliases::of(resolved(policy.hidden)))
+    const QByteArray table = MountAliases::currentTable();
+    const QStringList maskedAliases = MountAliases::in(table, resolved(policy.masked));
+    for (const QString& alias : MountAliases::in(table, resolved(policy.hidden)))
         (PathText::liesUnderAny(alias, work) ? policy.masked : policy.hidden) << alias;
     policy.masked << maskedAliases;
 }
