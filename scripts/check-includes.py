@@ -126,12 +126,16 @@ def strongly_connected(graph):
 
 
 def sub_area_of(rel):
-    """The sub-folder of a service area a file is in ("services/engine/runs"), or None for
-    a file directly in its area's folder."""
+    """The sub-folder of a service area a file is in ("services/engine/runs"); a file
+    directly in the folder of an area that has sub-folders is in a sub-folder of its own,
+    "services/engine/.", so that the area's composition and its parts form no cycle
+    either. None for a file of an area without sub-folders."""
     parts = rel.split("/")
-    if parts[0] == "services" and len(parts) > 3 and parts[1] != "foundation":
+    if parts[0] != "services" or len(parts) < 3 or parts[1] == "foundation":
+        return None
+    if len(parts) > 3:
         return "/".join(parts[:3])
-    return None
+    return "/".join(parts[:2]) + "/."
 
 
 def cycle_problems(edges, kind):
@@ -153,6 +157,28 @@ def cycle_problems(edges, kind):
                                     f"\"{target}\" from {other}, and these "
                                     f"{kind} include each other in a cycle: {circle}")
     return problems
+
+
+def platform_cycle_problems(root):
+    """One line per include on a cycle between the files of platform/, a header and its
+    source taken as one (Sandbox.h and Sandbox.cpp are "platform/Sandbox"): the floor has
+    no layers of its own for the other checks to see a loop through, and one through the
+    sources (A.cpp includes B.h, B.cpp includes A.h) ties the two as surely as one
+    through the headers."""
+    # file (without its ending) -> included file -> every (file, line, target) of the edge
+    edges = {}
+    for rel in source_files(root):
+        if not rel.startswith("platform/"):
+            continue
+        own = os.path.splitext(rel)[0]
+        for number, target in includes_of(root, rel):
+            resolved = resolve(root, rel, target)
+            if resolved is None or not resolved.startswith("platform/"):
+                continue
+            other = os.path.splitext(resolved)[0]
+            if other != own:
+                edges.setdefault(own, {}).setdefault(other, []).append((rel, number, target))
+    return cycle_problems(edges, "files")
 
 
 def check(root):
@@ -198,6 +224,7 @@ def main(argv):
         print(f"check-includes: {root} is not a folder", file=sys.stderr)
         return 2
     problems = check(os.path.abspath(root))
+    problems += platform_cycle_problems(os.path.abspath(root))
     for problem in problems:
         print(problem)
     if problems:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 
 // The application's services the engine asks for: the desktop's alert sound, the GPU
 // idle coordinator's quiet, the remote build host's offload and, once the start-up

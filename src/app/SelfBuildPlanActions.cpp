@@ -1,6 +1,6 @@
 #include "app/SelfBuildPlanActions.h"
 
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/LocalPlanActions.h"
 #include "services/release/E2EOrchestrator.h"
 #include "services/selfbuild/SelfImprovementSandbox.h"
 #include "services/tools/ToolContext.h"

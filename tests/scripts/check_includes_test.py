@@ -76,6 +76,17 @@ class CheckIncludesTest(unittest.TestCase):
         self.assertIn("sub-folders include each other in a cycle: services/engine/loop, "
                       "services/engine/runs", result.stdout)
 
+    def test_a_part_that_includes_its_area_s_own_folder_back_closes_a_cycle(self):
+        # The files directly in an area's folder are the composition: a sub-folder that
+        # includes them back is on a cycle with them; a shared leaf folder is not.
+        result = check("rootcycle")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(reported_sites(result), [
+            "services/engine/Engine.hpp:2",
+            "services/engine/runs/Runs.cc:2",
+        ])
+        self.assertIn("services/engine/., services/engine/runs", result.stdout)
+
     def test_request_understanding_includes_only_the_areas_it_is_allowed(self):
         result = check("restricted")
         self.assertEqual(result.returncode, 1)

@@ -1,8 +1,8 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/engine/AgentEngineLoopObserver.h"
-#include "services/engine/EngineMissionHost.h"
-#include "services/engine/EngineSessionRuns.h"
+#include "services/engine/AgentEngineMissionHost.h"
+#include "services/engine/AgentEngineSessionRuns.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
@@ -45,7 +45,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
     , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
     , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
-    , m_sessionRuns(std::make_unique<EngineSessionRuns>(m_runs))
+    , m_sessionRuns(std::make_unique<AgentEngineSessionRuns>(m_runs))
     , m_sessions(ChatSessionController::Siblings{*m_live, *m_chatRows, *m_activity, *m_runStatusLine, *m_chatPanel,
                                                  m_missions, *m_missionProgress, *m_sessionRuns, m_workspaceActions,
                                                  m_hostServices, *this})
@@ -54,7 +54,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
           *m_workPresenter, *m_quietErrors, *m_connectionCheck, m_sessions, m_missions, m_runs, *m_taskManager,
           liveHost(), [this] { return registry(); }, m_workspaceActions, m_hostServices}))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
-    , m_missionHost(std::make_unique<EngineMissionHost>(m_runs, m_sessions, [this] { return registry(); }))
+    , m_missionHost(std::make_unique<AgentEngineMissionHost>(m_runs, m_sessions, [this] { return registry(); }))
     , m_missionLaunch(std::make_unique<MissionLaunch>(
           MissionFlows::Siblings{*m_activity, *m_progress, *m_progressPulse, *m_workPresenter, m_missions,
                                  *m_missionProgress, m_manifestDispatch, *m_missionHost, *this},

@@ -19,8 +19,8 @@
 #include "services/engine/live/WorkPresenter.h"
 
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/EngineHostServices.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineHostServices.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/runs/PreparedRequest.h"
 #include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionCoordinator.h"
@@ -34,8 +34,8 @@
 class AgentEngineLoopObserver;
 class AgentLoop;
 class AgentTaskManager;
-class EngineMissionHost;
-class EngineSessionRuns;
+class AgentEngineMissionHost;
+class AgentEngineSessionRuns;
 class ModelRegistry;
 class ForegroundWalk;
 class MissionLaunch;
@@ -190,11 +190,11 @@ private:
     std::unique_ptr<ConnectionCheck> m_connectionCheck;
     std::unique_ptr<ChatPanelActions> m_chatPanel;
     std::unique_ptr<MissionProgress> m_missionProgress;
-    std::unique_ptr<EngineSessionRuns> m_sessionRuns;
+    std::unique_ptr<AgentEngineSessionRuns> m_sessionRuns;
     ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
-    std::unique_ptr<EngineMissionHost> m_missionHost;
+    std::unique_ptr<AgentEngineMissionHost> m_missionHost;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
     // Held by value: the mission launch, made first, hands its flows a reference to it.
     ManifestDispatch m_manifestDispatch;

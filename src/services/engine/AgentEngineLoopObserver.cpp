@@ -1,6 +1,6 @@
 #include "services/engine/AgentEngineLoopObserver.h"
 
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/ConnectionCheck.h"

@@ -1,7 +1,7 @@
 #include "services/engine/entry/InstantReply.h"
 
 #include "platform/Text.h"
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ReasoningTrace.h"

@@ -5,7 +5,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "platform/CancelToken.h"
 #include "platform/RunBlocking.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/RunStatusLine.h"

@@ -1,8 +1,8 @@
 #include "services/engine/entry/ReadinessAnswer.h"
 
 #include "platform/Text.h"
-#include "services/engine/EngineHostServices.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineHostServices.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ReasoningTrace.h"
 #include "services/engine/live/RunStatusLine.h"

@@ -8,7 +8,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveState.h"

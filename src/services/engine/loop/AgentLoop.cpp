@@ -5,7 +5,7 @@
 #include "platform/Text.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
-#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
 #include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoopHost.h"

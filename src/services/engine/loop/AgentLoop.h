@@ -5,7 +5,7 @@
 #include "models/ModelProfile.h"
 #include "services/ai/AIChatResult.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/AgentRunContext.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/tools/ToolCallParsing.h"
 #include "services/understanding/MasterTaskIntent.h"
 

@@ -5,7 +5,7 @@
 #include "models/ChatMessage.h"
 #include "models/LiveActivityFeedEntry.h"
 #include "platform/CancelToken.h"
-#include "services/engine/EngineWorkspaceRelay.h"
+#include "services/engine/loop/EngineWorkspaceRelay.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/ImplementationGateSettings.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"

@@ -1,6 +1,6 @@
 #include "services/engine/loop/ImplementationMandate.h"
 
-#include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/ImplementationGateSettings.h"
 #include "services/projects/SmokeTestProtocol.h"
 #include "services/generation/ProjectScaffolder.h"
 

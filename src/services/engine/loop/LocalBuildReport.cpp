@@ -1,6 +1,6 @@
 #include "services/engine/loop/LocalBuildReport.h"
 
-#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"

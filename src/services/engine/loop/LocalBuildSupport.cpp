@@ -5,7 +5,7 @@
 #include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
-#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"

@@ -2,7 +2,7 @@
 
 #include "services/ai/AIChatResult.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/AgentRunContext.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/engine/loop/LocalPlanSource.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/tools/ToolResult.h"

@@ -1,7 +1,7 @@
 #include "services/engine/loop/ModelFailureRecovery.h"
 
 #include "platform/RunBlocking.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"

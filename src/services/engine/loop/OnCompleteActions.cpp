@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "services/xcode/AppLaunchToolHandlers.h"
 #include "services/xcode/XcodeTools.h"
-#include "services/engine/AgentRunContext.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"

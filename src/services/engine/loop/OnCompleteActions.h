@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/OnCompleteOutcome.h"
+#include "services/engine/loop/OnCompleteOutcome.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/tools/ToolResult.h"
 

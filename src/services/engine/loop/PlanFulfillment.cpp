@@ -1,7 +1,7 @@
 #include "services/engine/loop/PlanFulfillment.h"
 
-#include "services/engine/AgentSessionStats.h"
-#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/common/AgentSessionStats.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/GameToolDeclarations.h"
 #include "services/projects/SmokeTestProtocol.h"

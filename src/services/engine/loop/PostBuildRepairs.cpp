@@ -2,8 +2,8 @@
 
 #include "platform/RunBlocking.h"
 #include "services/xcode/XcodeTools.h"
-#include "services/engine/OnCompleteOutcome.h"
-#include "services/engine/ToolResultReading.h"
+#include "services/engine/loop/OnCompleteOutcome.h"
+#include "services/engine/common/ToolResultReading.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"

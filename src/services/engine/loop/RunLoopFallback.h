@@ -2,7 +2,7 @@
 
 #include "models/ChatAttachment.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 
 #include <QCoroTask>

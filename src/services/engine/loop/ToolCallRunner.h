@@ -3,7 +3,7 @@
 #include "services/tools/ToolCallParsing.h"
 
 #include "services/ai/AIChatResult.h"
-#include "services/engine/AgentRunContext.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/tools/ToolResult.h"
 #include "services/tools/ToolSpec.h"
 

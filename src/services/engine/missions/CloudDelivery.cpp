@@ -2,7 +2,7 @@
 
 #include "services/cloud/CloudProjectSync.h"
 #include "services/cloud/PullToTempWorkspace.h"
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"

@@ -5,7 +5,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 #include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionHost.h"

@@ -7,7 +7,7 @@
 #include "services/engine/live/ProgressPulse.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/WorkPresenter.h"
-#include "services/engine/RegistryProfileResolution.h"
+#include "services/engine/common/RegistryProfileResolution.h"
 #include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionHost.h"

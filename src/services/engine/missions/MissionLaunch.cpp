@@ -11,7 +11,7 @@
 #include "services/engine/live/WorkPresenter.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionHost.h"
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 #include "services/engine/missions/WorkerArmyAnnouncement.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/HyperNodeOrchestrator.h"

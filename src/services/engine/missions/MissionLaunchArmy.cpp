@@ -14,7 +14,7 @@
 #include "services/engine/live/WorkPresenter.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionHost.h"
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/generation/DocumentationGenerator.h"

@@ -5,7 +5,7 @@
 #include "services/engine/missions/MissionLaunch.h"
 
 #include "services/engine/missions/MissionHost.h"
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/routing/ModelRegistry.h"

@@ -4,7 +4,7 @@
 #include "services/engine/runs/RunParts.h"
 #include "services/engine/live/QuietErrorReporter.h"
 #include "services/engine/live/TaskLiveLines.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/loop/ModelFailure.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"

@@ -8,7 +8,7 @@
 #include "services/engine/runs/RunController.h"
 #include "services/engine/runs/RunParts.h"
 #include "services/engine/sessions/ChatSessionController.h"
-#include "services/engine/ToolResultReading.h"
+#include "services/engine/common/ToolResultReading.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ImplementationGate.h"
 #include "services/engine/loop/TerminalStreamingScope.h"

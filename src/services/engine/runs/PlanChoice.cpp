@@ -4,7 +4,7 @@
 #include "services/engine/runs/PlanChoice.h"
 
 #include "platform/Clock.h"
-#include "services/engine/PlanChoiceResumer.h"
+#include "services/engine/runs/PlanChoiceResumer.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"

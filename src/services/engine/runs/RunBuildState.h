@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QString>

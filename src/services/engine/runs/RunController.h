@@ -18,7 +18,7 @@
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/engine/runs/PreparedRequest.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/TaskOrchestrator.h"

@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/engine/AgentRunContext.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/engine/runs/ConcurrentTaskRoutes.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/loop/RunLimits.h"

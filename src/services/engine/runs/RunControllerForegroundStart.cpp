@@ -14,8 +14,8 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/RunStatusLine.h"
 #include "services/engine/sessions/ChatSessionController.h"
-#include "services/engine/AgentRunContext.h"
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/AgentRunContext.h"
+#include "services/engine/common/LocalPlanActions.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"

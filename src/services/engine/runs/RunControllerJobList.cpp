@@ -3,7 +3,7 @@
 
 #include "services/engine/runs/RunController.h"
 
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/LiveState.h"
 
 

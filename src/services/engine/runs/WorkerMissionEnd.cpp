@@ -4,7 +4,7 @@
 
 #include "services/engine/runs/WorkerMissionEnd.h"
 
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"

@@ -6,7 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"

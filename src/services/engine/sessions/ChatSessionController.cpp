@@ -9,8 +9,8 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
-#include "services/engine/EngineHostServices.h"
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineHostServices.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/ChatRows.h"
@@ -25,7 +25,7 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/engine/sessions/SessionRuns.h"
 
 #include <QCoroTimer>

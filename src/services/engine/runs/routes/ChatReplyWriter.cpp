@@ -14,7 +14,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelStepCaller.h"
-#include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/runs/ChatReplyCleanup.h"
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"

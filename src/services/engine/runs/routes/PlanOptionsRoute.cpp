@@ -14,7 +14,7 @@
 #include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
-#include "services/engine/RegistryProfileResolution.h"
+#include "services/engine/common/RegistryProfileResolution.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/TaskOrchestratorPlanOptions.h"

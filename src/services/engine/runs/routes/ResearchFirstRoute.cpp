@@ -13,7 +13,7 @@
 #include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
-#include "services/engine/ResearchBootstrapRoot.h"
+#include "services/engine/runs/ResearchBootstrapRoot.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"

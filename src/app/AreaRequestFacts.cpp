@@ -1,4 +1,4 @@
-#include "services/engine/AreaRequestFacts.h"
+#include "app/AreaRequestFacts.h"
 
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"

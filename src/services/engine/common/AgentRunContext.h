@@ -2,7 +2,7 @@
 
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 
 #include <QUuid>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 
-#include "services/engine/ToolResultReading.h"
+#include "services/engine/common/ToolResultReading.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 
 #include "platform/Text.h"
 

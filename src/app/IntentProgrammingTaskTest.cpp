@@ -1,6 +1,6 @@
-#include "services/engine/IntentProgrammingTaskTest.h"
+#include "app/IntentProgrammingTaskTest.h"
 
-#include "services/engine/ToolSelection.h"
+#include "services/engine/common/ToolSelection.h"
 
 bool IntentProgrammingTaskTest::isProgrammingTask(const QString& prompt) const
 {

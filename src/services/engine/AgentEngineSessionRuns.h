@@ -5,10 +5,10 @@
 class RunController;
 
 // The runs' side of the chat sessions, handed on to the runs as it is.
-class EngineSessionRuns final : public SessionRuns {
+class AgentEngineSessionRuns final : public SessionRuns {
 public:
     // `runs` must outlive this; it may still be under construction when this is made.
-    explicit EngineSessionRuns(RunController& runs) : m_runs(runs) {}
+    explicit AgentEngineSessionRuns(RunController& runs) : m_runs(runs) {}
 
     void stop() override;
     void clearStaleAgentWorkIfCasualSession() override;

@@ -1,84 +1,84 @@
-#include "services/engine/EngineMissionHost.h"
+#include "services/engine/AgentEngineMissionHost.h"
 
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
 
-EngineMissionHost::EngineMissionHost(RunController& runs, ChatSessionController& sessions,
+AgentEngineMissionHost::AgentEngineMissionHost(RunController& runs, ChatSessionController& sessions,
                                      std::function<ModelRegistry*()> registry)
     : m_runs(runs), m_sessions(sessions), m_registry(std::move(registry))
 {
 }
 
-AgentJob EngineMissionHost::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
+AgentJob AgentEngineMissionHost::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
                                              const QUuid& profileID, int maxSteps)
 {
     return m_runs.background().prependWorkerJob(title, prompt, mode, profileID, maxSteps);
 }
 
-void EngineMissionHost::processQueue(const QString& context, const std::optional<QString>& projectRoot,
+void AgentEngineMissionHost::processQueue(const QString& context, const std::optional<QString>& projectRoot,
                                      bool useAllSlots)
 {
     m_runs.background().processQueue(context, projectRoot, useAllSlots);
 }
 
-void EngineMissionHost::enforceQueueCap()
+void AgentEngineMissionHost::enforceQueueCap()
 {
     m_runs.background().enforceQueueCap();
 }
 
-int EngineMissionHost::workerLimit(AgentMode mode, const QString& prompt) const
+int AgentEngineMissionHost::workerLimit(AgentMode mode, const QString& prompt) const
 {
     return m_runs.background().workerLimit(mode, prompt);
 }
 
-void EngineMissionHost::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
+void AgentEngineMissionHost::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
     m_runs.background().startWorkers(context, drainRoot);
 }
 
-void EngineMissionHost::failStuckBackgroundJobs()
+void AgentEngineMissionHost::failStuckBackgroundJobs()
 {
     m_runs.watchdogs().failStuckBackgroundJobs();
 }
 
-void EngineMissionHost::syncWorkerProgress()
+void AgentEngineMissionHost::syncWorkerProgress()
 {
     m_runs.syncWorkerProgress();
 }
 
-void EngineMissionHost::syncHyperWorkerProgress()
+void AgentEngineMissionHost::syncHyperWorkerProgress()
 {
     m_runs.syncHyperWorkerProgress();
 }
 
-AgentMode EngineMissionHost::lastRunMode() const
+AgentMode AgentEngineMissionHost::lastRunMode() const
 {
     return m_runs.lastRunMode();
 }
 
-QCoro::Task<QString> EngineMissionHost::executeManifestLightJob(MissionJob job, MissionManifest manifest,
+QCoro::Task<QString> AgentEngineMissionHost::executeManifestLightJob(MissionJob job, MissionManifest manifest,
                                                                 QString projectRoot)
 {
     return m_runs.missionEnd().executeManifestLightJob(std::move(job), std::move(manifest), std::move(projectRoot));
 }
 
-QCoro::Task<TaskOrchestrator::PlanSelection> EngineMissionHost::waitForPlanChoice(QList<PlanOption> options,
+QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngineMissionHost::waitForPlanChoice(QList<PlanOption> options,
                                                                                   QString prompt, ModelProfile model)
 {
     return m_runs.planChoice().wait(std::move(options), std::move(prompt), std::move(model));
 }
 
-void EngineMissionHost::appendAppMessage(const QString& text)
+void AgentEngineMissionHost::appendAppMessage(const QString& text)
 {
     m_sessions.appendAppMessage(text);
 }
 
-void EngineMissionHost::appendChatMessage(ChatMessageRole role, const QString& text)
+void AgentEngineMissionHost::appendChatMessage(ChatMessageRole role, const QString& text)
 {
     m_sessions.appendChatMessage(role, text);
 }
 
-ModelRegistry* EngineMissionHost::registry() const
+ModelRegistry* AgentEngineMissionHost::registry() const
 {
     return m_registry();
 }

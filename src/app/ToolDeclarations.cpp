@@ -1,4 +1,4 @@
-#include "services/engine/ToolDeclarations.h"
+#include "app/ToolDeclarations.h"
 
 #include "services/chat/ChatToolHandlers.h"
 #include "services/xcode/AppLaunchToolHandlers.h"

@@ -1,4 +1,4 @@
-#include "services/engine/ToolSelection.h"
+#include "services/engine/common/ToolSelection.h"
 
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/understanding/LocalIntentRouter.h"

@@ -1,4 +1,4 @@
-#include "services/engine/ScaffoldToolRulesWiring.h"
+#include "app/ScaffoldToolRulesWiring.h"
 
 #include "platform/CancelToken.h"
 #include "services/cloud/CloudProjectSync.h"

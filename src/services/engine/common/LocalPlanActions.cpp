@@ -1,4 +1,4 @@
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/LocalPlanActions.h"
 
 #include "services/foundation/TaskAuditLog.h"
 

@@ -1,4 +1,4 @@
-#include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/runs/ChatReplyCleanup.h"
 
 #include "services/chat/MessageFormatting.h"
 

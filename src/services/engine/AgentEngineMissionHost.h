@@ -9,11 +9,11 @@ class RunController;
 
 // The engine's side of the missions: what they ask of the runs and the chat sessions is
 // handed on to them as it is.
-class EngineMissionHost final : public MissionHost {
+class AgentEngineMissionHost final : public MissionHost {
 public:
     // `registry` gives the bound model registry, null when none is bound; `runs` and
     // `sessions` must outlive this.
-    EngineMissionHost(RunController& runs, ChatSessionController& sessions, std::function<ModelRegistry*()> registry);
+    AgentEngineMissionHost(RunController& runs, ChatSessionController& sessions, std::function<ModelRegistry*()> registry);
 
     AgentJob prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode, const QUuid& profileID,
                               int maxSteps) override;

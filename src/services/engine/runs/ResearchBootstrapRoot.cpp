@@ -1,4 +1,4 @@
-#include "services/engine/ResearchBootstrapRoot.h"
+#include "services/engine/runs/ResearchBootstrapRoot.h"
 
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 
 // Workspace actions passed on to whatever workspace is there when they happen: the target
 // may come and go (no window yet, or closed), so each call asks for it again and does

@@ -1,4 +1,4 @@
-#include "services/engine/LocalPlanAnswer.h"
+#include "services/engine/runs/LocalPlanAnswer.h"
 
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/sessions/ChatSessionController.h"

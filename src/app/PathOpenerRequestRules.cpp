@@ -1,4 +1,4 @@
-#include "services/engine/PathOpenerRequestRules.h"
+#include "app/PathOpenerRequestRules.h"
 
 #include "services/understanding/LocalIntentRouter.h"
 

@@ -1,4 +1,4 @@
-#include "services/engine/RegistryProfileResolution.h"
+#include "services/engine/common/RegistryProfileResolution.h"
 
 #include "services/routing/ModelRegistry.h"
 
