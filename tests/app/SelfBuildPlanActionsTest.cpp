@@ -2,7 +2,7 @@
 
 #include "release/ReleaseCheckoutsFixture.h"
 #include "platform/WorkPool.h"
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/LocalPlanActions.h"
 #include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
 
 #include "platform/PathText.h"
 #include "services/understanding/LocalIntentRouterPlan.h"

@@ -1,4 +1,4 @@
-#include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/runs/ChatReplyCleanup.h"
 #include "support/DeclaredTools.h"
 
 #include <QElapsedTimer>

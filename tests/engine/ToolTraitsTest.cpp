@@ -1,5 +1,5 @@
 #include "models/AgentTraceEvent.h"
-#include "services/engine/AgentSessionStats.h"
+#include "services/engine/common/AgentSessionStats.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"

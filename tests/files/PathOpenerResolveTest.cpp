@@ -3,7 +3,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "services/engine/PathOpenerRequestRules.h"
+#include "app/PathOpenerRequestRules.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "support/InstalledStudioFixture.h"
 #include "support/ScopedService.h"

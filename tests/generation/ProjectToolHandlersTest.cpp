@@ -6,7 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/ServiceRegistry.h"
 #include "platform/WorkPool.h"
-#include "services/engine/ScaffoldToolRulesWiring.h"
+#include "app/ScaffoldToolRulesWiring.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"

@@ -1,7 +1,7 @@
 #include "support/DeclaredTools.h"
 
 #include "services/tools/ToolRegistry.h"
-#include "services/engine/ToolDeclarations.h"
+#include "app/ToolDeclarations.h"
 
 void declareAllTools(const QString& sshHost)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/EngineHostServices.h"
+#include "services/engine/common/EngineHostServices.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engine/EngineWorkspaceActions.h"
+#include "services/engine/common/EngineWorkspaceActions.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "platform/ExitLeakCheck.h"
 #include "platform/ServiceRegistry.h"
 #include "platform/WorkPool.h"
-#include "services/engine/AreaRequestFacts.h"
+#include "app/AreaRequestFacts.h"
 #include "services/resources/WorkerPlatformRequestRules.h"
 #include "support/TestHome.h"
 

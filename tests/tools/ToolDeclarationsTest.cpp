@@ -3,7 +3,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "support/DeclaredTools.h"
 #include "support/TestHome.h"
-#include "services/engine/ToolDeclarations.h"
+#include "app/ToolDeclarations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "services/ai/LocalOllamaStore.h"
-#include "services/engine/IntentProgrammingTaskTest.h"
-#include "services/engine/ToolSelection.h"
+#include "app/IntentProgrammingTaskTest.h"
+#include "services/engine/common/ToolSelection.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/tools/OllamaTools.h"
 #include "support/DeclaredTools.h"

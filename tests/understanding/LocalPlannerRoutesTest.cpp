@@ -1,7 +1,7 @@
 #include "services/understanding/LocalIntentRouterPlanner.h"
 
 #include "LocalPlannerFixture.h"
-#include "services/engine/PathOpenerRequestRules.h"
+#include "app/PathOpenerRequestRules.h"
 #include "support/ScopedService.h"
 
 namespace {

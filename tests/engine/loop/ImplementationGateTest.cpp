@@ -4,7 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Utf8File.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/ImplementationGateSettings.h"
 #include "services/engine/loop/ImplementationMandate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/routing/ModelRegistry.h"

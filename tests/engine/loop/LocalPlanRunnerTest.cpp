@@ -1,8 +1,8 @@
 #include "engine/AgentToolFixture.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 
-#include "services/engine/AgentToolArgumentRepair.h"
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/loop/AgentToolArgumentRepair.h"
+#include "services/engine/common/LocalPlanActions.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"

@@ -1,6 +1,6 @@
 #include "engine/AgentToolFixture.h"
 
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/LocalPlanActions.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/runs/ForegroundRunRoot.h"
 #include "services/foundation/RemoteWorkConfirmation.h"

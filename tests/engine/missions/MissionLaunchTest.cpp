@@ -1,6 +1,6 @@
 #include "engine/runs/routes/WorkerRoutesFixture.h"
 
-#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/common/WorkerSlicePlan.h"
 #include "services/engine/missions/WorkerArmyAnnouncement.h"
 #include "services/jobs/HyperNodeOrchestrator.h"
 #include "services/ai/FrontierModelStore.h"

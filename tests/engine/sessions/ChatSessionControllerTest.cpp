@@ -13,7 +13,7 @@
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/EngineSessionRuns.h"
+#include "services/engine/AgentEngineSessionRuns.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/engine/live/LiveState.h"
@@ -625,7 +625,7 @@ TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIs
     };
 
     // A controller that goes while the engine stays: the copy never reaches the chat.
-    EngineSessionRuns runs(engine->runs());
+    AgentEngineSessionRuns runs(engine->runs());
     auto controller = std::make_unique<ChatSessionController>(ChatSessionController::Siblings{
         engine->live(), engine->chatRows(), engine->activity(), engine->runStatusLine(), engine->chatPanel(),
         engine->missions(), engine->missionProgress(), runs, engine->workspaceActions(),

@@ -1,6 +1,6 @@
 #include "engine/runs/routes/ForegroundBuildRouteFixture.h"
 
-#include "services/engine/ResearchBootstrapRoot.h"
+#include "services/engine/runs/ResearchBootstrapRoot.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/chat/ResearchEngine.h"
 #include "services/projects/ProjectNameSanitizer.h"

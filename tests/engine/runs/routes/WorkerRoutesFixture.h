@@ -6,7 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/common/LocalPlanActions.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
