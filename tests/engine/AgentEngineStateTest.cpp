@@ -8,6 +8,7 @@
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/ToolResult.h"
+#include "services/tools/ToolSpec.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -49,15 +50,24 @@ TEST_F(AgentEngineStateTest, SessionStatsCountByToolKindAndSummarise)
     EXPECT_EQ(others.summaryLine(), QStringLiteral("Explored 0 files, 0 searches"));
 }
 
+// A write, edit or build counts when it succeeded; an "error:" in its text counts against
+// it only for a tool that answers with a program's output, where it is the program's own
+// report (an edit's text is its own wording, which may quote the code it changed).
 TEST_F(AgentEngineStateTest, RecordSuccessSkipsFailedOutputs)
 {
+    const ToolSpec write{.kind = ToolKind::fileWrite};
+    const ToolSpec edit{.kind = ToolKind::fileEdit};
+    const ToolSpec build{.streamsTerminal = true, .kind = ToolKind::build};
+    const ToolSpec read{.kind = ToolKind::read};
     AgentSessionStats stats;
-    stats.recordSuccess(ToolKind::fileWrite, ToolResult::success(QStringLiteral("Wrote 12 lines to a.swift")));
-    stats.recordSuccess(ToolKind::fileWrite, ToolResult::failure(QStringLiteral("❌ Blocked by the safety gate")));
-    stats.recordSuccess(ToolKind::fileEdit, ToolResult::success(QStringLiteral("Done, but ERROR: old text not found")));
-    stats.recordSuccess(ToolKind::build, ToolResult::success(QStringLiteral("✅ BUILD SUCCEEDED")));
-    stats.recordSuccess(ToolKind::read, ToolResult::success(QStringLiteral("contents")));
-    EXPECT_EQ(stats.mutationsSucceeded, 1);
+    stats.recordSuccess(write, ToolResult::success(QStringLiteral("Wrote 12 lines to a.swift")));
+    stats.recordSuccess(write, ToolResult::failure(QStringLiteral("❌ Blocked by the safety gate")));
+    stats.recordSuccess(edit, ToolResult::failure(QStringLiteral("Error: old_string not found in a.swift")));
+    stats.recordSuccess(edit, ToolResult::success(QStringLiteral("Replaced log(\"error: retry\") in a.swift")));
+    stats.recordSuccess(build, ToolResult::success(QStringLiteral("✅ BUILD SUCCEEDED")));
+    stats.recordSuccess(build, ToolResult::success(QStringLiteral("main.cpp:3:1: error: expected ';'")));
+    stats.recordSuccess(read, ToolResult::success(QStringLiteral("contents")));
+    EXPECT_EQ(stats.mutationsSucceeded, 2);
     EXPECT_EQ(stats.buildsSucceeded, 1);
 }
 

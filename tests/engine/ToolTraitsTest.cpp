@@ -140,7 +140,7 @@ TEST_F(ToolTraitsTest, EveryAcceptedNameAnswersAsTheNameRulesDid)
         {"counted as a successful mutation", names({"write_file", "edit_file"}),
          [](const ToolSpec& declared) {
              AgentSessionStats stats;
-             stats.recordSuccess(declared.kind, ToolResult::success(QStringLiteral("done")));
+             stats.recordSuccess(declared, ToolResult::success(QStringLiteral("done")));
              return stats.mutationsSucceeded == 1;
          }},
         {"opens the terminal view first", names({"duzive_system_audit"}),
@@ -148,7 +148,7 @@ TEST_F(ToolTraitsTest, EveryAcceptedNameAnswersAsTheNameRulesDid)
         {"counted as a successful build", names({"build_project"}),
          [](const ToolSpec& declared) {
              AgentSessionStats stats;
-             stats.recordSuccess(declared.kind, ToolResult::success(QStringLiteral("✅ built")));
+             stats.recordSuccess(declared, ToolResult::success(QStringLiteral("✅ built")));
              return stats.buildsSucceeded == 1;
          }},
     };

@@ -79,7 +79,8 @@ struct ToolSpec {
     ToolGuard guard = ToolGuard::none;
     // When the request came from another device, the user here confirms first.
     bool confirmWhenRemote = false;
-    // The call's command output streams to the terminal view as it runs.
+    // The call runs a program whose output streams to the terminal view as it runs and
+    // is the call's text, so an "error:" in it is the program's own report of a failure.
     bool streamsTerminal = false;
     ToolExecutor::ToolHandler handler{};
     // The browser guard's refusal while browser automation is switched off; empty: the

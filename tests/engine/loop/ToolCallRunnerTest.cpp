@@ -37,8 +37,9 @@ TEST_F(AgentEngineToolCallTest, ResultVerdictDecidesBookkeepingChatAndThoughtPha
         {false, "Error: disk full", true},
         {true, "❌ odd, but done", false},
         {false, "done ✅", true},
-        // A command's or compiler's own report of an error in a successful call's output.
-        {true, "Build log\ncompile error: missing brace", true},
+        // An edit's text is its own wording, which may quote what it changed: only a
+        // program's output is read for "error:" (below).
+        {true, "Replaced log(\"compile error: missing brace\")", false},
         {true, "errors found: none", false},
         {true, "Wrote 12 bytes", false},
     };
@@ -66,6 +67,40 @@ TEST_F(AgentEngineToolCallTest, ResultVerdictDecidesBookkeepingChatAndThoughtPha
         ASSERT_EQ(conversation.size(), 2);
         EXPECT_EQ(conversation[1].value("role"), "user");
         EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n" + output + "\n\nKeep going"));
+    }
+}
+
+// A program's own "error:" in a call's output is the run's build error; the engine's live
+// status shows it only for a run whose build state is the engine's, so a background job's
+// failing command never becomes the foreground's diagnosis.
+TEST_F(AgentEngineToolCallTest, BuildErrorIsTheRunsOwnAndPublishedOnlyByThePublishingRun)
+{
+    struct Case {
+        const char* tool;
+        const char* output;
+        bool publishes;
+        bool runError;    // the run's own last build error
+        bool engineError; // the engine's
+    };
+    const Case cases[] = {
+        {"run_terminal", "main.c:3:1: error: expected ';'", true, true, true},
+        {"run_terminal", "main.c:3:1: error: expected ';'", false, true, false},
+        {"run_terminal", "0 errors, all done", true, false, false},
+        {"read_file", "log(\"error: retry\")", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.publishes ? " published" : " background"));
+        engine = std::make_unique<AgentEngine>();
+        run = AgentRunContext{};
+        run.publishesBuildState = c.publishes;
+        const ToolResult scripted = ToolResult::success(QString::fromUtf8(c.output));
+        ScriptedTool tool(c.tool, ToolExecutor::ToolHandler([scripted](const ToolExecutor::ToolCall&) { return scripted; }));
+        AIMessages conversation;
+
+        runTool(c.tool, {{"command", "make"}, {"path", projects + "/A/x.c"}}, conversation, false, projects + "/A");
+
+        EXPECT_EQ(run.lastBuildError.has_value(), c.runError);
+        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.engineError);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/EngineFixture.h"
+#include "services/engine/common/AgentRunContext.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 
@@ -56,20 +57,43 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
 {
     LiveStateSeed(engine.live()).setActiveChatProjectPath(QStringLiteral("/w/Notes"));
-    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("build_project"), {}),
+    ToolLiveStatus& status = engine.agentLoop().toolStatus();
+    AgentRunContext run;
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("build_project"), {}, run),
               QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
-    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}, run),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"));
-    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("read_file"), {{"path", "/w/Notes/A.swift"}}),
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("read_file"), {{"path", "/w/Notes/A.swift"}}, run),
               QStringLiteral("Reading A.swift"));
-    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}, run),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
         << "only run_terminal counts a build";
+    EXPECT_EQ(run.xcodeBuildAttempt, 2);
     EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 2);
 
-    engine.runs().build().recordBuildError(QStringLiteral("missing module"));
-    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
+    run.lastBuildError = QStringLiteral("missing module");
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}, run),
               QStringLiteral("Fixing build error: missing module"));
+}
+
+// A background job counts and words its own builds; the engine's attempt, which the live
+// status of the foreground shows, stays the foreground's.
+TEST_F(ToolStatusTest, ABackgroundRunsBuildsAreItsOwn)
+{
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(QStringLiteral("/w/Notes"));
+    ToolLiveStatus& status = engine.agentLoop().toolStatus();
+    AgentRunContext foreground;
+    AgentRunContext background;
+    background.publishesBuildState = false;
+    background.lastBuildError = QStringLiteral("linker failed");
+
+    status.liveStatusForTool(QStringLiteral("build_project"), {}, foreground);
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("build_project"), {}, background),
+              QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
+    EXPECT_EQ(status.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}, foreground),
+              QStringLiteral("Diagnosing build log"));
+    EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 1);
+    EXPECT_FALSE(engine.runs().build().lastBuildError().has_value());
 }
 
 TEST_F(ToolStatusTest, RouteThoughtShowsEvenKeyTexts)

@@ -4,11 +4,12 @@
 #include "platform/CancelToken.h"
 #include "services/engine/common/AgentSessionStats.h"
 
+#include <QString>
 #include <QUuid>
 #include <optional>
 
-// What belongs to one agent run rather than to the engine: its tool counters and the
-// token that stops it. Several runs may be suspended at once (the foreground run, a
+// What belongs to one agent run rather than to the engine: its tool counters, its build
+// state and the token that stops it. Several runs may be suspended at once (the foreground run, a
 // background job, a concurrent task); each owns its context, so one run's tool calls
 // never move another run's counters under its plan checks. The creator keeps it alive
 // for as long as any of its tool calls runs.
@@ -18,6 +19,15 @@ struct AgentRunContext {
     CancelToken cancel;
     // The foreground run's counters are the ones the engine shows.
     bool publishesStats = true;
+    // The Xcode builds the run's calls started and the last build error they reported
+    // (none once a build succeeded): what its live status words.
+    qint64 xcodeBuildAttempt = 0;
+    std::optional<QString> lastBuildError;
+    // Whether the run's build state is also the engine's, which the live status and the
+    // completion read: the foreground run's and a task's beside it, and the steps they
+    // run on their behalf (a scaffold, the on-complete actions), never a background
+    // job's, whose failing build is not the foreground's diagnosis.
+    bool publishesBuildState = true;
     // The task row the run's own thinking lines and live status go to: the foreground
     // task's, or the row of the job it carries out; none when it has no row. Read at the
     // run's start, so a run never writes into the row of another that interleaves with it.

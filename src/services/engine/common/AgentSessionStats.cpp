@@ -33,10 +33,11 @@ void AgentSessionStats::record(ToolKind kind)
     }
 }
 
-void AgentSessionStats::recordSuccess(ToolKind kind, const ToolResult& result)
+void AgentSessionStats::recordSuccess(const ToolSpec& tool, const ToolResult& result)
 {
-    if (ToolResultReading::errorMarked(result))
+    if (ToolResultReading::errorMarked(result, tool))
         return;
+    const ToolKind kind = tool.kind;
     if (kind == ToolKind::fileEdit || kind == ToolKind::fileWrite)
         ++mutationsSucceeded;
     else if (kind == ToolKind::build)

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 struct ToolResult;
+struct ToolSpec;
 
 // The tool counters of one run, and the "Explored …" line made from them.
 struct AgentSessionStats {
@@ -23,8 +24,9 @@ struct AgentSessionStats {
 
     // Counts one tool call by what its tool declares it to be.
     void record(ToolKind kind);
-    // Counts a write, edit or project build that succeeded and whose output reports no error.
-    void recordSuccess(ToolKind kind, const ToolResult& result);
+    // Counts a write, edit or project build of `tool` that succeeded and whose output
+    // reports no error.
+    void recordSuccess(const ToolSpec& tool, const ToolResult& result);
     // Whether any tool call was counted.
     bool anyCall() const
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/tools/ToolResult.h"
+#include "services/tools/ToolSpec.h"
 
 #include <optional>
 #include <variant>
@@ -18,12 +19,14 @@ inline std::optional<bool> buildSucceeded(const ToolResult& result)
     return std::nullopt;
 }
 
-// A failed call, a build that ran and failed, or a call whose output (a command's, a
-// compiler's) reports "error:": such a result is the run's last build error.
-inline bool errorMarked(const ToolResult& result)
+// A failed call, a build that ran and failed, or a call of a tool that answers with a
+// program's output (a command's, a compiler's) whose output reports "error:": such a
+// result is the run's last build error and counts as no success. Any other tool's text
+// is its own wording or what it read (a file, a page), where "error:" says nothing.
+inline bool errorMarked(const ToolResult& result, const ToolSpec& tool)
 {
     return !result.ok || !buildSucceeded(result).value_or(true)
-        || result.text.toLower().contains(QLatin1String("error:"));
+        || (tool.streamsTerminal && result.text.contains(QLatin1String("error:"), Qt::CaseInsensitive));
 }
 
 } // namespace ToolResultReading

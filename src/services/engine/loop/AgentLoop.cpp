@@ -154,6 +154,7 @@ bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunCon
         }
     }
     run.publishesStats = !isBackground;
+    run.publishesBuildState = !isBackground;
     run.cancel = m_host.runCancelToken(jobID);
     run.origin = m_host.runOrigin(jobID);
     run.taskRow = m_host.runTaskRow(jobID);

@@ -136,8 +136,10 @@ void LocalPlanRunner::preparePlanRun(const std::optional<QUuid>& jobID, AgentRun
     run.origin = m_host.runOrigin(jobID);
     run.taskRow = m_host.runTaskRow(jobID);
     for (const AgentJob& job : m_host.jobs()) {
-        if (jobID && job.id == *jobID && job.isBackground)
+        if (jobID && job.id == *jobID && job.isBackground) {
             run.publishesStats = false;
+            run.publishesBuildState = false;
+        }
     }
     if (run.publishesStats)
         m_observer.sessionStatsChanged(run.stats);

@@ -130,8 +130,11 @@ QCoro::Task<ToolResult> OnCompleteActions::runOnCompleteTool(QString name, QStri
                                                     std::optional<QUuid> taskID)
 {
     // A run of its own: its counters and conversation are dropped, only the result counts.
+    // It builds on the request's behalf, so it goes on from the request's build state.
     AgentRunContext run;
     run.publishesStats = false;
+    run.xcodeBuildAttempt = m_host.xcodeBuildAttempt();
+    run.lastBuildError = m_host.lastBuildError();
     run.cancel = m_host.runCancelToken(std::nullopt);
     run.origin = m_host.runOrigin(std::nullopt);
     AIMessages conversation;

@@ -200,6 +200,13 @@ void ToolCallRunner::publishStats(const AgentRunContext& run)
         m_observer.sessionStatsChanged(run.stats);
 }
 
+void ToolCallRunner::recordBuildError(AgentRunContext& run, const std::optional<QString>& error)
+{
+    run.lastBuildError = error;
+    if (run.publishesBuildState)
+        m_observer.setLastBuildError(error);
+}
+
 ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args,
                                                        bool logToChat, AgentRunContext& run, bool recordWork)
 {
@@ -207,7 +214,7 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     run.stats.record(traits.kind);
     publishStats(run);
     CallWords words{ToolCallWording::derozuStyleLine(name, args), ToolCallWording::humanSummary(name, args)};
-    const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args, run.taskRow);
+    const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args, run);
     {
         const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob(run.taskRow);
         m_observer.touchLiveActivityForRow(run.taskRow, liveStatus,
@@ -269,19 +276,19 @@ std::optional<QString> ToolCallRunner::reflectResult(const QString& name, const 
                                    AgentRunContext& run)
 {
     const QString& output = result.text;
-    const bool errorMarked = ToolResultReading::errorMarked(result);
+    const bool errorMarked = ToolResultReading::errorMarked(result, traits);
     if (errorMarked) {
-        m_observer.setLastBuildError(Text::prefix(output, 120));
+        recordBuildError(run, Text::prefix(output, 120));
         if (traits.failureSetsBuildError) {
             const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob(run.taskRow);
-            m_observer.touchLiveActivityForRow(run.taskRow, AgentWorkStatus::buildDiagnosisLine(m_host.lastBuildError()),
+            m_observer.touchLiveActivityForRow(run.taskRow, AgentWorkStatus::buildDiagnosisLine(run.lastBuildError),
                                                job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
     } else if (traits.successClearsBuildError && ToolResultReading::buildSucceeded(result).value_or(result.ok)) {
-        m_observer.setLastBuildError(std::nullopt);
+        recordBuildError(run, std::nullopt);
     }
 
-    run.stats.recordSuccess(traits.kind, result);
+    run.stats.recordSuccess(traits, result);
     publishStats(run);
 
     if (streaming) {

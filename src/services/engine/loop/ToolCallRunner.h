@@ -52,6 +52,9 @@ private:
     };
     // Publishes the run's counters when the run shows them.
     void publishStats(const AgentRunContext& run);
+    // Keeps the run's last build error, and shows it when the run's build state is the
+    // engine's.
+    void recordBuildError(AgentRunContext& run, const std::optional<QString>& error);
     // Counts the call and announces it in the live status, the thoughts, the log and (with
     // `recordWork`) the work record.
     CallWords announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args, bool logToChat,

@@ -1,5 +1,6 @@
 #include "services/engine/loop/ToolLiveStatus.h"
 
+#include "services/engine/common/AgentRunContext.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
@@ -22,14 +23,16 @@ std::optional<ParsedUserJob> ToolLiveStatus::liveParsedJob(const std::optional<Q
     return m_host.activeParsedJob();
 }
 
-QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args,
-                                          const std::optional<QUuid>& taskID)
+QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args, AgentRunContext& run)
 {
     // The attempts count the builds here; one run over SSH builds on another machine.
-    if (AgentWorkStatus::runsXcodeBuild(name, args) && ToolRegistry::shared().kindOf(name) != ToolKind::remoteShell)
-        m_observer.setXcodeBuildAttempt(m_host.xcodeBuildAttempt() + 1);
-    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(taskID),
-                                             int(m_host.xcodeBuildAttempt()), m_host.lastBuildError());
+    if (AgentWorkStatus::runsXcodeBuild(name, args) && ToolRegistry::shared().kindOf(name) != ToolKind::remoteShell) {
+        ++run.xcodeBuildAttempt;
+        if (run.publishesBuildState)
+            m_observer.setXcodeBuildAttempt(run.xcodeBuildAttempt);
+    }
+    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(run.taskRow),
+                                             int(run.xcodeBuildAttempt), run.lastBuildError);
 }
 
 void ToolLiveStatus::appendRouteThought(const QString& text)
