@@ -3,12 +3,24 @@
 #include "services/foundation/RedactionPass.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 char16_t scannerLowered(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Lower case as a caseless expression compares ASCII letters: KELVIN SIGN is "k" and the
+// long s is "s" to it (its other characters with more than one other case are not ASCII).
+char16_t scannerFolded(char16_t c)
+{
+    if (c == 0x212A)
+        return u'k';
+    if (c == 0x17F)
+        return u's';
+    return scannerLowered(c);
 }
 
 bool scannerWordCharacter(char16_t c)
@@ -87,12 +99,22 @@ bool SecretFormScanner::startsRight(const SecretForm& form, const char16_t* d, q
     return false;
 }
 
-bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, std::vector<qsizetype>& blocked,
-                                Hit& hit) const
+bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, Reading& reading, Hit& hit) const
 {
     const SecretForm& form = m_forms[size_t(index)];
-    if (blocked[size_t(index)] > at || (form.mayStartAt && !form.mayStartAt(text, at)))
+    qsizetype& blocked = reading.blocked[size_t(index)];
+    if (blocked > at || (form.mayStartAt && !form.mayStartAt(text, at)))
         return false;
+    if (form.find) {
+        qsizetype skipTo = 0;
+        const std::optional<SecretForm::Found> found = form.find(text, at, reading.memo[size_t(index)], skipTo);
+        if (found && found->maskEnd > found->maskStart) {
+            hit = {found->maskStart, found->maskEnd, std::max(found->end, at + 1)};
+            return true;
+        }
+        blocked = std::max(blocked, skipTo);
+        return false;
+    }
     const AnchoredPattern::Match m = form.whole.matchAt(text, at);
     const int group = m_maskedGroup[size_t(index)];
     if (m.hasMatch() && m.capturedLength(group) > 0) {
@@ -109,11 +131,11 @@ bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, st
         // A later start inside what this match read would find a part of the same run,
         // which the check turns down as well: without this, a long run of one repeated
         // keyword would be read again from each copy.
-        blocked[size_t(index)] = m.capturedEnd();
+        blocked = m.capturedEnd();
     }
     if (form.skipLineOnFailure) {
         const qsizetype lineEnd = text.indexOf(u'\n', at);
-        blocked[size_t(index)] = lineEnd < 0 ? text.size() : lineEnd;
+        blocked = lineEnd < 0 ? text.size() : lineEnd;
     }
     return false;
 }
@@ -122,30 +144,36 @@ QString SecretFormScanner::mask(const QString& text, QStringView replacement) co
 {
     const char16_t* d = QStringView(text).utf16();
     const qsizetype n = text.size();
-    std::vector<qsizetype> blocked(m_forms.size(), 0);
-    QString result;
-    qsizetype copied = 0;
-    const auto apply = [&](const Hit& hit) {
-        if (result.isNull())
-            result.reserve(n);
-        result.append(QStringView(text).mid(copied, hit.maskStart - copied));
-        result.append(replacement);
-        copied = hit.maskEnd;
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        Hit hit{};
-        bool found = false;
-        if (i == 0 || d[i - 1] == u'\n') {
-            for (const int f : m_lineStartForms) {
-                if ((found = tryForm(f, text, i, blocked, hit)))
-                    break;
+    Reading reading{std::vector<qsizetype>(m_forms.size(), 0),
+                    std::vector<qsizetype>(m_forms.size(), SecretForm::kNoMemo)};
+    std::vector<std::pair<qsizetype, qsizetype>> masked; // start and end of each part, as found
+    std::vector<Hit> ahead; // found by forms whose secret lies ahead, not yet reached
+    qsizetype readUntil = 0; // before it, what another form matched: only forms found inside others
+    for (qsizetype i = 0; i < n; ++i) {
+        for (auto h = ahead.begin(); h != ahead.end();) {
+            if (i >= h->maskStart) {
+                readUntil = std::max(readUntil, h->end);
+                h = ahead.erase(h);
+            } else {
+                ++h;
             }
         }
-        const char16_t c = d[i];
-        if (!found && c < 0x80 && i + 1 < n && d[i + 1] < 0x80) {
-            const std::uint16_t bucket = m_bucketOf[size_t(scannerLowered(c) * 128 + scannerLowered(d[i + 1]))];
-            const char16_t third = i + 2 < n ? scannerLowered(d[i + 2]) : char16_t(0);
+        const bool inside = i < readUntil;
+        Hit hit{};
+        int foundForm = -1;
+        if (!inside && (i == 0 || d[i - 1] == u'\n')) {
+            for (const int f : m_lineStartForms) {
+                if (tryForm(f, text, i, reading, hit)) {
+                    foundForm = f;
+                    break;
+                }
+            }
+        }
+        const char16_t c = scannerFolded(d[i]);
+        const char16_t second = i + 1 < n ? scannerFolded(d[i + 1]) : char16_t(0x80);
+        if (foundForm < 0 && c < 0x80 && second < 0x80) {
+            const std::uint16_t bucket = m_bucketOf[size_t(c * 128 + second)];
+            const char16_t third = i + 2 < n ? scannerFolded(d[i + 2]) : char16_t(0);
             if (bucket != 0
                 && (third >= 0x80
                     || (m_thirdCharacters[bucket - 1][third >> 6] & (std::uint64_t(1) << (third & 63))) != 0
@@ -154,29 +182,52 @@ QString SecretFormScanner::mask(const QString& text, QStringView replacement) co
                     const Keyword& keyword = m_keywords[size_t(k)];
                     const SecretForm& form = m_forms[size_t(keyword.form)];
                     const qsizetype length = keyword.lowered.size();
-                    if (i + length > n)
+                    if ((inside && !form.foundInsideOthers) || i + length > n)
                         continue;
                     bool same = true;
                     for (qsizetype j = 0; same && j < length; ++j) {
-                        const char16_t t = form.caseless ? scannerLowered(d[i + j]) : d[i + j];
+                        const char16_t t = form.caseless ? scannerFolded(d[i + j]) : d[i + j];
                         same = t == keyword.lowered.at(j).unicode();
                     }
                     if (!same || !startsRight(form, d, i))
                         continue;
-                    if ((found = tryForm(keyword.form, text, i, blocked, hit)))
+                    if (tryForm(keyword.form, text, i, reading, hit)) {
+                        foundForm = keyword.form;
                         break;
+                    }
                 }
             }
         }
-        if (found) {
-            apply(hit);
-            i = hit.end;
+        if (foundForm < 0)
             continue;
-        }
-        ++i;
+        masked.emplace_back(hit.maskStart, hit.maskEnd);
+        // A form's matches never overlap each other.
+        qsizetype& blocked = reading.blocked[size_t(foundForm)];
+        blocked = std::max(blocked, hit.end);
+        if (m_forms[size_t(foundForm)].secretLiesAhead && hit.maskStart > i)
+            ahead.push_back(hit);
+        else
+            readUntil = std::max(readUntil, hit.end);
     }
-    if (result.isNull())
+    if (masked.empty())
         return text;
+    // Parts found ahead come before those found after them: in order, and overlapping
+    // parts as one.
+    std::stable_sort(masked.begin(), masked.end());
+    QString result;
+    result.reserve(n);
+    qsizetype copied = 0;
+    for (qsizetype p = 0; p < qsizetype(masked.size()); ++p) {
+        const qsizetype start = std::max(copied, masked[size_t(p)].first);
+        qsizetype end = masked[size_t(p)].second;
+        while (p + 1 < qsizetype(masked.size()) && masked[size_t(p) + 1].first < end)
+            end = std::max(end, masked[size_t(++p)].second);
+        if (end <= start)
+            continue;
+        result.append(QStringView(text).mid(copied, start - copied));
+        result.append(replacement);
+        copied = end;
+    }
     result.append(QStringView(text).mid(copied));
     return result;
 }

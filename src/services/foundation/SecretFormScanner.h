@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One credential form: where it may begin (an ASCII keyword, or a line's start) and
@@ -37,13 +38,38 @@ struct SecretForm {
     bool skipLineOnFailure = false;
     // Sentence punctuation at the end of a bare value stays visible.
     bool keepTrailingPunctuation = false;
+
+    // What a form found: the part to mask, and where the reading goes on.
+    struct Found {
+        qsizetype maskStart = 0;
+        qsizetype maskEnd = 0;
+        qsizetype end = 0;
+    };
+    // For a form no one anchored expression says (an option later in the same command, a
+    // key's body up to its END line), tried in place of `whole`: what it finds where its
+    // keyword begins, or nothing. On nothing, `skipTo` (when past `at`) rules the form out
+    // before that place. `memo` is the form's own note for one reading of one text,
+    // kNoMemo at its start, so that a form that looks ahead reads the text once.
+    static constexpr qsizetype kNoMemo = -2;
+    std::optional<Found> (*find)(const QString& text, qsizetype at, qsizetype& memo, qsizetype& skipTo) = nullptr;
+    // The secret lies past other text that other forms read too (a command's options up
+    // to "-p…"): the reading goes on after the keyword, not after the secret, so that
+    // what stands between is masked as well.
+    bool secretLiesAhead = false;
+    // Looked for also inside what other forms matched, and masked with it: a form that
+    // says a secret whatever surrounds it (a key by its prefix, a key's body after its
+    // BEGIN line) is not hidden by a looser form that read over its start.
+    bool foundInsideOthers = false;
 };
 
 // Masks every form of a table in one left-to-right reading of the text: each place is
 // looked up by its first two characters, and only the forms whose keyword starts there
 // are matched, anchored. Where several forms match at one place the first in the table
-// wins; the reading goes on after the match. Linear in the text's length as long as each
-// form's anchored match is.
+// wins; the reading goes on after the match (after the keyword, for a form whose secret
+// lies ahead), where only the forms found inside others are tried; parts masked that
+// overlap are masked as one. Caseless keywords are
+// compared as their expressions compare them, so KELVIN SIGN and the long s stand for
+// "k" and "s". Linear in the text's length as long as each form's anchored match is.
 class SecretFormScanner {
 public:
     explicit SecretFormScanner(std::vector<SecretForm> forms);
@@ -62,8 +88,13 @@ private:
         qsizetype end;
     };
 
+    struct Reading {
+        std::vector<qsizetype> blocked; // for each form, the first place it may be tried again
+        std::vector<qsizetype> memo;    // for each form, its SecretForm::find note
+    };
+
     bool startsRight(const SecretForm& form, const char16_t* d, qsizetype at) const;
-    bool tryForm(int index, const QString& text, qsizetype at, std::vector<qsizetype>& blocked, Hit& hit) const;
+    bool tryForm(int index, const QString& text, qsizetype at, Reading& reading, Hit& hit) const;
 
     std::vector<SecretForm> m_forms;
     std::vector<int> m_maskedGroup;

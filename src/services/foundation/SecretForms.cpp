@@ -1,8 +1,10 @@
 #include "services/foundation/SecretForms.h"
 
+#include "services/foundation/RedactionPass.h"
 #include "services/foundation/SecretFormScanner.h"
 #include "services/foundation/SecretPattern.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -118,9 +120,20 @@ bool dotAfterFourteen(QStringView text, qsizetype at)
     return at + 17 < text.size() && text.at(at + 17) == u'.';
 }
 
+// Basic credentials are "user:password" in base64: what does not decode to printable
+// text with a colon is a word after "Basic", not a secret.
 bool basicCredentials(QStringView v)
 {
-    return SecretForms::decodesToCredentials(v.toLatin1());
+    const QByteArray latin1 = v.toLatin1();
+    if (latin1.size() % 4 != 0)
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(latin1, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !decoded.decoded.contains(':'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(decoded.decoded);
+    return !utf8.hasError()
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // After a scheme word in another case than "Bearer" (which the phrase rules mask whatever
@@ -128,6 +141,188 @@ bool basicCredentials(QStringView v)
 bool bearerToken(QStringView v)
 {
     return v.size() >= 8 && looksRandom(v);
+}
+
+// A key's prefix begins a word, as the scanner's word start and as the phrase rules'
+// ICU word start (which steps back over marks and format characters) both say.
+bool keyStart(QStringView text, qsizetype at)
+{
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_' || c.isSurrogate(); };
+    if (at == 0 || !word(text.at(at - 1)))
+        return true;
+    qsizetype before = at;
+    while (before > 0 && (text.at(before - 1).isMark() || text.at(before - 1).category() == QChar::Other_Format))
+        --before;
+    return before < at && (before == 0 || !word(text.at(before - 1)));
+}
+
+// Anthropic's and OpenAI's project keys ("sk-ant-", "sk-proj-") are keys whatever
+// they hold; other "sk-<kind>-" values must mix letters and digits.
+bool providerKey(QStringView v)
+{
+    return v.startsWith(u"sk-ant-") || v.startsWith(u"sk-proj-") || hasDigitAndLetter(v);
+}
+
+// The keyword must be the last part of a name ("GITHUB_TOKEN", "token", "accessToken"),
+// not the end of a longer word ("mytoken", "mytokén").
+bool endsName(QStringView text, qsizetype keyword)
+{
+    if (keyword == 0 || text.at(keyword - 1) == u'_')
+        return true;
+    const char16_t previous = text.at(keyword - 1).unicode();
+    const char16_t first = text.at(keyword).unicode();
+    if (((previous >= u'a' && previous <= u'z') || (previous >= u'0' && previous <= u'9')) && first >= u'A'
+        && first <= u'Z')
+        return true;
+    if (previous < 0x80) {
+        const bool wordCharacter = (previous >= u'a' && previous <= u'z') || (previous >= u'A' && previous <= u'Z')
+            || (previous >= u'0' && previous <= u'9');
+        return !wordCharacter;
+    }
+    const QChar before = text.at(keyword - 1);
+    return !before.isLetterOrNumber() && !before.isMark() && before.category() != QChar::Other_Format;
+}
+
+// A command's keyword (mysql, curl) as a word: not the end of a longer ASCII word.
+bool commandStart(const QString& text, qsizetype at)
+{
+    return RedactionPass::asciiWordStart(text, at) != false;
+}
+
+bool endsCommand(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u';' || c == u'|' || c == u'&';
+}
+
+// A value after an assignment or a field name: the replacement itself (so that masking
+// twice changes nothing), a quoted text on one line (with escaped quotes), or up to
+// white space.
+#define FORM_VALUE uR"re((?<secret>\[SECRET_REDACTED\]|"(?:[^"\\\r\n]|\\.)++"|'[^'\r\n]++'|{S}++))re"
+
+// mysql … -p<password>: "-p" glued to its value, as its own argument, later in the same
+// command. A command without one is read once: later "mysql" words in it are skipped.
+std::optional<SecretForm::Found> mysqlPassword(const QString& t, qsizetype at, qsizetype&, qsizetype& skipTo)
+{
+    static const AnchoredPattern dashPValue = SecretPattern::anchored(u"-p" FORM_VALUE);
+    if (!commandStart(t, at))
+        return std::nullopt;
+    for (qsizetype i = at + 5; i < t.size(); ++i) {
+        if (endsCommand(t.at(i))) {
+            skipTo = i;
+            return std::nullopt;
+        }
+        if (t.at(i) != u'-' || !t.at(i - 1).isSpace() || i + 2 >= t.size() || t.at(i + 1) != u'p'
+            || t.at(i + 2).isSpace())
+            continue;
+        const AnchoredPattern::Match m = dashPValue.matchAt(t, i);
+        if (m.hasMatch())
+            return SecretForm::Found{m.capturedStart(1), m.capturedEnd(1), m.capturedEnd()};
+    }
+    skipTo = t.size();
+    return std::nullopt;
+}
+
+// curl … -u user:password, --user user:password: the password only; a user alone (curl
+// then asks for the password) stays. A command without one is read once.
+std::optional<SecretForm::Found> curlPassword(const QString& t, qsizetype at, qsizetype&, qsizetype& skipTo)
+{
+    static const AnchoredPattern curlUser = SecretPattern::anchored(
+        u"(?:-u|--user(?=[ \\t=]))[ \\t=]*+"
+        u"(?|'[^':\\n\\r]*+:([^'\\n\\r]++)'|\"[^\":\\n\\r]*+:([^\"\\n\\r]++)\""
+        u"|[^\\p{White_Space}'\";|&:]*+:([^\\p{White_Space};|&]++))");
+    const qsizetype after = at + 4;
+    if (!commandStart(t, at) || after >= t.size() || !t.at(after).isSpace())
+        return std::nullopt;
+    for (qsizetype i = after; i < t.size(); ++i) {
+        if (endsCommand(t.at(i))) {
+            skipTo = i;
+            return std::nullopt;
+        }
+        if (t.at(i) != u'-' || !t.at(i - 1).isSpace())
+            continue;
+        const AnchoredPattern::Match m = curlUser.matchAt(t, i);
+        if (m.hasMatch())
+            return SecretForm::Found{m.capturedStart(1), m.capturedEnd(1), m.capturedEnd()};
+    }
+    skipTo = t.size();
+    return std::nullopt;
+}
+
+bool isBase64Url(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+}
+
+// A JSON Web Token: a header and a claims part in base64url, the header beginning '{"'
+// ("eyJ"), and the signature. A token's run of base64url characters is read once: when
+// no token begins at its first "eyJ", none begins at a later one in the same run (it
+// ends at the same place).
+std::optional<SecretForm::Found> jsonWebToken(const QString& t, qsizetype at, qsizetype&, qsizetype& skipTo)
+{
+    static const AnchoredPattern jwt =
+        SecretPattern::anchored(u"{<b}eyJ[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]*+");
+    if (RedactionPass::asciiWordStart(t, at) == false)
+        return std::nullopt;
+    const AnchoredPattern::Match m = jwt.matchAt(t, at);
+    if (m.hasMatch())
+        return SecretForm::Found{at, m.capturedEnd(), m.capturedEnd()};
+    qsizetype runEnd = at + 3;
+    while (runEnd < t.size() && isBase64Url(t.at(runEnd)))
+        ++runEnd;
+    skipTo = runEnd;
+    return std::nullopt;
+}
+
+bool isBase64OrSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'+' || u == u'/'
+        || u == u'=' || c.isSpace();
+}
+
+// The body of a PEM private key, between its BEGIN and END lines (which stay); a body
+// cut off before its END line up to the end of its base64 lines. Certificates and public
+// keys are no secret and stay whole. PGP's "PRIVATE KEY BLOCK", the SSH2 armour with four
+// dashes and spaces, and OpenVPN's static key are the same kind of block. The END line is
+// looked for once per text and again only after the last one found has been passed
+// (`memo` holds where it begins, -1 for none), so many BEGIN lines cost one reading.
+std::optional<SecretForm::Found> privateKeyBody(const QString& t, qsizetype at, qsizetype& memo, qsizetype& skipTo)
+{
+    static const AnchoredPattern begin =
+        SecretPattern::anchored(u"-----BEGIN (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY(?: BLOCK)?+-----"
+                                u"|---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----"
+                                u"|-----BEGIN OpenVPN Static key V1-----");
+    static const QRegularExpression end =
+        SecretPattern::compile(u"-----END (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY(?: BLOCK)?+-----"
+                               u"|---- END SSH2 ENCRYPTED PRIVATE KEY ----"
+                               u"|-----END OpenVPN Static key V1-----");
+    const AnchoredPattern::Match line = begin.matchAt(t, at);
+    if (!line.hasMatch())
+        return std::nullopt;
+    const qsizetype lineEnd = line.capturedEnd();
+    if (memo == SecretForm::kNoMemo || (memo >= 0 && memo < lineEnd)) {
+        const QRegularExpressionMatch found =
+            end.match(t, lineEnd, QRegularExpression::NormalMatch, RedactionPass::kMatchOptions);
+        memo = found.hasMatch() ? found.capturedStart() : -1;
+    }
+    qsizetype bodyEnd = memo;
+    if (bodyEnd < 0) {
+        bodyEnd = lineEnd;
+        while (bodyEnd < t.size() && isBase64OrSpace(t.at(bodyEnd)))
+            ++bodyEnd;
+    }
+    qsizetype start = lineEnd;
+    while (start < bodyEnd && t.at(start).isSpace())
+        ++start;
+    qsizetype last = bodyEnd;
+    while (last > start && t.at(last - 1).isSpace())
+        --last;
+    if (start == last) {
+        skipTo = bodyEnd;
+        return std::nullopt;
+    }
+    return SecretForm::Found{start, last, bodyEnd};
 }
 
 // ---- the table ----
@@ -169,17 +364,16 @@ struct FormRow {
     const char* keywords; // separated by "|"; see expandedKeywords
     bool caseless;
     Start start;
-    const char16_t* pattern;
+    const char16_t* pattern = nullptr;
     bool (*accepts)(QStringView) = nullptr;
     bool skipLineOnFailure = false;
     bool keepTrailingPunctuation = false;
     bool (*mayStartAt)(QStringView, qsizetype) = nullptr;
+    decltype(SecretForm::find) find = nullptr; // in place of `pattern`, which is then none
+    bool secretLiesAhead = false;
+    bool foundInsideOthers = false;
 };
 
-// A value after an assignment or a field name: the replacement itself (so that masking
-// twice changes nothing), a quoted text on one line (with escaped quotes), or up to
-// white space.
-#define FORM_VALUE uR"re((?<secret>\[SECRET_REDACTED\]|"(?:[^"\\\r\n]|\\.)++"|'[^'\r\n]++'|{S}++))re"
 #define FORM_ASSIGN uR"re(["']?+[ \t]*+[:=][ \t]*+)re"
 // "user<separator>password" as one argument, bare or quoted (chpasswd's "user:password",
 // Samba's DOMAIN\user%password): the password.
@@ -193,10 +387,61 @@ struct FormRow {
 std::vector<SecretForm> buildForms()
 {
     const FormRow rows[] = {
+        // ---- the forms pasted every day: first where another begins at the same place,
+        // and found also inside what another form read over ----
+        // Where "{<b}" begins a pattern, the form begins a word as the phrase rules' "\b"
+        // says it.
+        {.keywords = "AIza", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}AIza[0-9A-Za-z_-]{35,}+)re", .foundInsideOthers = true},
+        {.keywords = "ghp_|gho_|ghu_|ghs_|ghr_|github_pat_", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}(?:gh[pousr]_[A-Za-z0-9]{36,}+|github_pat_[A-Za-z0-9_]{22,}+))re",
+         .foundInsideOthers = true},
+        // NAME_API_KEY=…, NAME_TOKEN: "…", MY_SECRET='…': the value only, the name stays.
+        {.keywords = "api|token|secret|access_key|passw", .caseless = true, .start = Start::anywhere,
+         .pattern = uR"re((?i)(?:api_?key|token|secret(?:_access)?(?:_key)?|access_key|password|passwd)["']?[ \t]*+[:=][ \t]*+)re" FORM_VALUE,
+         .mayStartAt = endsName, .foundInsideOthers = true},
+        // https://host/path?key=…&access_token=…: the value only.
+        {.keywords = "{?,&}{a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z,0,1,2,3,4,5,6,7,8,9}",
+         .caseless = true, .start = Start::anywhere,
+         .pattern = uR"re((?i)[?&](?:(?:[a-z0-9]++[_-])*+(?:key|token|secret)|apikey|password|passwd|pwd|sig|signature)=(?<secret>[^&#\p{White_Space}]++))re",
+         .foundInsideOthers = true},
+        // scheme://user:password@host: the password only.
+        {.keywords = "://", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re(://[^/:@\p{White_Space}]*+:(?<secret>[^/@\p{White_Space}]++)@)re", .foundInsideOthers = true},
+        {.keywords = "mysql", .caseless = true, .start = Start::anywhere, .find = mysqlPassword,
+         .secretLiesAhead = true, .foundInsideOthers = true},
+        // Hugging Face access tokens ("hf_hub" and other names with "_" after it are none).
+        {.keywords = "hf_", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}hf_[A-Za-z0-9]{30,}+)re", .foundInsideOthers = true},
+        // Groq keys, also where no name introduces them.
+        {.keywords = "gsk_", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}gsk_[A-Za-z0-9]{20,}+)re", .foundInsideOthers = true},
+        // PGPASSWORD=… in front of psql: the value only (the name is one word, so the
+        // NAME_PASSWORD form does not reach it).
+        {.keywords = "pgpassword", .caseless = true, .start = Start::anywhere,
+         .pattern = uR"re((?i){<b}pgpassword["']?[ \t]*+[:=][ \t]*+)re" FORM_VALUE, .foundInsideOthers = true},
+        {.keywords = "eyJ", .caseless = false, .start = Start::anywhere, .find = jsonWebToken,
+         .foundInsideOthers = true},
+        // "Basic" and credentials in base64, when they decode to "user:password" ("Basic
+        // auth is off" stays).
+        {.keywords = "basic", .caseless = true, .start = Start::anywhere,
+         .pattern = uR"re((?i){<b}basic{s}++(?<secret>[A-Za-z0-9+/]{4,}+={0,2}+)(?![A-Za-z0-9+/=_-]))re",
+         .accepts = basicCredentials, .foundInsideOthers = true},
+        {.keywords = "curl", .caseless = false, .start = Start::anywhere, .find = curlPassword,
+         .secretLiesAhead = true, .foundInsideOthers = true},
+        // echo <password> | sudo -S …: the echoed password.
+        {.keywords = "echo", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}echo[ \t]++(?:-[neE]++[ \t]++)?+(?<secret>"[^"\n\r]*+"|'[^'\n\r]*+'|[^\p{White_Space}|;&'"]++)[ \t]*+\|[ \t]*+sudo)re"
+                    uR"re((?=(?:[ \t]++-[A-Za-z]++)*?[ \t]++(?:-[A-RT-Za-z]*+S[A-Za-z]*+|--stdin)(?!{S})))re",
+         .foundInsideOthers = true},
+        {.keywords = "-----BEGIN|---- BEGIN", .caseless = false, .start = Start::anywhere, .find = privateKeyBody,
+         .foundInsideOthers = true},
         // ---- model providers ----
         // OpenAI project, service-account and admin keys, Anthropic keys, OpenRouter's
         // "sk-or-v1-": "sk-", a lower-case kind, "-" and the key.
-        {"sk-", false, Start::wordStart, uR"re(sk-[a-z]{2,8}+-[A-Za-z0-9_-]{20,}+)re", hasDigitAndLetter},
+        {.keywords = "sk-", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re(sk-[a-z]{2,8}+-[A-Za-z0-9_-]{20,}+)re", .accepts = providerKey, .mayStartAt = keyStart,
+         .foundInsideOthers = true},
         {"pplx-", false, Start::wordStart, uR"re(pplx-[A-Za-z0-9]{32,}+)re"},
         {"xai-", false, Start::wordStart, uR"re(xai-[A-Za-z0-9]{48,}+)re"},
         {"r8_", false, Start::wordStart, uR"re(r8_[A-Za-z0-9]{30,}+)re"},
@@ -239,7 +484,11 @@ std::vector<SecretForm> buildForms()
         {"shippo_", false, Start::wordStart, uR"re(shippo_(?:live|test)_[a-f0-9]{40})re"},
         // ---- messaging ----
         {"xapp-", false, Start::wordStart, uR"re(xapp-[A-Za-z0-9-]{20,}+)re"},
-        {"xoxe", false, Start::wordStart, uR"re(xoxe(?:\.xox[bp])?+-[A-Za-z0-9-]{20,}+)re"},
+        // Slack's tokens: "xoxb-", "xoxp-", the refresh token "xoxe-" and the other
+        // "xox?-" forms, then digits, letters and hyphens (of "xoxe.xoxb-…", the token
+        // after the dot).
+        {.keywords = "xox{a,b,c,d,e,p,r,s}-", .caseless = false, .start = Start::anywhere,
+         .pattern = uR"re({<b}xox[abcdeprs]-[A-Za-z0-9-]{10,}+)re", .foundInsideOthers = true},
         {"SK", false, Start::wordStart, uR"re(SK[0-9a-f]{32}(?![A-Za-z0-9]))re"},
         {"SG.", false, Start::wordStart, uR"re(SG\.[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43})re"},
         {"key-", false, Start::wordStart, uR"re(key-[0-9a-f]{32}(?![A-Za-z0-9]))re"},
@@ -311,7 +560,7 @@ std::vector<SecretForm> buildForms()
          uR"re((?i)hooks\.zapier\.com/hooks/catch/(?<secret>[A-Za-z0-9/]++))re"},
         {"maker.ifttt.com/", true, Start::anywhere,
          uR"re((?i)maker\.ifttt\.com/(?:trigger/[^/\s]++/with/)?+key/(?<secret>[A-Za-z0-9_-]++))re"},
-        // ---- private keys in PuTTY's armour (PEM, OpenSSH, PGP: SecretRedactor) ----
+        // ---- private keys in PuTTY's armour (PEM, OpenSSH and PGP above) ----
         {"Private-Lines:", false, Start::anywhere,
          uR"re(Private-Lines:[ \t]*+[0-9]++[ \t]*+\r?+\n(?<secret>[A-Za-z0-9+/=]++(?=\r?\n|$)(?:\r?\n[A-Za-z0-9+/=]++(?=\r?\n|$))*+))re"},
         {"Private-MAC:", false, Start::anywhere, uR"re(Private-MAC:[ \t]*+(?<secret>[0-9a-fA-F]{16,}+))re"},
@@ -395,7 +644,11 @@ std::vector<SecretForm> buildForms()
         form.keywords = expandedKeywords(QString::fromLatin1(row.keywords));
         form.caseless = row.caseless;
         form.start = row.start;
-        form.whole = SecretPattern::anchored(row.pattern);
+        if (row.pattern)
+            form.whole = SecretPattern::anchored(row.pattern);
+        form.find = row.find;
+        form.secretLiesAhead = row.secretLiesAhead;
+        form.foundInsideOthers = row.foundInsideOthers;
         form.accepts = row.accepts;
         form.skipLineOnFailure = row.skipLineOnFailure;
         form.keepTrailingPunctuation = row.keepTrailingPunctuation;
@@ -418,19 +671,6 @@ QString mask(const QString& text, QStringView replacement)
 {
     static const SecretFormScanner scanner(buildForms());
     return scanner.mask(text, replacement);
-}
-
-bool decodesToCredentials(const QByteArray& encoded)
-{
-    if (encoded.size() % 4 != 0)
-        return false;
-    const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !decoded.decoded.contains(':'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(decoded.decoded);
-    return !utf8.hasError()
-        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace SecretForms

@@ -8,15 +8,12 @@ namespace SecretRedactor {
 
 inline constexpr QStringView kReplacement = u"[SECRET_REDACTED]";
 
-// The text with every match of every masking rule replaced by kReplacement, rule by
-// rule in a fixed order, each rule seeing what the earlier ones left. After the ten
-// phrase rules come the key forms users paste (provider keys, Slack, Hugging Face and
-// Groq tokens, NAME_TOKEN=… and PGPASSWORD=… settings, keys in URL queries and user
-// parts, mysql's -p…, curl's -u user:password, a password echoed into sudo -S, Basic
-// credentials, JSON Web Tokens, the body of a PEM, OpenSSH, PGP or SSH2 private key),
-// then SecretForms's table of further credential forms in one reading. Where a name
-// introduces a value, only the value is masked. Linear in the text's length whatever it
-// holds.
+// The text with every match of every masking rule replaced by kReplacement: first the
+// ten phrase rules, rule by rule in a fixed order, each seeing what the earlier ones
+// left; then every other credential form (keys by their prefixes, tokens, settings,
+// command-line passwords, private-key bodies; SecretForms's table) in one reading.
+// Where a name introduces a value, only the value is masked. Linear in the text's length
+// whatever it holds.
 QString redact(const QString& text);
 
 // Compiles the rules now. They are compiled once, on first use, which takes several
