@@ -3,8 +3,8 @@
    platform < models < services/foundation < services/<area> < theme < views < app
 that the service areas, and the view areas, include each other without a cycle, that the
 sub-folders of one service area (services/engine/runs, services/engine/loop, ...) do
-too, and that a service area held to a list of areas (ALLOWED_AREAS) includes no other
-service area.
+too, that a service area held to a list of areas (ALLOWED_AREAS) includes no other
+service area, and that the files of platform/ include each other without a cycle.
 
 Usage: check-includes.py [SRC_DIR]   (default: the src folder next to scripts/)
 Prints one line per offending include (file:line: why) and exits 1 if any.

@@ -48,7 +48,7 @@ Loaded load()
 }
 
 // Opened once, by whichever thread sends the first request.
-const Loaded& loaded()
+const Loaded& curlLoaded()
 {
     static const Loaded once = load();
     return once;
@@ -58,10 +58,10 @@ const Loaded& loaded()
 
 const CurlLibrary* CurlLibrary::get()
 {
-    return loaded().ok ? &loaded().api : nullptr;
+    return curlLoaded().ok ? &curlLoaded().api : nullptr;
 }
 
 QString CurlLibrary::loadError()
 {
-    return loaded().error;
+    return curlLoaded().error;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Sandbox.h"
+#include "platform/SandboxPolicy.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "platform/Sandbox.h"
 
 #include "platform/PlatformPaths.h"
-#include "platform/SandboxedSpawn.h"
+#include "platform/SandboxMounts.h"
 
 #include <QByteArray>
 
@@ -67,7 +67,7 @@ bool namespacesUsable()
 {
     static std::once_flag probed;
     static bool usable = false;
-    std::call_once(probed, [] { usable = SandboxedSpawn::probeNamespaces(); });
+    std::call_once(probed, [] { usable = SandboxMounts::probe(); });
     return usable;
 }
 

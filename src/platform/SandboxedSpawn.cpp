@@ -3,29 +3,25 @@
 #include "platform/CStringList.h"
 #include "platform/LandlockRuleset.h"
 #include "platform/LingeringSandboxes.h"
-#include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Sandbox.h"
 #include "platform/SandboxInit.h"
+#include "platform/SandboxMounts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,21 +43,6 @@ using SandboxInit::Report;
 using SandboxInit::Step;
 using SandboxInit::fail;
 
-// One mount the child makes in its own mount namespace.
-struct Mask {
-    enum class Kind {
-        hideFolder, // an empty read-only folder over it
-        hideFile,   // the null device over it, read-only
-        readOnly,   // itself, read-only
-        pin,        // itself, as it was: a mount point cannot be renamed or removed
-    };
-    QByteArray path;
-    Kind kind = Kind::hideFolder;
-    // The flags of the mount that holds it, which a read-only remount inside a user
-    // namespace must repeat (the kernel keeps them locked).
-    unsigned long lockedFlags = 0;
-};
-
 // Everything the child needs, made before the fork: between fork and exec the child of a
 // threaded program may only make system calls.
 struct ChildPlan {
@@ -78,111 +59,13 @@ struct ChildPlan {
     // Under Landlock: new user and mount namespaces for the masks and read-only binds, and
     // a process namespace of its own (SandboxInit.h). Bubblewrap makes its own.
     bool enterNamespaces = false;
-    bool ownProcesses = false;
+    SandboxMounts::Plan mounts;
     // Bubblewrap, which drops them itself, needs root's to set up its namespaces.
     bool dropCapabilities = true;
     SandboxInit::Plan keeper;
-    std::vector<Mask> masks;
-    // With Policy::readOnlyElsewhere: the writable entries, which stay writable.
-    std::vector<QByteArray> writable;
-    bool readOnlyElsewhere = false;
     std::uint64_t writeRights = 0;
     std::uint64_t readRights = 0;
-    QByteArray uidMap;
-    QByteArray gidMap;
 };
-
-bool writeWhole(const char* path, const QByteArray& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return written;
-}
-
-#ifndef SYS_mount_setattr
-#define SYS_mount_setattr 442
-#endif
-struct MountAttributes {
-    std::uint64_t set;
-    std::uint64_t clear;
-    std::uint64_t propagation;
-    std::uint64_t userNamespace;
-};
-constexpr std::uint64_t kMountReadOnly = 0x00000001; // MOUNT_ATTR_RDONLY
-constexpr unsigned kRecursive = 0x8000;              // AT_RECURSIVE
-
-bool setReadOnly(const char* path, bool readOnly)
-{
-    MountAttributes attributes{readOnly ? kMountReadOnly : 0, readOnly ? 0 : kMountReadOnly, 0, 0};
-    return ::syscall(SYS_mount_setattr, AT_FDCWD, path, kRecursive, &attributes, sizeof attributes) == 0;
-}
-
-// Every mount read-only but the writable entries, each bound onto itself first so that it
-// is a mount of its own to leave writable; /dev/shm a private, empty one.
-bool makeReadOnlyElsewhere(const ChildPlan& plan)
-{
-    for (const QByteArray& path : plan.writable) {
-        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-            return false;
-    }
-    if (!setReadOnly("/", true))
-        return false;
-    for (const QByteArray& path : plan.writable) {
-        if (!setReadOnly(path.constData(), false))
-            return false;
-    }
-    struct stat shm {};
-    if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)
-        && ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
-        return false;
-    return true;
-}
-
-// New user and mount namespaces, in which the masks cover what they hide, and with
-// `ownProcesses` a process namespace whose init is the next child. Mounts made here are
-// private to the child and end with it.
-bool applyMasks(const ChildPlan& plan, Step& stage)
-{
-    stage = Step::namespaces;
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | (plan.ownProcesses ? CLONE_NEWPID : 0)) != 0)
-        return false;
-    writeWhole("/proc/self/setgroups", QByteArrayLiteral("deny"));
-    if (!writeWhole("/proc/self/uid_map", plan.uidMap) || !writeWhole("/proc/self/gid_map", plan.gidMap))
-        return false;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return false;
-    stage = Step::mask;
-    if (plan.readOnlyElsewhere && !makeReadOnlyElsewhere(plan))
-        return false;
-    for (const Mask& mask : plan.masks) {
-        const char* path = mask.path.constData();
-        switch (mask.kind) {
-        case Mask::Kind::hideFolder:
-            if (::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555")
-                != 0)
-                return false;
-            break;
-        case Mask::Kind::hideFile:
-            if (::mount("/dev/null", path, nullptr, MS_BIND, nullptr) != 0
-                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
-                return false;
-            break;
-        case Mask::Kind::readOnly:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0
-                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
-                return false;
-            break;
-        case Mask::Kind::pin:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0)
-                return false;
-            break;
-        }
-    }
-    return true;
-}
 
 // No capability survives into the program, root's included: the bounding set is emptied
 // (so exec cannot grant any back) and the current sets cleared. A child that holds no
@@ -216,7 +99,7 @@ void startCommand(const void* context)
 {
     const ChildPlan& plan = *static_cast<const ChildPlan*>(context);
     // The keeper mounted a /proc the ruleset, made before, does not know yet.
-    if (plan.ownProcesses) {
+    if (plan.mounts.ownProcesses) {
         const int proc = ::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (proc < 0 || !LandlockRuleset::allowBeneath(plan.ruleset, proc, plan.readRights))
             fail(plan.status, Step::landlock);
@@ -260,11 +143,11 @@ void startCommand(const void* context)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
     Step stage = Step::setup;
-    if (plan.enterNamespaces && !applyMasks(plan, stage))
+    if (plan.enterNamespaces && !SandboxMounts::apply(plan.mounts, stage))
         fail(plan.status, stage);
     // The private /dev/shm is a folder the ruleset, made before it was mounted, does not
     // know yet.
-    if (plan.readOnlyElsewhere) {
+    if (plan.mounts.readOnlyElsewhere) {
         const int shm = ::open("/dev/shm", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (shm >= 0 && !LandlockRuleset::allowBeneath(plan.ruleset, shm, plan.writeRights))
             fail(plan.status, Step::landlock);
@@ -309,69 +192,6 @@ QString resolveProgram(const QString& program, const QProcessEnvironment& enviro
     return found.isEmpty() ? program : found;
 }
 
-unsigned long lockedFlagsOf(const QByteArray& path)
-{
-    struct statvfs info {};
-    if (::statvfs(path.constData(), &info) != 0)
-        return 0;
-    unsigned long flags = 0;
-    for (const auto& [from, to] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
-                                   std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
-                                   std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}}) {
-        if (info.f_flag & from)
-            flags |= to;
-    }
-    return flags;
-}
-
-// The mounts of the policy, in an order that never mounts inside a folder already hidden
-// (a hidden folder's contents need nothing of their own, and its empty stand-in has no
-// room for them): outer entries before inner ones, so that a read-only configuration file
-// is bound inside its pinned repository folder and not under it.
-std::vector<Mask> masksOf(const Sandbox::Policy& policy)
-{
-    struct Entry {
-        QString path;
-        Mask::Kind kind;
-    };
-    std::vector<Entry> entries;
-    const auto add = [&entries](const QStringList& paths, std::optional<Mask::Kind> kind) {
-        for (const QString& path : paths) {
-            const QFileInfo info(path);
-            if (!info.exists() && !info.isSymLink())
-                continue;
-            const Mask::Kind chosen = kind ? *kind : info.isDir() ? Mask::Kind::hideFolder : Mask::Kind::hideFile;
-            entries.push_back({LandlockRuleset::realPath(path), chosen});
-        }
-    };
-    add(policy.pinned, Mask::Kind::pin);
-    add(policy.readOnly, Mask::Kind::readOnly);
-    add(policy.masked, std::nullopt);
-    QStringList hiddenFolders;
-    for (const Entry& entry : entries) {
-        if (entry.kind == Mask::Kind::hideFolder)
-            hiddenFolders << entry.path;
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.path.count(QLatin1Char('/')) < b.path.count(QLatin1Char('/'));
-    });
-    std::vector<Mask> masks;
-    QStringList done;
-    for (const Entry& entry : entries) {
-        if (done.contains(entry.path))
-            continue;
-        const bool insideHidden = std::any_of(hiddenFolders.begin(), hiddenFolders.end(), [&](const QString& folder) {
-            return folder != entry.path && PathText::liesUnder(entry.path, folder);
-        });
-        if (insideHidden)
-            continue;
-        done << entry.path;
-        const QByteArray path = QFile::encodeName(entry.path);
-        masks.push_back({path, entry.kind, lockedFlagsOf(path)});
-    }
-    return masks;
-}
-
 // Forks the leader of `plan` and waits until the command has exec'd or failed; a keeper
 // that stays after the command is handed to the lingering sandboxes under `label`.
 pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& label, QString& error)
@@ -392,7 +212,7 @@ pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& labe
     plan.keeper.status = status[1];
     plan.keeper.lifeline = lifeline.read;
     plan.keeper.lifelineWrite = lifeline.write;
-    plan.keeper.ownNamespace = plan.ownProcesses;
+    plan.keeper.ownNamespace = plan.mounts.ownProcesses;
     const pid_t pid = ::fork();
     if (pid == 0)
         runChild(plan);
@@ -492,50 +312,13 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
 
 namespace {
 
-// Whether the probe child `pid` (-1: none started) exited with status 0.
-bool exitedCleanly(pid_t pid)
-{
-    if (pid < 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A short child that enters the namespaces a command with its own processes does, and
-// whose child, the namespace's init, mounts a fresh /proc there.
-bool probeProcessNamespace()
-{
-    ChildPlan plan;
-    plan.ownProcesses = true;
-    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
-    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Step stage = Step::setup;
-        if (!applyMasks(plan, stage))
-            ::_exit(1);
-        const pid_t init = ::fork();
-        if (init == 0)
-            ::_exit(::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 ? 0 : 1);
-        int status = 0;
-        while (init > 0 && ::waitpid(init, &status, 0) < 0 && errno == EINTR) {
-        }
-        ::_exit(init > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
-    }
-    return exitedCleanly(pid);
-}
-
 // Whether the command can have a process namespace of its own with a fresh /proc: probed
 // once with a short child that tries, as the masks' namespaces are.
 bool processNamespacesUsable()
 {
     static std::once_flag probed;
     static bool usable = false;
-    std::call_once(probed, [] { usable = Sandbox::namespacesUsable() && probeProcessNamespace(); });
+    std::call_once(probed, [] { usable = Sandbox::namespacesUsable() && SandboxMounts::probeProcessNamespace(); });
     return usable;
 }
 
@@ -595,20 +378,20 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
         writeRights = ruleset.writeRights;
         plan.readRights = ruleset.readRights;
         plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
-        plan.masks = masksOf(policy);
-        plan.readOnlyElsewhere = policy.readOnlyElsewhere;
-        plan.ownProcesses = processNamespacesUsable();
-        plan.enterNamespaces = !plan.masks.empty() || plan.readOnlyElsewhere || plan.ownProcesses;
+        plan.mounts.masks = SandboxMounts::masksOf(policy);
+        plan.mounts.readOnlyElsewhere = policy.readOnlyElsewhere;
+        plan.mounts.ownProcesses = processNamespacesUsable();
+        plan.enterNamespaces =
+            !plan.mounts.masks.empty() || plan.mounts.readOnlyElsewhere || plan.mounts.ownProcesses;
         break;
     }
     }
     plan.writeRights = writeRights;
-    if (plan.readOnlyElsewhere) {
+    if (plan.mounts.readOnlyElsewhere) {
         for (const QString& entry : policy.writable)
-            plan.writable.push_back(QFile::encodeName(LandlockRuleset::realPath(entry)));
+            plan.mounts.writable.push_back(QFile::encodeName(LandlockRuleset::realPath(entry)));
     }
-    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
-    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    plan.mounts.mapOwnIds();
 
     CStringList arguments(command);
     std::optional<CStringList> childEnvironment;
@@ -621,20 +404,6 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     if (plan.ruleset >= 0)
         ::close(plan.ruleset);
     return pid;
-}
-
-bool probeNamespaces()
-{
-    ChildPlan plan;
-    plan.masks.push_back({QFile::encodeName(QDir::tempPath()), Mask::Kind::hideFolder});
-    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
-    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Step stage = Step::setup;
-        ::_exit(applyMasks(plan, stage) ? 0 : 1);
-    }
-    return exitedCleanly(pid);
 }
 
 } // namespace SandboxedSpawn

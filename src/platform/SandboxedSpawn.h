@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/ProcessRunner.h"
+#include "platform/ProcessRunnerOptions.h"
+
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -21,9 +23,5 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
 
 // The bubblewrap command line that runs `options`' program inside its sandbox.
 QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments);
-
-// Whether a child can enter new user and mount namespaces and mount there: starts one
-// short child that tries (worker threads only).
-bool probeNamespaces();
 
 } // namespace SandboxedSpawn

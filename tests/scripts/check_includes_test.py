@@ -87,6 +87,21 @@ class CheckIncludesTest(unittest.TestCase):
         ])
         self.assertIn("services/engine/., services/engine/runs", result.stdout)
 
+    def test_a_cycle_between_platform_files_through_their_sources_fails(self):
+        # Sandbox.cc -> Spawn.hpp -> Runner.hpp -> Sandbox.hpp: no header includes itself
+        # back, but a header and its source are one file of the floor. Policy is shared
+        # one way, and Clock leans on the circle without being on it: not reported.
+        result = check("platformcycle")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(reported_sites(result), [
+            "platform/Runner.cc:2",
+            "platform/Runner.hpp:2",
+            "platform/Sandbox.cc:2",
+            "platform/Spawn.hpp:2",
+        ])
+        self.assertIn("files include each other in a cycle: platform/Runner, platform/Sandbox, "
+                      "platform/Spawn", result.stdout)
+
     def test_request_understanding_includes_only_the_areas_it_is_allowed(self):
         result = check("restricted")
         self.assertEqual(result.returncode, 1)
