@@ -30,6 +30,19 @@ struct AgentJob {
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> finishedAt;
 
+    // The texts the job row shows (each a QString or a std::optional<QString>; `self` is a
+    // job or a const one): what the live state masks on the way in and what the sink test
+    // fills with secrets, so a text field added here is masked and tested. The prompt is
+    // what the job runs and stays as given.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.title);
+        visit(self.currentTool);
+        visit(self.log);
+        visit(self.result);
+    }
+
     // Queued or running: the job can still start, be stopped or keep the agent busy.
     bool isActive() const { return status == JobStatus::queued || status == JobStatus::running; }
 

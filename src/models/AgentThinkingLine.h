@@ -20,5 +20,14 @@ struct AgentThinkingLine {
     QString text;
     QDateTime date;
 
+    // The texts the line shows (each a QString or a std::optional<QString>; `self` is a
+    // line or a const one): what the live state masks on the way in and what the sink test
+    // fills with secrets, so a text field added here is masked and tested.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.text);
+    }
+
     bool operator==(const AgentThinkingLine&) const = default;
 };

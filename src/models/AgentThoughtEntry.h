@@ -41,6 +41,15 @@ struct AgentThoughtEntry {
     std::optional<int> stepIndex;
     std::optional<int> stepTotal;
 
+    // The texts the entry shows (each a QString or a std::optional<QString>; `self` is an
+    // entry or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.text);
+    }
+
     bool operator==(const AgentThoughtEntry&) const = default;
 
     // "Step 3/12" when the index is set and the total is set and at least 1.

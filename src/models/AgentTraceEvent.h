@@ -52,6 +52,17 @@ struct AgentTraceEvent {
     std::optional<int> linesRemoved;
     double ts = 0; // seconds since 1 January 2001 UTC
 
+    // The texts the event shows (each a QString or a std::optional<QString>; `self` is an
+    // event or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested. The path
+    // is a file's name and the phase a raw value, not texts.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.title);
+        visit(self.detail);
+    }
+
     bool operator==(const AgentTraceEvent&) const = default;
 
     // Every field under its own name; absent optionals are left out.

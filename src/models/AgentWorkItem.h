@@ -26,5 +26,16 @@ struct AgentWorkItem {
     QString detail;
     QDateTime date;
 
+    // The texts the item shows (each a QString or a std::optional<QString>; `self` is an
+    // item or a const one): what the live state masks on the way in and what the sink test
+    // fills with secrets, so a text field added here is masked and tested. The path is a
+    // file's name, not a text.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.label);
+        visit(self.detail);
+    }
+
     bool operator==(const AgentWorkItem&) const = default;
 };

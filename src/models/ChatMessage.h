@@ -52,6 +52,22 @@ struct ChatMessage {
     // and code marks are shown rendered, where a model's text is shown as written.
     bool appWritten = false;
 
+    // The texts the row shows (each a QString or a std::optional<QString>; `self` is a
+    // message or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested. The paths
+    // name files; the attachments are the user's files, not shown as text.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.text);
+        visit(self.canvasContent);
+        visit(self.planChoiceSelectionLabel);
+        if (self.planChoice)
+            PlanChoicePayload::forEachText(*self.planChoice, visit);
+        if (self.workItem)
+            AgentWorkItem::forEachText(*self.workItem, visit);
+    }
+
     bool operator==(const ChatMessage&) const = default;
 };
 // Every member is a Qt value or an optional one, and none points into the message itself:

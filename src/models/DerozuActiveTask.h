@@ -17,5 +17,16 @@ struct DerozuActiveTask {
     bool isForeground = false;
 
     // Field by field, in declaration order.
+    // The texts the task row shows (each a QString or a std::optional<QString>; `self` is
+    // a task or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested. The
+    // model's name is a name, not a text.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.title);
+        visit(self.subStatus);
+    }
+
     bool operator==(const DerozuActiveTask&) const = default;
 };

@@ -37,6 +37,16 @@ struct LiveActivityFeedEntry {
     QString detail;                 // may be empty
     std::optional<double> progress; // 0 to 1 where the row reports progress
 
+    // The texts the feed row shows (each a QString or a std::optional<QString>; `self` is
+    // an entry or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.title);
+        visit(self.detail);
+    }
+
     bool operator==(const LiveActivityFeedEntry&) const = default;
 
     // "[14:03:27] 🔧 Build — 2 warnings": the local time on the 24-hour clock, the

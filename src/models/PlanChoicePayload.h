@@ -15,6 +15,17 @@ struct PlanChoicePayload {
     QString prompt;
     QList<PlanOption> options;
 
+    // The texts the choice shows (each a QString or a std::optional<QString>; `self` is a
+    // choice or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.prompt);
+        for (auto& option : self.options)
+            PlanOption::forEachText(option, visit);
+    }
+
     bool operator==(const PlanChoicePayload&) const = default;
 
     // {"requestID", "prompt", "options": [PlanOption...]}

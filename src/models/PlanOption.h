@@ -12,6 +12,16 @@ struct PlanOption {
     QString title;
     QString body;
 
+    // The texts the option shows (each a QString or a std::optional<QString>; `self` is an
+    // option or a const one): what the live state masks on the way in and what the sink
+    // test fills with secrets, so a text field added here is masked and tested.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.title);
+        visit(self.body);
+    }
+
     bool operator==(const PlanOption&) const = default;
 
     // {"id", "index", "title", "body"}

@@ -11,6 +11,17 @@ struct CoordinatorBar {
     double fraction = 0;
     QString detail;
 
+    // The texts the bar shows (each a QString or a std::optional<QString>; `self` is a bar
+    // or a const one): what the live state masks on the way in and what the sink test
+    // fills with secrets, so a text field added here is masked and tested. The id names
+    // the bar.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.label);
+        visit(self.detail);
+    }
+
     bool operator==(const CoordinatorBar&) const = default;
 };
 
@@ -31,6 +42,19 @@ struct JobProgressSnapshot {
     std::optional<int> activeNodeIndex;
     std::optional<int> coordinatorCount;
     QList<CoordinatorBar> coordinatorBars;
+
+    // The texts the progress bar shows (each a QString or a std::optional<QString>; `self`
+    // is a snapshot or a const one): what the live state masks on the way in and what the
+    // sink test fills with secrets, so a text field added here is masked and tested. The
+    // model's name is a name, not a text.
+    template <typename Self, typename Visit>
+    static void forEachText(Self& self, Visit&& visit)
+    {
+        visit(self.phase);
+        visit(self.detail);
+        for (auto& bar : self.coordinatorBars)
+            CoordinatorBar::forEachText(bar, visit);
+    }
 
     bool operator==(const JobProgressSnapshot&) const = default;
 

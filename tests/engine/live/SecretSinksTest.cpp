@@ -3,6 +3,7 @@
 #include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/cloud/ChatSyncPushBody.h"
 #include "services/engine/live/LiveState.h"
+#include "services/engine/live/LiveTextMask.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "support/TestHome.h"
@@ -40,17 +41,30 @@ QStringList secretsIn(const QString& text)
     return found;
 }
 
-QString textOf(const AgentTraceEvent& e) { return e.title + e.detail.value_or(QString()); }
-QString textOf(const LiveActivityFeedEntry& e) { return e.title + e.detail; }
-QString textOf(const AgentThoughtEntry& e) { return e.text; }
-QString textOf(const AgentThinkingLine& e) { return e.text; }
-QString textOf(const AgentWorkItem& e) { return e.label + e.detail; }
-QString textOf(const AgentActivity& e) { return e.title + e.detail.value_or(QString()); }
-QString textOf(const DerozuActiveTask& e) { return e.title + e.subStatus; }
-QString textOf(const AgentJob& e) { return e.title + e.currentTool + e.log + e.result.value_or(QString()); }
-QString textOf(const ChatMessage& e)
+QString textIn(const QString& text) { return text; }
+QString textIn(const std::optional<QString>& text) { return text.value_or(QString()); }
+
+// Each text the record shows, as its forEachText names them.
+template <typename Record>
+QStringList textsOf(const Record& record)
 {
-    return e.text + e.canvasContent.value_or(QString()) + (e.workItem ? textOf(*e.workItem) : QString());
+    QStringList texts;
+    Record::forEachText(record, [&texts](const auto& text) { texts.append(textIn(text)); });
+    return texts;
+}
+
+// The record with every text it shows set to `text`.
+template <typename Record>
+Record filled(Record record, const QString& text)
+{
+    Record::forEachText(record, [&text](auto& field) { field = text; });
+    return record;
+}
+
+template <typename Record>
+QString textOf(const Record& record)
+{
+    return textsOf(record).join(u'\n');
 }
 
 template <typename T>
@@ -62,6 +76,17 @@ QString textOf(const QList<T>& list)
     return all;
 }
 
+// A chat row with its plan choice and work item, so that every text it can show is there.
+ChatMessage wholeChatMessage()
+{
+    ChatMessage message{};
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::assistant;
+    message.planChoice = PlanChoicePayload{QUuid::createUuid(), {}, {PlanOption{QUuid::createUuid(), 1, {}, {}}}};
+    message.workItem = AgentWorkItem{QUuid::createUuid(), AgentWorkItemKind::terminal, {}, {}, {}, {}};
+    return message;
+}
+
 struct LiveSink {
     const char* name;
     std::function<void(LiveState&, const QString&)> write;
@@ -71,9 +96,7 @@ struct LiveSink {
 QList<LiveSink> liveSinks()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ChatMessage message{};
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::assistant;
+    const ChatMessage message = wholeChatMessage();
     return {
         {"status line", [](LiveState& l, const QString& t) { LiveStateSeed(l).setStatusLine(t); }, [](const LiveState& l) { return l.statusLine(); }},
         {"connection line", [](LiveState& l, const QString& t) { LiveStateSeed(l).setConnectionLine(t); }, [](const LiveState& l) { return l.connectionLine(); }},
@@ -82,33 +105,32 @@ QList<LiveSink> liveSinks()
         {"planned next step", [](LiveState& l, const QString& t) { LiveStateSeed(l).setPlannedNextStep(t); }, [](const LiveState& l) { return l.plannedNextStep(); }},
         {"research preview", [](LiveState& l, const QString& t) { LiveStateSeed(l).setResearchPreview(t); }, [](const LiveState& l) { return l.researchPreview(); }},
         {"explored summary", [](LiveState& l, const QString& t) { LiveStateSeed(l).setExploredSummaryLine(t); }, [](const LiveState& l) { return l.exploredSummaryLine(); }},
-        {"progress detail", [](LiveState& l, const QString& t) { JobProgressSnapshot p; p.phase = t; p.detail = t; p.coordinatorBars = {{QStringLiteral("c"), t, 0.5, t}}; LiveStateSeed(l).setJobProgress(p); },
-         [](const LiveState& l) { QString all = l.jobProgress().phase + l.jobProgress().detail; for (const CoordinatorBar& b : l.jobProgress().coordinatorBars) all += b.label + b.detail; return all; }},
-        {"thoughts", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThoughtEntry({QUuid::createUuid(), AgentThoughtPhase::reasoning, t, now, {}, {}}); },
+        {"progress detail", [](LiveState& l, const QString& t) { JobProgressSnapshot p; p.coordinatorBars = {{QStringLiteral("c"), {}, 0.5, {}}}; LiveStateSeed(l).setJobProgress(filled(p, t)); },
+         [](const LiveState& l) { return textOf(l.jobProgress()); }},
+        {"thoughts", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThoughtEntry(filled(AgentThoughtEntry{QUuid::createUuid(), AgentThoughtPhase::reasoning, {}, now, {}, {}}, t)); },
          [](const LiveState& l) { return textOf(l.thoughtLog()); }},
-        {"thinking lines", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThinkingLine({QUuid::createUuid(), AgentThinkingLineKind::thought, t, now}); },
+        {"thinking lines", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendThinkingLine(filled(AgentThinkingLine{QUuid::createUuid(), AgentThinkingLineKind::thought, {}, now}, t)); },
          [](const LiveState& l) { return textOf(l.thinkingLines()); }},
-        {"trace", [](LiveState& l, const QString& t) { AgentTraceEvent e; e.id = QUuid::createUuid(); e.title = t; e.detail = t; LiveStateSeed(l).appendTraceEvent(e); LiveStateSeed(l).replaceNewestTraceEvent(e.kind, e); },
+        {"trace", [](LiveState& l, const QString& t) { AgentTraceEvent e; e.id = QUuid::createUuid(); e = filled(e, t); LiveStateSeed(l).appendTraceEvent(e); LiveStateSeed(l).replaceNewestTraceEvent(e.kind, e); },
          [](const LiveState& l) { return textOf(l.traceEvents()); }},
-        {"feed", [now](LiveState& l, const QString& t) { const LiveActivityFeedEntry e{QUuid::createUuid(), now, LiveActivityFeedKind::terminal, t, t, {}}; LiveStateSeed(l).appendLiveFeedEntry(e); LiveStateSeed(l).replaceLiveFeedEntry(e.id, e); },
+        {"feed", [now](LiveState& l, const QString& t) { const LiveActivityFeedEntry e = filled(LiveActivityFeedEntry{QUuid::createUuid(), now, LiveActivityFeedKind::terminal, {}, {}, {}}, t); LiveStateSeed(l).appendLiveFeedEntry(e); LiveStateSeed(l).replaceLiveFeedEntry(e.id, e); },
          [](const LiveState& l) { return textOf(l.liveActivityFeed()); }},
-        {"work trace", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendWorkItem({QUuid::createUuid(), AgentWorkItemKind::terminal, t, {}, t, now}); },
+        {"work trace", [now](LiveState& l, const QString& t) { LiveStateSeed(l).appendWorkItem(filled(AgentWorkItem{QUuid::createUuid(), AgentWorkItemKind::terminal, {}, {}, {}, now}, t)); },
          [](const LiveState& l) { return textOf(l.workTrace()); }},
-        {"activities", [now](LiveState& l, const QString& t) { LiveStateSeed(l).prependActivity({QUuid::createUuid(), QStringLiteral("terminal"), t, t, now}); },
+        {"activities", [now](LiveState& l, const QString& t) { LiveStateSeed(l).prependActivity(filled(AgentActivity{QUuid::createUuid(), QStringLiteral("terminal"), {}, {}, now}, t)); },
          [](const LiveState& l) { return textOf(l.activities()); }},
-        {"job rows", [](LiveState& l, const QString& t) { AgentJob j; j.id = QUuid::createUuid(); j.title = t; j.log = t; j.result = t; j.currentTool = t; LiveStateSeed(l).setJobs({j}); },
+        {"job rows", [](LiveState& l, const QString& t) { AgentJob j; j.id = QUuid::createUuid(); LiveStateSeed(l).setJobs({filled(j, t)}); },
          [](const LiveState& l) { return textOf(l.jobs()); }},
-        {"working tasks", [](LiveState& l, const QString& t) { DerozuActiveTask r; r.id = QUuid::createUuid(); r.title = t; r.subStatus = t; LiveStateSeed(l).setWorkingTasks({r}); LiveStateSeed(l).setWorkerTabTasks({r}); },
+        {"working tasks", [](LiveState& l, const QString& t) { DerozuActiveTask r; r.id = QUuid::createUuid(); r = filled(r, t); LiveStateSeed(l).setWorkingTasks({r}); LiveStateSeed(l).setWorkerTabTasks({r}); },
          [](const LiveState& l) { return textOf(l.workingTasks()) + textOf(l.workerTabTasks()); }},
         {"hyper log", [](LiveState& l, const QString& t) { LiveStateSeed(l).appendHyperLogLine(t); }, [](const LiveState& l) { return l.hyperMissionLog().join(u'\n'); }},
-        {"chat rows", [message](LiveState& l, const QString& t) { ChatMessage m = message; m.text = t; m.canvasContent = t; LiveStateSeed(l).appendMessage(m); LiveStateSeed(l).appendProgressMessage(m); LiveStateSeed(l).replaceMessageText(m.id, t); },
+        {"chat rows", [message](LiveState& l, const QString& t) { const ChatMessage m = filled(message, t); LiveStateSeed(l).appendMessage(m); LiveStateSeed(l).appendProgressMessage(m); LiveStateSeed(l).replaceMessageText(m.id, t); },
          [](const LiveState& l) { return textOf(l.messages()); }},
         {"chat rows grown at both ends", [message](LiveState& l, const QString& t) {
              ChatMessage newest = message;
              newest.text = QStringLiteral("newest");
-             ChatMessage older = message;
+             ChatMessage older = filled(message, t);
              older.id = QUuid::createUuid();
-             older.text = t;
              LiveStateSeed(l).setMessages({newest});
              LiveStateSeed(l).setMessages({older, newest});
              ChatMessage oldest = older;
@@ -120,9 +142,7 @@ QList<LiveSink> liveSinks()
          },
          [](const LiveState& l) { return textOf(l.messages()); }},
         {"chat rows handed in at the front", [message](LiveState& l, const QString& t) {
-             ChatMessage older = message;
-             older.text = t;
-             older.canvasContent = t;
+             const ChatMessage older = filled(message, t);
              LiveStateSeed(l).appendMessage(message);
              LiveStateSeed(l).prependMessages({older});
          },
@@ -140,6 +160,61 @@ TEST(SecretSinks, TheLiveStateShowsNoSecretWhoeverPublishesIt)
         EXPECT_EQ(secretsIn(sink.read(live)), QStringList());
         EXPECT_TRUE(sink.read(live).contains(QStringLiteral("deploy with"))) << "the rest of the text stays";
     }
+}
+
+// Every text of every record the live state publishes, as its forEachText names them,
+// comes out masked, and keeps the words around the secret.
+TEST(SecretSinks, EveryTextOfEveryLiveRecordIsMasked)
+{
+    const auto check = [](const auto& record, const char* name) {
+        SCOPED_TRACE(name);
+        const QStringList texts = textsOf(LiveTextMask::masked(filled(record, kPlanted)));
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : texts) {
+            EXPECT_EQ(secretsIn(text), QStringList());
+            EXPECT_TRUE(text.contains(QStringLiteral("deploy with"))) << qPrintable(text);
+        }
+    };
+    JobProgressSnapshot progress;
+    progress.coordinatorBars = {CoordinatorBar{}};
+    check(wholeChatMessage(), "chat row");
+    check(AgentActivity{}, "activity");
+    check(AgentJob{}, "job");
+    check(AgentThinkingLine{}, "thinking line");
+    check(AgentThoughtEntry{}, "thought");
+    check(AgentTraceEvent{}, "trace event");
+    check(AgentWorkItem{}, "work item");
+    check(DerozuActiveTask{}, "task row");
+    check(progress, "progress");
+    check(LiveActivityFeedEntry{}, "feed row");
+}
+
+// forEachText names the texts of a record by hand: a field added to one changes its size,
+// and this asks whether the new field is a text the record shows. The sizes are those of
+// a 64-bit build (QString is 24 bytes there).
+TEST(SecretSinks, ARecordThatGainsAFieldIsLookedAtForItsTexts)
+{
+    if constexpr (sizeof(void*) != 8)
+        GTEST_SKIP() << "sizes recorded for 64-bit builds";
+    const std::pair<const char*, std::pair<size_t, size_t>> records[] = {
+        {"ChatMessage", {sizeof(ChatMessage), 440}},
+        {"PlanChoicePayload", {sizeof(PlanChoicePayload), 64}},
+        {"PlanOption", {sizeof(PlanOption), 72}},
+        {"AgentActivity", {sizeof(AgentActivity), 104}},
+        {"AgentJob", {sizeof(AgentJob), 224}},
+        {"AgentThinkingLine", {sizeof(AgentThinkingLine), 56}},
+        {"AgentThoughtEntry", {sizeof(AgentThoughtEntry), 72}},
+        {"AgentTraceEvent", {sizeof(AgentTraceEvent), 184}},
+        {"AgentWorkItem", {sizeof(AgentWorkItem), 112}},
+        {"DerozuActiveTask", {sizeof(DerozuActiveTask), 96}},
+        {"JobProgressSnapshot", {sizeof(JobProgressSnapshot), 168}},
+        {"CoordinatorBar", {sizeof(CoordinatorBar), 80}},
+        {"LiveActivityFeedEntry", {sizeof(LiveActivityFeedEntry), 96}},
+    };
+    for (const auto& [name, sizes] : records)
+        EXPECT_EQ(sizes.first, sizes.second)
+            << name << " has a new field: if it is a text the record shows, visit it in its forEachText; "
+                       "then record the new size here";
 }
 
 // Command output arrives in pieces that cut secrets apart, and a private key spans many

@@ -43,6 +43,8 @@ ActivityRecorder::ActivityRecorder(LiveState& live, ChatRows& rows, LiveStateHos
 void ActivityRecorder::appendThought(const QString& text, AgentThoughtPhase phase, std::optional<int> step,
                                      std::optional<int> stepTotal)
 {
+    // Masked here once, because the feed and the chat get its beginning only: a secret cut
+    // short is no longer one that masking knows. The live state masks every value again.
     const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
     if (trimmed.isEmpty())
         return;
@@ -68,6 +70,7 @@ void ActivityRecorder::pushThinking(const QString& text, AgentThinkingLineKind k
 void ActivityRecorder::pushThinkingForRow(const std::optional<QUuid>& row, const QString& text,
                                           AgentThinkingLineKind kind)
 {
+    // The task rows show what they are given, unmasked by anyone else.
     const QString redacted = SecretRedactor::redact(text);
     m_live.appendThinkingLine({QUuid::createUuid(), kind, redacted, Clock::shared().now()});
 
@@ -79,7 +82,7 @@ void ActivityRecorder::pushThinkingForRow(const std::optional<QUuid>& row, const
 
 void ActivityRecorder::appendChatProgress(const QString& text)
 {
-    const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
+    const QString trimmed = Text::trimmed(text);
     if (trimmed.isEmpty())
         return;
     m_rows.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
@@ -92,13 +95,12 @@ void ActivityRecorder::clearHyperLog()
 
 void ActivityRecorder::appendHyperLog(const QString& line, bool toChat)
 {
-    const QString redacted = SecretRedactor::redact(line);
-    m_live.appendHyperLogLine(redacted);
+    m_live.appendHyperLogLine(line);
 
-    appendLog(QStringLiteral("⚡ Hyper: ") + redacted);
-    appendThought(redacted, AgentThoughtPhase::worker);
+    appendLog(QStringLiteral("⚡ Hyper: ") + line);
+    appendThought(line, AgentThoughtPhase::worker);
     if (toChat)
-        appendChatProgress(QStringLiteral("⚡ ") + redacted);
+        appendChatProgress(QStringLiteral("⚡ ") + line);
 }
 
 void ActivityRecorder::touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle)
@@ -109,6 +111,7 @@ void ActivityRecorder::touchLiveActivity(const QString& status, const std::optio
 void ActivityRecorder::touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
                                                const std::optional<QString>& taskTitle)
 {
+    // The task rows show what they are given, unmasked by anyone else.
     const QString trimmed = SecretRedactor::redact(Text::trimmed(status));
     if (trimmed.isEmpty())
         return;
@@ -126,9 +129,6 @@ void ActivityRecorder::touchLiveActivityForRow(const std::optional<QUuid>& row, 
 
 void ActivityRecorder::emitTrace(AgentTraceEvent event)
 {
-    event.title = SecretRedactor::redact(event.title);
-    if (event.detail)
-        event.detail = SecretRedactor::redact(*event.detail);
     m_live.appendTraceEvent(event);
     if (m_live.isRunning())
         m_host.pushLiveState();
@@ -149,8 +149,7 @@ void ActivityRecorder::appendTerminalOutput(const QString& chunk)
 void ActivityRecorder::appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,
                                       std::optional<double> progress)
 {
-    const LiveActivityFeedEntry entry{QUuid::createUuid(), Clock::shared().now(), kind,
-                                      SecretRedactor::redact(title), SecretRedactor::redact(detail), progress};
+    const LiveActivityFeedEntry entry{QUuid::createUuid(), Clock::shared().now(), kind, title, detail, progress};
     if (kind != LiveActivityFeedKind::heartbeat) {
         m_live.appendLiveFeedEntry(entry);
         return;
@@ -163,10 +162,11 @@ void ActivityRecorder::appendLiveFeed(LiveActivityFeedKind kind, const QString& 
 
 void ActivityRecorder::logActivity(const QString& icon, const QString& title, const std::optional<QString>& detail)
 {
-    const QString redactedTitle = SecretRedactor::redact(title);
-    const std::optional<QString> redactedDetail =
-        detail ? std::optional<QString>(SecretRedactor::redact(*detail)) : std::nullopt;
-    m_live.prependActivity({QUuid::createUuid(), icon, redactedTitle, redactedDetail, Clock::shared().now()});
+    m_live.prependActivity({QUuid::createUuid(), icon, title, detail, Clock::shared().now()});
+    // The row as published, masked: a secret that holds "fail" makes no failure.
+    const AgentActivity& published = m_live.activities().first();
+    const QString redactedTitle = published.title;
+    const std::optional<QString> redactedDetail = published.detail;
 
     const QString lower = redactedTitle.toLower();
     LiveActivityFeedKind kind = LiveActivityFeedKind::status;

@@ -6,36 +6,26 @@
 #include <algorithm>
 #include <optional>
 
-struct AgentActivity;
-struct AgentJob;
-struct AgentThinkingLine;
-struct AgentThoughtEntry;
-struct AgentTraceEvent;
-struct AgentWorkItem;
-struct ChatMessage;
-struct DerozuActiveTask;
-struct JobProgressSnapshot;
-struct LiveActivityFeedEntry;
-
 // The published values as the views, the sync and the stores may see them: every text a
 // value shows, with its secrets masked. LiveState passes each value through here on its
-// way in, so no producer can publish a secret by forgetting to mask it. What the engine
-// itself works from (a job's prompt, the user's request) is kept as given.
+// way in, so no producer can publish a secret by forgetting to mask it, and none needs to
+// mask before it publishes. What the engine itself works from (a job's prompt, the user's
+// request) is kept as given.
 namespace LiveTextMask {
 
 QString masked(const QString& text);
 std::optional<QString> masked(const std::optional<QString>& text);
 QStringList masked(const QStringList& texts);
-ChatMessage masked(ChatMessage message);
-AgentActivity masked(AgentActivity activity);
-AgentJob masked(AgentJob job);
-AgentThinkingLine masked(AgentThinkingLine line);
-AgentThoughtEntry masked(AgentThoughtEntry entry);
-AgentTraceEvent masked(AgentTraceEvent event);
-AgentWorkItem masked(AgentWorkItem item);
-DerozuActiveTask masked(DerozuActiveTask task);
-JobProgressSnapshot masked(JobProgressSnapshot progress);
-LiveActivityFeedEntry masked(LiveActivityFeedEntry entry);
+
+// A record with every text its forEachText names masked (a chat row, an activity, a job,
+// a thought, a trace event, a work item, a task row, the progress bar, a feed row).
+template <typename Record>
+    requires requires(Record& record) { Record::forEachText(record, [](auto&) {}); }
+Record masked(Record record)
+{
+    Record::forEachText(record, [](auto& text) { text = masked(text); });
+    return record;
+}
 
 template <typename T>
 QList<T> masked(const QList<T>& values)
