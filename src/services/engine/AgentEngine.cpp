@@ -61,26 +61,23 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
           *m_trace))
     , m_manifestDispatch(*m_live, *m_activity, *m_progress, m_missions, *m_missionProgress, *m_missionLaunch,
                          *m_missionHost, *this)
-    , m_foregroundWalk(std::make_unique<ForegroundWalk>(ForegroundParts{
-          *this, *m_live, *m_chatRows, *m_runStatusLine, *m_activity, *m_progress, *m_progressPulse, *m_reasoningStream,
-          *m_quietErrors, *m_workPresenter, *m_connectionCheck, m_sessions, *m_loop, m_missions, *m_missionLaunch, m_runs,
-          [this] { return registry(); }}))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(
           *m_live, *m_activity,
           ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },
                                       [this](const QString& text) { m_sessions.appendAppMessage(text); }}))
-    , m_entry(std::make_unique<RequestEntry>(RequestEntry::Siblings{
-          *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_loop->toolStatus(),
-          m_loop->postBuild(), [this] { return registry(); }, m_workspaceActions, m_hostServices, *this}))
     , m_runs(RunParts{{*this, *m_live, *m_chatRows, *m_runStatusLine, *m_activity, *m_progress, *m_progressPulse,
                         *m_reasoningStream, *m_quietErrors, *m_workPresenter, *m_connectionCheck, m_sessions, *m_loop,
-                        m_missions, *m_missionLaunch, m_runs, [this] { return registry(); }},
+                        m_missions, *m_missionLaunch, [this] { return registry(); }},
                        *m_taskLines, *m_trace, *m_heartbeat, *m_chatPanel, *m_taskManager, *m_missionProgress,
-                       m_manifestDispatch, *m_foregroundWalk, m_workspaceActions, m_hostServices,
+                       m_manifestDispatch, m_workspaceActions, m_hostServices,
                        [this](const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                               const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
                               RequestOrigin origin) { send(prompt, context, projectRoot, mode, profile, false, origin); }})
 {
+    m_entry = std::make_unique<RequestEntry>(RequestEntry::Siblings{
+        *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_runs.todos(),
+        m_runs.watchdogs(), m_loop->toolStatus(), m_loop->postBuild(), [this] { return registry(); },
+        m_workspaceActions, m_hostServices, *this});
 }
 
 AgentEngine::~AgentEngine() = default;

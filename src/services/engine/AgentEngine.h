@@ -113,7 +113,7 @@ public:
     // The loaded mission's job dispatch and the settling of its finished jobs.
     ManifestDispatch& manifestDispatch() { return m_manifestDispatch; }
     // The foreground run's route walk, its routes and its closing step.
-    ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
+    ForegroundWalk& foregroundWalk() { return m_runs.foregroundWalk(); }
 
     // The runs: dispatch, the foreground run and the jobs beside it, Stop, the
     // watchdogs, the to-do queue, the plan choice, the step budget and the live panel.
@@ -198,8 +198,8 @@ private:
     std::unique_ptr<MissionLaunch> m_missionLaunch;
     // Held by value: the mission launch, made first, hands its flows a reference to it.
     ManifestDispatch m_manifestDispatch;
-    std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
+    // Made once the runs exist, whose parts it is handed; dropped after them.
     std::unique_ptr<RequestEntry> m_entry;
     // Declared last: its task set goes first and cancels what still runs while every
     // other part still exists.

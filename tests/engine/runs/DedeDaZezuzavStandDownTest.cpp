@@ -36,7 +36,7 @@ TEST_F(DedeDaZezuzavStandDownTest, StandingDownEndsTheArmyOnceAndQuietensTheIdle
     engine.runs().background().setJobs({finished, failed});
     const qsizetype messages = engine.live().messages().size();
 
-    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), "3 done · 0 failed");
+    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "3 done · 0 failed");
 
     EXPECT_FALSE(engine.missions().armyMission().has_value());
     EXPECT_TRUE(engine.live().jobs().isEmpty());
@@ -45,7 +45,7 @@ TEST_F(DedeDaZezuzavStandDownTest, StandingDownEndsTheArmyOnceAndQuietensTheIdle
     EXPECT_EQ(engine.live().messages().size(), messages);
 
     // A second stand-down finds no army: no second line, no second unload.
-    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), "again");
+    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "again");
     EXPECT_EQ(engine.live().hyperMissionLog().size(), 1);
 
     clockScope.clock().advance(1499ms);
@@ -76,7 +76,7 @@ TEST_F(DedeDaZezuzavStandDownTest, WorkStartedMeanwhileKeepsTheModelsLoaded)
         hostServices.quietRequests = 0;
         deployArmy();
 
-        DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), "done");
+        DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "done");
         c.busy(engine);
         clockScope.clock().advance(1500ms);
         EXPECT_EQ(hostServices.quietRequests, 0);

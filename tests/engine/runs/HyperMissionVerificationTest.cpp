@@ -55,7 +55,7 @@ protected:
             co_return;
         };
         QCoro::waitFor(
-            HyperMissionVerification::verifyHyperMission(engine->runs().parts(), {root, done, failed, prompt}, CancelToken(), record));
+            HyperMissionVerification::verifyHyperMission(engine->runs().parts(), engine->runs().build(), engine->runs().foreground(), {root, done, failed, prompt}, CancelToken(), record));
     }
 
     QString lastSaid() const { return assistantTexts().isEmpty() ? QString() : assistantTexts().last(); }

@@ -6,7 +6,8 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ReasoningTrace.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunWatchdogs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
@@ -18,14 +19,15 @@ constexpr qsizetype kInstantReplyActivityChars = 48;
 } // namespace
 
 InstantReply::InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace,
-                           RunStatusLine& statusLine, ChatSessionController& sessions, RunController& runs,
-                           EngineHostServices* hostServices)
+                           RunStatusLine& statusLine, ChatSessionController& sessions, RunFlows& runs,
+                           RunWatchdogs& watchdogs, EngineHostServices* hostServices)
     : m_live(live)
     , m_activity(activity)
     , m_trace(trace)
     , m_statusLine(statusLine)
     , m_sessions(sessions)
     , m_runs(runs)
+    , m_watchdogs(watchdogs)
     , m_hostServices(hostServices)
 {
 }
@@ -35,9 +37,9 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
     // A greeting sent during a build ends the build: the reply must never sit beside
     // work the user no longer sees.
     m_runs.stop();
-    m_runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(prompt);
-    m_runs.watchdogs().recoverInvalidActiveProjectIfNeeded(false);
-    m_runs.watchdogs().clearStaleAgentWorkIfCasualSession();
+    m_watchdogs.cancelStaleBackgroundJobsForNewPrompt(prompt);
+    m_watchdogs.recoverInvalidActiveProjectIfNeeded(false);
+    m_watchdogs.clearStaleAgentWorkIfCasualSession();
     m_trace.clearTraceSession();
     m_trace.stopThoughtHeaderTimer();
 

@@ -7,7 +7,8 @@ class ChatSessionController;
 class EngineHostServices;
 class LiveState;
 class ReasoningTrace;
-class RunController;
+class RunFlows;
+class RunWatchdogs;
 class RunStatusLine;
 
 // Small talk answered on the spot without a model. Main thread only.
@@ -15,7 +16,8 @@ class InstantReply {
 public:
     // `hostServices` may be null (no cloud push).
     InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
-                 ChatSessionController& sessions, RunController& runs, EngineHostServices* hostServices);
+                 ChatSessionController& sessions, RunFlows& runs, RunWatchdogs& watchdogs,
+                 EngineHostServices* hostServices);
     InstantReply(const InstantReply&) = delete;
     InstantReply& operator=(const InstantReply&) = delete;
 
@@ -29,6 +31,7 @@ private:
     ReasoningTrace& m_trace;
     RunStatusLine& m_statusLine;
     ChatSessionController& m_sessions;
-    RunController& m_runs;
+    RunFlows& m_runs;
+    RunWatchdogs& m_watchdogs;
     EngineHostServices* const m_hostServices;
 };

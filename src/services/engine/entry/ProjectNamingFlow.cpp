@@ -9,7 +9,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -40,7 +40,7 @@ bool createProjectFolderHasEntries(const QString& path)
 } // namespace
 
 ProjectNamingFlow::ProjectNamingFlow(const LiveState& live, ActivityRecorder& activity, RunStatusLine& statusLine,
-                                     ChatSessionController& sessions, RunController& runs,
+                                     ChatSessionController& sessions, RunFlows& runs,
                                      EngineWorkspaceActions* workspaceActions, QObject& context)
     : m_live(live)
     , m_activity(activity)

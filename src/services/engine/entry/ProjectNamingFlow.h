@@ -14,7 +14,7 @@ class ChatSessionController;
 class EngineWorkspaceActions;
 class LiveState;
 class QObject;
-class RunController;
+class RunFlows;
 class RunStatusLine;
 
 // A new project gets its folder at once, without a model, under a short professional
@@ -26,7 +26,7 @@ public:
     // `workspaceActions` may be null (nothing to ask); the scaffold on the pool ends with
     // `context` (the engine).
     ProjectNamingFlow(const LiveState& live, ActivityRecorder& activity, RunStatusLine& statusLine,
-                      ChatSessionController& sessions, RunController& runs, EngineWorkspaceActions* workspaceActions,
+                      ChatSessionController& sessions, RunFlows& runs, EngineWorkspaceActions* workspaceActions,
                       QObject& context);
     ProjectNamingFlow(const ProjectNamingFlow&) = delete;
     ProjectNamingFlow& operator=(const ProjectNamingFlow&) = delete;
@@ -69,7 +69,7 @@ private:
     ActivityRecorder& m_activity;
     RunStatusLine& m_statusLine;
     ChatSessionController& m_sessions;
-    RunController& m_runs;
+    RunFlows& m_runs;
     EngineWorkspaceActions* const m_workspaceActions;
     QObject& m_context;
     std::optional<QString> m_pendingPrompt;

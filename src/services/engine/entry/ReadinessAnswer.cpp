@@ -14,7 +14,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/PostBuildRepairs.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr qsizetype kReadinessActivityChars = 48;
 } // namespace
 
 ReadinessAnswer::ReadinessAnswer(ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
-                                 ChatSessionController& sessions, RunController& runs, PostBuildRepairs& postBuild,
+                                 ChatSessionController& sessions, RunFlows& runs, PostBuildRepairs& postBuild,
                                  EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices)
     : m_activity(activity)
     , m_trace(trace)

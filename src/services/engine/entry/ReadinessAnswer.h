@@ -10,7 +10,7 @@ class EngineHostServices;
 class EngineWorkspaceActions;
 class PostBuildRepairs;
 class ReasoningTrace;
-class RunController;
+class RunFlows;
 class RunStatusLine;
 namespace ProjectBuildStatus {
 struct Readiness;
@@ -23,7 +23,7 @@ class ReadinessAnswer {
 public:
     // `workspaceActions` and `hostServices` may be null (nothing to ask).
     ReadinessAnswer(ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
-                    ChatSessionController& sessions, RunController& runs, PostBuildRepairs& postBuild,
+                    ChatSessionController& sessions, RunFlows& runs, PostBuildRepairs& postBuild,
                     EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices);
     ReadinessAnswer(const ReadinessAnswer&) = delete;
     ReadinessAnswer& operator=(const ReadinessAnswer&) = delete;
@@ -46,7 +46,7 @@ private:
     ReasoningTrace& m_trace;
     RunStatusLine& m_statusLine;
     ChatSessionController& m_sessions;
-    RunController& m_runs;
+    RunFlows& m_runs;
     PostBuildRepairs& m_postBuild;
     EngineWorkspaceActions* const m_workspaceActions;
     EngineHostServices* const m_hostServices;

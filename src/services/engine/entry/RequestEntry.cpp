@@ -33,7 +33,10 @@
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/ToolLiveStatus.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/TodoQueueDriver.h"
+#include "services/jobs/UserTaskQueue.h"
 
 #include <array>
 
@@ -62,14 +65,14 @@ std::optional<MemoryStabilityService::ReliefPlan> entryReliefAwaitingAnswer()
 
 // The swap step runs a script on the remote host over SSH, so it runs on the work pool;
 // its answer joins the chat when it returns and only then is the request done.
-QCoro::Task<void> entryApplySwap(QObject* context, ChatSessionController* sessions, RunController* runs, QString host)
+QCoro::Task<void> entryApplySwap(QObject* context, ChatSessionController* sessions, TodoQueueDriver* todos, QString host)
 {
     auto applySwap = [host](const CancelToken& cancel) {
         return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
     };
     const QString answer = co_await runBlocking(context, std::move(applySwap));
     sessions->appendAppMessage(answer);
-    runs->todos().finishUserTaskQueueIfSendReturnedSync();
+    todos->finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
@@ -93,9 +96,9 @@ RequestEntry::RequestEntry(const Siblings& siblings)
     , m_readiness(siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions, siblings.runs,
                   siblings.postBuild, siblings.workspaceActions, siblings.hostServices)
     , m_instantReply(siblings.live, siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions,
-                     siblings.runs, siblings.hostServices)
-    , m_preparation(siblings.live, siblings.activity, siblings.sessions, siblings.runs, m_instantReply,
-                    siblings.registry, siblings.context)
+                     siblings.runs, siblings.watchdogs, siblings.hostServices)
+    , m_preparation(siblings.live, siblings.activity, siblings.sessions, siblings.runs, siblings.watchdogs,
+                    siblings.todos, m_instantReply, siblings.registry, siblings.context)
 {
     // A new project is written on the pool; the request ends when it is there.
     m_naming.setFinishedHandler([this](const QString& result) { concludeNaming(result); });
@@ -148,7 +151,7 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
 
 void RequestEntry::finish()
 {
-    m_parts.runs.todos().finishUserTaskQueueIfSendReturnedSync();
+    m_parts.todos.finishUserTaskQueueIfSendReturnedSync();
 }
 
 // ---- before the request is read ----
@@ -156,7 +159,7 @@ void RequestEntry::finish()
 // A run left busy too long is released first; the request counts as activity.
 bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 {
-    m_parts.runs.watchdogs().releaseStaleAgentRunIfNeeded();
+    m_parts.watchdogs.releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -172,8 +175,8 @@ bool RequestEntry::answerNothingToSend(EntryRequest& request)
 // A run stuck past its time-out, and a lock on a folder that is no project.
 bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 {
-    m_parts.runs.watchdogs().clearStuckForegroundRunIfNeeded();
-    m_parts.runs.watchdogs().recoverInvalidActiveProjectIfNeeded(false);
+    m_parts.watchdogs.clearStuckForegroundRunIfNeeded();
+    m_parts.watchdogs.recoverInvalidActiveProjectIfNeeded(false);
     return false;
 }
 
@@ -183,7 +186,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
     if (m_parts.registry())
         return false;
     m_parts.sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
-    m_parts.runs.todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    m_parts.todos.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
 
@@ -196,7 +199,7 @@ bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
         root = m_parts.sessions.projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = DuziveInstallLayout::projectsRoot();
-    m_parts.runs.todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
+    m_parts.todos.rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
                                      request.profile ? *request.profile : registry.activeProfile());
     request.attachments = m_parts.live.pendingAttachments();
     m_parts.chatPanel.stageAttachments({});
@@ -313,7 +316,7 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
     m_parts.statusLine.show(QStringLiteral("Memory relief"));
     // Runs on, kept by the runs; it finishes when the swap returns.
     m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr,
-                              entryApplySwap(&m_parts.context, &m_parts.sessions, &m_parts.runs, ResourceStabilityMonitor::shared().bestRemoteHost()));
+                              entryApplySwap(&m_parts.context, &m_parts.sessions, &m_parts.todos, ResourceStabilityMonitor::shared().bestRemoteHost()));
     return true;
 }
 
@@ -410,7 +413,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
         return false;
     m_parts.runs.stop();
-    m_parts.runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(request.text);
+    m_parts.watchdogs.cancelStaleBackgroundJobsForNewPrompt(request.text);
     const std::optional<QString> resumePath
         = m_parts.live.activeChatProjectPath() ? m_parts.live.activeChatProjectPath() : request.projectRoot;
     const auto task

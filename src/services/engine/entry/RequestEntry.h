@@ -23,7 +23,9 @@ class ModelRegistry;
 class PostBuildRepairs;
 class QObject;
 class ReasoningTrace;
-class RunController;
+class RunFlows;
+class RunWatchdogs;
+class TodoQueueDriver;
 class RunStatusLine;
 class ToolLiveStatus;
 struct EntryRequest;
@@ -45,7 +47,11 @@ public:
         RunStatusLine& statusLine;
         ChatPanelActions& chatPanel;
         ChatSessionController& sessions;
-        RunController& runs;
+        // The runs' flows (start, dispatch, Stop), and the two run parts the checks use:
+        // the to-do queue a request may come from and the watchdogs run before a request.
+        RunFlows& runs;
+        TodoQueueDriver& todos;
+        RunWatchdogs& watchdogs;
         // The agent loop's route thoughts and its follow-up tool runs.
         ToolLiveStatus& toolStatus;
         PostBuildRepairs& postBuild;

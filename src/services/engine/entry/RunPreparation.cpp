@@ -6,7 +6,10 @@
 #include "services/chat/ChatAttachmentContext.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/TodoQueueDriver.h"
+#include "services/jobs/UserTaskQueue.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/entry/EntryRequest.h"
 #include "services/engine/entry/InstantReply.h"
@@ -31,12 +34,15 @@ constexpr qsizetype kRunPrepShortTextLength = 29;
 } // namespace
 
 RunPreparation::RunPreparation(const LiveState& live, ActivityRecorder& activity, ChatSessionController& sessions,
-                               RunController& runs, InstantReply& instantReply,
+                               RunFlows& runs, RunWatchdogs& watchdogs, TodoQueueDriver& todos,
+                               InstantReply& instantReply,
                                std::function<ModelRegistry*()> registry, QObject& context)
     : m_live(live)
     , m_activity(activity)
     , m_sessions(sessions)
     , m_runs(runs)
+    , m_watchdogs(watchdogs)
+    , m_todos(todos)
     , m_instantReply(instantReply)
     , m_registry(std::move(registry))
     , m_context(context)
@@ -80,7 +86,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!QFileInfo::exists(normalized) || LocalIntentRouter::isLockableProjectFolder(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
-    m_runs.watchdogs().recoverInvalidActiveProjectIfNeeded(true);
+    m_watchdogs.recoverInvalidActiveProjectIfNeeded(true);
     return std::nullopt;
 }
 
@@ -154,7 +160,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_registry()) {
             m_sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
-            m_runs.todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            m_todos.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
@@ -171,7 +177,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // Leftover background work of earlier prompts.
-    m_runs.watchdogs().cancelStaleBackgroundJobsForNewPrompt(effective);
+    m_watchdogs.cancelStaleBackgroundJobsForNewPrompt(effective);
 
     const ModelRegistry& registry = *m_registry();
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
@@ -185,7 +191,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
         m_instantReply.handleInstantChatReply(effective);
-        m_runs.todos().finishUserTaskQueueIfSendReturnedSync();
+        m_todos.finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 

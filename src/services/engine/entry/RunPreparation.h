@@ -19,7 +19,9 @@ class InstantReply;
 class LiveState;
 class ModelRegistry;
 class QObject;
-class RunController;
+class RunFlows;
+class RunWatchdogs;
+class TodoQueueDriver;
 struct EntryRequest;
 struct MasterTaskIntent;
 
@@ -31,8 +33,8 @@ public:
     // `registry` gives the bound model registry, null when none is bound; the reading of
     // the attachments on the pool ends with `context` (the engine).
     RunPreparation(const LiveState& live, ActivityRecorder& activity, ChatSessionController& sessions,
-                   RunController& runs, InstantReply& instantReply, std::function<ModelRegistry*()> registry,
-                   QObject& context);
+                   RunFlows& runs, RunWatchdogs& watchdogs, TodoQueueDriver& todos, InstantReply& instantReply,
+                   std::function<ModelRegistry*()> registry, QObject& context);
     RunPreparation(const RunPreparation&) = delete;
     RunPreparation& operator=(const RunPreparation&) = delete;
 
@@ -71,7 +73,9 @@ private:
     const LiveState& m_live;
     ActivityRecorder& m_activity;
     ChatSessionController& m_sessions;
-    RunController& m_runs;
+    RunFlows& m_runs;
+    RunWatchdogs& m_watchdogs;
+    TodoQueueDriver& m_todos;
     InstantReply& m_instantReply;
     const std::function<ModelRegistry*()> m_registry;
     QObject& m_context;

@@ -5,12 +5,15 @@
 #include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/RunBuildState.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -53,7 +56,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
                                            + QString::number(worker + 1));
         m_parts.missions.setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
         if (m_parts.missions.armyMission())
-            m_parts.runs.missionEnd().markArmyWorkerComplete(worker);
+            m_siblings.missionEnd.markArmyWorkerComplete(worker);
     }
     if (!index)
         return;
@@ -67,7 +70,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
         text = kJobPartialSuccessPrefix + text;
         failed = false;
     }
-    const AgentSessionStats& stats = m_parts.runs.build().stats();
+    const AgentSessionStats& stats = m_siblings.build.stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten > 0 || stats.searches > 0 || stats.terminalRuns > 0) {
         text = stats.summaryLine() + QStringLiteral("\n\n") + text;
         m_parts.activity.appendLog(QStringLiteral("📊 ") + stats.summaryLine());
@@ -90,7 +93,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     announceJobComplete(ended, text, failed);
     if (const auto drain = m_parts.missions.queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_parts.runs.watchdogs().failStuckBackgroundJobs();
+        m_siblings.watchdogs.failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
 
@@ -99,8 +102,8 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
         m_parts.missions.queueDrainContext() ? m_parts.missions.queueDrainContext()->second : std::nullopt;
     const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_parts.missions.hyperProjectRoot();
     if (manifestRoot && m_parts.missions.isManifestAgentJob(id))
-        m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                      m_parts.runs.missionEnd().handleManifestJobFinished(id, failed, text, *manifestRoot));
+        m_siblings.flows.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                      m_siblings.missionEnd.handleManifestJobFinished(id, failed, text, *manifestRoot));
     // A loaded mission closes once its last job has ended, whoever ended it.
     if (m_parts.missions.manifestScheduler())
         m_parts.missionProgress.checkManifestMissionComplete();
@@ -121,7 +124,7 @@ void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& res
     m_parts.activity.logActivity(
         failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
         failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
-    m_parts.runs.notifyCompleteIfNeeded(job.title);
+    m_siblings.flows.notifyCompleteIfNeeded(job.title);
     m_parts.runStatusLine.show(failed
             ? QStringLiteral("❌ Job failed: ") + job.title
             : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));

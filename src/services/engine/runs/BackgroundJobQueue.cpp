@@ -5,9 +5,10 @@
 #include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"
-#include "services/engine/runs/RunController.h"
 
 #include "services/engine/loop/RunLimits.h"
 #include "services/foundation/StudioLog.h"
@@ -57,7 +58,7 @@ void BackgroundJobs::processQueue(const QString& context, const std::optional<QS
         [](const AgentJob& job) { return job.status == JobStatus::running && job.isBackground; });
     // A worker mission gets one slot so its workers do not starve the models.
     const int capacity = m_parts.missions.holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
-    qsizetype free = capacity - running - (m_parts.runs.foreground().busy() && !useAllSlots ? 1 : 0);
+    qsizetype free = capacity - running - (m_siblings.foreground.busy() && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
     // handed over uses its slot even when the runner declines to start it.
@@ -70,7 +71,7 @@ void BackgroundJobs::processQueue(const QString& context, const std::optional<QS
         --free;
         startBackgroundJob(job, context, projectRoot);
     }
-    m_parts.runs.syncWorkerProgress();
+    m_siblings.flows.syncWorkerProgress();
 }
 
 int BackgroundJobs::workerLimit(AgentMode /*mode*/, const QString& prompt) const

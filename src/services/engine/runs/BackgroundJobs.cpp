@@ -5,13 +5,16 @@
 #include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/live/QuietErrorReporter.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -67,7 +70,7 @@ std::optional<QString> backgroundLocalAnswer(const QString& prompt, const QStrin
 
 } // namespace
 
-BackgroundJobs::BackgroundJobs(const RunParts& parts) : m_parts(parts) {}
+BackgroundJobs::BackgroundJobs(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
 
 void BackgroundJobs::keepToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
 {
@@ -112,7 +115,7 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
     const AgentJob started = record;
     setJobs(jobs);
     m_parts.runStatusLine.setRunning(true);
-    m_parts.runs.syncWorkerProgress();
+    m_siblings.flows.syncWorkerProgress();
     m_parts.activity.syncWorkingTasks();
 
     const std::optional<qint64> worker = m_parts.missions.hyperMission()
@@ -121,7 +124,7 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
     if (worker && *worker >= 0) {
         m_parts.activity.appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
         m_parts.missions.setWorkerNodeStatus(*worker, QStringLiteral("running"));
-        m_parts.runs.missionEnd().markArmyWorkerRunning(*worker);
+        m_siblings.missionEnd.markArmyWorkerRunning(*worker);
     }
 
     if (m_parts.missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
@@ -140,7 +143,7 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
     // A job with a task row is an agent task the user started beside the foreground run.
     const RunTaskKind kind =
         m_parts.taskManager.taskForJobID(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
-    m_parts.runs.startTask(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
+    m_siblings.flows.startTask(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
 }
 
 QCoro::Task<void> BackgroundJobs::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
@@ -186,7 +189,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
     // model and route.
     const bool concurrentTask = m_parts.taskManager.taskForJobID(job.id).has_value();
     if (concurrentTask && !missionJob && !worker) {
-        const ConcurrentPipelineEnd end = co_await m_parts.runs.runConcurrentPipeline(job.id, context, projectRoot);
+        const ConcurrentPipelineEnd end = co_await m_siblings.flows.runConcurrentPipeline(job.id, context, projectRoot);
         if (!self || end.cancelled || token->isCancelled())
             co_return;
         finishJob(job.id, end.text, end.failed);
@@ -202,7 +205,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
     if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
         light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {
         const QString text =
-            co_await m_parts.runs.missionEnd().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
+            co_await m_siblings.missionEnd.executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
         if (!self)
             co_return;
         finishJob(job.id, text, false);
@@ -231,7 +234,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString wor
 {
     const QPointer<QObject> self(&m_parts.owner);
     const DispatchedRunEnd end
-        = co_await m_parts.runs.awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+        = co_await m_siblings.flows.awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (!self || end.kind == DispatchedRunEnd::Kind::engineGone || end.kind == DispatchedRunEnd::Kind::cancelled
         || token->isCancelled())
         co_return;
@@ -313,14 +316,14 @@ void BackgroundJobs::endBackgroundJobTask(const QUuid& jobID, const std::shared_
 {
     if (m_tokens.value(jobID) == token)
         m_tokens.remove(jobID);
-    m_parts.runStatusLine.setRunning(m_parts.runs.hasActiveAgentWork());
-    m_parts.runs.syncWorkerProgress();
+    m_parts.runStatusLine.setRunning(m_siblings.flows.hasActiveAgentWork());
+    m_siblings.flows.syncWorkerProgress();
     if (const auto drain = m_parts.missions.queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_parts.runs.watchdogs().failStuckBackgroundJobs();
+        m_siblings.watchdogs.failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
-    m_parts.runs.missionEnd().checkMissionComplete();
+    m_siblings.missionEnd.checkMissionComplete();
     m_parts.runStatusLine.update();
 }
 
@@ -336,7 +339,7 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
     job.status = JobStatus::queued;
     job.maxSteps = maxSteps;
     job.isBackground = true;
-    job.origin = m_parts.runs.runOrigin(std::nullopt);
+    job.origin = m_siblings.flows.runOrigin(std::nullopt);
     job.createdAt = Clock::shared().now();
     QList<AgentJob> jobs = m_parts.live.jobs();
     jobs.prepend(job);
@@ -347,7 +350,7 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
 void BackgroundJobs::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
     // The foreground gives its slot to the workers it queued; the run itself goes on.
-    m_parts.runs.foreground().leaveBusy();
+    m_siblings.foreground.leaveBusy();
     m_parts.runStatusLine.setRunning(true);
     processQueue(context, drainRoot, true);
 }

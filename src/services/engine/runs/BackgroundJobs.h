@@ -14,6 +14,11 @@
 
 struct RunParts;
 class CancelToken;
+class ForegroundRunner;
+class RunBuildState;
+class RunFlows;
+class RunWatchdogs;
+class WorkerMissionEnd;
 
 // The background jobs of the job list: their tokens by job id, the queue that starts
 // them while worker slots are free, the task that runs one, its end and the resume of
@@ -21,7 +26,19 @@ class CancelToken;
 // thread only.
 class BackgroundJobs {
 public:
-    explicit BackgroundJobs(const RunParts& parts);
+    // The run parts a job works with beside the engine's: the foreground run (whose busy
+    // slot the queue leaves free), the build counters a finished job reports, the
+    // watchdogs, the end of worker missions, and the runs' own flows (start, await, the
+    // progress bar and the completion notice).
+    struct Siblings {
+        ForegroundRunner& foreground;
+        const RunBuildState& build;
+        RunWatchdogs& watchdogs;
+        WorkerMissionEnd& missionEnd;
+        RunFlows& flows;
+    };
+
+    BackgroundJobs(const RunParts& parts, Siblings siblings);
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
@@ -105,6 +122,7 @@ private:
     void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
 
     const RunParts& m_parts;
+    const Siblings m_siblings;
     // The tokens of the jobs and agent tasks that run, by job id.
     QHash<QUuid, std::shared_ptr<CancelToken>> m_tokens;
 };

@@ -11,8 +11,8 @@
 #include "services/engine/loop/OnCompleteActions.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/runs/DispatchedRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -54,7 +54,7 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::run(ConcurrentTaskRun t
     case Route::codeEdit:
         co_return co_await codeEdit(std::move(task));
     case Route::writing: {
-        const std::optional<QString> reply = co_await m_parts.foregroundWalk.replyWriter().creativeWritingReply(
+        const std::optional<QString> reply = co_await m_replyWriter.creativeWritingReply(
             task.job.prompt, task.profile, task.cancel);
         if (!self)
             throw AwaitingObjectGone{};
@@ -98,7 +98,7 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::codeEdit(ConcurrentTask
                                           AgentThinkingLineKind::action);
     // The plan check reads this run's own counters.
     auto stats = std::make_shared<AgentSessionStats>();
-    const DispatchedRunEnd end = co_await m_parts.runs.awaitDispatchedRun(
+    const DispatchedRunEnd end = co_await m_flows.awaitDispatchedRun(
         task.loopPrompt, task.root, AgentMode::fast, task.profile, id, task.attachments, task.inferred, stats);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         throw AwaitingObjectGone{};
@@ -131,7 +131,7 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
     if (summary)
         co_return co_await withOnComplete(task, summary->text, !summary->ok);
 
-    const DispatchedRunEnd end = co_await m_parts.runs.awaitDispatchedRun(
+    const DispatchedRunEnd end = co_await m_flows.awaitDispatchedRun(
         task.loopPrompt, task.root, task.job.mode, task.profile, id, task.attachments, task.inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         throw AwaitingObjectGone{};

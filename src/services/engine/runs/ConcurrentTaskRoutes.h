@@ -14,6 +14,8 @@
 #include <optional>
 
 struct RunParts;
+class ChatReplyWriter;
+class RunFlows;
 struct ConcurrentPipelineEnd;
 
 // One concurrent agent task's work, as its pipeline hands it over.
@@ -37,7 +39,11 @@ struct ConcurrentTaskRun {
 // Main thread only.
 class ConcurrentTaskRoutes {
 public:
-    explicit ConcurrentTaskRoutes(const RunParts& parts) : m_parts(parts) {}
+    // `replyWriter` writes the writing route's reply; `flows` runs the agent loop.
+    ConcurrentTaskRoutes(const RunParts& parts, ChatReplyWriter& replyWriter, RunFlows& flows)
+        : m_parts(parts), m_replyWriter(replyWriter), m_flows(flows)
+    {
+    }
 
     QCoro::Task<ConcurrentPipelineEnd> run(ConcurrentTaskRun task);
 
@@ -57,4 +63,6 @@ private:
     QCoro::Task<ConcurrentPipelineEnd> quietFailure(ConcurrentTaskRun task, QString errorDescription);
 
     const RunParts& m_parts;
+    ChatReplyWriter& m_replyWriter;
+    RunFlows& m_flows;
 };

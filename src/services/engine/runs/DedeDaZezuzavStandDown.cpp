@@ -6,7 +6,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/RunParts.h"
 #include "services/jobs/AgentTaskManager.h"
 
@@ -29,12 +29,12 @@ bool standDownEngineBusy(const RunParts& parts)
 
 namespace DedeDaZezuzavCoordinator {
 
-void standDown(const RunParts& parts, const QString& reason)
+void standDown(const RunParts& parts, BackgroundJobs& background, const QString& reason)
 {
     if (!parts.missions.armyMission())
         return;
     parts.missions.endArmyMission();
-    parts.runs.background().clearDoneJobs();
+    background.clearDoneJobs();
     parts.activity.appendHyperLog(QStringLiteral("🛡 Army stood down — ") + reason, false);
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("army stand-down"));
     // The check runs only while the owner (the engine), and so every part, still exists.

@@ -16,12 +16,12 @@ class ProgressPulse;
 class ProgressReporter;
 class QuietErrorReporter;
 class ReasoningStream;
-class RunController;
 class RunStatusLine;
 class WorkPresenter;
 
 // The engine's parts the foreground walk and its routes work with, handed to them when
-// the engine is made. Every part outlives the walk; `owner` (the engine) is the context
+// the engine is made. The run parts are not among them: a route is handed those it uses
+// in its own constructor. Every part outlives the walk; `owner` (the engine) is the context
 // their pool work and model calls run under and the object a coroutine checks after each
 // wait, since a route never outlives it but a suspended coroutine can.
 struct ForegroundParts {
@@ -40,7 +40,6 @@ struct ForegroundParts {
     AgentLoop& agentLoop;
     MissionCoordinator& missions;
     MissionLaunch& missionLaunch;
-    RunController& runs;
     // The bound model registry, null when none is bound; read when a route needs it, since
     // it is bound after the engine is made.
     std::function<ModelRegistry*()> registry;

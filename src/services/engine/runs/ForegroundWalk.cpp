@@ -83,16 +83,17 @@ void bodyReadRequest(ForegroundRun& run)
 
 } // namespace
 
-ForegroundWalk::ForegroundWalk(ForegroundParts parts)
+ForegroundWalk::ForegroundWalk(ForegroundParts parts, Siblings siblings)
     : m_parts(std::move(parts))
+    , m_siblings(siblings)
     , m_imageWriting(m_parts, *this)
-    , m_codeEdit(m_parts, *this)
+    , m_codeEdit(m_parts, *this, {siblings.foreground, siblings.background, siblings.build, siblings.flows})
     , m_directBuild(m_parts, *this)
-    , m_researchFirst(m_parts, *this)
-    , m_workers(m_parts, *this)
+    , m_researchFirst(m_parts, *this, siblings.background)
+    , m_workers(m_parts, *this, siblings.background)
     , m_chatReplies(m_parts, *this)
-    , m_planOptions(m_parts)
-    , m_agentLoop(m_parts, *this)
+    , m_planOptions(m_parts, siblings.planChoice, siblings.background)
+    , m_agentLoop(m_parts, *this, siblings.background)
     , m_replyWriter(m_parts)
 {
 }

@@ -16,6 +16,14 @@
 #include <memory>
 
 struct ForegroundRun;
+class BackgroundJobs;
+class ForegroundRunner;
+class PlanChoice;
+class QueuedPrompt;
+class RunBuildState;
+class RunFlows;
+class ThinkingPanel;
+class TodoQueueDriver;
 
 // The foreground run after its start: the ordered walk of the route table, the routes it
 // owns, the handling of the agent loop's answer and the one closing step. Every route
@@ -24,7 +32,20 @@ struct ForegroundRun;
 // other through the walk. Holds no state of its own; main thread only.
 class ForegroundWalk {
 public:
-    explicit ForegroundWalk(ForegroundParts parts);
+    // The run parts the walk, its routes and its closing step work with; each route is
+    // handed only those it uses.
+    struct Siblings {
+        ForegroundRunner& foreground;
+        BackgroundJobs& background;
+        const RunBuildState& build;
+        PlanChoice& planChoice;
+        ThinkingPanel& thinking;
+        TodoQueueDriver& todos;
+        QueuedPrompt& queued;
+        RunFlows& flows;
+    };
+
+    ForegroundWalk(ForegroundParts parts, Siblings siblings);
     ForegroundWalk(const ForegroundWalk&) = delete;
     ForegroundWalk& operator=(const ForegroundWalk&) = delete;
 
@@ -62,6 +83,7 @@ private:
     QCoro::Task<void> walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst);
 
     ForegroundParts m_parts;
+    const Siblings m_siblings;
     ImageWritingRoutes m_imageWriting;
     CodeEditRoute m_codeEdit;
     DirectBuildRoute m_directBuild;

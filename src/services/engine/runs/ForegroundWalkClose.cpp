@@ -14,7 +14,12 @@
 #include "services/engine/live/ReasoningStream.h"
 #include "services/engine/live/RunStatusLine.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/QueuedPrompt.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/ThinkingPanel.h"
+#include "services/engine/runs/TodoQueueDriver.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -108,21 +113,21 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     const LiveState& live = parts.live;
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = parts.runs.foreground().owns(run.token);
+    const bool ownsForeground = m_siblings.foreground.owns(run.token);
     if (!ownsForeground) {
         parts.sessions.persistCurrentSession(run.root);
         return;
     }
 
-    const auto remainingWork = [&parts, &live] {
-        return parts.runs.background().hasTokens()
+    const auto remainingWork = [&background = m_siblings.background, &live] {
+        return background.hasTokens()
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    parts.runs.foreground().release(run.token);
+    m_siblings.foreground.release(run.token);
     parts.runStatusLine.setRunning(remainingWork());
     parts.sessions.persistCurrentSession(run.root);
-    parts.runs.thinking().finishThinking(run.resultText, run.failed);
+    m_siblings.thinking.finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
@@ -133,7 +138,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
             parts.progress.apply(1.0, QStringLiteral("Incomplete"),
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         parts.runStatusLine.setRunning(false);
-        parts.progress.setJobProgress(parts.runs.idleProgressSnapshot());
+        parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
         const QString& status = live.statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             parts.runStatusLine.show(QStringLiteral("Done — press ↩ to send next task"));
@@ -142,26 +147,26 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     if (!cancelled || remainingWork())
         parts.runStatusLine.update();
 
-    if (const std::optional<QUuid> todo = parts.runs.todos().takeActiveTask()) {
+    if (const std::optional<QUuid> todo = m_siblings.todos.takeActiveTask()) {
         if (run.failed)
-            parts.runs.todos().queue().markFailed(*todo);
+            m_siblings.todos.queue().markFailed(*todo);
         else
-            parts.runs.todos().queue().markCompleted(*todo);
+            m_siblings.todos.queue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    parts.runs.queued().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    parts.runs.todos().maybeStartNextUserTask();
+    m_siblings.queued.flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    m_siblings.todos.maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
         &parts.owner,
-        [&parts] {
-            parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, parts.connectionCheck.pingServer());
+        [&parts, &flows = m_siblings.flows] {
+            flows.startTask(RunTaskKind::followUp, std::nullopt, nullptr, parts.connectionCheck.pingServer());
         },
         Qt::QueuedConnection);
     if (!remainingWork())
         // Masked before it is cut, so that no part of a secret is left to show.
-        parts.runs.notifyCompleteIfNeeded(
+        m_siblings.flows.notifyCompleteIfNeeded(
             Text::prefix(SecretRedactor::redact(run.prompt), kCloseNotifyTitleLength));
 }

@@ -5,7 +5,8 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunParts.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/common/ToolResultReading.h"
@@ -82,14 +83,15 @@ QString placeholderShellMessage(const QString& projectRoot, const QStringList& i
 }
 
 // A project that is no Swift/Xcode project: only the report and the delivery.
-QCoro::Task<void> verifyOtherProject(const RunParts& parts, HyperMissionVerification::MissionEnd end,
+QCoro::Task<void> verifyOtherProject(const RunParts& parts, const RunBuildState& builds,
+                                     HyperMissionVerification::MissionEnd end,
                                      QString summary, HyperMissionVerification::Delivery deliver)
 {
     if (end.workersDone == 0) {
         HyperMissionVerification::reportIncomplete(parts, summary);
         co_return;
     }
-    if (end.workersFailed >= 1 && parts.runs.build().stats().buildsSucceeded >= 1) {
+    if (end.workersFailed >= 1 && builds.stats().buildsSucceeded >= 1) {
         verifySay(parts, QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** — ") + QString::number(end.workersDone)
                               + QStringLiteral(" workers done, ") + QString::number(end.workersFailed)
                               + QStringLiteral(" AI slices failed (Ollama offline)."));
@@ -136,7 +138,9 @@ Delivery cloudDelivery(const RunParts& parts)
     };
 }
 
-QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, CancelToken cancel, Delivery deliver)
+QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState& builds,
+                                     const ForegroundRunner& foreground, MissionEnd end, CancelToken cancel,
+                                     Delivery deliver)
 {
     const QPointer<QObject> self(&parts.owner);
     const QString lower = end.taskPrompt.toLower();
@@ -146,7 +150,7 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, Canc
                    QStringLiteral("Running xcodebuild if Swift project…"));
     const QString summary = countsText(end.workersDone, end.workersFailed, QStringLiteral(" workers done"));
     if (!isSwiftProject(root, lower)) {
-        co_await verifyOtherProject(parts, end, summary, std::move(deliver));
+        co_await verifyOtherProject(parts, builds, end, summary, std::move(deliver));
         co_return;
     }
     const ModelProfile profile = retryProfile(parts);
@@ -154,7 +158,7 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, Canc
     parts.activity.appendHyperLog(QStringLiteral("Swift/Xcode project detected — xcodebuild verify"));
     TerminalStreamingScope streaming(parts.owner, parts.agentLoop.observer());
     const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
-    auto build = [args, root, origin = parts.runs.runOrigin(std::nullopt)](const CancelToken& token) {
+    auto build = [args, root, origin = foreground.origin()](const CancelToken& token) {
         return ToolExecutor::call(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), token, {}, origin});
     };
     const ToolResult built = co_await runBlocking(&parts.owner, std::move(build), cancel);

@@ -7,6 +7,8 @@
 #include <functional>
 
 struct RunParts;
+class ForegroundRunner;
+class RunBuildState;
 
 // What happens after the last worker of a hyper army that worked in a project folder: a
 // Swift/Xcode project is built and smoke-audited (with up to three re-implementations
@@ -31,8 +33,11 @@ using Delivery = std::function<QCoro::Task<void>(QString projectRoot, QString re
 Delivery cloudDelivery(const RunParts& parts);
 
 // `cancel` stops the verification between its steps (the user's Stop): it then ends
-// quietly, with no verdict and no delivery.
-QCoro::Task<void> verifyHyperMission(const RunParts& parts, MissionEnd end, CancelToken cancel, Delivery deliver);
+// quietly, with no verdict and no delivery. `builds` holds the builds the workers ran;
+// the verifying build acts for whom the foreground run acts.
+QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState& builds,
+                                     const ForegroundRunner& foreground, MissionEnd end, CancelToken cancel,
+                                     Delivery deliver);
 
 // "5 workers done, 1 failed" (with `doneWord` " workers done"): the failed part only
 // when a worker failed.

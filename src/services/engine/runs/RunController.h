@@ -6,6 +6,7 @@
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/QueuedPrompt.h"
 #include "services/engine/runs/RunCommands.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/runs/RunParts.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
@@ -32,6 +33,7 @@
 #include <optional>
 
 class CancelToken;
+class ForegroundWalk;
 struct DispatchedRunEnd;
 
 // The runs of the engine: the owner of the parts that each keep their own state (the
@@ -39,8 +41,10 @@ struct DispatchedRunEnd;
 // queued prompt, the watchdogs, the end of worker missions, the live panel and the plan
 // choice) and the flows that cross them: dispatch, the foreground start, agent tasks
 // beside it, Stop and the stop of one task, and the step budget. Every coroutine a run
-// starts is kept in its task set until it ends. Main thread only.
-class RunController final : public RunCommands {
+// starts is kept in its task set until it ends. It is the composition of its parts: it
+// makes each (and the foreground walk) with the siblings it uses, and hands them itself
+// only as `RunFlows`. Main thread only.
+class RunController final : public RunCommands, public RunFlows {
 public:
     explicit RunController(RunParts parts);
     ~RunController() override;
@@ -53,7 +57,7 @@ public:
     // ---- the coroutines of the runs ----
     // Keeps `task` until it ends; `token` is what Stop (and stopTask for `rowID`) cancels.
     quint64 startTask(RunTaskKind kind, std::optional<QUuid> rowID, std::shared_ptr<CancelToken> token,
-                      QCoro::Task<void> task);
+                      QCoro::Task<void> task) override;
     // The coroutines still running, oldest first.
     QList<RunTaskEntry> runningTasks() const { return m_tasks.running(); }
 
@@ -62,24 +66,24 @@ public:
     const ForegroundRunner& foreground() const { return m_foreground; }
     // Whom the job's run works for when `jobID` names a known job, else the foreground
     // run (the latest one started).
-    RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const;
+    RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const override;
     // What the foreground run has done so far; a new live panel starts it afresh.
     RunBuildState& build() { return m_build; }
     const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
-    AgentMode lastRunMode() const { return m_lastRunMode; }
+    AgentMode lastRunMode() const override { return m_lastRunMode; }
 
     // ---- dispatch ----
     // Decides where a prepared request runs: the foreground, beside it as a concurrent
     // task (at most 3), as a background job, or as the one queued prompt.
-    void dispatchPrepared(const PreparedRequest& request);
+    void dispatchPrepared(const PreparedRequest& request) override;
     // The foreground start: the run's folder, the rules the request states, the four
     // requests answered without a run (memory, sandbox, vault list, credential), else the
     // user's row, the busy flags, the live panel and the one foreground task.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred,
-                RequestOrigin origin = RequestOrigin::typed);
+                RequestOrigin origin = RequestOrigin::typed) override;
     // Starts the request as an agent task beside the foreground run.
     void spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                   const std::optional<QString>& projectRoot, AgentMode mode,
@@ -91,7 +95,7 @@ public:
     // failed results, never thrown; a stopped task comes back cancelled.
     QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(
         QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments = {},
-        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt) override;
     // The road every dispatched run (the foreground run, a concurrent task, a background
     // job) takes through the agent loop, and how it ended.
     // `statsOut`, when given, receives the run's own counters.
@@ -99,7 +103,7 @@ public:
                                                      AgentMode mode, ModelProfile profile,
                                                      std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
                                                      std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                                     std::shared_ptr<AgentSessionStats> statsOut = nullptr);
+                                                     std::shared_ptr<AgentSessionStats> statsOut = nullptr) override;
 
     // ---- the job list ----
     BackgroundJobs& background() { return m_background; }
@@ -108,15 +112,15 @@ public:
     qint64 backgroundJobCount() const;
     // True while the foreground run, a background task, a concurrent task or a queued or
     // running job keeps the engine busy.
-    bool hasActiveAgentWork() const;
+    bool hasActiveAgentWork() const override;
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
     bool hasRunningWork() const;
     // The progress bar shown when nothing runs: all zero and empty, with the worker
     // limit for an empty prompt as its slots.
-    JobProgressSnapshot idleProgressSnapshot() const;
+    JobProgressSnapshot idleProgressSnapshot() const override;
     // The completion notice of a foreground run or background job.
-    void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
+    void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt) override;
 
     // ---- the queued prompt and the composer's attachments ----
     QueuedPrompt& queued() { return m_queued; }
@@ -130,7 +134,7 @@ public:
     void stop() override;
     // Cancels the background jobs and mission state for a new prompt; the foreground
     // run, its own background entry, the concurrent tasks and the live displays stay.
-    void cancelAllBackgroundWork();
+    void cancelAllBackgroundWork() override;
     // Stops one task row, whichever kind it is (background job, the foreground run or a
     // concurrent task), leaves the others running and recomputes the busy state. An id
     // that matches nothing still logs and recomputes.
@@ -165,7 +169,7 @@ public:
                             bool isBackground);
     // Recomputes the worker counts of the progress bar from the job list: a worker
     // mission's counters, else the running tasks and the foreground run.
-    void syncWorkerProgress();
+    void syncWorkerProgress() override;
     // The counters of a planned worker mission (slices, nodes, coordinator bars).
     void syncHyperWorkerProgress();
     // The tool `tool` of job `jobID` (none: the foreground run) ended well: a file it made
@@ -177,6 +181,9 @@ public:
 
     // ---- the live panel of a foreground request ----
     ThinkingPanel& thinking() { return m_thinking; }
+
+    // ---- the foreground run's route walk, its routes and its closing step ----
+    ForegroundWalk& foregroundWalk() { return *m_walk; }
 
 private:
     // Forgets the missions, their worker maps and the manifest run (Stop and the
@@ -198,6 +205,7 @@ private:
     WorkerMissionEnd m_missionEnd;
     ThinkingPanel m_thinking;
     PlanChoice m_planChoice;
+    std::unique_ptr<ForegroundWalk> m_walk;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it
     // cancels what still runs while the bookkeeping above still exists.

@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "services/engine/common/AgentRunContext.h"
 #include "services/engine/runs/ConcurrentTaskRoutes.h"
+#include "services/engine/runs/ForegroundWalk.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/loop/RunLimits.h"
 #include "services/engine/live/ChatMessageFactory.h"
@@ -140,7 +141,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
                           DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
                           std::move(attachments), std::move(inferred), token ? *token : CancelToken()};
-    ConcurrentTaskRoutes routes(m_parts);
+    ConcurrentTaskRoutes routes(m_parts, m_walk->replyWriter(), *this);
     ConcurrentPipelineEnd end;
     try {
         end = co_await routes.run(std::move(run));

@@ -303,7 +303,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     QMetaObject::invokeMethod(
         &m_parts.owner,
         [this, run = std::move(run)] {
-            m_tasks.start(RunTaskKind::foreground, m_foreground.taskID(), run->token, m_parts.foregroundWalk.runForegroundBody(run));
+            m_tasks.start(RunTaskKind::foreground, m_foreground.taskID(), run->token, m_walk->runForegroundBody(run));
         },
         Qt::QueuedConnection);
 }

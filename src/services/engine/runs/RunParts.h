@@ -7,7 +7,6 @@ class AgentTaskManager;
 class ChatPanelActions;
 class EngineHostServices;
 class EngineWorkspaceActions;
-class ForegroundWalk;
 class LiveHeartbeat;
 class ManifestDispatch;
 class MissionProgress;
@@ -16,7 +15,9 @@ class TaskLiveLines;
 
 // The engine's parts the runs' own parts (background jobs, watchdogs, the live panel,
 // the to-do driver, agent tasks) work with: those of the foreground walk and the rest of
-// the live surfaces, the task rows, the walk itself and the engine's request entry.
+// the live surfaces, the task rows and the engine's request entry. The run parts
+// themselves are not among them: each is handed the siblings it uses in its own
+// constructor, and the flows that cross them as `RunFlows`.
 struct RunParts : ForegroundParts {
     TaskLiveLines& taskLines;
     ReasoningTrace& trace;
@@ -25,7 +26,6 @@ struct RunParts : ForegroundParts {
     AgentTaskManager& taskManager;
     MissionProgress& missionProgress;
     ManifestDispatch& manifestDispatch;
-    ForegroundWalk& foregroundWalk;
     // Either may be absent (tests, command-line modes).
     EngineWorkspaceActions* workspaceActions;
     EngineHostServices* hostServices;

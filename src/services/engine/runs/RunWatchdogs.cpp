@@ -5,11 +5,13 @@
 #include "services/engine/runs/RunWatchdogs.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
 
 #include "platform/CancelToken.h"
@@ -60,48 +62,48 @@ const QString kWatchdogWorkerTimeoutResult =
 
 void RunWatchdogs::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = m_parts.runs.background().hasTokens() || watchdogAnyJobActive(m_parts.live.jobs());
+    const bool workActive = m_siblings.background.hasTokens() || watchdogAnyJobActive(m_parts.live.jobs());
 
-    if (m_parts.runs.foreground().busy() && m_parts.runs.foreground().startedAt()) {
+    if (m_siblings.foreground.busy() && m_siblings.foreground.startedAt()) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_parts.runs.lastRunMode()));
-        if (watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), Clock::shared().now()) > limit) {
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_siblings.flows.lastRunMode()));
+        if (watchdogAgeSeconds(*m_siblings.foreground.startedAt(), Clock::shared().now()) > limit) {
             m_parts.activity.appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            m_parts.runs.foreground().abandon();
-            m_parts.runs.foreground().closeTaskRow();
+            m_siblings.foreground.abandon();
+            m_siblings.foreground.closeTaskRow();
             m_parts.runStatusLine.setRunning(workActive || m_parts.taskManager.runningCount() > 0);
-            m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
+            m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
             m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
-    if (m_parts.live.isRunning() && !m_parts.runs.foreground().busy() && !workActive && m_parts.taskManager.runningCount() < 1) {
+    if (m_parts.live.isRunning() && !m_siblings.foreground.busy() && !workActive && m_parts.taskManager.runningCount() < 1) {
         m_parts.runStatusLine.setRunning(false);
-        m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
+        m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
         m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
     const JobProgressSnapshot& progress = m_parts.live.jobProgress();
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_parts.runs.foreground().busy()
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_siblings.foreground.busy()
         && !m_parts.live.isRunning())
-        m_parts.progress.setJobProgress(m_parts.runs.idleProgressSnapshot());
+        m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
 }
 
 void RunWatchdogs::clearStuckForegroundRunIfNeeded()
 {
     failStuckBackgroundJobs();
-    if (!m_parts.runs.foreground().busy() || !m_parts.runs.foreground().startedAt())
+    if (!m_siblings.foreground.busy() || !m_siblings.foreground.startedAt())
         return;
-    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_parts.runs.lastRunMode()));
-    if (watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), Clock::shared().now()) <= limit)
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_siblings.flows.lastRunMode()));
+    if (watchdogAgeSeconds(*m_siblings.foreground.startedAt(), Clock::shared().now()) <= limit)
         return;
     m_parts.activity.appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
-    m_parts.runs.foreground().abandon();
-    m_parts.runStatusLine.setRunning(m_parts.runs.background().hasTokens() || watchdogAnyJobActive(m_parts.live.jobs()));
+    m_siblings.foreground.abandon();
+    m_parts.runStatusLine.setRunning(m_siblings.background.hasTokens() || watchdogAnyJobActive(m_parts.live.jobs()));
     m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
     m_parts.runStatusLine.update();
 }
@@ -111,12 +113,12 @@ void RunWatchdogs::failStuckBackgroundJobs()
     const QDateTime now = Clock::shared().now();
     const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
-    if (m_parts.runs.foreground().busy() && m_parts.runs.foreground().startedAt()) {
-        const double age = watchdogAgeSeconds(*m_parts.runs.foreground().startedAt(), now);
+    if (m_siblings.foreground.busy() && m_siblings.foreground.startedAt()) {
+        const double age = watchdogAgeSeconds(*m_siblings.foreground.startedAt(), now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
             m_parts.activity.appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
-            m_parts.runs.stop();
+            m_siblings.flows.stop();
             // Asked again: the stop may have changed nothing here, but the hint should
             // match the provider the user will retry with.
             const QString hint = FrontierModelStore::isActive()
@@ -136,7 +138,7 @@ void RunWatchdogs::failStuckBackgroundJobs()
             && LocalIntentRouter::prefersTemplateFirstScaffold(m_parts.live.lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
             m_parts.activity.appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
-            m_parts.runs.stop();
+            m_siblings.flows.stop();
             m_parts.sessions.appendAppMessage(
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
@@ -147,7 +149,7 @@ void RunWatchdogs::failStuckBackgroundJobs()
         }
     }
 
-    const double stepTimeout = stepTimeoutSeconds(m_parts.runs.lastRunMode());
+    const double stepTimeout = stepTimeoutSeconds(m_siblings.flows.lastRunMode());
     QList<QUuid> stuck;
     for (const AgentJob& job : std::as_const(m_parts.live.jobs())) {
         if (!job.isBackground || job.status != JobStatus::running)
@@ -163,7 +165,7 @@ void RunWatchdogs::failStuckBackgroundJobs()
                                       [&id](const AgentJob& j) { return j.id == id; });
         if (job == m_parts.live.jobs().cend() || job->status != JobStatus::running)
             continue;
-        m_parts.runs.background().finishJob(id, kWatchdogWorkerTimeoutResult, true);
+        m_siblings.background.finishJob(id, kWatchdogWorkerTimeoutResult, true);
         m_parts.activity.appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }
@@ -210,14 +212,14 @@ void RunWatchdogs::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
         if (backgroundActive)
             return;
     }
-    m_parts.runs.cancelAllBackgroundWork();
+    m_siblings.flows.cancelAllBackgroundWork();
 }
 
 void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
 {
     // Nothing to clear first: reading the chat for small talk costs far more, and a chat
     // is opened (at launch too) mostly with nothing running.
-    if (!m_parts.runs.foreground().busy() && !m_parts.live.isRunning() && m_parts.taskManager.runningCount() < 1
+    if (!m_siblings.foreground.busy() && !m_parts.live.isRunning() && m_parts.taskManager.runningCount() < 1
         && !watchdogAnyJobActive(m_parts.live.jobs()))
         return;
     const QString last = watchdogLastUserText(m_parts.live.messages());
@@ -232,6 +234,6 @@ void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    m_parts.runs.stop();
+    m_siblings.flows.stop();
     m_parts.runStatusLine.update();
 }

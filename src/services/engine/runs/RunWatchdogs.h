@@ -3,13 +3,24 @@
 #include <QString>
 
 struct RunParts;
+class BackgroundJobs;
+class ForegroundRunner;
+class RunFlows;
 
 // The watchdogs of the runs: the stale and stuck foreground run, the background jobs
 // past their worker limit, the planning stall, a chat lock on a folder that moved, and
 // the leftover work a new prompt or a casual chat ends. Main thread only.
 class RunWatchdogs {
 public:
-    explicit RunWatchdogs(const RunParts& parts) : m_parts(parts) {}
+    // The run parts the watchdogs look at and end: the foreground run, the background
+    // jobs, and the runs' own Stop and readings.
+    struct Siblings {
+        ForegroundRunner& foreground;
+        BackgroundJobs& background;
+        RunFlows& flows;
+    };
+
+    RunWatchdogs(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
     RunWatchdogs(const RunWatchdogs&) = delete;
     RunWatchdogs& operator=(const RunWatchdogs&) = delete;
 
@@ -37,4 +48,5 @@ public:
 
 private:
     const RunParts& m_parts;
+    const Siblings m_siblings;
 };

@@ -1,6 +1,9 @@
 #include "services/engine/runs/ThinkingPanel.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunBuildState.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveHeartbeat.h"
@@ -8,7 +11,6 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/ReasoningStream.h"
-#include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/live/ReasoningTrace.h"
 #include "services/engine/common/EngineWorkspaceActions.h"
@@ -179,25 +181,25 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_parts.activity.setThinkingLines({});
     m_parts.chatPanel.expandThinking(true);
     m_parts.reasoningStream.reset();
-    m_parts.runs.build().clearFulfilledOnComplete();
+    m_siblings.build.clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
-    m_parts.runs.foreground().openTaskRow(taskID);
+    m_siblings.foreground.openTaskRow(taskID);
     m_parts.activity.setCompactLiveStatus(QStringLiteral("Starting up…"));
     m_parts.progress.setLiveActiveModelName(m_parts.registry() ? m_parts.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_parts.runs.build().recordXcodeBuildAttempt(0);
-    m_parts.runs.build().recordBuildError(std::nullopt);
+    m_siblings.build.recordXcodeBuildAttempt(0);
+    m_siblings.build.recordBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
     m_parts.activity.setLiveTaskTitle(job.workerDisplayTitle());
     m_parts.activity.setLastLiveActivityAt(now);
 
-    addThinkingTaskRow(m_parts, ThinkingTaskRow{taskID, job, trimmed, root, now, m_parts.runs.lastRunMode()});
+    addThinkingTaskRow(m_parts, ThinkingTaskRow{taskID, job, trimmed, root, now, m_siblings.flows.lastRunMode()});
 
     m_parts.activity.syncWorkingTasks();
     m_parts.heartbeat.start();
 
-    m_parts.runs.foreground().setParsedJob(job);
+    m_siblings.foreground.setParsedJob(job);
     m_parts.activity.clearLiveFeed();
     m_parts.activity.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
@@ -220,7 +222,7 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
         m_parts.activity.appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
-    announceThinkingApproach(m_parts, trimmed, routingPrompt, m_parts.runs.lastRunMode());
+    announceThinkingApproach(m_parts, trimmed, routingPrompt, m_siblings.flows.lastRunMode());
 }
 
 void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)
@@ -234,8 +236,8 @@ void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)
 void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool failed)
 {
     m_parts.heartbeat.stop();
-    if (m_parts.runs.foreground().taskID())
-        m_parts.taskManager.markDone(*m_parts.runs.foreground().taskID(), failed);
+    if (m_siblings.foreground.taskID())
+        m_parts.taskManager.markDone(*m_siblings.foreground.taskID(), failed);
     m_parts.activity.setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
     m_parts.activity.pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
     m_parts.reasoningStream.finalizeStreamingChat(failed ? std::nullopt : result);
@@ -249,7 +251,7 @@ void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool fa
         closing = QStringLiteral("Task finished — ready for next prompt");
     m_parts.activity.appendThought(closing, AgentThoughtPhase::done);
 
-    m_parts.runs.foreground().closeTaskRow();
+    m_siblings.foreground.closeTaskRow();
     m_parts.activity.syncWorkingTasks();
     // Other agent tasks still running keep the clock alive.
     if (m_parts.taskManager.runningCount() < 1) {

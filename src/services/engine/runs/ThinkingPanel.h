@@ -8,13 +8,24 @@
 #include <optional>
 
 struct RunParts;
+class ForegroundRunner;
+class RunBuildState;
+class RunFlows;
 
 // The live panel of a foreground request: its opening (the live state reset, the
 // request read, its task row first, the header clock, the heartbeat and the approach
 // announced) and its close. Main thread only.
 class ThinkingPanel {
 public:
-    explicit ThinkingPanel(const RunParts& parts) : m_parts(parts) {}
+    // The run parts the panel opens and closes with: the foreground run's task row and
+    // parsed request, its build state (started afresh), and the mode of the latest run.
+    struct Siblings {
+        ForegroundRunner& foreground;
+        RunBuildState& build;
+        const RunFlows& flows;
+    };
+
+    ThinkingPanel(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
     ThinkingPanel(const ThinkingPanel&) = delete;
     ThinkingPanel& operator=(const ThinkingPanel&) = delete;
 
@@ -33,4 +44,5 @@ private:
     void emitDerozuBrainPlan(const ParsedUserJob& job);
 
     const RunParts& m_parts;
+    const Siblings m_siblings;
 };

@@ -5,10 +5,12 @@
 #include "services/engine/runs/TodoQueueDriver.h"
 
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/QueuedPrompt.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/RunStatusLine.h"
-#include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
 
 #include "platform/Text.h"
@@ -61,7 +63,7 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 
 } // namespace
 
-TodoQueueDriver::TodoQueueDriver(const RunParts& parts) : m_parts(parts) {}
+TodoQueueDriver::TodoQueueDriver(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
 
 UserTaskQueue& TodoQueueDriver::queue() const
 {
@@ -116,7 +118,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_activeTaskID || m_parts.runs.foreground().busy() || m_parts.live.isRunning() || m_parts.taskManager.runningCount() != 0
+    if (m_activeTaskID || m_siblings.foreground.busy() || m_parts.live.isRunning() || m_parts.taskManager.runningCount() != 0
         || userTaskJobActive(m_parts.live.jobs()))
         return;
     UserTaskQueue& queue = this->queue();
@@ -158,7 +160,7 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     const bool wasActive = m_activeTaskID == id;
     queue().cancel(id);
     if (wasActive)
-        m_parts.runs.stop();
+        m_siblings.flows.stop();
     m_parts.runStatusLine.show(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
@@ -169,7 +171,7 @@ void TodoQueueDriver::deleteUserTask(const QUuid& id)
     queue().remove(id);
     if (wasActive) {
         m_activeTaskID.reset();
-        m_parts.runs.stop();
+        m_siblings.flows.stop();
     }
     maybeStartNextUserTask();
 }
@@ -250,7 +252,7 @@ std::optional<QUuid> TodoQueueDriver::resolveTaskReference(const std::optional<Q
 
 void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_activeTaskID || m_parts.runs.foreground().busy() || m_parts.live.isRunning() || userTaskJobActive(m_parts.live.jobs())
+    if (!m_activeTaskID || m_siblings.foreground.busy() || m_parts.live.isRunning() || userTaskJobActive(m_parts.live.jobs())
         || m_parts.taskManager.runningCount() > 0)
         return;
 
@@ -265,7 +267,7 @@ void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
     const QUuid id = *m_activeTaskID;
     m_activeTaskID.reset();
     queue().markCompleted(id);
-    m_parts.runs.queued().flushQueuedIfNeeded(context, root, mode, profile);
+    m_siblings.queued.flushQueuedIfNeeded(context, root, mode, profile);
     maybeStartNextUserTask();
 }
 

@@ -12,6 +12,9 @@
 #include <utility>
 
 struct RunParts;
+class ForegroundRunner;
+class QueuedPrompt;
+class RunFlows;
 class UserTaskQueue;
 
 // What the latest send ran with: the context as given; the project root given, else the
@@ -30,7 +33,15 @@ struct LastSend {
 // latest send ran with. Main thread only.
 class TodoQueueDriver {
 public:
-    explicit TodoQueueDriver(const RunParts& parts);
+    // The run parts the queue works with: the foreground run it waits for, the queued
+    // prompt it flushes after a to-do, and Stop for a cancelled to-do.
+    struct Siblings {
+        const ForegroundRunner& foreground;
+        QueuedPrompt& queued;
+        RunFlows& flows;
+    };
+
+    TodoQueueDriver(const RunParts& parts, Siblings siblings);
     TodoQueueDriver(const TodoQueueDriver&) = delete;
     TodoQueueDriver& operator=(const TodoQueueDriver&) = delete;
 
@@ -76,6 +87,7 @@ private:
     void startNextUserTaskOnce();
 
     const RunParts& m_parts;
+    const Siblings m_siblings;
     // The to-do in progress, the queue (null: the shared one) and the flags that keep a
     // to-do answered at once from nesting the next start.
     std::optional<QUuid> m_activeTaskID;

@@ -10,7 +10,7 @@
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionProgress.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/runs/RunParts.h"
 
 #include "platform/RunBlocking.h"
@@ -78,20 +78,20 @@ void WorkerMissionEnd::checkMissionComplete()
     m_parts.progress.setHyperModeActive(false);
     if (missions.armyMission())
         DedeDaZezuzavCoordinator::standDown(
-            m_parts, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));
+            m_parts, m_siblings.background, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));
 
     if (planned && projectRoot && !projectRoot->isEmpty()) {
         if (!missions.manifestHyperJobLink().isEmpty()) {
             const QString missionJobID = missions.manifestHyperJobLink().cbegin().key();
-            m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+            m_siblings.flows.startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
                           m_parts.manifestDispatch.handleManifestHyperJobComplete(missionJobID, *projectRoot,
                                                                                      failed > 0));
             return;
         }
         const auto token = std::make_shared<CancelToken>();
-        m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, token,
+        m_siblings.flows.startTask(RunTaskKind::followUp, std::nullopt, token,
                       HyperMissionVerification::verifyHyperMission(
-                          m_parts, {*projectRoot, done, failed, taskPrompt}, *token,
+                          m_parts, m_siblings.build, m_siblings.foreground, {*projectRoot, done, failed, taskPrompt}, *token,
                           HyperMissionVerification::cloudDelivery(m_parts)));
         return;
     }

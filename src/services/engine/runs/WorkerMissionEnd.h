@@ -7,13 +7,27 @@
 #include <QUuid>
 
 struct RunParts;
+class BackgroundJobs;
+class ForegroundRunner;
+class RunBuildState;
+class RunFlows;
 
 // The end of multi-agent work: the army's worker slots, the release of a worker mission
 // once all its jobs have ended, and the settling of the saved mission's jobs. Main thread
 // only.
 class WorkerMissionEnd {
 public:
-    explicit WorkerMissionEnd(const RunParts& parts) : m_parts(parts) {}
+    // The run parts the end of a mission works with: the job list an army's stand-down
+    // clears, the builds and the foreground run a hyper army's verification reads, and
+    // the runs' task set its follow-ups are kept in.
+    struct Siblings {
+        BackgroundJobs& background;
+        const RunBuildState& build;
+        const ForegroundRunner& foreground;
+        RunFlows& flows;
+    };
+
+    WorkerMissionEnd(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
     WorkerMissionEnd(const WorkerMissionEnd&) = delete;
     WorkerMissionEnd& operator=(const WorkerMissionEnd&) = delete;
 
@@ -33,4 +47,5 @@ public:
 
 private:
     const RunParts& m_parts;
+    const Siblings m_siblings;
 };

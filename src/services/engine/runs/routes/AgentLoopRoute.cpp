@@ -8,7 +8,7 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/QuietErrorReporter.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/common/AgentRunContext.h"
 #include "services/engine/runs/LocalPlanAnswer.h"
@@ -99,7 +99,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         QList<AgentJob> jobs = parts.live.jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            parts.runs.background().setJobs(jobs);
+            m_background.setJobs(jobs);
     }
     if (run->cancelled())
         co_return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundJobs;
 class ForegroundWalk;
 struct ForegroundParts;
 struct ForegroundRun;
@@ -14,7 +15,11 @@ struct ModelFailure;
 // build, then the model-and-tools loop, and the local-only fallback when the loop throws.
 class AgentLoopRoute {
 public:
-    AgentLoopRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    // `background` holds the job list a code edit's row leaves when the loop fails.
+    AgentLoopRoute(const ForegroundParts& parts, ForegroundWalk& walk, BackgroundJobs& background)
+        : m_parts(parts), m_walk(walk), m_background(background)
+    {
+    }
 
     // The silent local plan, then the agent loop and its fallback; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
@@ -26,4 +31,5 @@ public:
 private:
     const ForegroundParts& m_parts;
     ForegroundWalk& m_walk;
+    BackgroundJobs& m_background;
 };

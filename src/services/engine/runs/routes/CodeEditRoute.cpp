@@ -11,7 +11,10 @@
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/ReasoningStream.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/RunBuildState.h"
+#include "services/engine/runs/RunFlows.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/PlanFulfillment.h"
@@ -85,28 +88,29 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     parts.activity.pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = parts.runs.foreground().activeParsedJob();
+    const std::optional<ParsedUserJob> parsed = m_siblings.foreground.activeParsedJob();
     codeEditPlanThoughts(parts.activity, parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
     QList<AgentJob> jobs = parts.live.jobs();
     jobs.prepend(job);
-    parts.runs.background().setJobs(jobs);
+    m_siblings.background.setJobs(jobs);
 
     // The row belongs to this route alone: whatever ends it (an answer, a thrown loop, a
     // dropped task), the jobs list must not keep a running edit that nothing works on.
     const QUuid jobID = job.id;
     const ForegroundParts* live = &parts;
-    const auto dropJobRow = [self, live, jobID] {
+    BackgroundJobs* const background = &m_siblings.background;
+    const auto dropJobRow = [self, live, background, jobID] {
         if (!self)
             return;
         QList<AgentJob> kept = live->live.jobs();
         if (kept.removeIf([&jobID](const AgentJob& row) { return row.id == jobID; }) > 0)
-            live->runs.background().setJobs(kept);
+            background->setJobs(kept);
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
-    const DispatchedRunEnd end = co_await parts.runs.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
+    const DispatchedRunEnd end = co_await m_siblings.flows.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
                                                              jobID, run->attachments, run->inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         co_return;
@@ -122,14 +126,14 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const QString finalText = end.text;
     parts.reasoningStream.finalizeStreamingChat(finalText);
     if (run->cancelled()) {
-        const bool fulfilled = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats()).fulfilled;
+        const bool fulfilled = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats()).fulfilled;
         parts.progress.apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
     parts.sessions.appendSessionSummary(true);
-    const PlanFulfillment plan = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats());
+    const PlanFulfillment plan = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats());
     const OnCompleteOutcome onComplete = co_await parts.agentLoop.onComplete().fulfillOnCompleteActions(run->root, true);
     if (!self)
         co_return;
@@ -153,7 +157,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
             parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
-    const bool fulfilledNow = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, parts.runs.build().stats()).fulfilled;
+    const bool fulfilledNow = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats()).fulfilled;
     parts.progress.apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

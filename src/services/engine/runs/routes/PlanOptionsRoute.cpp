@@ -12,7 +12,8 @@
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/WorkPresenter.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/PlanChoice.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/common/RegistryProfileResolution.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -81,7 +82,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return true;
     parts.progress.apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await parts.runs.planChoice().wait(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await m_planChoice.wait(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
@@ -108,15 +109,15 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     if (selection.kind == Kind::skip)
         co_return false;
 
-    const int workers = parts.runs.background().workerLimit(run->mode, QString());
+    const int workers = m_background.workerLimit(run->mode, QString());
     parts.activity.pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
                              AgentThinkingLineKind::planning);
     QList<AgentJob> jobs = parts.live.jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
-    parts.runs.background().setJobs(jobs);
-    parts.runs.background().enforceQueueCap();
-    parts.runs.background().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
+    m_background.setJobs(jobs);
+    m_background.enforceQueueCap();
+    m_background.processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     parts.sessions.appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <memory>
 
+class BackgroundJobs;
+class PlanChoice;
 struct ForegroundParts;
 struct ForegroundRun;
 
@@ -11,7 +13,11 @@ struct ForegroundRun;
 // all as background jobs.
 class PlanOptionsRoute {
 public:
-    explicit PlanOptionsRoute(const ForegroundParts& parts) : m_parts(parts) {}
+    // `planChoice` waits for the user's answer; "Run all" puts the plans on `background`.
+    PlanOptionsRoute(const ForegroundParts& parts, PlanChoice& planChoice, BackgroundJobs& background)
+        : m_parts(parts), m_planChoice(planChoice), m_background(background)
+    {
+    }
 
     // Three plans and the user's choice; true when the run ended ("Run all"), false when
     // the walk goes on to the parallel workers (a plan picked, skipped, or no plans
@@ -20,4 +26,6 @@ public:
 
 private:
     const ForegroundParts& m_parts;
+    PlanChoice& m_planChoice;
+    BackgroundJobs& m_background;
 };

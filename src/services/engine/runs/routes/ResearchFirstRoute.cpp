@@ -11,7 +11,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ResearchBootstrapRoot.h"
 #include "services/engine/missions/MissionLaunch.h"
@@ -201,7 +201,7 @@ QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
 {
     const ForegroundParts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
-    const int workerCount = parts.runs.background().workerLimit(run->mode, run->prompt);
+    const int workerCount = m_background.workerLimit(run->mode, run->prompt);
     const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundJobs;
 class ForegroundWalk;
 struct ForegroundParts;
 struct AgentRunContext;
@@ -16,7 +17,11 @@ struct ForegroundRun;
 // worker routes.
 class ResearchFirstRoute {
 public:
-    ResearchFirstRoute(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    // `background` gives the worker limit the armies are sized by.
+    ResearchFirstRoute(const ForegroundParts& parts, ForegroundWalk& walk, const BackgroundJobs& background)
+        : m_parts(parts), m_walk(walk), m_background(background)
+    {
+    }
 
     // Bootstrap, research, documentation, then the army, the hyper army or the worker
     // routes; always ends the run.
@@ -45,4 +50,5 @@ private:
 
     const ForegroundParts& m_parts;
     ForegroundWalk& m_walk;
+    const BackgroundJobs& m_background;
 };

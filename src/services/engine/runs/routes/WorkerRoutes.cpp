@@ -9,7 +9,7 @@
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/runs/ForegroundParts.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/LocalPlanAnswer.h"
 #include "services/engine/missions/MissionLaunch.h"
@@ -76,7 +76,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
     }
 
     const bool workersTaken = co_await parts.missionLaunch.spawnParallelWorkers(
-        run->prompt, run->context, run->root, run->mode, run->profile, parts.runs.background().workerLimit(run->mode, QString()));
+        run->prompt, run->context, run->root, run->mode, run->profile, m_background.workerLimit(run->mode, QString()));
     if (workersTaken) {
         run->handedOff = true;
         co_return;
@@ -92,7 +92,7 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
     // The gate's note and the offload hint are shown whether or not an army follows.
     ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
     const ResourceStabilityMonitor::HeavyTaskGate gate =
-        stability.gateBeforeHeavyTask(run->prompt, parts.runs.background().workerLimit(run->mode, run->prompt));
+        stability.gateBeforeHeavyTask(run->prompt, m_background.workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
         parts.agentLoop.toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))

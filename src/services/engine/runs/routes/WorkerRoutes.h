@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <memory>
 
+class BackgroundJobs;
 class ForegroundWalk;
 struct ForegroundParts;
 struct ForegroundRun;
@@ -12,7 +13,11 @@ struct ForegroundRun;
 // parallel workers and last the agent loop.
 class WorkerRoutes {
 public:
-    WorkerRoutes(const ForegroundParts& parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    // `background` gives the worker limit the armies are sized by.
+    WorkerRoutes(const ForegroundParts& parts, ForegroundWalk& walk, const BackgroundJobs& background)
+        : m_parts(parts), m_walk(walk), m_background(background)
+    {
+    }
 
     // Mission orchestration with the run's readings (the caller has set the single-coder
     // flag, the root snapshot and the research notes), then the chat-logged local plan,
@@ -28,4 +33,5 @@ private:
 
     const ForegroundParts& m_parts;
     ForegroundWalk& m_walk;
+    const BackgroundJobs& m_background;
 };

@@ -1,0 +1,132 @@
+#include "services/engine/entry/RequestEntry.h"
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ForegroundParts.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/ThinkingPanel.h"
+#include "services/engine/runs/TodoQueueDriver.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
+#include "services/engine/runs/routes/CodeEditRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// What a parts list holds is read from outside, as a compiler would fill it: a probe
+// that turns into a reference to any type, or to any type but the forbidden ones. A
+// list can be brace-filled with as many probes as it has members; it still can with the
+// narrower probe only when none of its members is of a forbidden type.
+template <typename... Forbidden>
+struct ProbeBut {
+    template <typename T>
+        requires(!(std::is_same_v<std::remove_cv_t<T>, Forbidden> || ...))
+    operator T&() const;
+};
+using AnyPart = ProbeBut<>;
+
+template <typename S, typename Probe, std::size_t... I>
+constexpr bool filledBy(std::index_sequence<I...>)
+{
+    return requires { S{(void(I), Probe{})...}; };
+}
+
+// The number of members: the most probes the list takes (every list here has fewer
+// than 40, and a reference member cannot be left out).
+template <typename S, std::size_t N = 40>
+constexpr std::size_t memberCount()
+{
+    if constexpr (N == 0)
+        return 0;
+    else if constexpr (filledBy<S, AnyPart>(std::make_index_sequence<N>{}))
+        return N;
+    else
+        return memberCount<S, N - 1>();
+}
+
+// True when `S` has members and none is one of `Forbidden`.
+template <typename S, typename... Forbidden>
+constexpr bool holdsNone()
+{
+    constexpr std::size_t n = memberCount<S>();
+    return n > 0 && filledBy<S, ProbeBut<Forbidden...>>(std::make_index_sequence<n>{});
+}
+
+// The runs themselves and every part they compose.
+#define RUN_PARTS                                                                                               \
+    ForegroundRunner, BackgroundJobs, RunBuildState, TodoQueueDriver, QueuedPrompt, PlanChoice, RunWatchdogs, \
+        WorkerMissionEnd, ThinkingPanel, ForegroundWalk
+
+// Whether `call` compiles on `T` from here, where a part or a route would stand.
+#define REACHABLE(name, call) \
+    template <typename T>     \
+    constexpr bool name = requires(T& r) { call; };
+
+REACHABLE(foreground, r.foreground())
+REACHABLE(background, r.background())
+REACHABLE(build, r.build())
+REACHABLE(todos, r.todos())
+REACHABLE(queued, r.queued())
+REACHABLE(watchdogs, r.watchdogs())
+REACHABLE(planChoice, r.planChoice())
+REACHABLE(missionEnd, r.missionEnd())
+REACHABLE(thinking, r.thinking())
+REACHABLE(walk, r.foregroundWalk())
+REACHABLE(engineParts, r.parts())
+
+#undef REACHABLE
+
+// A route or run part reaches another run part only through the references its own
+// constructor lists: the engine's parts they share hold no run part and not the runs,
+// and no part's siblings hold the runs, only the flows that cross them.
+TEST(RunPartsSiblings, NoPartReachesThePartsItIsNotGiven)
+{
+    // The engine's parts shared by the walk, its routes and the run parts.
+    static_assert(holdsNone<ForegroundParts, RunController, RUN_PARTS>());
+    static_assert(holdsNone<RunParts, RunController, RUN_PARTS>());
+    // Each part's own list: the siblings it names, never the runs.
+    static_assert(holdsNone<BackgroundJobs::Siblings, RunController>());
+    static_assert(holdsNone<TodoQueueDriver::Siblings, RunController>());
+    static_assert(holdsNone<RunWatchdogs::Siblings, RunController>());
+    static_assert(holdsNone<WorkerMissionEnd::Siblings, RunController>());
+    static_assert(holdsNone<ThinkingPanel::Siblings, RunController>());
+    static_assert(holdsNone<CodeEditRoute::Siblings, RunController>());
+    static_assert(holdsNone<ForegroundWalk::Siblings, RunController>());
+    // Request entry is handed the to-do queue and the watchdogs, and no other run part.
+    static_assert(holdsNone<RequestEntry::Siblings, RunController, ForegroundRunner, BackgroundJobs, RunBuildState,
+                            QueuedPrompt, PlanChoice, WorkerMissionEnd, ThinkingPanel, ForegroundWalk>());
+
+    // The flows hand out no part, while the runs (the composition) still do: each check
+    // fails for want of the accessor, not for a mistyped call.
+    static_assert(!foreground<RunFlows> && !background<RunFlows> && !build<RunFlows> && !todos<RunFlows>);
+    static_assert(!queued<RunFlows> && !watchdogs<RunFlows> && !planChoice<RunFlows> && !missionEnd<RunFlows>);
+    static_assert(!thinking<RunFlows> && !walk<RunFlows> && !engineParts<RunFlows>);
+    static_assert(foreground<RunController> && background<RunController> && build<RunController>
+                  && todos<RunController> && queued<RunController> && watchdogs<RunController>);
+    static_assert(planChoice<RunController> && missionEnd<RunController> && thinking<RunController>
+                  && walk<RunController> && engineParts<RunController>);
+
+    // The probe itself: a list that holds the runs is caught, one that holds a run part
+    // is caught only where that part is forbidden.
+    struct HoldsRuns {
+        LiveState& live;
+        RunController& runs;
+    };
+    struct HoldsJobs {
+        const BackgroundJobs& background;
+        RunFlows& flows;
+    };
+    static_assert(memberCount<HoldsRuns>() == 2 && !holdsNone<HoldsRuns, RunController>());
+    static_assert(holdsNone<HoldsJobs, RunController>() && !holdsNone<HoldsJobs, RunController, RUN_PARTS>());
+    SUCCEED();
+}
+
+#undef RUN_PARTS
+
+} // namespace
