@@ -4,11 +4,11 @@
 #include "views/browser/BrowserModuleInterface.h"
 
 QWidget* BrowserModulePanelMaker::make(const CenterPanelRequest& request, WorkspaceStore& workspace,
-                                       AgentEngine& engine, QWidget* parent)
+                                       QWidget* parent)
 {
     if (request.panel != MainPanel::browser)
         return nullptr;
     if (const BrowserModuleInterface* seams = m_module.load())
-        return seams->panelMaker->make(request, workspace, engine, parent);
+        return seams->panelMaker->make(request, workspace, parent);
     return CenterPanelFactory::messagePanel(BrowserModule::unavailableText(m_module.error()), parent);
 }

@@ -10,8 +10,7 @@ class BrowserModulePanelMaker final : public CenterPanelMaker {
 public:
     explicit BrowserModulePanelMaker(BrowserModule& module) : m_module(module) {}
 
-    QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
-                  QWidget* parent) override;
+    QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, QWidget* parent) override;
 
 private:
     BrowserModule& m_module;

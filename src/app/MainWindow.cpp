@@ -2,6 +2,7 @@
 
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "app/EngineViewParts.h"
 #include "app/MenuCommands.h"
 #include "app/WindowPlacement.h"
 #include "services/account/StudioAccountStore.h"
@@ -97,7 +98,8 @@ void MainWindow::showRoot(RootChoice::Root root)
         view = new InstallRequiredView(installerGateExit(), InstallFolderBuilder::Source::running(), this);
         break;
     case RootChoice::Root::mainWorkspace: {
-        auto* workspaceView = new MainWorkspaceView(m_workspace, m_agent, m_registry, StudioPreferences::shared(), this);
+        auto* workspaceView = new MainWorkspaceView(m_workspace, EngineViewParts::of(m_agent), m_registry,
+                                                    StudioPreferences::shared(), this);
         m_workspaceToolBar = workspaceView->toolBar();
         addToolBar(Qt::TopToolBarArea, m_workspaceToolBar);
         // Its wiring runs when it is first on screen, after the view's own launch policy.

@@ -4,7 +4,6 @@
 #include "app/BrowserModule.h"
 #include "app/BrowserModulePanelMaker.h"
 #include "models/BrowserToolNames.h"
-#include "services/engine/AgentEngine.h"
 #include "services/foundation/InstallFolderBuilder.h"
 #include "services/foundation/ProgramModules.h"
 #include "services/tools/ToolRegistry.h"
@@ -85,9 +84,8 @@ bool notRoot()
 void expectReportedWhereUsed(BrowserModule& module)
 {
     WorkspaceStore workspace;
-    AgentEngine engine;
     std::unique_ptr<QWidget> panel(
-        BrowserModulePanelMaker(module).make(panelRequest(MainPanel::browser), workspace, engine, nullptr));
+        BrowserModulePanelMaker(module).make(panelRequest(MainPanel::browser), workspace, nullptr));
     auto* label = qobject_cast<QLabel*>(panel.get());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("The browser could not be loaded: ") + module.error());
@@ -147,10 +145,9 @@ TEST(BrowserModulePage, ThePanelAndTheToolsDriveOneRealPageThroughTheLibrary)
     for (const QLatin1StringView name : kToolNames)
         EXPECT_TRUE(static_cast<bool>(registry.handler(QString(name)))) << QString(name).toStdString();
 
-    AgentEngine engine;
     BrowserModulePanelMaker maker(module);
-    EXPECT_EQ(maker.make(panelRequest(MainPanel::editor), workspace, engine, nullptr), nullptr) << "only the browser panel";
-    std::unique_ptr<QWidget> panel(maker.make(panelRequest(MainPanel::browser), workspace, engine, nullptr));
+    EXPECT_EQ(maker.make(panelRequest(MainPanel::editor), workspace, nullptr), nullptr) << "only the browser panel";
+    std::unique_ptr<QWidget> panel(maker.make(panelRequest(MainPanel::browser), workspace, nullptr));
     ASSERT_TRUE(isBrowserView(panel.get())) << module.error().toStdString();
     panel->resize(800, 600);
     panel->show();

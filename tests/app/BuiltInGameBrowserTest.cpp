@@ -6,7 +6,6 @@
 #include "app/BrowserModulePanelMaker.h"
 #include "app/BuiltInGameBrowser.h"
 #include "models/BrowserToolNames.h"
-#include "services/engine/AgentEngine.h"
 #include "services/games/GameScaffolder.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -108,10 +107,9 @@ TEST(BuiltInGameBrowserPage, ThePageShowsInTheBrowserPanel)
 
     // The window's browser panel, as the centre column makes it.
     module.setShowBrowserWorkspace(workspace);
-    AgentEngine engine;
     CenterPanelRequest request;
     request.panel = MainPanel::browser;
-    std::unique_ptr<QWidget> panel(BrowserModulePanelMaker(module).make(request, workspace, engine, nullptr));
+    std::unique_ptr<QWidget> panel(BrowserModulePanelMaker(module).make(request, workspace, nullptr));
     ASSERT_NE(panel, nullptr);
     panel->resize(800, 600);
     panel->show();

@@ -1,5 +1,6 @@
 #include "app/StartupWiring.h"
 
+#include "app/AgentEngineChatGateway.h"
 #include "app/AppHostServices.h"
 #include "app/AppWorkspaceActions.h"
 #include "app/StartedServicesFixture.h"
@@ -25,7 +26,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
-#include "views/chat/AgentEngineChatGateway.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "app/EngineViewParts.h"
 #include "app/StudioViewsMaker.h"
 #include "services/games/GameStore.h"
 #include "services/media/MediaStore.h"
@@ -28,14 +29,14 @@ protected:
 TEST_F(StudioViewsMakerTest, TheCentreAndTheSidebarShowTheStudioViews)
 {
     CenterPanelFactory factory;
-    std::unique_ptr<QWidget> mediaPage(factory.create({.panel = MainPanel::media, .welcome = false, .vaultProjectRoot = {}}, workspace, engine, nullptr));
-    std::unique_ptr<QWidget> gamePage(factory.create({.panel = MainPanel::games, .welcome = false, .vaultProjectRoot = {}}, workspace, engine, nullptr));
+    std::unique_ptr<QWidget> mediaPage(factory.create({.panel = MainPanel::media, .welcome = false, .vaultProjectRoot = {}}, workspace, EngineViewParts::of(engine), nullptr));
+    std::unique_ptr<QWidget> gamePage(factory.create({.panel = MainPanel::games, .welcome = false, .vaultProjectRoot = {}}, workspace, EngineViewParts::of(engine), nullptr));
     EXPECT_TRUE(dynamic_cast<MediaStudioView*>(mediaPage.get()));
     EXPECT_TRUE(dynamic_cast<GameStudioView*>(gamePage.get()));
-    std::unique_ptr<QWidget> editor(factory.create({.panel = MainPanel::editor, .welcome = true, .vaultProjectRoot = {}}, workspace, engine, nullptr));
+    std::unique_ptr<QWidget> editor(factory.create({.panel = MainPanel::editor, .welcome = true, .vaultProjectRoot = {}}, workspace, EngineViewParts::of(engine), nullptr));
     EXPECT_FALSE(dynamic_cast<MediaStudioView*>(editor.get()));
 
-    DerozuSidebarView sidebar(workspace, engine, prefs);
+    DerozuSidebarView sidebar(workspace, engine.live(), engine.sessions(), prefs);
     workspace.selectPanel(SidebarPanel::media);
     EXPECT_TRUE(dynamic_cast<MediaSidebarDetail*>(sidebar.detail()));
     EXPECT_EQ(workspace.mainPanel(), MainPanel::media);

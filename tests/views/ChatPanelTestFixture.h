@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EngineViewParts.h"
 #include "support/StudioStoresFixture.h"
 #include "views/workspace/AgentCenterView.h"
 
@@ -13,7 +14,7 @@ protected:
 
     AgentCenterView& showPanel(int width = 1100, int height = 760)
     {
-        panel = std::make_unique<AgentCenterView>(engine, workspace, registry, prefs);
+        panel = std::make_unique<AgentCenterView>(EngineViewParts::of(engine), workspace, registry, prefs);
         panel->resize(width, height);
         panel->show();
         QCoreApplication::processEvents();

@@ -14,7 +14,7 @@ class WorkspaceStore;
 struct BrowserModuleInterface {
     // Raised whenever the layout below or the meaning of a member changes, so that a
     // library of another build is refused instead of called.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
 
     // The centre column's browser panel (main thread).

@@ -2,8 +2,7 @@
 
 #include "views/browser/BrowserView.h"
 
-QWidget* BrowserPanelMaker::make(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine&,
-                                 QWidget* parent)
+QWidget* BrowserPanelMaker::make(const CenterPanelRequest& request, WorkspaceStore& workspace, QWidget* parent)
 {
     if (request.panel != MainPanel::browser)
         return nullptr;

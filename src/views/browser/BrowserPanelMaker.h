@@ -5,6 +5,5 @@
 // The centre column's browser panel, built in the browser's own library.
 class BrowserPanelMaker final : public CenterPanelMaker {
 public:
-    QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
-                  QWidget* parent) override;
+    QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, QWidget* parent) override;
 };

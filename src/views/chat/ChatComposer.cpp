@@ -7,7 +7,7 @@
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
-#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/sessions/ChatSessionCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
@@ -49,7 +49,7 @@ constexpr int kComposerSendSymbol = 26;
 
 } // namespace
 
-ChatComposer::ChatComposer(const LiveState& live, RunCommands& runs, ChatSessionController& sessions,
+ChatComposer::ChatComposer(const LiveState& live, RunCommands& runs, ChatSessionCommands& sessions,
                            ChatPanelActions& chatPanel, ModelRegistry& registry, StudioPreferences& prefs,
                            ChatPanelController& controller,
                            std::unique_ptr<SpeechRecognitionService> speech, QWidget* parent)

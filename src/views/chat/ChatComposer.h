@@ -8,7 +8,7 @@ class ChatAddMenu;
 class ChatMultilineInput;
 class ChatPanelActions;
 class ChatPanelController;
-class ChatSessionController;
+class ChatSessionCommands;
 class ComposerAttachmentTiles;
 class ComposerDictation;
 class ComposerInputBox;
@@ -39,7 +39,7 @@ public:
     static constexpr int kAttachmentRowMaxHeight = 78;
 
     // Null `speech` dictates through the real recogniser.
-    ChatComposer(const LiveState& live, RunCommands& runs, ChatSessionController& sessions, ChatPanelActions& chatPanel,
+    ChatComposer(const LiveState& live, RunCommands& runs, ChatSessionCommands& sessions, ChatPanelActions& chatPanel,
                  ModelRegistry& registry, StudioPreferences& prefs,
                  ChatPanelController& controller, std::unique_ptr<SpeechRecognitionService> speech = {},
                  QWidget* parent = nullptr);
@@ -81,7 +81,7 @@ private:
 
     const LiveState& m_live;
     RunCommands& m_runs;
-    ChatSessionController& m_sessions;
+    ChatSessionCommands& m_sessions;
     ChatPanelActions& m_chatPanel;
     ModelRegistry& m_registry;
     StudioPreferences& m_prefs;

@@ -3,7 +3,7 @@
 #include "services/engine/live/ConnectionLine.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
-#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/sessions/ChatSessionCommands.h"
 #include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -28,7 +28,7 @@ constexpr qreal kChatHeaderTextPoints = 12.5;
 
 } // namespace
 
-ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionController& sessions,
+ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionCommands& sessions,
                                  WorkspaceStore& workspace, ModelRegistry& registry,
                                  QWidget* parent)
     : QWidget(parent)

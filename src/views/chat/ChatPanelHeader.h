@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-class ChatSessionController;
+class ChatSessionCommands;
 class LineClampedLabel;
 class LiveState;
 class ModelRegistry;
@@ -24,7 +24,7 @@ class WorkspaceStore;
 class ChatPanelHeader : public QWidget {
     Q_OBJECT
 public:
-    ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionController& sessions, WorkspaceStore& workspace,
+    ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionCommands& sessions, WorkspaceStore& workspace,
                     ModelRegistry& registry, QWidget* parent = nullptr);
 
     // The project a new chat is bound to: the chat's lock, else the open folder, else none.
@@ -52,7 +52,7 @@ private:
 
     const LiveState& m_live;
     RunCommands& m_runs;
-    ChatSessionController& m_sessions;
+    ChatSessionCommands& m_sessions;
     WorkspaceStore& m_workspace;
     ModelRegistry& m_registry;
     QLabel* m_title = nullptr;

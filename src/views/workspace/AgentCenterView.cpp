@@ -3,13 +3,15 @@
 
 #include "services/chat/ChatSessionStore.h"
 #include "services/dictation/SpeechRecognitionService.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/sessions/ChatHistoryCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
-#include "views/chat/AgentEngineChatGateway.h"
+#include "views/chat/ChatEngineGateway.h"
 #include "views/chat/ChatBubbleFactory.h"
 #include "views/chat/ChatComposer.h"
 #include "views/chat/ChatFooterDeck.h"
@@ -76,10 +78,10 @@ public:
 
 } // namespace
 
-AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+AgentCenterView::AgentCenterView(const AgentViewParts& agent, WorkspaceStore& workspace, ModelRegistry& registry,
                                  StudioPreferences& prefs, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_agent(agent)
     , m_workspace(workspace)
     , m_prefs(prefs)
 {
@@ -89,7 +91,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
 
-    m_header = new ChatPanelHeader(engine.live(), engine.runs(), engine.sessions(), workspace, registry, this);
+    m_header = new ChatPanelHeader(agent.live, agent.runs, agent.sessions, workspace, registry, this);
     frame->addWidget(m_header);
     frame->addWidget(ChatPanelText::divider(Qt::Horizontal, this));
 
@@ -101,8 +103,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     auto* row = new AgentCenterRow(this);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_row = row;
-    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs,
-                                          engine.runs().todos().queue(), m_row);
+    m_statusColumn = new ChatStatusColumn(agent.live, agent.runs, agent.missions, prefs, agent.todoQueue, m_row);
     // Its own ground, so that shown over the chat it hides what lies under it.
     m_statusColumn->setAutoFillBackground(true);
     QPalette statusPalette = m_statusColumn->palette();
@@ -128,24 +129,25 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     m_row->installEventFilter(this);
     frame->addWidget(m_row, 1);
 
-    m_workingTasks = new WorkingTasksBar(engine.live(), engine.runs(), m_chatColumn);
+    m_workingTasks = new WorkingTasksBar(agent.live, agent.runs, m_chatColumn);
     // Over the transcript: the composer below stays free to type in.
     m_workingTasks->keepClearOf(m_footerDeck);
 
     connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this, &AgentCenterView::layoutColumns);
-    connect(&m_engine.live(), &LiveState::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine.live(), &LiveState::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine.sessions().sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_agent.live, &LiveState::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_agent.live, &LiveState::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_agent.sessions.sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_workspace, &WorkspaceStore::rootURLChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine.live(), &LiveState::messagesChanged, this, &AgentCenterView::messagesRendered);
-    connect(&m_engine.live(), &LiveState::statusLineChanged, this, &AgentCenterView::messagesRendered);
+    connect(&m_agent.live, &LiveState::messagesChanged, this, &AgentCenterView::messagesRendered);
+    connect(&m_agent.live, &LiveState::statusLineChanged, this, &AgentCenterView::messagesRendered);
 
-    m_controller = new ChatPanelController(std::make_unique<AgentEngineChatGateway>(engine), workspace, registry,
-                                           prefs, this);
+    m_controller = new ChatPanelController(agent.chatGateway(), workspace, registry, prefs, this);
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
-    setTranscriptWidget(buildTranscript(engine, workspace));
-    m_composer = new ChatComposer(engine.live(), engine.runs(), engine.sessions(), engine.chatPanel(), registry, prefs, *m_controller);
-    setFooterWidget(new ChatFooterDeck(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), *m_controller, m_composer));
+    setTranscriptWidget(buildTranscript(workspace));
+    m_composer =
+        new ChatComposer(agent.live, agent.runs, agent.sessions, agent.chatPanel, registry, prefs, *m_controller);
+    setFooterWidget(
+        new ChatFooterDeck(agent.live, agent.runs, registry, prefs, agent.todoQueue, *m_controller, m_composer));
     layoutColumns();
     refreshContextBar();
 }
@@ -167,20 +169,22 @@ ComposerAttachmentTiles* AgentCenterView::attachmentTiles() const
     return m_composer ? m_composer->attachmentTiles() : nullptr;
 }
 
-QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& workspace)
+QWidget* AgentCenterView::buildTranscript(WorkspaceStore& workspace)
 {
     auto bubbles = std::make_shared<const ChatBubbleFactory>(ChatBubbleContext{
-        engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(), workspace, *m_controller, [this](const QUuid& taskID, bool fallback) {
+        m_agent.live, m_agent.runs, m_agent.chatPanel, m_agent.tasks, workspace, *m_controller,
+        [this](const QUuid& taskID, bool fallback) {
             const BoolBinding binding = taskExpandedBinding(taskID, fallback);
             return DerozuLiveChatPanel::Binding{binding.get, binding.set};
         }});
     ChatTranscriptRowFactory rows{
         [bubbles](const ChatMessage& message, QWidget* parent) { return bubbles->make(message, parent); },
         [bubbles](QWidget* row, const ChatMessage& message) { return bubbles->update(row, message); }};
-    AgentEngine* agent = &engine;
-    DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
-                                                  [agent](bool expanded) { agent->chatPanel().expandThinking(expanded); }};
-    m_transcriptView = new ChatTranscriptView(engine.live(), engine.runs(), engine.runs().todos().queue(), std::move(rows),
+    const LiveState* live = &m_agent.live;
+    ChatPanelActions* chatPanel = &m_agent.chatPanel;
+    DerozuLiveChatPanel::Binding thinkingExpanded{[live] { return live->thinkingExpanded(); },
+                                                  [chatPanel](bool expanded) { chatPanel->expandThinking(expanded); }};
+    m_transcriptView = new ChatTranscriptView(m_agent.live, m_agent.runs, m_agent.todoQueue, std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
 }
@@ -197,8 +201,8 @@ QWidget* AgentCenterView::buildChatColumn()
     m_chatTitle = ChatPanelText::label(tr("CHAT"), StudioFonts::caption(QFont::Bold), StudioTheme::muted(), column);
     title->addWidget(m_chatTitle, 0, Qt::AlignVCenter);
     title->addStretch(1);
-    AgentEngine* engine = &m_engine;
-    m_copyChat = new CopyToolbarButton(tr("Copy chat"), [engine] { engine->chatPanel().copyChatToPasteboard(); }, column);
+    ChatPanelActions* chatPanel = &m_agent.chatPanel;
+    m_copyChat = new CopyToolbarButton(tr("Copy chat"), [chatPanel] { chatPanel->copyChatToPasteboard(); }, column);
     title->addWidget(m_copyChat, 0, Qt::AlignVCenter);
     stack->addLayout(title);
 
@@ -247,7 +251,7 @@ AgentCenterView::BoolBinding AgentCenterView::taskExpandedBinding(const QUuid& i
 
 void AgentCenterView::refreshContextBar()
 {
-    m_contextBar->setFields(m_engine.live().activeChatProjectPath(), m_engine.sessions().currentSessionTitle(),
+    m_contextBar->setFields(m_agent.live.activeChatProjectPath(), m_agent.sessions.currentSessionTitle(),
                             agentCenterWorkspacePath(m_workspace));
 }
 

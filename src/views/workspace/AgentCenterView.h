@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/workspace/AgentColumnSplit.h"
+#include "views/workspace/AgentViewParts.h"
 
 #include <QHash>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QWidget>
 #include <functional>
 
-class AgentEngine;
 class ChatComposer;
 class ChatPanelController;
 class ChatPanelHeader;
@@ -46,7 +46,8 @@ public:
     static constexpr double statusColumnMaxWidth = AgentColumnSplit::statusMaxWidth;
     static constexpr int chatRoomWidth = AgentColumnSplit::chatRoomWidth;
 
-    AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+    // `agent`: what the panel's rows read and ask of the agent engine.
+    AgentCenterView(const AgentViewParts& agent, WorkspaceStore& workspace, ModelRegistry& registry,
                     StudioPreferences& prefs, QWidget* parent = nullptr);
     ~AgentCenterView() override;
 
@@ -98,12 +99,12 @@ protected:
 
 private:
     QWidget* buildChatColumn();
-    QWidget* buildTranscript(AgentEngine& engine, WorkspaceStore& workspace);
+    QWidget* buildTranscript(WorkspaceStore& workspace);
     void refreshContextBar();
     void layoutColumns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    AgentEngine& m_engine;
+    const AgentViewParts m_agent;
     WorkspaceStore& m_workspace;
     StudioPreferences& m_prefs;
     QHash<QUuid, bool> m_expandedTaskIDs;

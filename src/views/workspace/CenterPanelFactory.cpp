@@ -1,6 +1,5 @@
 #include "views/workspace/CenterPanelFactory.h"
 
-#include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -10,6 +9,7 @@
 #include "theme/StudioTheme.h"
 #include "views/workbench/CanvasMainView.h"
 #include "views/workbench/EditorAreaView.h"
+#include "views/workspace/AgentViewParts.h"
 #include "views/workspace/CenterPlaceholderView.h"
 #include "views/workspace/StudioPanelMaker.h"
 #include "views/workspace/TerminalMainView.h"
@@ -18,17 +18,18 @@
 #include <QLabel>
 
 QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, WorkspaceStore& workspace,
-                                    AgentEngine& engine, QWidget* parent)
+                                    const AgentViewParts& agent, QWidget* parent)
 {
     if (const std::shared_ptr<CenterPanelMaker> maker = ServiceRegistry::get<CenterPanelMaker>()) {
-        if (QWidget* panel = maker->make(request, workspace, engine, parent))
+        if (QWidget* panel = maker->make(request, workspace, parent))
             return panel;
     }
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
     if (request.panel == MainPanel::terminal) {
-        auto* terminal = new TerminalMainView(engine, parent);
+        auto* terminal = new TerminalMainView(
+            {agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog}, parent);
         // The shell starts in the open project's folder.
         terminal->setWorkingFolder([&workspace] {
             const std::optional<QUrl> root = workspace.rootURL();

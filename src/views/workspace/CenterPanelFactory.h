@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class AgentEngine;
+struct AgentViewParts;
 class QWidget;
 class WorkspaceStore;
 
@@ -24,8 +24,7 @@ class CenterPanelMaker {
 public:
     virtual ~CenterPanelMaker() = default;
     // The panel for `request`, or null for a panel this maker does not build.
-    virtual QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
-                          QWidget* parent) = 0;
+    virtual QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, QWidget* parent) = 0;
 };
 
 // Makes the panels of the centre column. The column asks for a new panel on every switch
@@ -36,8 +35,9 @@ public:
 class CenterPanelFactory {
 public:
     virtual ~CenterPanelFactory() = default;
+    // `agent`: what the terminal panel reads and asks of the agent.
     virtual QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace,
-                            AgentEngine& engine, QWidget* parent);
+                            const AgentViewParts& agent, QWidget* parent);
 
     // A panel of one centred line of text, as the column shows for a panel it cannot show.
     static QWidget* messagePanel(const QString& text, QWidget* parent);

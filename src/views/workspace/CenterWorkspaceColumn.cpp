@@ -1,6 +1,5 @@
 #include "views/workspace/CenterWorkspaceColumn.h"
 
-#include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -15,13 +14,13 @@
 #include <algorithm>
 #include <utility>
 
-CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine,
+CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, const AgentViewParts& agent,
                                              StudioPreferences& preferences,
                                              std::unique_ptr<CenterPanelFactory> factory,
                                              DividerFactory dividerFactory, QWidget* parent)
     : QWidget(parent)
     , m_workspace(workspace)
-    , m_engine(engine)
+    , m_agent(agent)
     , m_preferences(preferences)
     , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
     , m_dividerFactory(std::move(dividerFactory))
@@ -198,7 +197,7 @@ void CenterWorkspaceColumn::showPanel()
         holder = holderOf(m_panel);
     } else {
         retire(holderOf(kept));
-        m_panel = m_factory->create(request, m_workspace, m_engine, this);
+        m_panel = m_factory->create(request, m_workspace, m_agent, this);
         holder = hold(m_panel, request.panel);
     }
     m_layout->insertWidget(0, holder, 1);
@@ -227,7 +226,7 @@ void CenterWorkspaceColumn::showOutput()
     binding.minimum = kOutputHeightMinimum;
     binding.maximum = [column] { return outputHeightMaximum(column ? column->height() : 0); };
     m_divider = m_dividerFactory ? m_dividerFactory(binding, this) : StudioStyle::dividerLine(this);
-    m_output = new CenterRunOutputView(m_engine.live(), m_workspace, m_preferences, this);
+    m_output = new CenterRunOutputView(m_agent.live, m_workspace, m_preferences, this);
     m_output->setFixedHeight(qRound(m_preferences.centerOutputPanelHeight()));
     m_layout->addWidget(m_divider);
     m_layout->addWidget(m_output);

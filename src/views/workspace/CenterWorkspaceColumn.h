@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/workspace/AgentViewParts.h"
 #include "views/workspace/CenterPanelFactory.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AgentEngine;
 class CenterRunOutputView;
 class StudioPreferences;
 class WorkspaceStore;
@@ -38,7 +38,8 @@ public:
     };
     using DividerFactory = std::function<QWidget*(const OutputHeightBinding& binding, QWidget* parent)>;
 
-    CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine, StudioPreferences& preferences,
+    // `agent`: what the run-output panel and the factory's panels read and ask of the agent.
+    CenterWorkspaceColumn(WorkspaceStore& workspace, const AgentViewParts& agent, StudioPreferences& preferences,
                           std::unique_ptr<CenterPanelFactory> factory = nullptr,
                           DividerFactory dividerFactory = nullptr, QWidget* parent = nullptr);
     ~CenterWorkspaceColumn() override;
@@ -73,7 +74,7 @@ private:
     QWidget* hold(QWidget* panel, MainPanel kind);
 
     WorkspaceStore& m_workspace;
-    AgentEngine& m_engine;
+    const AgentViewParts m_agent;
     StudioPreferences& m_preferences;
     std::unique_ptr<CenterPanelFactory> m_factory;
     DividerFactory m_dividerFactory;

@@ -1,8 +1,7 @@
 #include "views/workspace/DerozuSidebarIconBar.h"
 
-#include "services/engine/AgentEngine.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/sessions/ChatSessionCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioIcons.h"
@@ -42,9 +41,9 @@ QString DerozuSidebarIconBar::agentToggleSymbol(bool agentPanelHidden)
     return agentPanelHidden ? QStringLiteral("sidebar.right") : QStringLiteral("sidebar.left");
 }
 
-DerozuSidebarIconBar::DerozuSidebarIconBar(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
-                                           QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
+DerozuSidebarIconBar::DerozuSidebarIconBar(WorkspaceStore& workspace, const LiveState& live,
+                                           ChatSessionCommands& sessions, StudioPreferences& prefs, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_live(live), m_sessions(sessions), m_prefs(prefs)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -100,8 +99,7 @@ QToolButton* DerozuSidebarIconBar::panelButton(SidebarPanel panel) const
 
 void DerozuSidebarIconBar::startNewChat()
 {
-    m_agent.sessions().startNewChat(
-        ChatPanelHeader::newChatProjectPath(m_agent.live().activeChatProjectPath(), m_workspace.rootURL()));
+    m_sessions.startNewChat(ChatPanelHeader::newChatProjectPath(m_live.activeChatProjectPath(), m_workspace.rootURL()));
     m_workspace.selectPanel(SidebarPanel::chats);
 }
 

@@ -7,7 +7,8 @@
 #include <QWidget>
 #include <optional>
 
-class AgentEngine;
+class ChatSessionCommands;
+class LiveState;
 class QToolButton;
 class StudioPreferences;
 class WorkspaceStore;
@@ -31,8 +32,9 @@ public:
     // The toggle's symbol: the panel's side that a click would bring back or put away.
     static QString agentToggleSymbol(bool agentPanelHidden);
 
-    DerozuSidebarIconBar(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
-                         QWidget* parent = nullptr);
+    // `live` and `sessions`: the chat's project and the new chat that New chat starts.
+    DerozuSidebarIconBar(WorkspaceStore& workspace, const LiveState& live, ChatSessionCommands& sessions,
+                         StudioPreferences& prefs, QWidget* parent = nullptr);
 
     // A panel's button (none for the panels the bar lacks); its "selected" property says
     // whether it is highlighted.
@@ -54,7 +56,8 @@ private:
     void refreshToggle();
 
     WorkspaceStore& m_workspace;
-    AgentEngine& m_agent;
+    const LiveState& m_live;
+    ChatSessionCommands& m_sessions;
     StudioPreferences& m_prefs;
     QList<QToolButton*> m_panelButtons;
     // The panel the buttons show as selected: the store announces the panel at every

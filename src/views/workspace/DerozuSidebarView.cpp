@@ -1,6 +1,7 @@
 #include "views/workspace/DerozuSidebarView.h"
 
 #include "platform/ServiceRegistry.h"
+#include "services/engine/sessions/ChatHistoryCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -26,9 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
-                                     QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
+DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, const LiveState& live, ChatHistoryCommands& chats,
+                                     StudioPreferences& prefs, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_live(live), m_chats(chats), m_prefs(prefs)
 {
     // Its paint covers it: what lies under it is not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -45,7 +46,7 @@ DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& age
     column->addLayout(titleRow);
     column->addWidget(makeFolderNotice());
 
-    m_iconBar = new DerozuSidebarIconBar(m_workspace, m_agent, m_prefs, this);
+    m_iconBar = new DerozuSidebarIconBar(m_workspace, m_live, m_chats, m_prefs, this);
     auto* barRow = new QVBoxLayout;
     barRow->setContentsMargins(8, 0, 8, 8);
     barRow->addWidget(m_iconBar);
@@ -163,7 +164,7 @@ QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
     }
     switch (panel) {
     case SidebarPanel::chats:
-        return new RepositoriesSidebarDetail(m_workspace, m_agent, m_prefs, this);
+        return new RepositoriesSidebarDetail(m_workspace, m_live, m_chats, m_prefs, this);
     case SidebarPanel::projects:
         return new ProjectsSidebarDetail(m_workspace, this);
     case SidebarPanel::files:

@@ -5,11 +5,12 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class ChatHistoryCommands;
 class DerozuSidebarIconBar;
 class HeightCachedLabel;
 class QFrame;
 class LineClampedLabel;
+class LiveState;
 class QToolButton;
 class QVBoxLayout;
 class SidebarPanelRow;
@@ -24,8 +25,10 @@ class WorkspaceStore;
 class DerozuSidebarView : public QWidget {
     Q_OBJECT
 public:
-    DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
-                      QWidget* parent = nullptr);
+    // `live` and `chats`: what the icon bar and the Repositories panel show and ask of
+    // the chat sessions.
+    DerozuSidebarView(WorkspaceStore& workspace, const LiveState& live, ChatHistoryCommands& chats,
+                      StudioPreferences& prefs, QWidget* parent = nullptr);
 
     // The line shown for a panel whose detail this build does not have.
     static QString unavailableText(SidebarPanel panel);
@@ -58,7 +61,8 @@ private:
     void showPanelChange();
 
     WorkspaceStore& m_workspace;
-    AgentEngine& m_agent;
+    const LiveState& m_live;
+    ChatHistoryCommands& m_chats;
     StudioPreferences& m_prefs;
     LineClampedLabel* m_title = nullptr;
     QWidget* m_folderNoticeHolder = nullptr;

@@ -1,7 +1,7 @@
 #include "views/workspace/MainWorkspaceView.h"
 
 #include "models/AgentMode.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -33,7 +33,7 @@ constexpr int mainViewToolIconSize = 14;
 
 } // namespace
 
-MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, const AgentViewParts& agent, ModelRegistry& registry,
                                      StudioPreferences& prefs, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_agent(agent), m_registry(registry), m_prefs(prefs)
 {
@@ -42,7 +42,7 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
     // Its paint covers it with the background: the window under it is not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_sidebar = new DerozuSidebarView(m_workspace, m_agent, m_prefs, this);
+    m_sidebar = new DerozuSidebarView(m_workspace, m_agent.live, m_agent.sessions, m_prefs, this);
     m_sidebarDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
         {[this] { return shownSidebarWidth(); }, [this](double v) { m_prefs.setSidebarWidth(v); }},
@@ -82,8 +82,8 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
             &MainWorkspaceView::onOutputPanelVisibleChanged);
     connect(&m_prefs, &StudioPreferences::useAllModelsEnabledChanged, this, &MainWorkspaceView::refreshModelLabel);
     connect(&m_prefs, &StudioPreferences::themeModeChanged, this, &MainWorkspaceView::applyColourScheme);
-    connect(&m_agent.live(), &LiveState::isRunningChanged, this, &MainWorkspaceView::onRunningChanged);
-    connect(&m_agent.live(), &LiveState::statusLineChanged, this, &MainWorkspaceView::refreshStatusLabel);
+    connect(&m_agent.live, &LiveState::isRunningChanged, this, &MainWorkspaceView::onRunningChanged);
+    connect(&m_agent.live, &LiveState::statusLineChanged, this, &MainWorkspaceView::refreshStatusLabel);
     connect(&m_workspace, &WorkspaceStore::mainPanelChanged, this, &MainWorkspaceView::onMainPanelChanged);
     connect(&m_registry, &ModelRegistry::agentModeChanged, this, &MainWorkspaceView::refreshModeSegments);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &MainWorkspaceView::refreshModelLabel);
@@ -210,7 +210,7 @@ void MainWorkspaceView::refreshModelLabel()
 
 void MainWorkspaceView::refreshStatusLabel()
 {
-    m_statusLabel->setText(m_agent.live().statusLine());
+    m_statusLabel->setText(m_agent.live.statusLine());
 }
 
 void MainWorkspaceView::applyColourScheme()
@@ -253,7 +253,7 @@ void MainWorkspaceView::layoutRow()
 
 void MainWorkspaceView::snapshotObserved()
 {
-    m_seenRunning = m_agent.live().isRunning();
+    m_seenRunning = m_agent.live.isRunning();
     m_seenAgentPanelHidden = m_prefs.agentPanelHidden();
     m_seenMainPanel = m_workspace.mainPanel();
     m_seenOutputVisible = m_prefs.centerOutputPanelVisible();
@@ -290,7 +290,7 @@ void MainWorkspaceView::paintEvent(QPaintEvent*)
 
 void MainWorkspaceView::onRunningChanged()
 {
-    const bool running = m_agent.live().isRunning();
+    const bool running = m_agent.live.isRunning();
     const bool changed = running != m_seenRunning;
     m_seenRunning = running;
     // A run that ends leaves the layout as it is.

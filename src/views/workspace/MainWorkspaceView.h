@@ -2,6 +2,7 @@
 
 #include "models/MainPanel.h"
 #include "models/SidebarPanel.h"
+#include "views/workspace/AgentViewParts.h"
 #include "views/workspace/WorkspaceColumnWidths.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <QWidget>
 
 class AgentCenterView;
-class AgentEngine;
 class CenterWorkspaceColumn;
 class DerozuSidebarView;
 class ModelRegistry;
@@ -43,7 +43,8 @@ enum class StudioThemeMode;
 class MainWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+    // `agent`: what the three columns read and ask of the agent engine.
+    MainWorkspaceView(WorkspaceStore& workspace, const AgentViewParts& agent, ModelRegistry& registry,
                       StudioPreferences& prefs, QWidget* parent = nullptr);
     ~MainWorkspaceView() override;
 
@@ -115,7 +116,7 @@ private:
     void onOutputPanelVisibleChanged();
 
     WorkspaceStore& m_workspace;
-    AgentEngine& m_agent;
+    const AgentViewParts m_agent;
     ModelRegistry& m_registry;
     StudioPreferences& m_prefs;
 

@@ -1,9 +1,8 @@
 #include "views/workspace/RepositoriesSidebarDetail.h"
 
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/AgentEngine.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/sessions/ChatSessionController.h"
+#include "services/engine/sessions/ChatHistoryCommands.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -28,9 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, AgentEngine& agent,
-                                                     StudioPreferences& prefs, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
+RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, const LiveState& live,
+                                                     ChatHistoryCommands& chats, StudioPreferences& prefs,
+                                                     QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_live(live), m_chats(chats), m_prefs(prefs)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +83,7 @@ RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, 
     connect(&store(), &ChatSessionStore::indexChanged, this, [this] { m_rebuild.request(); });
     connect(&ProjectRegistry::shared(), &ProjectRegistry::projectsChanged, this, [this] { m_rebuild.request(); });
     connect(&m_prefs, &StudioPreferences::collapsedRepositoryPathsChanged, this, [this] { m_rebuild.request(); });
-    connect(&m_agent.live(), &LiveState::currentSessionIDChanged, this, [this] { m_rebuild.request(); });
+    connect(&m_live, &LiveState::currentSessionIDChanged, this, [this] { m_rebuild.request(); });
     rebuild();
 }
 
@@ -108,7 +108,7 @@ void RepositoriesSidebarDetail::toggleFilterField()
 
 ChatSessionStore& RepositoriesSidebarDetail::store() const
 {
-    return m_agent.sessions().sessionStore();
+    return m_chats.sessionStore();
 }
 
 QList<ChatProjectGroup> RepositoriesSidebarDetail::filterGroups(const QList<ChatProjectGroup>& groups,
@@ -145,7 +145,7 @@ bool RepositoriesSidebarDetail::isExpanded(const ChatProjectGroup& group) const
 
 bool RepositoriesSidebarDetail::isCurrent(const ChatSessionRecord& session) const
 {
-    return m_agent.live().currentSessionID() == session.id;
+    return m_live.currentSessionID() == session.id;
 }
 
 bool RepositoriesSidebarDetail::isDeleting(const ChatProjectGroup& group) const
@@ -180,18 +180,17 @@ void RepositoriesSidebarDetail::openFolderAsRepository()
 
 void RepositoriesSidebarDetail::newAgentInCurrentRepository()
 {
-    m_agent.sessions().startNewChat(
-        ChatPanelHeader::newChatProjectPath(m_agent.live().activeChatProjectPath(), m_workspace.rootURL()));
+    m_chats.startNewChat(ChatPanelHeader::newChatProjectPath(m_live.activeChatProjectPath(), m_workspace.rootURL()));
     store().loadIndex();
 }
 
 void RepositoriesSidebarDetail::openSession(const ChatSessionRecord& session, const ChatProjectGroup& group)
 {
     if (!session.projectPath.isEmpty()) {
-        m_agent.sessions().loadChatSession(session.id, session.projectPath);
+        m_chats.loadChatSession(session.id, session.projectPath);
         m_workspace.openProjectFolder(session.projectPath, false, false);
     } else {
-        m_agent.sessions().loadChatSession(session.id, std::nullopt);
+        m_chats.loadChatSession(session.id, std::nullopt);
         if (!group.projectPath.isEmpty())
             m_workspace.openProjectFolder(group.projectPath, false, false);
     }
@@ -204,14 +203,14 @@ void RepositoriesSidebarDetail::openSession(const ChatSessionRecord& session, co
 void RepositoriesSidebarDetail::deleteSessions(const QList<QUuid>& ids)
 {
     for (const QUuid& id : ids)
-        m_agent.sessions().deleteChatSession(id);
+        m_chats.deleteChatSession(id);
 }
 
 QCoro::Task<> RepositoriesSidebarDetail::deleteFromDisk(ChatProjectGroup group)
 {
     // The stores outlive this panel, which may be gone when the removal ends.
     QPointer<RepositoriesSidebarDetail> self(this);
-    AgentEngine& agent = m_agent;
+    ChatHistoryCommands& sessions = m_chats;
     WorkspaceStore& workspace = m_workspace;
     ChatSessionStore& chats = store();
     QList<QUuid> ids;
@@ -230,7 +229,7 @@ QCoro::Task<> RepositoriesSidebarDetail::deleteFromDisk(ChatProjectGroup group)
         co_return;
     }
     for (const QUuid& id : std::as_const(ids))
-        agent.sessions().deleteChatSession(id);
+        sessions.deleteChatSession(id);
     if (workspace.isOpenFolder(group.projectPath))
         workspace.applyLaunchProjectPolicy();
     chats.loadIndex();
@@ -243,7 +242,7 @@ SidebarMenu::Items RepositoriesSidebarDetail::panelMenu()
     return {{QStringLiteral("Clear All Chats"), true, [self] {
                  if (!self)
                      return;
-                 self->m_agent.sessions().clearAllChats();
+                 self->m_chats.clearAllChats();
                  self->store().loadIndex();
              }}};
 }
@@ -265,7 +264,7 @@ SidebarMenu::Items RepositoriesSidebarDetail::groupMenu(const ChatProjectGroup& 
     items.append({QStringLiteral("New agent"), false, [self, path] {
                       if (!self)
                           return;
-                      self->m_agent.sessions().startNewChat(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+                      self->m_chats.startNewChat(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
                       self->store().loadIndex();
                   }});
     items.append(SidebarMenuItem::divider());
@@ -298,7 +297,7 @@ SidebarMenu::Items RepositoriesSidebarDetail::sessionMenu(const ChatSessionRecor
     return {{QStringLiteral("Delete Chat"), true, [self, id] {
                  if (!self)
                      return;
-                 self->m_agent.sessions().deleteChatSession(id);
+                 self->m_chats.deleteChatSession(id);
                  self->store().loadIndex();
              }}};
 }

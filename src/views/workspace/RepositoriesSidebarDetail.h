@@ -10,9 +10,10 @@
 #include <QSet>
 #include <QWidget>
 
-class AgentEngine;
+class ChatHistoryCommands;
 class ChatSessionStore;
 class LazyRowColumn;
+class LiveState;
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
@@ -36,8 +37,9 @@ class WorkspaceStore;
 class RepositoriesSidebarDetail : public QWidget {
     Q_OBJECT
 public:
-    RepositoriesSidebarDetail(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
-                              QWidget* parent = nullptr);
+    // `live`: the open chat; `chats`: what the menus and a tap ask of the chat sessions.
+    RepositoriesSidebarDetail(WorkspaceStore& workspace, const LiveState& live, ChatHistoryCommands& chats,
+                              StudioPreferences& prefs, QWidget* parent = nullptr);
 
     // The groups kept by `filterText`: all when it is blank, else those whose name or one
     // of whose chat titles holds it (ignoring case), whole and in order.
@@ -84,7 +86,8 @@ private:
     void deleteSessions(const QList<QUuid>& ids);
 
     WorkspaceStore& m_workspace;
-    AgentEngine& m_agent;
+    const LiveState& m_live;
+    ChatHistoryCommands& m_chats;
     StudioPreferences& m_prefs;
     QString m_filterText;
     QSet<QString> m_deleting;

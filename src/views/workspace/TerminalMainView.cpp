@@ -1,8 +1,6 @@
 #include "views/workspace/TerminalMainView.h"
 
 #include "platform/Text.h"
-#include "services/engine/AgentEngine.h"
-#include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveState.h"
 #include "services/foundation/PlatformWords.h"
@@ -56,14 +54,14 @@ QToolButton* terminalTextButton(const QString& text, const QString& symbol, cons
 
 } // namespace
 
-TerminalMainView::TerminalMainView(AgentEngine& engine, QWidget* parent)
-    : TerminalMainView(engine, QString(), parent)
+TerminalMainView::TerminalMainView(Parts parts, QWidget* parent)
+    : TerminalMainView(std::move(parts), QString(), parent)
 {
 }
 
-TerminalMainView::TerminalMainView(AgentEngine& engine, const QString& shellExecutable, QWidget* parent)
+TerminalMainView::TerminalMainView(Parts parts, const QString& shellExecutable, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_parts(std::move(parts))
     , m_shellExecutable(shellExecutable.isEmpty() ? ToolExecutor::loginShell() : shellExecutable)
     , m_shell(new ShellSession(m_shellExecutable, this))
     , m_useLiveActivity(liveActivityTerminal.value())
@@ -91,10 +89,10 @@ TerminalMainView::TerminalMainView(AgentEngine& engine, const QString& shellExec
 
     connect(m_opener, &QPushButton::clicked, this, [this] { setShellPaneOpen(true); });
     watchShell();
-    connect(&m_engine.live(), &LiveState::terminalLogChanged, this, &TerminalMainView::refreshClassicLog);
-    connect(&m_engine.live(), &LiveState::isRunningChanged, this, [this] {
+    connect(&m_parts.live, &LiveState::terminalLogChanged, this, &TerminalMainView::refreshClassicLog);
+    connect(&m_parts.live, &LiveState::isRunningChanged, this, [this] {
         if (m_spinner)
-            m_spinner->setVisible(m_engine.live().isRunning());
+            m_spinner->setVisible(m_parts.live.isRunning());
     });
 }
 
@@ -138,7 +136,7 @@ QWidget* TerminalMainView::makeModeToolbar()
     m_modeButton->setToolTip(QStringLiteral("Toggle Linux-style live orchestrator view vs classic terminal log"));
     row->addWidget(m_modeButton);
     row->addStretch(1);
-    m_copy = new CopyToolbarButton(QStringLiteral("Copy"), [this] { m_engine.chatPanel().copyLiveActivityToPasteboard(); },
+    m_copy = new CopyToolbarButton(QStringLiteral("Copy"), [this] { m_parts.chatPanel.copyLiveActivityToPasteboard(); },
                                    bar);
     row->addWidget(m_copy);
     m_clear = terminalTextButton(QStringLiteral("Clear"), QString(), StudioFonts::caption(), StudioTheme::muted(), bar);
@@ -149,7 +147,10 @@ QWidget* TerminalMainView::makeModeToolbar()
         liveActivityTerminal.set(m_useLiveActivity);
         showMode();
     });
-    connect(m_clear, &QToolButton::clicked, this, [this] { m_engine.activity().clearLog(); });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (m_parts.clearLog)
+            m_parts.clearLog();
+    });
     return bar;
 }
 
@@ -172,7 +173,7 @@ void TerminalMainView::showMode()
     m_spinner = nullptr;
     m_classicCopy = nullptr;
     if (m_useLiveActivity) {
-        next = new LiveAgentActivityView(m_engine.live(), m_engine.runs(), m_engine.chatPanel(), m_engine.taskManager(),
+        next = new LiveAgentActivityView(m_parts.live, m_parts.runs, m_parts.chatPanel, m_parts.tasks,
                                          UserTaskQueue::shared(), this);
     } else {
         next = makeClassicTerminal();
@@ -205,11 +206,11 @@ QWidget* TerminalMainView::makeClassicTerminal()
     row->addWidget(SidebarParts::label(QStringLiteral("Agent Terminal"), StudioFonts::caption(QFont::DemiBold),
                                        StudioTheme::muted(), header));
     m_spinner = new DerozuSpinningDots(header);
-    m_spinner->setVisible(m_engine.live().isRunning());
+    m_spinner->setVisible(m_parts.live.isRunning());
     row->addWidget(m_spinner);
     row->addStretch(1);
     m_classicCopy = new CopyToolbarButton(
-        QStringLiteral("Copy"), [this] { m_engine.chatPanel().copyLiveActivityToPasteboard(); }, header);
+        QStringLiteral("Copy"), [this] { m_parts.chatPanel.copyLiveActivityToPasteboard(); }, header);
     row->addWidget(m_classicCopy);
     column->addWidget(header);
 
@@ -227,7 +228,7 @@ void TerminalMainView::refreshClassicLog()
 {
     if (!m_classicLog)
         return;
-    const QString& log = m_engine.live().terminalLog();
+    const QString& log = m_parts.live.terminalLog();
     m_classicLog->showText(log.isEmpty() ? classicPlaceholder() : log);
 }
 

@@ -5,14 +5,17 @@
 #include <QWidget>
 #include <functional>
 
-class AgentEngine;
+class AgentTaskManager;
+class ChatPanelActions;
 class FollowingTextView;
+class LiveState;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RunCommands;
 class ShellSession;
 
 // The terminal panel of the centre column: a mode toolbar (live activity or the classic
@@ -33,9 +36,22 @@ public:
     static constexpr qreal kShellFontSize = 13;
     static QString classicPlaceholder();
 
-    explicit TerminalMainView(AgentEngine& engine, QWidget* parent = nullptr);
+    // What the panel reads and asks of the agent; each must outlive the panel.
+    struct Parts {
+        // The agent log, the busy flag and what the live activity view shows.
+        const LiveState& live;
+        // The live activity view's Stop buttons.
+        RunCommands& runs;
+        // Copy, and the live activity view's thinking block.
+        ChatPanelActions& chatPanel;
+        const AgentTaskManager& tasks;
+        // Clear: empties the agent's terminal log.
+        std::function<void()> clearLog;
+    };
+
+    explicit TerminalMainView(Parts parts, QWidget* parent = nullptr);
     // Another shell executable (tests).
-    TerminalMainView(AgentEngine& engine, const QString& shellExecutable, QWidget* parent = nullptr);
+    TerminalMainView(Parts parts, const QString& shellExecutable, QWidget* parent = nullptr);
     ~TerminalMainView() override;
 
     // Where the shell starts: asked each time a shell starts (the open project's folder).
@@ -79,7 +95,7 @@ private:
     // pane closed and the field empty.
     void leaveCentre();
 
-    AgentEngine& m_engine;
+    const Parts m_parts;
     std::function<QString()> m_workingFolder;
     QString m_shellExecutable;
     ShellSession* m_shell = nullptr;

@@ -1,6 +1,7 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/agent/WorkingTasksBarModel.h"
 
+#include "app/EngineViewParts.h"
 #include "views/ChatPanelTestFixture.h"
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -243,7 +244,7 @@ TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
     const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     engine.progress().setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
     QCoreApplication::processEvents();
-    engine.runStatusLine().show(QStringLiteral("Working"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Working"));
 
     // A worker-group row's Stop does nothing.
     DerozuTaskRowView* group = rowTitled(QStringLiteral("Node 1"));
@@ -303,7 +304,7 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
 class WorkingTasksBarScreenshotTest : public ChatPanelTest {
 protected:
     std::unique_ptr<AgentCenterView> column =
-        std::make_unique<AgentCenterView>(engine, workspace, registry, prefs);
+        std::make_unique<AgentCenterView>(EngineViewParts::of(engine), workspace, registry, prefs);
 
     QImage grab()
     {

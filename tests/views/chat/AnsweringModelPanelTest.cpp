@@ -3,6 +3,7 @@
 // on is a row of the picker like any profile.
 
 #include "ai/OllamaServers.h"
+#include "app/EngineViewParts.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
@@ -38,7 +39,7 @@ protected:
         workspace = std::make_unique<WorkspaceStore>(*prefs, UserDefaults::standard());
         registry = std::make_unique<ModelRegistry>();
         engine = std::make_unique<AgentEngine>();
-        panel = std::make_unique<AgentCenterView>(*engine, *workspace, *registry, *prefs);
+        panel = std::make_unique<AgentCenterView>(EngineViewParts::of(*engine), *workspace, *registry, *prefs);
         panel->resize(1100, 760);
         panel->show();
         QCoreApplication::processEvents();
@@ -154,7 +155,7 @@ TEST_F(AnsweringModelPanelTest, AKeyLeftInTheDefaultsIsReadOnceAndNamed)
     FrontierModelStore::Settings::provider.set(QStringLiteral("groq"));
     FrontierModelStore::Settings::plainApiKey.set(QStringLiteral("gsk-left-in-defaults"));
     FrontierModelStore::Settings::enabled.set(true);
-    panel = std::make_unique<AgentCenterView>(*engine, *workspace, *registry, *prefs);
+    panel = std::make_unique<AgentCenterView>(EngineViewParts::of(*engine), *workspace, *registry, *prefs);
     panel->show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(FrontierModelStore::Settings::plainApiKey.isSet());

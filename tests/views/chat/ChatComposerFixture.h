@@ -5,6 +5,7 @@
 #include "support/ScriptedSpeech.h"
 #include "support/TestHome.h"
 
+#include "app/AgentEngineChatGateway.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/dictation/SpeechRecognitionService.h"
@@ -13,7 +14,6 @@
 #include "services/jobs/UserTaskQueue.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/ChatComposer.h"
 #include "views/chat/ChatMultilineInput.h"
 #include "views/chat/ChatPanelController.h"

@@ -1,12 +1,12 @@
 #include "views/ChatPanelTestFixture.h"
 
+#include "app/AgentEngineChatGateway.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/TaskQueuePanelView.h"
 #include "views/agent/TaskQueuePanelViewAddSheet.h"
 #include "views/agent/TaskQueuePanelViewRow.h"
-#include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/AgentWorkerStatsBar.h"
 #include "views/chat/ChatFooterDeck.h"
 #include "views/chat/ChatPanelController.h"

@@ -8,6 +8,7 @@
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
 
+#include "app/AgentEngineChatGateway.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/AgentEngine.h"
@@ -15,7 +16,6 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/ChatPanelController.h"
 
 #include <gtest/gtest.h>

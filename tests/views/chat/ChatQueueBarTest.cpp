@@ -1,9 +1,9 @@
 #include "views/ChatPanelTestFixture.h"
 
+#include "app/AgentEngineChatGateway.h"
 #include "support/RecordingChatGateway.h"
 #include "support/TestChatMessage.h"
 #include "theme/StudioTheme.h"
-#include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/ChatPanelController.h"
 #include "views/chat/ChatQueueBar.h"
 #include "views/chat/ChatQueueBarState.h"

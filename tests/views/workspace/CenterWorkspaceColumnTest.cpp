@@ -1,3 +1,4 @@
+#include "app/EngineViewParts.h"
 #include "foundation/DuziveInstallLayoutFixture.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/ScriptedDialogs.h"
@@ -41,11 +42,11 @@ public:
         : m_made(std::move(made))
     {
     }
-    QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
+    QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace, const AgentViewParts& agent,
                     QWidget* parent) override
     {
         m_made->append(request);
-        return CenterPanelFactory::create(request, workspace, engine, parent);
+        return CenterPanelFactory::create(request, workspace, agent, parent);
     }
 
 private:
@@ -82,7 +83,7 @@ protected:
     void makeColumn(int height = 800)
     {
         column = std::make_unique<CenterWorkspaceColumn>(
-            workspace, engine, prefs, std::make_unique<CountingCenterFactory>(made),
+            workspace, EngineViewParts::of(engine), prefs, std::make_unique<CountingCenterFactory>(made),
             [this](const CenterWorkspaceColumn::OutputHeightBinding& given, QWidget* parent) {
                 binding = given;
                 auto* divider = new QWidget(parent);

@@ -1,5 +1,6 @@
 #include "views/ChatPanelTestFixture.h"
 
+#include "app/EngineViewParts.h"
 #include "services/engine/live/ChatMessageFactory.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "support/PanelHandleDrag.h"
@@ -88,7 +89,7 @@ TEST_F(ChatPanelTest, StoredWidthIsReadBackClampedOnTheNextLaunch)
 {
     defaults.setDouble(QStringLiteral("ws.agentStatusColumnWidth"), 410);
     StudioPreferences relaunched(defaults);
-    AgentCenterView view(engine, workspace, registry, relaunched);
+    AgentCenterView view(EngineViewParts::of(engine), workspace, registry, relaunched);
     view.resize(1100, 700);
     view.show();
     QCoreApplication::processEvents();
@@ -96,7 +97,7 @@ TEST_F(ChatPanelTest, StoredWidthIsReadBackClampedOnTheNextLaunch)
 
     defaults.setDouble(QStringLiteral("ws.agentStatusColumnWidth"), 5000);
     StudioPreferences tooWide(defaults);
-    AgentCenterView wide(engine, workspace, registry, tooWide);
+    AgentCenterView wide(EngineViewParts::of(engine), workspace, registry, tooWide);
     wide.resize(1400, 700);
     wide.show();
     QCoreApplication::processEvents();
@@ -204,7 +205,7 @@ TEST_F(ChatPanelTest, MessagesAndStatusChangesAreAnnouncedForTheErrorWatch)
     QSignalSpy rendered(&view, &AgentCenterView::messagesRendered);
     engine.chatRows().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
     EXPECT_EQ(rendered.count(), 1);
-    engine.runStatusLine().show(QStringLiteral("❌ Build failed"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("❌ Build failed"));
     EXPECT_EQ(rendered.count(), 2);
     // Nothing is drawn for a failure: no banner appears anywhere in the panel.
     EXPECT_TRUE(view.findChildren<AgentErrorBanner*>().isEmpty());
@@ -259,7 +260,7 @@ TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAn
 {
     prefs.setAgentStatusColumnWidth(336);
     engine.runStatusLine().setRunning(true);
-    engine.runStatusLine().show(QStringLiteral("Step 3/12 · write_file"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Step 3/12 · write_file"));
     engine.connectionCheck().showLine(QStringLiteral("● Connected · qwen3:8b"));
     AgentJob job;
     job.id = QUuid::createUuid();

@@ -33,7 +33,7 @@ protected:
 
     DerozuSidebarView& showView(int width = 300, int height = 760)
     {
-        view = std::make_unique<DerozuSidebarView>(workspace, engine, prefs);
+        view = std::make_unique<DerozuSidebarView>(workspace, engine.live(), engine.sessions(), prefs);
         view->resize(width, height);
         view->show();
         QCoreApplication::processEvents();

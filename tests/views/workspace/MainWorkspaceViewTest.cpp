@@ -1,5 +1,6 @@
 #include "views/workspace/MainWorkspaceView.h"
 
+#include "app/EngineViewParts.h"
 #include "models/AgentMode.h"
 #include "platform/UserDefaults.h"
 #include "services/engine/AgentEngine.h"
@@ -50,7 +51,7 @@ protected:
 
     MainWorkspaceView& showView(int width = 1440, int height = 900)
     {
-        view = std::make_unique<MainWorkspaceView>(workspace, engine, registry, prefs);
+        view = std::make_unique<MainWorkspaceView>(workspace, EngineViewParts::of(engine), registry, prefs);
         view->resize(width, height);
         view->show();
         QCoreApplication::processEvents();
@@ -155,7 +156,7 @@ TEST_F(MainWorkspaceViewTest, TheColumnsGiveWayInOrderAndTheChatKeepsTheCentresW
 TEST_F(MainWorkspaceViewTest, AWindowShrunkToItsMinimumKeepsEveryColumnUsable)
 {
     QMainWindow window;
-    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    auto* v = new MainWorkspaceView(workspace, EngineViewParts::of(engine), registry, prefs);
     window.addToolBar(v->toolBar());
     window.setCentralWidget(v);
     window.resize(1472, 880);
@@ -198,7 +199,7 @@ TEST_F(MainWorkspaceViewTest, TheWorkingTasksStripStaysInsideTheChatAboveTheComp
                       QStringLiteral("Planning next moves…"), DerozuTaskRunStatus::running, false});
     LiveStateSeed(engine.live()).setWorkingTasks(tasks);
     QMainWindow window;
-    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    auto* v = new MainWorkspaceView(workspace, EngineViewParts::of(engine), registry, prefs);
     window.addToolBar(v->toolBar());
     window.setCentralWidget(v);
     window.show();
@@ -474,7 +475,7 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
     prefs.setUseAllModelsEnabled(false);
     EXPECT_EQ(v.modelLabel()->text(), registry.activeProfile().name);
 
-    engine.runStatusLine().show("Reading main.cpp\nstep 2");
+    engine.runStatusLine().post(StatusSource::run, "Reading main.cpp\nstep 2");
     EXPECT_EQ(v.statusLabel()->text(), "Reading main.cpp\nstep 2");
 }
 
@@ -507,7 +508,7 @@ TEST_F(MainWorkspaceViewTest, EachShowingAppliesTheLaunchProjectPolicy)
 TEST_F(MainWorkspaceViewTest, TheFirstShowingKeepsTheDetailOfThePanelTheStartEndsOn)
 {
     defaults.setBool("projects.discoveryPaused", true);
-    view = std::make_unique<MainWorkspaceView>(workspace, engine, registry, prefs);
+    view = std::make_unique<MainWorkspaceView>(workspace, EngineViewParts::of(engine), registry, prefs);
     QWidget* built = view->sidebar()->detail();
     ASSERT_EQ(view->sidebar()->detailPanel(), SidebarPanel::chats);
     QList<SidebarPanel> seenByTheWiring;
@@ -537,7 +538,7 @@ TEST_F(MainWorkspaceViewTest, TheFirstShowingKeepsTheDetailOfThePanelTheStartEnd
 TEST_F(MainWorkspaceViewTest, TheWindowTakesTheTitleAndTheSchemeWhenShown)
 {
     QMainWindow window;
-    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    auto* v = new MainWorkspaceView(workspace, EngineViewParts::of(engine), registry, prefs);
     window.addToolBar(v->toolBar());
     window.setCentralWidget(v);
     window.show();
@@ -584,7 +585,7 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);
         QMainWindow window;
-        auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+        auto* v = new MainWorkspaceView(workspace, EngineViewParts::of(engine), registry, prefs);
         window.addToolBar(v->toolBar());
         window.setCentralWidget(v);
         window.show();

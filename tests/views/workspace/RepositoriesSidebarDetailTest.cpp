@@ -24,7 +24,7 @@ protected:
 
     RepositoriesSidebarDetail& showPanel()
     {
-        panel = std::make_unique<RepositoriesSidebarDetail>(workspace, engine, prefs);
+        panel = std::make_unique<RepositoriesSidebarDetail>(workspace, engine.live(), engine.sessions(), prefs);
         panel->resize(300, 600);
         panel->show();
         QCoreApplication::processEvents();

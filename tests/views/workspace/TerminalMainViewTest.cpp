@@ -1,5 +1,6 @@
 #include "views/workspace/TerminalMainView.h"
 
+#include "app/EngineViewParts.h"
 #include "support/EventLoopWait.h"
 #include "support/StudioStoresFixture.h"
 
@@ -24,7 +25,10 @@ class TerminalMainViewTest : public StudioStoresFixture {
 protected:
     TerminalMainView& showView()
     {
-        view = std::make_unique<TerminalMainView>(engine);
+        // The parts the centre column hands the panel, as the application draws them.
+        const AgentViewParts agent = EngineViewParts::of(engine);
+        view = std::make_unique<TerminalMainView>(
+            TerminalMainView::Parts{agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog});
         view->resize(900, 700);
         view->show();
         return *view;
@@ -125,7 +129,7 @@ TEST_F(TerminalMainViewTest, TheShellRunsOnceShownAndThePaneSendsTrimmedCommands
 
 TEST_F(TerminalMainViewTest, LeavingTheCentreStopsTheShellAndComingBackStartsAFreshOne)
 {
-    CenterWorkspaceColumn column(workspace, engine, prefs);
+    CenterWorkspaceColumn column(workspace, EngineViewParts::of(engine), prefs);
     column.resize(900, 700);
     column.show();
     workspace.setMainPanel(MainPanel::terminal);

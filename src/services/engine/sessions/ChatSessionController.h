@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/engine/sessions/ChatHistoryCommands.h"
 #include "services/engine/sessions/ChatProjectLock.h"
 
 #include "models/ChatMessage.h"
@@ -29,7 +30,7 @@ class RunStatusLine;
 // push of a saved chat, and the chat's project lock. The transcript, the open session's
 // id and the lock stay published values of the engine and change through its setters.
 // Main thread only.
-class ChatSessionController {
+class ChatSessionController final : public ChatHistoryCommands {
 public:
     // The engine's parts the sessions read and write; each must outlive the controller.
     struct Siblings {
@@ -60,19 +61,19 @@ public:
 
     // The chat history the sessions are saved into: the application's shared store unless
     // another one is set (tests give their own). The store must outlive the engine.
-    ChatSessionStore& sessionStore() const;
+    ChatSessionStore& sessionStore() const override;
     void setSessionStore(ChatSessionStore* store);
     // The project the open session was last bound to (by the lock or by a run's folder);
     // the saves that name no project of their own file the chat under it.
-    const std::optional<QString>& lastSessionProjectPath() const { return m_state.lastSessionProjectPath; }
+    const std::optional<QString>& lastSessionProjectPath() const override { return m_state.lastSessionProjectPath; }
     void setLastSessionProjectPath(const std::optional<QString>& path);
 
     // Saves the open chat (redacted, without streaming placeholders), then hands it to
     // the workspace copy and the cloud chat sync, in that order; neither is awaited.
     // Nothing without an open session. `projectPath` absent keeps the record's project.
-    void persistCurrentSession(const std::optional<QString>& projectPath);
+    void persistCurrentSession(const std::optional<QString>& projectPath) override;
     // Saves, stops and empties the chat, then opens a new empty session for the project.
-    void startNewChat(const std::optional<QString>& projectPath);
+    void startNewChat(const std::optional<QString>& projectPath) override;
     // Follows the chat to a project the user switched to: nothing but the lock when the
     // open session already belongs to it, else its best stored session (or a new one);
     // for a project without chats that is the last chat, which moves with the user.
@@ -82,13 +83,13 @@ public:
     void followOpenedFolder(const QString& folder);
     // Opens a stored session; the server's copy, when one arrives while the session is
     // still open, replaces the loaded messages.
-    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
+    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath) override;
     // Deletes a session; deleting the open one opens the next of its project, else the
     // first of all, else a new chat.
-    void deleteChatSession(const QUuid& sessionID);
+    void deleteChatSession(const QUuid& sessionID) override;
     // Stops all work and empties the live chat; the session and its file stay.
-    void clearChat();
-    void clearAllChats();
+    void clearChat() override;
+    void clearAllChats() override;
     // Makes sure a session is open before a request runs.
     void ensureChatSession(const std::optional<QString>& projectPath);
     // Reopens the best chat for the workspace once per controller. The index and the
@@ -109,7 +110,7 @@ public:
     // The record of the open session in the session index, if any.
     std::optional<ChatSessionRecord> currentSessionRecord() const;
     // The title of the open session's record; "New chat" without one.
-    QString currentSessionTitle() const;
+    QString currentSessionTitle() const override;
     // The status after a session was opened; reads the loaded messages.
     QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.

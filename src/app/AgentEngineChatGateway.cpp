@@ -1,4 +1,4 @@
-#include "views/chat/AgentEngineChatGateway.h"
+#include "app/AgentEngineChatGateway.h"
 
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
