@@ -72,7 +72,7 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
     for (const Case c : {Case{56, false}, Case{3610, false}, Case{3611, true}}) {
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
-        engine.runStatusLine().show(QStringLiteral("busy"));
+        engine.runStatusLine().post(StatusSource::run, QStringLiteral("busy"));
         engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
         EXPECT_EQ(engine.runs().foreground().busy(), !c.released);

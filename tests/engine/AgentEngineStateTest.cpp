@@ -123,8 +123,8 @@ TEST_F(AgentEngineStateTest, PublishedFieldsSignalEveryAssignment)
 {
     QSignalSpy status(&engine.live(), &LiveState::statusLineChanged);
     QSignalSpy messages(&engine.live(), &LiveState::messagesChanged);
-    engine.runStatusLine().show(QStringLiteral("x"));
-    engine.runStatusLine().show(QStringLiteral("x"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("x"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("x"));
     engine.activity().appendChatProgress(QStringLiteral("step"));
     EXPECT_EQ(status.count(), 2);
     EXPECT_EQ(messages.count(), 1);

@@ -25,7 +25,9 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_taskManager(new AgentTaskManager(this))
     , m_live(std::make_unique<LiveState>())
     , m_chatRows(std::make_unique<ChatRows>(*m_live))
-    , m_runStatusLine(std::make_unique<RunStatusLine>(*m_live, liveHost()))
+    , m_runStatusLine(std::make_unique<RunStatusLine>(*m_live,
+                                                      RunStatusLine::State{[this] { return liveForegroundBusy(); },
+                                                                           [this] { return liveBackgroundJobCount(); }}))
     , m_activity(std::make_unique<ActivityRecorder>(*m_live, *m_chatRows, liveHost(), *m_taskManager))
     , m_taskLines(std::make_unique<TaskLiveLines>(*m_activity, *m_taskManager, liveHost()))
     , m_trace(std::make_unique<ReasoningTrace>(*m_live, liveHost(), *m_activity))

@@ -83,7 +83,7 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
     for (const Row& row : table) {
         SCOPED_TRACE(row.check);
         engine.chatRows().setMessages({});
-        engine.runStatusLine().show(QString());
+        engine.runStatusLine().post(StatusSource::run, QString());
         engine.chatPanel().keepQueuedPrompt(QString());
         keepForegroundBusy();
 
@@ -149,7 +149,7 @@ TEST_F(RequestEntryTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnly
 
     // The memory question shows the plan's question and leaves the status alone.
     engine.chatRows().setMessages({});
-    engine.runStatusLine().show(QStringLiteral("before"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("before"));
     send(QStringLiteral("why is memory so HIGH"), true);
     ASSERT_EQ(engine.live().messages().size(), 2) << rows().join(" | ").toStdString();
     EXPECT_EQ(engine.live().messages().last().text, *plan->confirmationPrompt);

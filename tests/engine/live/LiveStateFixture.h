@@ -61,7 +61,7 @@ struct LiveParts {
     LiveState live;
     AgentTaskManager tasks;
     ChatRows rows{live};
-    RunStatusLine statusLine{live, host};
+    RunStatusLine statusLine{live, {[this] { return host.foregroundBusy; }, [this] { return host.backgroundJobs; }}};
     ActivityRecorder recorder{live, rows, host, tasks};
     ReasoningTrace trace{live, host, recorder};
     ReasoningStream stream{live, rows, recorder};

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(StructuredBuildPipelineTest, StageFollowsTheRunAndItsProgressPhase)
 {
-    engine.runStatusLine().show("Ready");
+    engine.runStatusLine().post(StatusSource::run, "Ready");
     struct Case {
         const char* name;
         bool running;

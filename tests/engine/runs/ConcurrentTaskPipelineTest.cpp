@@ -238,7 +238,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     };
     const AgentJob done = makeJob("a finished job", JobStatus::done);
     engine->runs().background().setJobs({done});
-    engine->runStatusLine().show(QStringLiteral("Idle"));
+    engine->runStatusLine().post(StatusSource::run, QStringLiteral("Idle"));
     engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
     EXPECT_TRUE(engine->taskManager().tasks().isEmpty());
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Idle"));
@@ -300,7 +300,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
         << "resumed jobs run through the concurrent pipeline";
 
     // Everything resumed already: nothing more happens.
-    engine->runStatusLine().show(QString());
+    engine->runStatusLine().post(StatusSource::run, QString());
     engine->runs().background().resumeInterruptedJobs(QString(), projects);
     EXPECT_TRUE(engine->live().statusLine().isEmpty());
 }

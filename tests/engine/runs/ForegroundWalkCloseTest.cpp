@@ -90,7 +90,7 @@ TEST_F(ForegroundWalkCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
     QObject receiver;
     QObject::connect(&engine->live(), &LiveState::statusLineChanged, &receiver,
                      [this, &statuses] { statuses.append(engine->live().statusLine()); });
-    engine->runStatusLine().show("Resumed: the packing list");
+    engine->runStatusLine().post(StatusSource::run, "Resumed: the packing list");
     engine->foregroundWalk().closeForegroundRun(*run);
     EXPECT_TRUE(statuses.contains("Done — press ↩ to send next task"));
 }

@@ -370,7 +370,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     JobProgressSnapshot progress = engine.live().jobProgress();
     progress.hyperModeActive = true;
     engine.progress().setJobProgress(progress);
-    engine.runStatusLine().show(QStringLiteral("Working…"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Working…"));
     const qsizetype rows = engine.live().liveActivityFeed().size();
 
     const qsizetype staleLinesBefore = logLines(QStringLiteral("Cancelled stale background jobs for new user message"));

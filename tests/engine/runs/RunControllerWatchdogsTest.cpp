@@ -117,7 +117,7 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         useProvider(c.remote);
         const auto token = busyFor(c.age);
         const QUuid row = *engine.runs().foreground().taskID();
-        engine.runStatusLine().show(QStringLiteral("busy"));
+        engine.runStatusLine().post(StatusSource::run, QStringLiteral("busy"));
         engine.activity().clearLog();
 
         engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
@@ -398,7 +398,7 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     LiveStateSeed(engine.live()).setCurrentSessionID(session);
     // The session's title alone makes it casual, whatever was typed last.
     engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.runStatusLine().show(QStringLiteral("idle"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("idle"));
 
     engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));

@@ -346,7 +346,7 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     auto run = std::make_shared<CancelToken>();
     engine->runs().foreground().markBusy(run, engine->runs().foreground().startedAt());
     engine->runStatusLine().setRunning(true);
-    engine->runStatusLine().show(QStringLiteral("40% — Building"));
+    engine->runStatusLine().post(StatusSource::run, QStringLiteral("40% — Building"));
 
     // The same folder, written another way.
     sessions().resumeChatForProject(project + QStringLiteral("/"));

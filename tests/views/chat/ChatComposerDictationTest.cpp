@@ -157,7 +157,7 @@ TEST_F(ChatComposerDictationTest, AStartFailureReachesTheStatusLine)
         speech.failMicrophone(QStringLiteral("no capture device"));
         speech.setRecognizerAvailable(c.recognizer);
         controller->setInput(QStringLiteral("keep me"));
-        engine.runStatusLine().show(QString());
+        engine.runStatusLine().post(StatusSource::run, QString());
 
         pressMic();
 

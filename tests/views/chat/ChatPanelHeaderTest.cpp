@@ -107,7 +107,7 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineTextsAndTheAnsweringModel)
     EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen3:32b · 127.0.0.1:11434 → gateway.example.test"));
 
     const QString longStatus = QStringLiteral("Working on <b>the</b> build ").repeated(30);
-    engine.runStatusLine().show(longStatus);
+    engine.runStatusLine().post(StatusSource::run, longStatus);
     EXPECT_EQ(header->statusLabel()->text(), longStatus);
     EXPECT_EQ(header->statusLabel()->maxLines(), 2);
     EXPECT_EQ(header->statusLabel()->displayedLines(260).size(), 2);
@@ -206,15 +206,15 @@ TEST_F(ChatPanelTest, RunStatusFlippingBetweenOneAndTwoLinesLeavesTheTranscriptI
             QCoreApplication::processEvents();
         return view.transcript()->mapTo(&view, QPoint()).y();
     };
-    engine.runStatusLine().show(shortStatus);
+    engine.runStatusLine().post(StatusSource::run, shortStatus);
     const int idleTop = transcriptTop();
 
     engine.runStatusLine().setRunning(true);
-    engine.runStatusLine().show(longStatus);
+    engine.runStatusLine().post(StatusSource::run, longStatus);
     const int runningTop = transcriptTop();
     EXPECT_GT(runningTop, idleTop) << "the second line makes room for itself";
     for (const QString& status : {shortStatus, longStatus, shortStatus}) {
-        engine.runStatusLine().show(status);
+        engine.runStatusLine().post(StatusSource::run, status);
         EXPECT_EQ(transcriptTop(), runningTop) << qPrintable(status);
         // Every text is still shown whole or clamped as before.
         EXPECT_EQ(header->statusLabel()->text(), status);
@@ -224,6 +224,6 @@ TEST_F(ChatPanelTest, RunStatusFlippingBetweenOneAndTwoLinesLeavesTheTranscriptI
 
     // The run over, the line takes its own height again.
     engine.runStatusLine().setRunning(false);
-    engine.runStatusLine().show(shortStatus);
+    engine.runStatusLine().post(StatusSource::run, shortStatus);
     EXPECT_EQ(transcriptTop(), idleTop);
 }

@@ -80,7 +80,7 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 
     // Also when the user had scrolled up to read.
     bar->setValue(0);
-    engine.runStatusLine().show(QStringLiteral("Linking"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Linking"));
     settle(view);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Status: Linking\n\nline 0 ")));
@@ -91,7 +91,7 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
     EXPECT_EQ(view.outputArea()->toPlainText(), QStringLiteral("Status: Linking\n\ntail only"));
 
     // Opening a folder changes the placeholder only.
-    engine.runStatusLine().show({});
+    engine.runStatusLine().post(StatusSource::run, {});
     LiveStateSeed(engine.live()).setTerminalLog({});
     settle(view);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
@@ -104,7 +104,7 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 // (a block marked before the change is the same block after it), whatever its length.
 TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
 {
-    engine.runStatusLine().show(QStringLiteral("Step 1"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Step 1"));
     LiveStateSeed(engine.live()).setTerminalLog(longLog(300));
     CenterRunOutputView view(engine.live(), workspace, prefs);
     QTextDocument* document = view.outputArea()->document();
@@ -123,7 +123,7 @@ TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        engine.runStatusLine().show(change.status);
+        engine.runStatusLine().post(StatusSource::run, change.status);
         if (!change.appended.isEmpty())
             LiveStateSeed(engine.live()).setTerminalLog(engine.live().terminalLog() + change.appended);
         settle(view);
@@ -136,7 +136,7 @@ TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
 
 TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
 {
-    engine.runStatusLine().show(QStringLiteral("Compiling main.swift"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Compiling main.swift"));
     CenterRunOutputView view(engine.live(), workspace, prefs);
     view.show();
     QCoreApplication::processEvents();
@@ -147,7 +147,7 @@ TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunnin
     EXPECT_TRUE(view.spinner()->isVisible());
     EXPECT_TRUE(view.headerStatus()->isVisible());
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Compiling main.swift"));
-    engine.runStatusLine().show(QStringLiteral("Linking"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Linking"));
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Linking"));
 
     engine.runStatusLine().setRunning(false);

@@ -18,8 +18,8 @@ class WelcomePageTest : public StudioStoresFixture {};
 // and a wide one.
 TEST_F(ChatPanelTest, ShowsAllItsTextAtTheWidthsTheWindowGivesIt)
 {
-    engine.runStatusLine().show(QStringLiteral("Waiting for the model to answer the first step of the plan, "
-                                               "then the build runs and its log shows on the left"));
+    engine.runStatusLine().post(StatusSource::run, QStringLiteral("Waiting for the model to answer the first step of the plan, "
+                                                                  "then the build runs and its log shows on the left"));
     const struct {
         const char* name;
         QSize size;

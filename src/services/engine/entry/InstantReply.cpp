@@ -53,7 +53,7 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
     m_sessions.appendAppMessage(reply);
 
-    m_statusLine.show(QStringLiteral("Done — press ↩ to send next task"));
+    m_statusLine.post(StatusSource::request, RunStatusLine::doneLine());
     m_activity.logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
                                     Text::prefix(prompt, kInstantReplyActivityChars));
     // Saving an open session already schedules the cloud push; without one the push is

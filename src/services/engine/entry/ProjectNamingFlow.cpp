@@ -146,7 +146,7 @@ QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString
                                               const QString& path, const QString& userPrompt)
 {
     auto token = std::make_shared<CancelToken>();
-    m_statusLine.show(QStringLiteral("Creating ") + name + QStringLiteral("…"));
+    m_statusLine.post(StatusSource::request, QStringLiteral("Creating ") + name + QStringLiteral("…"));
     m_runs.startTask(RunTaskKind::followUp, std::nullopt, token,
                               scaffoldOnPool(name, projectType, root, path, userPrompt, token));
     return ProjectNaming::kScaffoldingMarker;
@@ -178,7 +178,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
         m_activity.appendThought(QStringLiteral("Scaffold of ") + name
                                               + QStringLiteral(" failed — chat left where it was"),
                                           AgentThoughtPhase::route);
-        m_statusLine.show(QStringLiteral("❌ Project not created"));
+        m_statusLine.post(StatusSource::request, QStringLiteral("❌ Project not created"));
         return ProjectNaming::kPendingNameMarker;
     }
 

@@ -241,14 +241,14 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
                 + QStringLiteral("** was not deleted.\n\n") + result);
         m_parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
-        m_parts.statusLine.show(QStringLiteral("Not deleted: ") + intent->displayName);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Not deleted: ") + intent->displayName);
     } else {
         m_parts.sessions.appendAppMessage(
             QStringLiteral("🗑 **Deleted ") + intent->displayName
                 + QStringLiteral("** from disk and project list.\n\n") + result);
         m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
                                         intent->displayName);
-        m_parts.statusLine.show(QStringLiteral("Deleted ") + intent->displayName);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + intent->displayName);
     }
     finish();
     return true;
@@ -278,11 +278,12 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
     m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
-        m_parts.statusLine.show(QStringLiteral("Deleted ") + count);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + count);
     else
-        m_parts.statusLine.show(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
-                                      + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
-                                      + QStringLiteral(" not deleted"));
+        m_parts.statusLine.post(StatusSource::request,
+                                QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
+                                    + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
+                                    + QStringLiteral(" not deleted"));
     finish();
     return true;
 }
@@ -298,7 +299,7 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
     m_parts.activity.logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                     QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
-    m_parts.statusLine.show(QStringLiteral("Repositories"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Repositories"));
     finish();
     return true;
 }
@@ -313,7 +314,7 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
         || !request.lower.contains(QStringLiteral("yes swap")))
         return false;
     m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
-    m_parts.statusLine.show(QStringLiteral("Memory relief"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Memory relief"));
     // Runs on, kept by the runs; it finishes when the swap returns.
     m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr,
                               entryApplySwap(&m_parts.context, &m_parts.sessions, &m_parts.todos, ResourceStabilityMonitor::shared().bestRemoteHost()));
@@ -333,7 +334,7 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
             + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
             + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
     m_parts.toolStatus.appendRouteThought(RemoteOffloadService::banner(host));
-    m_parts.statusLine.show(QStringLiteral("Offload enabled · ") + host);
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Offload enabled · ") + host);
     finish();
     return true;
 }
@@ -361,7 +362,7 @@ bool RequestEntry::answerSwitchProject(EntryRequest& request)
         return false;
     m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     entryMoveChatTo(m_parts.sessions.projectLock(), m_parts.workspaceActions, intent->path, request.text);
-    m_parts.statusLine.show(QStringLiteral("Chat: ") + intent->displayName);
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + intent->displayName);
     finish();
     return true;
 }
@@ -424,7 +425,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
             QStringLiteral(
                 "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
                 "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
-        m_parts.statusLine.show(QStringLiteral("No saved task — describe what you want"));
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("No saved task — describe what you want"));
         finish();
         return true;
     }
@@ -440,7 +441,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
         m_parts.sessions.projectLock().syncActiveProjectPath(task->projectPath);
     }
     m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
-    m_parts.statusLine.show(QStringLiteral("Resuming last task…"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Resuming last task…"));
     const ModelProfile runProfile = request.profile
         ? *request.profile
         : m_parts.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
@@ -459,7 +460,7 @@ void RequestEntry::concludeNaming(const QString& result)
     if (result == ProjectNaming::kScaffoldingMarker)
         return;
     if (result != ProjectNaming::kPendingNameMarker) {
-        m_parts.statusLine.show(QStringLiteral("Done — press ↩ to send next task"));
+        m_parts.statusLine.post(StatusSource::request, RunStatusLine::doneLine());
         m_parts.sessions.persistCurrentSession(result);
     }
     finish();

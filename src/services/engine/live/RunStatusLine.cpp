@@ -1,15 +1,46 @@
 #include "services/engine/live/RunStatusLine.h"
 
+#include "platform/Clock.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/live/LiveStateHost.h"
 
 #include <algorithm>
 
-RunStatusLine::RunStatusLine(LiveState& live, LiveStateHost& host) : m_live(live), m_host(host) {}
-
-void RunStatusLine::show(const QString& line)
+RunStatusLine::RunStatusLine(LiveState& live, State state)
+    : m_live(live)
+    , m_state(std::move(state))
+    , m_stateLine(live.statusLine())
 {
-    m_live.setStatusLine(line);
+}
+
+RunStatusLine::~RunStatusLine() = default;
+
+QString RunStatusLine::doneLine()
+{
+    return QStringLiteral("Done — press ↩ to send next task");
+}
+
+void RunStatusLine::post(const StatusNotice& notice)
+{
+    std::erase_if(m_notices, [&notice](const Posted& p) { return p.notice.source == notice.source; });
+    Posted posted{notice, ++m_nextOrder, std::nullopt};
+    if (notice.end == StatusNotice::End::deadline)
+        posted.endsAtMs = Clock::shared().monotonicMs() + std::max<qint64>(0, notice.lasts.count());
+    m_notices.push_back(std::move(posted));
+    publish();
+    armTimer();
+}
+
+void RunStatusLine::post(StatusSource source, const QString& text)
+{
+    post(StatusNotice{source, text});
+}
+
+void RunStatusLine::clear(StatusSource source)
+{
+    if (std::erase_if(m_notices, [source](const Posted& p) { return p.notice.source == source; }) == 0)
+        return;
+    publish();
+    armTimer();
 }
 
 void RunStatusLine::setRunning(bool running)
@@ -19,19 +50,69 @@ void RunStatusLine::setRunning(bool running)
 
 void RunStatusLine::update()
 {
-    const qint64 background = m_host.liveBackgroundJobCount();
+    const std::optional<QString> line = stateLine();
+    if (!line)
+        return;
+    m_stateLine = *line;
+    std::erase_if(m_notices, [](const Posted& p) { return p.notice.end == StatusNotice::End::stateChange; });
+    publish();
+    armTimer();
+}
+
+std::optional<QString> RunStatusLine::stateLine() const
+{
+    const qint64 background = m_state.backgroundJobsRunning ? m_state.backgroundJobsRunning() : 0;
+    const bool busy = m_state.foregroundBusy && m_state.foregroundBusy();
     const qint64 queued = std::count_if(m_live.jobs().cbegin(), m_live.jobs().cend(),
                                         [](const AgentJob& job) { return job.status == JobStatus::queued; });
-    if (m_host.liveForegroundBusy()) {
+    if (busy) {
         if (background == 0)
-            show(QStringLiteral("Working… (queue next task with ↩ in multitask mode)"));
-        else
-            show(QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask").arg(background));
-    } else if (background > 0) {
-        show(QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background));
-    } else if (queued > 0) {
-        show(QStringLiteral("%1 job(s) queued").arg(queued));
-    } else if (!m_live.isRunning()) {
-        show(QStringLiteral("Done — press ↩ to send next task"));
+            return QStringLiteral("Working… (queue next task with ↩ in multitask mode)");
+        return QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask").arg(background);
     }
+    if (background > 0)
+        return QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background);
+    if (queued > 0)
+        return QStringLiteral("%1 job(s) queued").arg(queued);
+    if (!m_live.isRunning())
+        return doneLine();
+    return std::nullopt;
+}
+
+void RunStatusLine::publish()
+{
+    const auto shown = std::max_element(m_notices.cbegin(), m_notices.cend(), [](const Posted& a, const Posted& b) {
+        if (a.notice.priority != b.notice.priority)
+            return a.notice.priority < b.notice.priority;
+        return a.order < b.order;
+    });
+    m_live.setStatusLine(shown == m_notices.cend() ? m_stateLine : shown->notice.text);
+}
+
+void RunStatusLine::endDueNotices()
+{
+    m_timer.reset();
+    m_timerAtMs.reset();
+    const qint64 now = Clock::shared().monotonicMs();
+    if (std::erase_if(m_notices, [now](const Posted& p) { return p.endsAtMs && *p.endsAtMs <= now; }) > 0)
+        publish();
+    armTimer();
+}
+
+void RunStatusLine::armTimer()
+{
+    std::optional<qint64> next;
+    for (const Posted& p : m_notices) {
+        if (p.endsAtMs && (!next || *p.endsAtMs < *next))
+            next = p.endsAtMs;
+    }
+    if (next == m_timerAtMs)
+        return;
+    m_timerAtMs = next;
+    m_timer.reset();
+    if (!next)
+        return;
+    const qint64 delay = std::max<qint64>(0, *next - Clock::shared().monotonicMs());
+    // The handle dies with this object, and the timer with it.
+    m_timer = Clock::shared().singleShot(std::chrono::milliseconds(delay), nullptr, [this] { endDueNotices(); });
 }

@@ -1,27 +1,103 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class LiveState;
-class LiveStateHost;
 
-// The one writer of the status line under the chat and of the running flag beside it:
-// every part that has something to say there says it through here. Main thread only.
+// Who says a notice on the status line: a source's next notice replaces its last one,
+// and `clear` takes it back.
+enum class StatusSource {
+    run,            // a run's start, its waits and steps, Stop, its end, the watchdogs
+    progress,       // the progress of the work under way
+    queue,          // a prompt held back behind busy work
+    backgroundJobs, // a background job's end, the resume of interrupted jobs
+    todos,          // the user's to-do queue
+    chat,           // the chat sessions: opened, restored, moved, cleared, deleted
+    request,        // a request answered at intake, without a run
+    composer,       // the composer's own word (dictation)
+    startup,        // the resume of the last session after a restart
+};
+
+// A higher priority is shown over a lower one whatever came later; at the same
+// priority the latest notice is shown.
+enum class StatusPriority { low, normal, high };
+
+// A transient word on the status line, over the line the parts' state gives.
+struct StatusNotice {
+    enum class End {
+        stateChange, // until the parts' state next has something to say (`update`)
+        replaced,    // until its source posts again or clears it
+        deadline,    // until `lasts` has passed, unless its source posts again first
+    };
+
+    StatusSource source = StatusSource::run;
+    QString text;
+    StatusPriority priority = StatusPriority::normal;
+    End end = End::stateChange;
+    std::chrono::milliseconds lasts{0}; // for End::deadline
+};
+
+// The one writer of the status line under the chat and of the running flag beside it.
+// The line is computed here, from the parts' state (the foreground run, the background
+// jobs running and queued, the running flag) and the notices the parts post; nobody
+// else composes it. The line is recomputed on every post, clear and state change, and
+// when a notice's time is up (one timer, for the next to end). Main thread only.
 class RunStatusLine {
 public:
-    RunStatusLine(LiveState& live, LiveStateHost& host);
+    // The parts' state the line is derived from, asked when it is recomputed.
+    struct State {
+        std::function<bool()> foregroundBusy;
+        std::function<qint64()> backgroundJobsRunning;
+    };
 
-    // The line as given.
-    void show(const QString& line);
-    // Whether the engine shows itself running.
+    RunStatusLine(LiveState& live, State state);
+    ~RunStatusLine();
+    RunStatusLine(const RunStatusLine&) = delete;
+    RunStatusLine& operator=(const RunStatusLine&) = delete;
+
+    // Puts up a notice; it replaces the one its source had up.
+    void post(const StatusNotice& notice);
+    // The usual notice: normal priority, until the state next has something to say.
+    void post(StatusSource source, const QString& text);
+    // Takes back the notice `source` has up, if any.
+    void clear(StatusSource source);
+
+    // Whether the engine shows itself running. The line waits for `update`: the parts
+    // change the flag in the middle of what they do, and say so once they are done.
     void setRunning(bool running);
 
-    // Says whether the foreground run works (and how many background jobs beside it),
-    // else how many background jobs run or wait, else that all is done; an idle engine
-    // that still shows itself running keeps the line it has.
+    // The parts' state changed. Says whether the foreground run works (and how many
+    // background jobs beside it), else how many background jobs run or wait, else that
+    // all is done; that ends the notices that last until the state changes. An idle
+    // engine that still shows itself running has nothing to say, and the line stays.
     void update();
 
+    // What the line says when all work is done.
+    static QString doneLine();
+
 private:
+    struct Posted {
+        StatusNotice notice;
+        quint64 order = 0;
+        std::optional<qint64> endsAtMs; // monotonic
+    };
+
+    std::optional<QString> stateLine() const;
+    void publish();
+    void endDueNotices();
+    void armTimer();
+
     LiveState& m_live;
-    LiveStateHost& m_host;
+    State m_state;
+    // What the state last said; before it says anything, the line the engine starts with.
+    QString m_stateLine;
+    std::vector<Posted> m_notices; // at most one per source
+    quint64 m_nextOrder = 0;
+    std::shared_ptr<void> m_timer;
+    std::optional<qint64> m_timerAtMs;
 };

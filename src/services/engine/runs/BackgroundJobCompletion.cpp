@@ -125,8 +125,8 @@ void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& res
         failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
         failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
     m_siblings.flows.notifyCompleteIfNeeded(job.title);
-    m_parts.runStatusLine.show(failed
-            ? QStringLiteral("❌ Job failed: ") + job.title
-            : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
+    m_parts.runStatusLine.post(StatusSource::backgroundJobs,
+                               failed ? QStringLiteral("❌ Job failed: ") + job.title
+                                      : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
     m_parts.activity.appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
 }

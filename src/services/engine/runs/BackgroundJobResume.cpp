@@ -51,8 +51,8 @@ void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::op
     m_parts.runStatusLine.setRunning(true);
     m_parts.missions.setQueueDrainContext(context, projectRoot);
     processQueue(context, projectRoot, false);
-    m_parts.runStatusLine.show(QStringLiteral("Resumed ") + QString::number(resumed.size())
-                                  + QStringLiteral(" interrupted task(s)"));
+    m_parts.runStatusLine.post(StatusSource::backgroundJobs, QStringLiteral("Resumed ") + QString::number(resumed.size())
+                                                                 + QStringLiteral(" interrupted task(s)"));
     StudioLog::info(QStringLiteral("Resumed ") + QString::number(resumed.size())
                     + QStringLiteral(" interrupted agent tasks"));
 }

@@ -185,7 +185,7 @@ QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRu
     RunStatusLine* status = &m_parts.runStatusLine;
     const ResourceThrottleMonitor::WaitNotice showWait = [self, status](const QString& line) {
         if (self)
-            status->show(line);
+            status->post(StatusSource::run, line);
     };
     const CancelToken stop = run->token ? *run->token : CancelToken();
     // Held until after the closing step; its destructor gives the slot back on the

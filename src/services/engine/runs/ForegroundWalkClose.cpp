@@ -141,7 +141,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
         parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
         const QString& status = live.statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
-            parts.runStatusLine.show(QStringLiteral("Done — press ↩ to send next task"));
+            parts.runStatusLine.post(StatusSource::run, RunStatusLine::doneLine());
     }
     // A stopped run with nothing left keeps the line Stop wrote: it did not finish.
     if (!cancelled || remainingWork())

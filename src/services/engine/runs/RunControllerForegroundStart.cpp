@@ -141,7 +141,7 @@ QCoro::Task<void> startAnswerDirectly(const RunParts* parts, StartDirectAnswer k
     if (kind == StartDirectAnswer::memory)
         parts->sessions.setLastSessionProjectPath(root);
     parts->sessions.persistCurrentSession(root);
-    parts->runStatusLine.show(answer.status);
+    parts->runStatusLine.post(StatusSource::run, answer.status);
 }
 
 QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)

@@ -91,7 +91,7 @@ void RunController::stop()
 
     m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));
-    m_parts.runStatusLine.show(QStringLiteral("Stopped — press ↩ to send"));
+    m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Stopped — press ↩ to send"));
     StudioLog::info(QStringLiteral("Agent stopped by user"));
 }
 
@@ -150,7 +150,7 @@ void RunController::stopTask(const QUuid& taskID)
     } else {
         m_parts.runStatusLine.setRunning(false);
         WorkingTaskMirror::clearWorking(m_parts.live);
-        m_parts.runStatusLine.show(QStringLiteral("Stopped task — press ↩ to send"));
+        m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));

@@ -74,7 +74,7 @@ void RunWatchdogs::releaseStaleAgentRunIfNeeded()
             m_siblings.foreground.closeTaskRow();
             m_parts.runStatusLine.setRunning(workActive || m_parts.taskManager.runningCount() > 0);
             m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
-            m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
@@ -82,7 +82,7 @@ void RunWatchdogs::releaseStaleAgentRunIfNeeded()
     if (m_parts.live.isRunning() && !m_siblings.foreground.busy() && !workActive && m_parts.taskManager.runningCount() < 1) {
         m_parts.runStatusLine.setRunning(false);
         m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
-        m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
+        m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
@@ -104,7 +104,7 @@ void RunWatchdogs::clearStuckForegroundRunIfNeeded()
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
     m_siblings.foreground.abandon();
     m_parts.runStatusLine.setRunning(m_siblings.background.hasTokens() || watchdogAnyJobActive(m_parts.live.jobs()));
-    m_parts.runStatusLine.show(QStringLiteral("Ready — press ↩ to send"));
+    m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"));
     m_parts.runStatusLine.update();
 }
 

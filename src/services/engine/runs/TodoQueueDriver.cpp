@@ -89,8 +89,9 @@ UserTaskItem TodoQueueDriver::addUserTask(const QString& title, UserTaskPriority
     const UserTaskItem item = queue().add(title, priority);
     m_parts.activity.logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
-    m_parts.runStatusLine.show(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
-                          + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Queued: ")
+                                                        + Text::prefix(item.title, kUserTaskStatusTitleLength)
+                                                        + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
     m_parts.sessions.appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
@@ -147,7 +148,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 
     queue.markRunning(next->id);
     m_activeTaskID = next->id;
-    m_parts.runStatusLine.show(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
     m_parts.activity.appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
@@ -161,7 +162,7 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     queue().cancel(id);
     if (wasActive)
         m_siblings.flows.stop();
-    m_parts.runStatusLine.show(QStringLiteral("Task cancelled"));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
@@ -279,5 +280,5 @@ void TodoQueueDriver::failActiveUserTaskSubmission(const QString& reason)
     m_activeTaskID.reset();
     queue().markFailed(id);
     m_parts.sessions.appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    m_parts.runStatusLine.show(QStringLiteral("To-do failed — retry or delete"));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("To-do failed — retry or delete"));
 }

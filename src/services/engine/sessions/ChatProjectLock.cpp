@@ -208,7 +208,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             m_activity.logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    m_statusLine.show(QStringLiteral("Chat: ") + name);
+    m_statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + name);
     m_sessions.sessionStore().loadIndex();
     if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->showRepositories();

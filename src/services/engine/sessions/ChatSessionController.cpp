@@ -194,7 +194,7 @@ void ChatSessionController::startNewChat(const std::optional<QString>& projectPa
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     m_projectLock.syncActiveProjectPath(projectPath);
-    m_parts.statusLine.show(kSessionsNewChatStatus);
+    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus);
     if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
         actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
@@ -240,7 +240,7 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
         m_parts.rows.setMessages(sessionsRestore(store, best->id));
         purgeRecoverableErrorsFromHistory();
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
-        m_parts.statusLine.show(sessionResumeStatus(*best));
+        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
     }
@@ -252,14 +252,14 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
-        m_parts.statusLine.show(sessionResumeStatus(*latest));
+        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
     m_parts.rows.setMessages({});
-    m_parts.statusLine.show(kSessionsNewChatStatus);
+    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus);
 }
 
 void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
@@ -289,7 +289,7 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     m_parts.activity.setThinkingLines({});
     m_parts.activity.setActivities({});
     m_parts.runs.clearStaleAgentWorkIfCasualSession();
-    m_parts.statusLine.show(sessionResumeStatus(*record));
+    m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
@@ -357,7 +357,7 @@ void ChatSessionController::deleteChatSession(const QUuid& sessionID)
     } else {
         startNewChat(project ? project : m_parts.live.activeChatProjectPath());
     }
-    m_parts.statusLine.show(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
@@ -371,7 +371,7 @@ void ChatSessionController::clearChat()
     m_parts.chatPanel.editQueue(false);
     m_parts.activity.setThoughtLog({});
     m_parts.activity.setThinkingLines({});
-    m_parts.statusLine.show(QStringLiteral("Chat cleared"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
@@ -383,7 +383,7 @@ void ChatSessionController::clearAllChats()
     clearChat();
     openNewEmptySession(m_parts.live.activeChatProjectPath());
     store.loadIndex();
-    m_parts.statusLine.show(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
@@ -421,7 +421,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        m_parts.statusLine.show(QStringLiteral("E2E — waiting for injected prompt"));
+        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
     m_parts.runs.releaseStaleAgentRunIfNeeded();
@@ -447,7 +447,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     if (untouched)
         store.setIndex(choice.index);
     if (!choice.best) {
-        m_parts.statusLine.show(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Press ↩ to send — or File → New Chat"));
         if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
             actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
@@ -475,8 +475,9 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
         store.saveIndex();
         // The chat is all there; what it worked on is not, and the user must know before
         // the next request asks for it.
-        m_parts.statusLine.show(sessionResumeStatus(best) + QStringLiteral(" — its project folder ")
-                                + *choice.goneProject + QStringLiteral(" is no longer on disk; the chat is kept under Home"));
+        m_parts.statusLine.post(StatusSource::chat,
+                                sessionResumeStatus(best) + QStringLiteral(" — its project folder ") + *choice.goneProject
+                                    + QStringLiteral(" is no longer on disk; the chat is kept under Home"));
     }
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
