@@ -156,6 +156,19 @@ const RedactionCase kPastedForms[] = {
      "-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----",
      "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
      "-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----"},
+    // A form read over by a looser one, or standing between a command and its password,
+    // is masked all the same.
+    {"key body after a value glued to its BEGIN line",
+     "--api-key pwd;-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA7\n-----END RSA PRIVATE KEY-----",
+     "--api-key <R> RSA PRIVATE KEY-----\n<R>\n-----END RSA PRIVATE KEY-----"},
+    {"token between docker login and -p", "docker login -u npm_a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6q7R8 -p def456 reg",
+     "docker login -u <R> -p <R> reg"},
+    {"key between redis-cli and -a", "redis-cli --user AKIAIOSFODNN7QWERTYZ -a s3cr3t ping",
+     "redis-cli --user <R> -a <R> ping"},
+    {"header token before curl's -u", "curl -H 'X-Key: npm_a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6q7R8' -u me:hunter22 x",
+     "curl -H 'X-Key: <R>' -u me:<R> x"},
+    // A caseless name is read as its expression reads it: KELVIN SIGN is a "k".
+    {"kelvin sign in a name", "GITHUB_TO\u212AEN=abc123 make", "GITHUB_TO\u212AEN=<R> make"},
 };
 
 TEST(SecretRedactor, MasksTheTableOfCases)

@@ -512,9 +512,10 @@ std::vector<SecretForm> buildForms()
         // ~/.docker/config.json: "auth" is base64 of user:password.
         {"\"auth\"", false, Start::anywhere, uR"re("auth"[ \t]*+:[ \t]*+"(?<secret>[A-Za-z0-9+/=]{8,}+)")re",
          basicCredentials},
-        {"docker|podman|helm|oras|buildah|skopeo|nerdctl", false, Start::wordStart,
-         uR"re((?:docker|podman|helm|oras|buildah|skopeo|nerdctl)[ \t]++(?:registry[ \t]++)?+login{b>}[^\r\n;|&]*?[ \t]-p[ \t]++(?<secret>{S}++))re",
-         notPlaceholder, true},
+        // What stands between "login" and "-p" (a --password=… too) is read by the other forms.
+        {.keywords = "docker|podman|helm|oras|buildah|skopeo|nerdctl", .caseless = false, .start = Start::wordStart,
+         .pattern = uR"re((?:docker|podman|helm|oras|buildah|skopeo|nerdctl)[ \t]++(?:registry[ \t]++)?+login{b>}[^\r\n;|&]*?[ \t]-p[ \t]++(?<secret>{S}++))re",
+         .accepts = notPlaceholder, .skipLineOnFailure = true, .secretLiesAhead = true},
         // ---- source hosts ----
         {"glpat-|gloas-|gldt-|glrt-|glrtr-|glptt-|glsoat-|glcbt-|glimt-|glagent-|glffct-|glft-|glwt-",
          false, Start::wordStart,
@@ -591,8 +592,9 @@ std::vector<SecretForm> buildForms()
         {"--", true, Start::wordStart,
          uR"re((?i)--(?:[a-z]++-)*?(?:password|passwd|token|api-key|apikey|secret|secret-key|access-key|client-secret|auth-token|authtoken|private-token)(?:=|[ \t]++)(?<secret>"[^"\r\n]++"|'[^'\r\n]++'|[^\s"'-]{S}*+))re",
          notPlaceholder},
-        {"redis-cli", false, Start::wordStart,
-         uR"re(redis-cli{b>}[^\r\n;|&]*?[ \t]-a[ \t]*+(?<secret>[^\s-]{S}*+))re", notPlaceholder, true},
+        {.keywords = "redis-cli", .caseless = false, .start = Start::wordStart,
+         .pattern = uR"re(redis-cli{b>}[^\r\n;|&]*?[ \t]-a[ \t]*+(?<secret>[^\s-]{S}*+))re", .accepts = notPlaceholder,
+         .skipLineOnFailure = true, .secretLiesAhead = true},
         {"authtoken", true, Start::wordStart,
          uR"re((?i)authtoken(?:[ \t]++|["']?+[ \t]*+[:=][ \t]*+)(?<secret>[^\s"'$-]{S}*+))re", looksRandom},
         // sshpass's -p glued to its value, or after other options (the phrase rules take
