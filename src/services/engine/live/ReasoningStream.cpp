@@ -7,7 +7,6 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/TextTail.h"
 #include "services/engine/live/ChatMessageFactory.h"
-#include "services/foundation/SecretRedactor.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ void ReasoningStream::appendModelReasoningDelta(const QString& piece)
 
 void ReasoningStream::showInPlaceholder(const QString& text)
 {
-    const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
+    // The chat rows mask it on their way in.
+    const QString trimmed = Text::trimmed(text);
     if (trimmed.isEmpty())
         return;
     if (m_streamingChatID && m_rows.replaceMessageText(*m_streamingChatID, trimmed)) {

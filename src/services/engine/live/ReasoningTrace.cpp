@@ -6,7 +6,6 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
-#include "services/foundation/SecretRedactor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,14 +63,15 @@ void ReasoningTrace::emitNextStep(const QString& text)
     const QString trimmed = Text::trimmed(text);
     if (trimmed.isEmpty())
         return;
-    // The planned step is published (views, cloud snapshot) like the trace itself.
-    m_live.setPlannedNextStep(SecretRedactor::redact(trimmed));
+    // The planned step is published (views, cloud snapshot) like the trace itself, and
+    // masked as it is set.
+    m_live.setPlannedNextStep(trimmed);
     emitTypedTrace(AgentTraceEventKind::nextStep, trimmed, std::nullopt);
 }
 
 void ReasoningTrace::emitResearchPreview(const QString& text)
 {
-    const QString preview = SecretRedactor::redact(Text::prefix(text, kTraceResearchPreviewLength));
+    const QString preview = Text::prefix(text, kTraceResearchPreviewLength);
     m_live.setResearchPreview(preview);
     emitTypedTrace(AgentTraceEventKind::research, QStringLiteral("Research complete"), preview);
 }

@@ -6,7 +6,6 @@
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/ReasoningTrace.h"
 #include "services/engine/live/ToolCallWording.h"
-#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/tools/ToolRegistry.h"
@@ -32,9 +31,10 @@ void WorkPresenter::recordRunWork(const std::optional<QUuid>& row, const QString
 void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& tool, const QString& rawLine,
                            const QString& rawSummary, const QJsonObject& args, bool logToChat)
 {
-    // A command line or a URL may carry a password.
-    const QString line = SecretRedactor::redact(rawLine);
-    const QString summary = SecretRedactor::redact(rawSummary);
+    // A command line or a URL may carry a password: every row, thought, trace event and
+    // feed entry below masks it on its way in.
+    const QString& line = rawLine;
+    const QString& summary = rawSummary;
     AgentWorkItem item;
     item.id = QUuid::createUuid();
     // What the called tool declares itself to be decides the row and the trace event.
