@@ -27,9 +27,9 @@ void AppHostServices::enterGpuQuiet()
     GPUIdleCoordinator::shared().enterQuietNow();
 }
 
-QCoro::Task<std::optional<QString>> AppHostServices::offloadTool(QString name, QVariantMap args,
-                                                                 std::optional<QString> projectRoot,
-                                                                 std::optional<QString> prompt, CancelToken cancel)
+QCoro::Task<std::optional<ToolResult>> AppHostServices::offloadTool(QString name, QVariantMap args,
+                                                                    std::optional<QString> projectRoot,
+                                                                    std::optional<QString> prompt, CancelToken cancel)
 {
     return RemoteOffloadService::tryOffload(std::move(name), std::move(args), std::move(projectRoot),
                                             std::move(prompt), std::move(cancel));

@@ -14,8 +14,9 @@ public:
     void schedulePush() override;
     void beep() override;
     void enterGpuQuiet() override;
-    QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
-                                                    std::optional<QString> prompt, CancelToken cancel) override;
+    QCoro::Task<std::optional<ToolResult>> offloadTool(QString name, QVariantMap args,
+                                                       std::optional<QString> projectRoot,
+                                                       std::optional<QString> prompt, CancelToken cancel) override;
 
 private:
     bool m_cloudPushBound = false;

@@ -66,7 +66,7 @@ TEST_F(GeminiVisionServiceTest, SendsTheImageInlineWithTheKeyInAHeader)
     server.setReply("POST", kEndpoint,
                     FakeHttpServer::json(R"({"candidates":[{"content":{"parts":[{"text":"A login form."}]}}]})"));
 
-    const QString result = GeminiVisionService::analyzeImage(path, "What is shown?");
+    const QString result = GeminiVisionService::analyzeImage(path, "What is shown?").text;
     EXPECT_EQ(result, "✅ **Gemini Vision** (shot.png)\n\nA login form.");
 
     const auto requests = server.requests("POST", kEndpoint);
@@ -95,7 +95,7 @@ TEST_F(GeminiVisionServiceTest, SentQuestionIsTheDefaultOrTheMaskedText)
     const QString path = writeFile("Photo.JPG", "jpeg");
     server.setReply("POST", kEndpoint, FakeHttpServer::json(R"({"candidates":[{"content":{"parts":[{"text":"x"}]}}]})"));
 
-    GeminiVisionService::analyzeImage(path, "");
+    GeminiVisionService::analyzeImage(path, "").text;
     ASSERT_EQ(server.requests().size(), 1);
     const QJsonArray parts = QJsonDocument::fromJson(server.requests().first().body)
                                  .object()["contents"].toArray()[0].toObject()["parts"].toArray();
@@ -104,7 +104,7 @@ TEST_F(GeminiVisionServiceTest, SentQuestionIsTheDefaultOrTheMaskedText)
     EXPECT_EQ(parts[1].toObject()["inline_data"].toObject()["mime_type"].toString(), "image/jpeg");
 
     // A secret typed into the question is masked before it leaves the machine.
-    GeminiVisionService::analyzeImage(path, "Why does login fail? api_key=abc123");
+    GeminiVisionService::analyzeImage(path, "Why does login fail? api_key=abc123").text;
     ASSERT_EQ(server.requests().size(), 2);
     const QJsonArray masked = QJsonDocument::fromJson(server.requests().last().body)
                                   .object()["contents"].toArray()[0].toObject()["parts"].toArray();
@@ -135,7 +135,9 @@ TEST_F(GeminiVisionServiceTest, RepliesBecomeThePartTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         server.enqueue("POST", kEndpoint, c.reply);
-        EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), c.expected);
+        const ToolResult result = GeminiVisionService::analyzeImage(path, "q");
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_FALSE(result.ok);
     }
 }
 
@@ -149,32 +151,32 @@ TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
         closedUrl = gone.baseUrl();
     }
     GeminiVisionService::baseUrlSetting.set(closedUrl);
-    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Gemini: The connection was refused.");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q").text, "❌ Gemini: The connection was refused.");
 
     useServer();
     server.setReply("POST", kEndpoint, FakeHttpServer::json("{}"));
     CancelToken cancel;
     cancel.cancel();
-    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q", &cancel), "❌ Gemini: The request was cancelled.");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q", &cancel).text, "❌ Gemini: The request was cancelled.");
 
     GeminiVisionService::baseUrlSetting.set(QStringLiteral("not a url"));
-    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q").text, "❌ Bad Gemini URL");
 
     // A key with a line break would add a header of its own: it is never sent.
     useServer();
     GeminiVisionService::setApiKey("key\r\nX-Injected: 1");
-    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q").text, "❌ Bad Gemini URL");
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(GeminiVisionServiceTest, MissingFileAndUnreadableData)
 {
     const QString missing = testHome.path("nope.png");
-    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q"), "❌ Image not found: " + missing);
+    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q").text, "❌ Image not found: " + missing);
     useServer();
-    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q"), "❌ Image not found: " + missing);
+    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q").text, "❌ Image not found: " + missing);
     // A folder exists but holds no image data.
-    EXPECT_EQ(GeminiVisionService::analyzeImage(testHome.home(), "q"), "❌ Could not read image data");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(testHome.home(), "q").text, "❌ Could not read image data");
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -192,7 +194,7 @@ TEST(GeminiVisionService, MediaTypesByExtension)
 TEST_F(GeminiVisionServiceTest, WithoutAKeyTheWordIsReadOnDevice)
 {
     const QString path = drawPicture("word.png", "DUZIVE");
-    const QString result = GeminiVisionService::analyzeImage(path, "Which word?");
+    const QString result = GeminiVisionService::analyzeImage(path, "Which word?").text;
     EXPECT_TRUE(result.startsWith("✅ **Local vision (tesseract OCR)** — word.png\n\nUser question: Which word?\n"
                                   "\n**Text detected:**\n"))
         << result.toStdString();
@@ -203,16 +205,16 @@ TEST_F(GeminiVisionServiceTest, WithoutAKeyTheWordIsReadOnDevice)
 TEST_F(GeminiVisionServiceTest, OnDeviceReadingWithoutTextOrImage)
 {
     const QString blank = drawPicture("blank.png", "");
-    EXPECT_EQ(GeminiVisionService::analyzeImage(blank, ""),
+    EXPECT_EQ(GeminiVisionService::analyzeImage(blank, "").text,
               "✅ **Local vision (tesseract OCR)** — blank.png\n\n**Text detected:**\n"
               "(none — try adding a Gemini API key in Settings → Media for full photo understanding)");
 
     const QString longQuestion = QString(450, u'q');
-    EXPECT_TRUE(GeminiVisionService::localMacVision(blank, longQuestion)
+    EXPECT_TRUE(GeminiVisionService::localMacVision(blank, longQuestion).text
                     .contains("\nUser question: " + QString(400, u'q') + "\n\n**Text detected:**"));
 
     const QString notImage = writeFile("notes.png", "just text");
-    EXPECT_EQ(GeminiVisionService::analyzeImage(notImage, ""),
+    EXPECT_EQ(GeminiVisionService::analyzeImage(notImage, "").text,
               "❌ Could not load image for local vision: " + notImage);
 }
 

@@ -4,7 +4,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolCallRunner.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
@@ -12,6 +11,7 @@
 #include "support/RecordingHostServices.h"
 #include "support/RecordingWorkspaceActions.h"
 #include "support/ScopedService.h"
+#include "support/ScriptedToolText.h"
 #include "support/TestHome.h"
 
 #include <QCoroTask>
@@ -22,9 +22,13 @@
 // Puts a scripted handler behind a tool name for one test and takes it away again.
 class ScriptedTool {
 public:
-    ScriptedTool(const QString& name, ToolExecutor::TextToolBody handler) : m_name(name)
+    // A scripted tool that answers in text, judged by scriptedTextResult().
+    ScriptedTool(const QString& name, std::function<QString(const ToolExecutor::ToolCall&)> handler) : m_name(name)
     {
-        EXPECT_TRUE(ToolRegistry::shared().setHandler(name, ToolExecutor::textHandler(std::move(handler)))) << name.toStdString();
+        ToolExecutor::ToolHandler judged = [handler = std::move(handler)](const ToolExecutor::ToolCall& call) {
+            return scriptedTextResult(handler(call));
+        };
+        EXPECT_TRUE(ToolRegistry::shared().setHandler(name, std::move(judged))) << name.toStdString();
     }
     // A scripted tool that reports its own verdict and effects.
     ScriptedTool(const QString& name, ToolExecutor::ToolHandler handler) : m_name(name)

@@ -10,6 +10,7 @@
 #include "support/MissionSamples.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedToolHandlers.h"
+#include "support/ScriptedToolText.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -53,6 +54,12 @@ protected:
         return reply;
     }
 
+    // What the build tool answers for a build it ran: its text and its own verdict.
+    ToolResult built(const QString& text, bool succeeded) const
+    {
+        return ToolResult::success(text, {ToolEffects::BuildFinished{project, succeeded}});
+    }
+
     QObject context;
     ScriptedDialogs::Scope dialogs;
     QString project;
@@ -91,7 +98,7 @@ TEST_F(JobVerifierTest, EachTestTextRunsTheFirstCheckItsWordsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.test);
         ScriptedToolHandlers tools;
-        tools.registerToolHandler("build_project", QStringList{"✅ built"});
+        tools.registerToolResults("build_project", {built("✅ built", true)});
         tools.registerToolHandler("run_project_tests", QStringList{"2 passed"});
         tools.registerToolHandler("run_terminal", QStringList{"HTTP/1.1 200 OK\n{\"status\":\"ok\"}"});
         site.clearRequests();
@@ -122,7 +129,8 @@ TEST_F(JobVerifierTest, EachTestTextRunsTheFirstCheckItsWordsName)
 TEST_F(JobVerifierTest, TheFirstFailingTestEndsTheVerification)
 {
     ScriptedToolHandlers tools;
-    tools.registerToolHandler("build_project", QStringList{"❌ BUILD FAILED: missing main", "** BUILD SUCCEEDED **"});
+    tools.registerToolResults("build_project",
+                              {built("❌ BUILD FAILED: missing main", false), built("** BUILD SUCCEEDED **", true)});
     tools.registerToolHandler("run_project_tests", QStringList{"3 passed"});
     const JobVerifier::Result failed = verify({"build", "pytest passes"});
     EXPECT_FALSE(failed.passed);
@@ -145,32 +153,42 @@ TEST_F(JobVerifierTest, OutputMarkersDecideEachKind)
     struct Case {
         const char* test;
         const char* tool;
-        QString output;
+        ToolResult output;
         bool passes;
     };
+    const auto text = [](const char* output) { return scriptedTextResult(QString::fromUtf8(output)); };
     const Case cases[] = {
-        {"build", "build_project", "** BUILD SUCCEEDED **", true},
-        {"build", "build_project", "Error: xcodebuild: command not found", false},
-        {"pytest", "run_project_tests", "5 passed in 0.1s", true},
-        {"pytest", "run_project_tests", "1 FAILED, 4 passed", false},
-        {"pytest", "run_project_tests", "Error: no tests", false},
-        {"pytest", "run_project_tests", "collected 0 items", false},
-        {"run_project_tests", "run_project_tests", "ok", true},
-        {"run_project_tests", "run_project_tests", "❌ tests did not run", false},
-        {"smoke", "run_terminal", "no smoke_test.sh", true},
-        {"smoke", "run_terminal", "step 2 failed", false},
-        {"shell: make check", "run_terminal", "all good", true},
-        {"shell: make check", "run_terminal", "make: *** Error 2", false},
-        {"./check.sh", "run_terminal", "", false},
-        {"./check.sh", "run_terminal", "bash: ./check.sh: Command not found", false},
-        {"curl health", "run_terminal", "{\"up\": true}", false},
-        {"curl health", "run_terminal", "{\"state\": \"ok\"}", true},
-        {"curl health", "run_terminal", "no local health endpoint", false},
+        {"build", "build_project", built("** BUILD SUCCEEDED **", true), true},
+        {"build", "build_project", text("Error: xcodebuild: command not found"), false},
+        {"pytest", "run_project_tests", text("5 passed in 0.1s"), true},
+        {"pytest", "run_project_tests", text("1 FAILED, 4 passed"), false},
+        {"pytest", "run_project_tests", text("Error: no tests"), false},
+        {"pytest", "run_project_tests", text("collected 0 items"), false},
+        {"run_project_tests", "run_project_tests", text("ok"), true},
+        {"run_project_tests", "run_project_tests", ToolResult::failure("❌ tests did not run"), false},
+        {"smoke", "run_terminal", text("no smoke_test.sh"), true},
+        {"smoke", "run_terminal", text("step 2 failed"), false},
+        {"shell: make check", "run_terminal", text("all good"), true},
+        {"shell: make check", "run_terminal", text("make: *** Error 2"), false},
+        {"./check.sh", "run_terminal", text(""), false},
+        {"./check.sh", "run_terminal", text("bash: ./check.sh: Command not found"), false},
+        {"curl health", "run_terminal", text("{\"up\": true}"), false},
+        {"curl health", "run_terminal", text("{\"state\": \"ok\"}"), true},
+        {"curl health", "run_terminal", text("no local health endpoint"), false},
+        // The result's verdict decides, not its words: each of these says the opposite.
+        {"build", "build_project", built("❌ BUILD FAILED", true), true},
+        {"build", "build_project", built("✅ BUILD SUCCEEDED", false), false},
+        {"build", "build_project", ToolResult::failure("✅ built"), false},
+        {"run_project_tests", "run_project_tests", ToolResult::failure("✅ ok"), false},
+        {"run_project_tests", "run_project_tests", ToolResult::success("❌ 3 passed"), true},
+        {"shell: make check", "run_terminal", ToolResult::refusedBy(ToolRefusal::safetyGate, "all good"), false},
+        {"shell: make check", "run_terminal", ToolResult::success("❌ Safety gate: fine"), true},
+        {"curl health", "run_terminal", ToolResult::refusedBy(ToolRefusal::userDeclined, "{\"status\": \"ok\"}"), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.test) + " / " + c.output.toStdString());
+        SCOPED_TRACE(std::string(c.test) + " / " + c.output.text.toStdString());
         ScriptedToolHandlers tools;
-        tools.registerToolHandler(c.tool, QStringList{c.output});
+        tools.registerToolResults(c.tool, {c.output});
         EXPECT_EQ(verify({c.test}).passed, c.passes);
     }
 }

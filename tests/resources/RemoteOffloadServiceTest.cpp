@@ -27,10 +27,18 @@ using namespace RemoteOffloadService;
 using ToolExecutor::ToolArgs;
 using Snapshot = ResourceStabilityMonitor::Snapshot;
 
+std::optional<ToolResult> offloadResult(const QString& name, const ToolArgs& args,
+                                        const std::optional<QString>& projectRoot, const std::optional<QString>& prompt)
+{
+    return QCoro::waitFor(tryOffload(name, args, projectRoot, prompt));
+}
+
+// The text of the remote result, none when the call stays here.
 std::optional<QString> offload(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                                const std::optional<QString>& prompt)
 {
-    return QCoro::waitFor(tryOffload(name, args, projectRoot, prompt));
+    const std::optional<ToolResult> result = offloadResult(name, args, projectRoot, prompt);
+    return result ? std::optional<QString>(result->text) : std::nullopt;
 }
 
 // Which calls may run elsewhere, and how, is declared with each tool.
@@ -153,6 +161,13 @@ TEST_F(OffloadGuardsTest, TheGateRatesTheModelsOwnCommand)
                           {{QStringLiteral("command"), QStringLiteral("npm run x; rm -rf /")}}, std::nullopt,
                           QStringLiteral("build"));
     EXPECT_EQ(result, QStringLiteral("❌ Safety gate: Blocked destructive system command"));
+    // The refusal is typed as one: the step did not run, whatever its words.
+    const std::optional<ToolResult> refused = offloadResult(
+        QStringLiteral("run_terminal"), {{QStringLiteral("command"), QStringLiteral("npm run x; rm -rf /")}},
+        std::nullopt, QStringLiteral("build"));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->refusal, ToolRefusal::safetyGate);
 
     // "sudo" at the start of the model's command is asked about, although the remote
     // line begins with the folder change.

@@ -2,13 +2,13 @@
 
 #include "services/resources/RemoteOffloadService.h"
 
-QCoro::Task<std::optional<QString>> RecordingHostServices::keepLocal(QString, QVariantMap, std::optional<QString>,
+QCoro::Task<std::optional<ToolResult>> RecordingHostServices::keepLocal(QString, QVariantMap, std::optional<QString>,
                                                                      std::optional<QString>, CancelToken)
 {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> RecordingHostServices::offloadTool(QString name, QVariantMap args,
+QCoro::Task<std::optional<ToolResult>> RecordingHostServices::offloadTool(QString name, QVariantMap args,
                                                                        std::optional<QString> projectRoot,
                                                                        std::optional<QString> prompt,
                                                                        CancelToken cancel)

@@ -8,12 +8,12 @@
 // offload is the test's `offload` when set, else the real remote offload.
 class RecordingHostServices final : public EngineHostServices {
 public:
-    using Offload = std::function<QCoro::Task<std::optional<QString>>(
+    using Offload = std::function<QCoro::Task<std::optional<ToolResult>>(
         QString name, QVariantMap args, std::optional<QString> projectRoot, std::optional<QString> prompt,
         CancelToken cancel)>;
 
     // An offload that never takes a call: every tool runs here.
-    static QCoro::Task<std::optional<QString>> keepLocal(QString name, QVariantMap args,
+    static QCoro::Task<std::optional<ToolResult>> keepLocal(QString name, QVariantMap args,
                                                          std::optional<QString> projectRoot,
                                                          std::optional<QString> prompt, CancelToken cancel);
 
@@ -25,6 +25,6 @@ public:
     void schedulePush() override { ++pushes; }
     void beep() override { ++beeps; }
     void enterGpuQuiet() override { ++quietRequests; }
-    QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
+    QCoro::Task<std::optional<ToolResult>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
                                                     std::optional<QString> prompt, CancelToken cancel) override;
 };

@@ -1,7 +1,7 @@
 #include "support/ScriptedToolHandlers.h"
 
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
+#include "support/ScriptedToolText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ void ScriptedToolHandlers::registerToolHandler(const QString& mainName, QStringL
 
 void ScriptedToolHandlers::registerToolHandler(const QString& mainName, std::function<QString(const Call&)> answer)
 {
-    registerResultHandler(mainName, [answer](const Call& call) { return ToolExecutor::resultFromText(answer(call)); });
+    registerResultHandler(mainName, [answer](const Call& call) { return scriptedTextResult(answer(call)); });
 }
 
 void ScriptedToolHandlers::registerToolResults(const QString& mainName, QList<ToolResult> answers)

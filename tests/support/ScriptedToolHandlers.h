@@ -28,7 +28,8 @@ public:
     ScriptedToolHandlers(const ScriptedToolHandlers&) = delete;
     ScriptedToolHandlers& operator=(const ScriptedToolHandlers&) = delete;
 
-    // Registers `mainName` with its answers (an empty list answers "").
+    // Registers `mainName` with its answers (an empty list answers ""), each judged by
+    // scriptedTextResult().
     void registerToolHandler(const QString& mainName, QStringList answers);
     // Registers `mainName` with an answer computed per call.
     void registerToolHandler(const QString& mainName, std::function<QString(const Call&)> answer);

@@ -4,7 +4,6 @@
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
@@ -37,10 +36,10 @@ public:
     explicit HandlerScope(const QString& mainName, QString answer = QStringLiteral("done"))
         : m_name(mainName), m_previous(ToolRegistry::shared().handler(mainName))
     {
-        ToolRegistry::shared().setHandler(mainName, ToolExecutor::textHandler([this, answer](const ToolExecutor::ToolCall& call) {
+        ToolRegistry::shared().setHandler(mainName, [this, answer](const ToolExecutor::ToolCall& call) {
             calls.append(call);
-            return answer;
-        }));
+            return ToolResult::success(answer);
+        });
     }
     ~HandlerScope() { ToolRegistry::shared().setHandler(m_name, m_previous); }
 
@@ -478,7 +477,7 @@ TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlers)
     // Only main names take a handler.
     ToolRegistry registry;
     ASSERT_TRUE(registry.add({.name = QStringLiteral("semantic_search"), .aliases = {QStringLiteral("codebase_search")}}));
-    const auto answer = ToolExecutor::textHandler([](const ToolExecutor::ToolCall&) { return QString(); });
+    const ToolExecutor::ToolHandler answer = [](const ToolExecutor::ToolCall&) { return ToolResult::success(QString()); };
     EXPECT_FALSE(registry.setHandler(QStringLiteral("codebase_search"), answer));
     EXPECT_FALSE(registry.setHandler(QStringLiteral("no_such_tool"), answer));
     EXPECT_TRUE(registry.setHandler(QStringLiteral("semantic_search"), answer));
@@ -531,10 +530,10 @@ TEST_F(ToolDispatcherTest, ARunsOwnSinkAndTokenReachCommandsStartedDeepInside)
             wroteDeep = true;
     };
     HandlerScope nested(QStringLiteral("build_project")); // replaced below
-    ToolRegistry::shared().setHandler(QStringLiteral("build_project"), ToolExecutor::textHandler([](const ToolExecutor::ToolCall&) {
+    ToolRegistry::shared().setHandler(QStringLiteral("build_project"), [](const ToolExecutor::ToolCall&) {
         // A service that passes no token and knows no run still belongs to the call.
-        return ToolExecutor::runTerminal(QStringLiteral("echo deep; sleep 30"));
-    }));
+        return ToolExecutor::runTerminalResult(QStringLiteral("echo deep; sleep 30"));
+    });
     // Cancelled once the command deep inside has written its line.
     std::thread canceller([token = context.cancel, &wroteDeep] {
         for (int i = 0; i < 1000 && !wroteDeep; ++i)

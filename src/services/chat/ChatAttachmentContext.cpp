@@ -228,8 +228,9 @@ QString visionSummary(const QString& path, const QString& userPrompt, const Canc
         ? kDefaultScreenshotQuestion
         : QStringLiteral("User task: ") + Text::prefix(userPrompt, kPromptCharsInQuestion)
             + QStringLiteral("\nOCR all visible text and describe what the screenshot shows for debugging.");
-    const QString answer = GeminiVisionService::analyzeImage(path, question, cancel);
-    if (answer.startsWith(QStringLiteral("❌"))) {
+    const ToolResult reading = GeminiVisionService::analyzeImage(path, question, cancel);
+    const QString& answer = reading.text;
+    if (!reading.ok) {
         const QString name = PathText::lastComponent(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
         return QStringLiteral("Could not analyze ") + name + QStringLiteral(": ") + answer;
     }

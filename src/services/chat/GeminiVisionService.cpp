@@ -68,19 +68,19 @@ QByteArray requestBody(const QString& question, const QString& mediaType, const 
         .toJson(QJsonDocument::Compact);
 }
 
-QString readReply(const HttpClient::Response& response, const QString& path)
+ToolResult readReply(const HttpClient::Response& response, const QString& path)
 {
     if (response.error != HttpClient::TransportError::None)
-        return QStringLiteral("❌ Gemini: ") + HttpClient::describe(response.error);
+        return ToolResult::failure(QStringLiteral("❌ Gemini: ") + HttpClient::describe(response.error));
 
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (response.body.isEmpty() || !document.isObject())
-        return QStringLiteral("❌ Empty Gemini response");
+        return ToolResult::failure(QStringLiteral("❌ Empty Gemini response"));
     const QJsonObject reply = document.object();
 
     const QJsonValue message = reply.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
     if (reply.value(QStringLiteral("error")).isObject() && message.isString())
-        return QStringLiteral("❌ Gemini API: ") + message.toString();
+        return ToolResult::failure(QStringLiteral("❌ Gemini API: ") + message.toString());
 
     const QJsonValue text = reply.value(QStringLiteral("candidates"))
                                 .toArray()
@@ -94,12 +94,13 @@ QString readReply(const HttpClient::Response& response, const QString& path)
                                 .toObject()
                                 .value(QStringLiteral("text"));
     if (text.isString())
-        return QStringLiteral("✅ **Gemini Vision** (") + fileName(path) + QStringLiteral(")\n\n") + text.toString();
+        return ToolResult::success(QStringLiteral("✅ **Gemini Vision** (") + fileName(path) + QStringLiteral(")\n\n")
+                                   + text.toString());
 
     // The start of the raw reply, or nothing when the cut splits a character.
     const QByteArray head = response.body.left(300);
     const QString shown = QUtf8StringView(head).isValidUtf8() ? QString::fromUtf8(head) : QString();
-    return QStringLiteral("❌ Unexpected Gemini format: ") + shown;
+    return ToolResult::failure(QStringLiteral("❌ Unexpected Gemini format: ") + shown);
 }
 
 } // namespace
@@ -143,11 +144,11 @@ QString mimeType(const QString& path)
     return QStringLiteral("image/png");
 }
 
-QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel)
+ToolResult analyzeImage(const QString& path, const QString& question, const CancelToken* cancel)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (!QFileInfo::exists(p))
-        return QStringLiteral("❌ Image not found: ") + p;
+        return ToolResult::failure(QStringLiteral("❌ Image not found: ") + p);
 
     const QString key = apiKey();
     if (key.isEmpty())
@@ -156,13 +157,13 @@ QString analyzeImage(const QString& path, const QString& question, const CancelT
     // Inline image data is capped at 20 MB by the service; a path may name anything.
     const auto read = BoundedFile::read(p, 20 * 1024 * 1024);
     if (!read)
-        return QStringLiteral("❌ Could not read image data");
+        return ToolResult::failure(QStringLiteral("❌ Could not read image data"));
     const QByteArray& image = *read;
 
     const QString asked = question.isEmpty() ? kDefaultQuestion : question;
     const std::optional<QUrl> url = endpointUrl();
     if (!url || !isSendableHeaderValue(key))
-        return QStringLiteral("❌ Bad Gemini URL");
+        return ToolResult::failure(QStringLiteral("❌ Bad Gemini URL"));
 
     // The key travels in a header, never in the address, which ends up in logs.
     HttpClient::Request request;
@@ -181,13 +182,13 @@ QString localVisionHeading()
     return QStringLiteral("✅ **Local vision (") + PlatformWords::localTextRecognition() + QStringLiteral(")**");
 }
 
-QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel)
+ToolResult localMacVision(const QString& path, const QString& question, const CancelToken* cancel)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
-        return QStringLiteral("❌ Could not load image for local vision: ") + path;
+        return ToolResult::failure(QStringLiteral("❌ Could not load image for local vision: ") + path);
 
     const TextRecognition::Result recognition = TextRecognition::recognize(image, cancel);
     const QString recognised = recognition.ok ? recognition.lines.join(u'\n')
@@ -200,7 +201,7 @@ QString localMacVision(const QString& path, const QString& question, const Cance
     result += recognised.isEmpty()
         ? QStringLiteral("(none — try adding a Gemini API key in Settings → Media for full photo understanding)")
         : Text::prefix(recognised, 4000);
-    return result;
+    return ToolResult::success(result);
 }
 
 } // namespace GeminiVisionService

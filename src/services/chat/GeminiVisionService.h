@@ -2,6 +2,7 @@
 
 #include "platform/SecretCache.h"
 #include "platform/Setting.h"
+#include "services/tools/ToolResult.h"
 
 #include <QString>
 #include <functional>
@@ -35,11 +36,14 @@ QString apiKey();
 void setApiKey(const QString& key, QObject* context = nullptr, std::function<void(bool)> done = {});
 QString baseUrl();
 
-QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
+// The image described: Gemini's answer with a key, else the on-device reading. A failure
+// (no such image, unreadable data, a bad address, the service's error) is not ok; its
+// text says why.
+ToolResult analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 
 // The on-device reading of an image: its recognised text under the heading below.
 QString localVisionHeading();
-QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
+ToolResult localMacVision(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 
 // The media type sent for a path, by its lower-cased extension.
 QString mimeType(const QString& path);

@@ -328,13 +328,13 @@ std::optional<QString> AgentEngineLoopObserver::workerSlicePrompt(const QUuid& j
     return m_parts.missions.workerSlicePrompt(jobID);
 }
 
-QCoro::Task<std::optional<QString>> AgentEngineLoopObserver::offloadTool(QString name, QVariantMap args,
-                                                                         std::optional<QString> projectRoot,
-                                                                         std::optional<QString> prompt,
-                                                                         CancelToken cancel)
+QCoro::Task<std::optional<ToolResult>> AgentEngineLoopObserver::offloadTool(QString name, QVariantMap args,
+                                                                            std::optional<QString> projectRoot,
+                                                                            std::optional<QString> prompt,
+                                                                            CancelToken cancel)
 {
     // Awaited into a local: g++ 12 frees the temporary of a `co_return co_await` twice.
-    std::optional<QString> remote;
+    std::optional<ToolResult> remote;
     if (EngineHostServices* host = m_parts.hostServices)
         remote = co_await host->offloadTool(name, args, projectRoot, prompt, cancel);
     else

@@ -113,8 +113,9 @@ public:
     bool isManifestAgentJob(const QUuid& jobID) const override;
     const QString& manifestJobContext() const override;
     std::optional<QString> workerSlicePrompt(const QUuid& jobID) const override;
-    QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
-                                                    std::optional<QString> prompt, CancelToken cancel) override;
+    QCoro::Task<std::optional<ToolResult>> offloadTool(QString name, QVariantMap args,
+                                                       std::optional<QString> projectRoot,
+                                                       std::optional<QString> prompt, CancelToken cancel) override;
 
 protected:
     // ---- EngineWorkspaceRelay: the engine's workspace of the moment ----

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace JobVerifier {
 
@@ -22,8 +23,6 @@ namespace {
 
 using KeywordMatch::containsAny;
 
-// What the safety gate answers when it refuses a command.
-const QString kGateRefusalPrefix = QStringLiteral("❌ Safety gate: ");
 const QString kSmokeCommand
     = QStringLiteral("test -f smoke_test.sh && bash smoke_test.sh 2>&1 | tail -20 || echo 'no smoke_test.sh'");
 const QString kLocalHealthCommand = QStringLiteral(
@@ -35,18 +34,17 @@ struct TestOutcome {
     QString detail;
 };
 
-// A tool call in the project folder; `refused` is set when the safety gate said no.
-QString callTool(const QString& name, const ToolExecutor::ToolArgs& args, const QString& root, const CancelToken& cancel,
-                 bool* refused = nullptr)
+// A tool call in the project folder. Its verdict is the result's: `ok`, its refusal
+// and its effects, never the words of its text.
+ToolResult callTool(const QString& name, const ToolExecutor::ToolArgs& args, const QString& root,
+                    const CancelToken& cancel)
 {
-    const ToolResult result = ToolExecutor::call(name, args, root, &cancel);
-    if (refused)
-        *refused = !result.ok && result.text.startsWith(kGateRefusalPrefix);
-    return result.text;
+    return ToolExecutor::call(name, args, root, &cancel);
 }
 
 // One command line in the project folder, through the terminal tool, so that it passes
-// the same gate, stream and audit as the agent's own commands.
+// the same gate, stream and audit as the agent's own commands. `refused` when a guard
+// or the user said no and nothing ran; the output is the program's, read by each test.
 struct CommandRun {
     QString output;
     bool refused = false;
@@ -54,11 +52,9 @@ struct CommandRun {
 
 CommandRun runCommand(const QString& command, const QString& root, const CancelToken& cancel)
 {
-    CommandRun run;
-    run.output = callTool(ShellTools::runTerminal,
-                          {{QStringLiteral("command"), command}, {QStringLiteral("cwd"), root}}, root, cancel,
-                          &run.refused);
-    return run;
+    const ToolResult result = callTool(ShellTools::runTerminal,
+                                       {{QStringLiteral("command"), command}, {QStringLiteral("cwd"), root}}, root, cancel);
+    return {result.text, result.refused()};
 }
 
 ToolExecutor::ToolArgs projectToolArgs(const QString& root, const QString& type)
@@ -66,12 +62,21 @@ ToolExecutor::ToolArgs projectToolArgs(const QString& root, const QString& type)
     return {{QStringLiteral("path"), root}, {QStringLiteral("project_type"), type}};
 }
 
+// The build tool's own judgement of the build it ran (its BuildFinished effect); a call
+// that could not build has none.
+bool buildSucceeded(const ToolResult& result)
+{
+    return result.ok && std::any_of(result.effects.cbegin(), result.effects.cend(), [](const ToolEffect& effect) {
+               const auto* finished = std::get_if<ToolEffects::BuildFinished>(&effect);
+               return finished && finished->succeeded;
+           });
+}
+
 TestOutcome build(const QString& root, const CancelToken& cancel)
 {
-    const QString output
+    const ToolResult result
         = callTool(ProjectTools::buildProject, projectToolArgs(root, inferProjectType(root)), root, cancel);
-    return {output.contains(QStringLiteral("✅")) || output.contains(QLatin1String("BUILD SUCCEEDED")),
-            Text::prefix(output, 3000)};
+    return {buildSucceeded(result), Text::prefix(result.text, 3000)};
 }
 
 // The site host of a test: its first IPv4 address as written, else the production
@@ -109,8 +114,11 @@ TestOutcome siteNoRedirect(const QString& host, bool checkPhrase, const CancelTo
 {
     if (const std::optional<QString> refusal = siteCheckRefusal(host))
         return {false, *refusal};
-    const QString output = DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), host, {}, &cancel).text;
-    bool passed = output.contains(QStringLiteral("✅ PASS")) && !output.contains(QStringLiteral("❌ FAIL"));
+    const DevevuvAdovOra::NoRedirectCheck check = DevevuvAdovOra::checkNoRedirect(host, &cancel);
+    const QString& output = check.report.text;
+    bool passed = check.passed;
+    // The site's own answer is in the report too: a page that says it sends the browser
+    // on to the public domain fails the stricter test.
     if (checkPhrase)
         passed = passed && !output.toLower().contains(QStringLiteral("redirect to ") + lowerDomain());
     return {passed, Text::prefix(output, 2500)};
@@ -138,9 +146,12 @@ TestOutcome runTest(const QString& test, const QString& root, const CancelToken&
     if (t.contains(QLatin1String("xcodebuild")) || t == QLatin1String("build"))
         return build(root, cancel);
     if (containsAny(t, {"pytest", "unittest"})) {
-        const QString output = callTool(ProjectTools::runProjectTests,
-                                        projectToolArgs(root, QStringLiteral("python_server")), root, cancel);
-        const bool passed = !output.contains(QLatin1String("FAILED")) && !output.contains(QLatin1String("Error"))
+        const ToolResult result = callTool(ProjectTools::runProjectTests,
+                                           projectToolArgs(root, QStringLiteral("python_server")), root, cancel);
+        // Whether the tests ran is the result's; how they went is the test runner's output.
+        const QString& output = result.text;
+        const bool passed = result.ok && !output.contains(QLatin1String("FAILED"))
+            && !output.contains(QLatin1String("Error"))
             && (output.contains(QLatin1String("passed")) || output.contains(QLatin1String("ok")));
         return {passed, Text::prefix(output, 3000)};
     }
@@ -162,10 +173,9 @@ TestOutcome runTest(const QString& test, const QString& root, const CancelToken&
         return {passed, Text::prefix(run.output, 1500)};
     }
     if (t.contains(ProjectTools::runProjectTests) || t.contains(ProjectTools::testProjectAlias)) {
-        const QString output = callTool(ProjectTools::runProjectTests, projectToolArgs(root, inferProjectType(root)),
-                                        root, cancel);
-        return {!output.contains(QStringLiteral("❌")) && !output.contains(QLatin1String("FAILED")),
-                Text::prefix(output, 3000)};
+        const ToolResult result = callTool(ProjectTools::runProjectTests,
+                                           projectToolArgs(root, inferProjectType(root)), root, cancel);
+        return {result.ok && !result.text.contains(QLatin1String("FAILED")), Text::prefix(result.text, 3000)};
     }
     if (t.contains(QLatin1String("smoke"))) {
         const CommandRun run = runCommand(kSmokeCommand, root, cancel);

@@ -11,8 +11,9 @@ class QObject;
 
 // The acceptance tests of a finished mission job: each test text is read by keywords as
 // a build, a test run, a site check, a health or smoke check or a shell command, run in
-// the project folder, and judged by fixed markers in its output. The first failing test
-// ends the verification.
+// the project folder, and judged by the tool's result (whether it ran, was refused, the
+// build's own verdict) and, where the output is a program's, by that program's words.
+// The first failing test ends the verification.
 //
 // The tests are written by a model, so they are outside input: they run only in a
 // project folder inside the workspace, and every command they become passes the safety

@@ -107,11 +107,9 @@ ToolHandler analyzeImageTool(ImageAnalyzer analyze)
     if (!analyze)
         return {};
     return [analyze = std::move(analyze)](const ToolCall& call) {
-        QString text = analyze(str(call.args, QStringLiteral("path")),
-                               strElse(call.args, QStringLiteral("question"), QStringLiteral("prompt")),
-                               &WorkPool::shutdownToken());
-        const bool ok = !text.startsWith(QStringLiteral("❌"));
-        return ToolResult{ok, std::move(text), {}};
+        return analyze(str(call.args, QStringLiteral("path")),
+                       strElse(call.args, QStringLiteral("question"), QStringLiteral("prompt")),
+                       &WorkPool::shutdownToken());
     };
 }
 

@@ -3,6 +3,7 @@
 #include "models/MediaToolNames.h"
 #include "services/media/MediaGenerator.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolResult.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +15,8 @@ namespace ToolExecutor {
 
 // How an image file is described for "analyze_image": the path, the question and a token
 // that ends the reading early. The vision service lives above this area.
-using ImageAnalyzer = std::function<QString(const QString& path, const QString& question, const CancelToken* cancel)>;
+// Its result is the tool's as it stands.
+using ImageAnalyzer = std::function<ToolResult(const QString& path, const QString& question, const CancelToken* cancel)>;
 
 // The media tools: image analysis, generated images, videos and 3D models, story videos and
 // social uploads (which only ever answer that media stay local). Each runs its service on

@@ -172,14 +172,19 @@ ToolResult openGCPFirewall(const QString& host, const CancelToken* cancel)
 
 ToolResult verifyNoRedirect(const QString& host, const CancelToken* cancel)
 {
+    return checkNoRedirect(host, cancel).report;
+}
+
+NoRedirectCheck checkNoRedirect(const QString& host, const CancelToken* cancel)
+{
     const std::optional<QString> base = siteBase(host.trimmed());
     if (!base)
-        return ToolResult::failure(
+        return {ToolResult::failure(
             QStringLiteral("Error: verify needs a server address (name or IP, optionally with :port), got '") + host
-            + QLatin1Char('\''));
+            + QLatin1Char('\'')), false};
     const QString domain = SiteOperationsSettings::publicDomain.value().trimmed().toLower();
     if (domain.isEmpty())
-        return notSet("the public domain", SiteOperationsSettings::publicDomain);
+        return {notSet("the public domain", SiteOperationsSettings::publicDomain), false};
     const QString root = Shell::quote(*base + QStringLiteral("/"));
     const QString admin = Shell::quote(*base + QStringLiteral("/admin"));
     const QString output = ToolExecutor::runTerminal(QStringLiteral("curl -sI --connect-timeout 12 ") + root
@@ -203,7 +208,7 @@ ToolResult verifyNoRedirect(const QString& host, const CancelToken* cancel)
     else
         lines.append(QStringLiteral("⚠️ Root not 200 yet — DUZIVE must deploy original app"));
     lines.append(adminOK ? QStringLiteral("✅ /admin reachable") : QStringLiteral("⚠️ /admin not 200 yet — required for PASS"));
-    return ToolResult::success(lines.join(QLatin1Char('\n')));
+    return {ToolResult::success(lines.join(QLatin1Char('\n'))), !redirected && rootOK};
 }
 
 } // namespace DevevuvAdovOra

@@ -28,4 +28,13 @@ ToolResult openGCPFirewall(const QString& host, const CancelToken* cancel = null
 // "/admin" reachable.
 ToolResult verifyNoRedirect(const QString& host, const CancelToken* cancel = nullptr);
 
+// The same check with its verdict typed: `passed` when the root answered 200 and nothing
+// sent the browser on to the maker's site. The report is the tool's, word for word; the
+// site's own headers in it are outside text, so the verdict never comes from reading it.
+struct NoRedirectCheck {
+    ToolResult report;
+    bool passed = false;
+};
+NoRedirectCheck checkNoRedirect(const QString& host, const CancelToken* cancel = nullptr);
+
 } // namespace DevevuvAdovOra

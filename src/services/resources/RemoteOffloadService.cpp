@@ -189,7 +189,7 @@ QString banner(const QString& host)
            + PlatformWords::thisMachine() + QStringLiteral(" responsive");
 }
 
-std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* cancel)
+std::optional<ToolResult> runRemotely(const RemoteRun& run, const CancelToken* cancel)
 {
     const auto audit = [&](bool success) {
         if (!run.auditedTool.isEmpty())
@@ -200,7 +200,7 @@ std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* canc
     // model's command is rated as written, without the folder change put in front of it.
     if (auto refusal = SafetyGate::gateTerminal(run.gatedCommand, run.projectRoot, false, cancel)) {
         audit(false);
-        return refusal;
+        return ToolResult::refusedBy(ToolRefusal::safetyGate, std::move(*refusal));
     }
     const SSHHostRegistry::ResolvedTarget target = SSHHostRegistry::resolve(run.host);
     const QString output =
@@ -211,8 +211,12 @@ std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* canc
                         + QStringLiteral(" not reachable; running the step here instead"));
         return std::nullopt;
     }
-    audit(!output.startsWith(QLatin1String("Error")));
-    return banner(run.host) + QLatin1Char('\n') + output;
+    // The runner answers in the shell runner's form: its own failures (it refused the
+    // target, ssh would not start, a cancel or a time-out) begin "Error"; a command that
+    // ran, whatever its status, is a call that did what it was asked, as it is here.
+    const bool ran = !output.startsWith(QLatin1String("Error"));
+    audit(ran);
+    return ToolResult{ran, banner(run.host) + QLatin1Char('\n') + output, {}};
 }
 
 namespace {
@@ -243,9 +247,9 @@ std::optional<RemoteRun> planRemoteRun(const QString& name, const ToolExecutor::
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> tryOffload(QString name, ToolExecutor::ToolArgs args,
-                                               std::optional<QString> projectRoot, std::optional<QString> prompt,
-                                               CancelToken cancel)
+QCoro::Task<std::optional<ToolResult>> tryOffload(QString name, ToolExecutor::ToolArgs args,
+                                                  std::optional<QString> projectRoot, std::optional<QString> prompt,
+                                                  CancelToken cancel)
 {
     const std::optional<RemoteRun> run = planRemoteRun(name, args, projectRoot, prompt);
     if (!run)
@@ -253,7 +257,7 @@ QCoro::Task<std::optional<QString>> tryOffload(QString name, ToolExecutor::ToolA
     // The closure holds a plain pointer into this frame, which outlives the blocking call:
     // g++ 12 destroys copied captures of a closure passed into a coroutine twice.
     const RemoteRun* planned = &*run;
-    std::optional<QString> result = co_await runBlocking(
+    std::optional<ToolResult> result = co_await runBlocking(
         &ResourceStabilityMonitor::shared(), [planned](const CancelToken& token) { return runRemotely(*planned, &token); },
         cancel);
     co_return result;

@@ -3,6 +3,7 @@
 #include "platform/CancelToken.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,13 +14,14 @@
 // over SSH, so that this machine stays responsive. Stateless.
 namespace RemoteOffloadService {
 
-// Asked by the agent's tool step before it runs a tool here (main thread). A text means
-// the tool ran remotely and is its result; none means: run it here as usual. Nothing
+// Asked by the agent's tool step before it runs a tool here (main thread). A result means
+// the tool ran remotely (or its command was refused by the gate) and is its result;
+// none means: run it here as usual. Nothing
 // is sent unless the chosen host has an SSH profile; every remote command passes the
 // command gate first; a host that could not be reached leaves the call to run here.
-QCoro::Task<std::optional<QString>> tryOffload(QString name, ToolExecutor::ToolArgs args,
-                                               std::optional<QString> projectRoot, std::optional<QString> prompt,
-                                               CancelToken cancel = CancelToken());
+QCoro::Task<std::optional<ToolResult>> tryOffload(QString name, ToolExecutor::ToolArgs args,
+                                                  std::optional<QString> projectRoot, std::optional<QString> prompt,
+                                                  CancelToken cancel = CancelToken());
 
 // Records the user's consent to offload, quiets the local models and logs the event.
 // Main thread.
@@ -51,8 +53,9 @@ struct RemoteRun {
     QString auditedTool;
 };
 
-// Gates and runs one remote command; the banner and the remote output, the gate's
-// refusal, or none when ssh never reached the host. Blocks (worker threads).
-std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* cancel);
+// Gates and runs one remote command: the banner and the remote output (a failure when
+// the runner on the way failed: its answer begins "Error"), the gate's refusal, or none
+// when ssh never reached the host. Blocks (worker threads).
+std::optional<ToolResult> runRemotely(const RemoteRun& run, const CancelToken* cancel);
 
 } // namespace RemoteOffloadService

@@ -70,8 +70,16 @@ bool namesLocalPath(const ToolCall& call)
     return localPathOfAddress(str(call.args, QStringLiteral("url"))).has_value();
 }
 
+// A refusal made here, typed by who made it; none when there is no refusal.
+std::optional<ToolResult> refusedBy(ToolRefusal by, std::optional<QString> text)
+{
+    if (!text)
+        return std::nullopt;
+    return ToolResult::refusedBy(by, std::move(*text));
+}
+
 // The guard the tool declares; a refusal, or none when it may go ahead.
-std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
+std::optional<ToolResult> guard(const ToolSpec& declared, const ToolCall& call)
 {
     const QString& name = call.name;
     switch (declared.guard) {
@@ -80,16 +88,16 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
     case ToolGuard::writeFile: {
         const QString path = str(call.args, kPath);
         if (CloudFirstPolicy::isBlockedPath(path))
-            return CloudFirstPolicy::blockMessage(path);
+            return refusedBy(ToolRefusal::policy, CloudFirstPolicy::blockMessage(path));
         if (SafetyGate::assessWrite(path).blocked)
-            return WorkspaceBoundaryGuard::blockWriteMessage(path);
-        return RunProjectFolder::writeRefusal(path, call.projectRoot);
+            return refusedBy(ToolRefusal::workspaceBoundary, WorkspaceBoundaryGuard::blockWriteMessage(path));
+        return refusedBy(ToolRefusal::projectFolder, RunProjectFolder::writeRefusal(path, call.projectRoot));
     }
     case ToolGuard::createFolder: {
         const QString path = str(call.args, kPath);
         if (SafetyGate::assessWrite(path).blocked)
-            return WorkspaceBoundaryGuard::blockWriteMessage(path);
-        return RunProjectFolder::writeRefusal(path, call.projectRoot);
+            return refusedBy(ToolRefusal::workspaceBoundary, WorkspaceBoundaryGuard::blockWriteMessage(path));
+        return refusedBy(ToolRefusal::projectFolder, RunProjectFolder::writeRefusal(path, call.projectRoot));
     }
     case ToolGuard::deletePath: {
         // Only the user's own answer confirms a delete: a "user_confirmed" among the
@@ -98,7 +106,7 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
         auto refusal = SafetyGate::gateDelete(path, false, call.cancel);
         if (refusal)
             TaskAuditLog::record(name, path, call.projectRoot, false);
-        return refusal;
+        return refusedBy(ToolRefusal::safetyGate, std::move(refusal));
     }
     case ToolGuard::shell:
     case ToolGuard::remoteShell: {
@@ -111,12 +119,14 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
                                                 call.cancel);
         if (refusal)
             TaskAuditLog::record(name, command, call.projectRoot, false);
-        return refusal;
+        return refusedBy(ToolRefusal::safetyGate, std::move(refusal));
     }
     case ToolGuard::browser:
         if ((declared.opensLocalPaths && namesLocalPath(call)) || browserAutoRunEnabled())
             return std::nullopt;
-        return declared.browserRefusal.isEmpty() ? QStringLiteral("Error: Browser automation disabled") : declared.browserRefusal;
+        return refusedBy(ToolRefusal::policy, declared.browserRefusal.isEmpty()
+                                                  ? QStringLiteral("Error: Browser automation disabled")
+                                                  : declared.browserRefusal);
     }
     return std::nullopt;
 }
@@ -168,13 +178,13 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
 
     const ToolCall call{declared->name, rewriteEntry(*declared, args, projectRoot), projectRoot, &context,
                         &context.cancel};
-    if (auto refusal = guard(*declared, call))
-        return ToolResult::failure(*refusal);
+    if (std::optional<ToolResult> refusal = guard(*declared, call))
+        return std::move(*refusal);
 
     if (!declared->handler)
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
     if (auto refusal = confirmRemoteCall(call))
-        return ToolResult::failure(*refusal);
+        return ToolResult::refusedBy(ToolRefusal::userDeclined, std::move(*refusal));
     ToolContext scoped = context;
     scoped.sandboxed = true;
     scoped.workspace = projectRoot;

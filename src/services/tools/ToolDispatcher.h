@@ -22,7 +22,8 @@ namespace ToolExecutor {
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
             const ToolContext& context);
 // The same with the whole outcome: the text above, whether the tool did what it was
-// asked, and its effects. Refusals and unknown names are failures without effects.
+// asked, and its effects. Refusals and unknown names are failures without effects; a
+// refusal of a guard or of the user's question here says who made it (ToolRefusal).
 ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                 const ToolContext& context);
 // The same inside the current tool call's context (outside one: no run id, the

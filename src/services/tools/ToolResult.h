@@ -45,17 +45,33 @@ using ToolEffect = std::variant<ToolEffects::FileWritten, ToolEffects::FileChang
                                 ToolEffects::ProjectOpened, ToolEffects::MediaCreated, ToolEffects::BrowserNavigated,
                                 ToolEffects::BuildFinished>;
 
+// Who said no to a call that therefore did not run. The text still says why, word for
+// word; callers that must tell a refusal from a failure read this, never the text.
+enum class ToolRefusal {
+    none,              // not refused: the call ran, whatever came of it
+    safetyGate,        // the safety gate blocked it, or the user answered its question with Cancel
+    workspaceBoundary, // a write outside the workspace or into a protected folder
+    projectFolder,     // a write outside the run's own project folder
+    policy,            // a switch or policy of this machine: cloud-first, browser automation off
+    userDeclined,      // the user here did not allow a call made for another device
+    runRules,          // the run's own rules: a tool its request does not ask for, the project memory
+};
+
 // The outcome of one tool call: whether it did what it was asked, the text the model
-// reads (refusals and failures included, word for word as the tool wrote them) and its
-// effects.
+// reads (refusals and failures included, word for word as the tool wrote them), its
+// effects and, for a call that was refused, who refused it (`ok` is false then).
 struct ToolResult {
     bool ok = true;
     QString text;
     QList<ToolEffect> effects;
+    ToolRefusal refusal = ToolRefusal::none;
+
+    bool refused() const { return refusal != ToolRefusal::none; }
 
     static ToolResult success(QString text, QList<ToolEffect> effects = {})
     {
         return ToolResult{true, std::move(text), std::move(effects)};
     }
     static ToolResult failure(QString text) { return ToolResult{false, std::move(text), {}}; }
+    static ToolResult refusedBy(ToolRefusal by, QString text) { return ToolResult{false, std::move(text), {}, by}; }
 };

@@ -5,7 +5,6 @@
 #include "models/BrowserToolNames.h"
 #include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserController.h"
@@ -59,9 +58,11 @@ ToolResult browserResult(const ToolCall& call, ToolResult result)
     return result;
 }
 
+// The controller answers in text, and its own failures begin "Error" (a page's text
+// that did would read as one too: the controller gives no verdict of its own yet).
 ToolResult browserResult(const ToolCall& call, const QString& text)
 {
-    return browserResult(call, resultFromText(text));
+    return browserResult(call, ToolResult{!text.startsWith(QLatin1String("Error")), text, {}});
 }
 
 ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)

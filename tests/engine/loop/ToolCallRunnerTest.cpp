@@ -427,8 +427,8 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
         return QString("local");
     });
     hostServices.offload = [](QString name, QVariantMap, std::optional<QString>, std::optional<QString>,
-                              CancelToken) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("remote ") + name + " ✅ BUILD SUCCEEDED";
+                              CancelToken) -> QCoro::Task<std::optional<ToolResult>> {
+        co_return ToolResult::success(QString("remote ") + name + " ✅ BUILD SUCCEEDED");
     };
     AIMessages conversation;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancelToken.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,10 +20,10 @@ public:
     virtual void beep() = 0;
     // Asks the GPU idle coordinator to unload the idle models now.
     virtual void enterGpuQuiet() = 0;
-    // Moves a heavy tool call to the remote build host: a text is the remote result,
+    // Moves a heavy tool call to the remote build host: a result is the remote one,
     // none runs the call here. The engine without host services asks
     // RemoteOffloadService::tryOffload itself.
-    virtual QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args,
-                                                            std::optional<QString> projectRoot,
-                                                            std::optional<QString> prompt, CancelToken cancel) = 0;
+    virtual QCoro::Task<std::optional<ToolResult>> offloadTool(QString name, QVariantMap args,
+                                                               std::optional<QString> projectRoot,
+                                                               std::optional<QString> prompt, CancelToken cancel) = 0;
 };

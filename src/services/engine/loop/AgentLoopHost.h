@@ -4,6 +4,7 @@
 #include "models/AgentMode.h"
 #include "platform/CancelToken.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -66,9 +67,9 @@ public:
     // planned mission, empty when its slice lies beyond the mission's prompts.
     virtual std::optional<QString> workerSlicePrompt(const QUuid& jobID) const = 0;
 
-    // Moves a heavy tool call to the remote build host: a text is the remote result,
+    // Moves a heavy tool call to the remote build host: a result is the remote one,
     // none runs the call here.
-    virtual QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args,
-                                                            std::optional<QString> projectRoot,
-                                                            std::optional<QString> prompt, CancelToken cancel) = 0;
+    virtual QCoro::Task<std::optional<ToolResult>> offloadTool(QString name, QVariantMap args,
+                                                               std::optional<QString> projectRoot,
+                                                               std::optional<QString> prompt, CancelToken cancel) = 0;
 };

@@ -20,7 +20,6 @@
 #include "services/resources/RemoteOffloadService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
@@ -363,13 +362,13 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (const std::optional<QString> refusal = refuseMediaTool(name, traits))
-        co_return ToolResult::failure(*refusal);
+        co_return ToolResult::refusedBy(ToolRefusal::runRules, *refusal);
 
     postGpuConnectNotice(name, traits);
 
     if (const std::optional<QString> refusal
         = refuseByProjectMemory(name, traits, args, projectRoot, apiMessages, logToChat, words.summary))
-        co_return ToolResult::failure(*refusal);
+        co_return ToolResult::refusedBy(ToolRefusal::runRules, *refusal);
 
     // Run.
     const bool streaming = traits.streamsTerminal;
@@ -382,7 +381,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     const QString prompt = m_host.lastUserPrompt();
     // A call the user here must confirm first is never moved to another host: the
     // dispatcher asks before it runs.
-    std::optional<QString> remote;
+    std::optional<ToolResult> remote;
     if (!ToolExecutor::confirmsHere(name, run.origin)) {
         remote = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
         if (!self)
@@ -391,8 +390,8 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     if (remote) {
         m_loop.toolStatus().appendRouteThought(
             RemoteOffloadService::banner(ResourceStabilityMonitor::shared().bestRemoteHost()));
-        // The other machine answers in text only: a step there changes nothing here.
-        result = ToolExecutor::resultFromText(*remote);
+        // A step on the other machine has no effects here.
+        result = std::move(*remote);
     } else {
         // The repaired arguments serve the dispatch only; everything after it,
         // the conversation included, keeps what the model wrote.
