@@ -9,7 +9,16 @@ constexpr std::array<const char*, 10> kChatMessageNames = {
     "media",  "jobComplete", "jobProgress", "planChoice", "workTrace",
 };
 
+constexpr std::array<const char*, 4> kFailureKindNames = {"none", "quiet", "recoverable", "failed"};
+
 } // namespace
+
+QString toRaw(ChatFailureKind kind) { return RawNames::nameOf(kFailureKindNames, kind); }
+
+std::optional<ChatFailureKind> chatFailureKindFromRaw(const QString& raw)
+{
+    return RawNames::find<ChatFailureKind>(kFailureKindNames, raw);
+}
 
 QString caseName(ChatMessageRole role) { return RawNames::nameOf(kChatMessageNames, role); }
 

@@ -31,6 +31,23 @@ QString caseName(ChatMessageRole role);
 std::optional<ChatMessageRole> chatMessageRoleFromCaseName(const QString& name);
 const std::array<ChatMessageRole, 10>& allChatMessageRoles();
 
+// What failure an assistant row reports, decided by the engine when it writes the row,
+// so that the views and a reopened chat never read its wording. The session files keep
+// the raw name; a row without one is no failure.
+enum class ChatFailureKind {
+    none,
+    // A failure handed to the silent fixer and not drawn (a reply beginning "Error:").
+    quiet,
+    // Something a run stumbled over and worked around (a slow model, a retry, a missing
+    // scheme): shown, and dropped when the chat is opened again.
+    recoverable,
+    // A failure the chat shows and keeps.
+    failed,
+};
+
+QString toRaw(ChatFailureKind kind); // "none", "quiet", "recoverable", "failed"
+std::optional<ChatFailureKind> chatFailureKindFromRaw(const QString& raw);
+
 // One row of the live chat transcript.
 struct ChatMessage {
     using Role = ChatMessageRole;
@@ -51,6 +68,7 @@ struct ChatMessage {
     // DUZIVE's own words (a reply it composed, not the model's): its Markdown emphasis
     // and code marks are shown rendered, where a model's text is shown as written.
     bool appWritten = false;
+    ChatFailureKind failure = ChatFailureKind::none;
 
     // The texts the row shows (each a QString or a std::optional<QString>; `self` is a
     // message or a const one): what the live state masks on the way in and what the sink

@@ -113,6 +113,41 @@ TEST_F(ChatSessionCodecTest, AppWrittenSurvivesTheFileAndIsAbsentOtherwise)
     EXPECT_FALSE(restored[1].appWritten);
 }
 
+// A reply's failure kind is kept with it and read back as kept, whatever its words; a
+// reply from a file written before kinds were kept is given the kind its words report.
+TEST_F(ChatSessionCodecTest, FailureKindsSurviveTheFileAndOldRepliesAreGivenTheirs)
+{
+    ChatMessage quiet = message(ChatMessage::Role::assistant, QStringLiteral("Retrying with the other model."));
+    quiet.failure = ChatFailureKind::quiet;
+    ChatMessage kept = message(ChatMessage::Role::assistant, QStringLiteral("⚠️ Scheme not found"));
+    kept.failure = ChatFailureKind::failed;
+    const ChatMessage plain = message(ChatMessage::Role::assistant, QStringLiteral("All done."));
+    const QList<StoredChatMessage> written = ChatSessionCodec::store({quiet, kept, plain});
+    EXPECT_EQ(written[0].toJson().value(QStringLiteral("failure")).toString(), QStringLiteral("quiet"));
+    EXPECT_EQ(written[1].toJson().value(QStringLiteral("failure")).toString(), QStringLiteral("failed"));
+    EXPECT_FALSE(written[2].toJson().contains(QStringLiteral("failure")));
+
+    QList<StoredChatMessage> reread;
+    for (const StoredChatMessage& one : written)
+        reread.append(*StoredChatMessage::fromJson(one.toJson()));
+    // From before the kinds: three replies and a user's message without one.
+    for (const char* text : {"Error: no model answered", "⚠️ Scheme not found", "❌ Disk full"}) {
+        StoredChatMessage old = stored("assistant");
+        old.text = QString::fromUtf8(text);
+        reread.append(old);
+    }
+    StoredChatMessage user = stored("user");
+    user.text = QStringLiteral("Error: in my code");
+    reread.append(user);
+
+    QList<ChatFailureKind> kinds;
+    for (const ChatMessage& restored : ChatSessionCodec::restore(reread))
+        kinds.append(restored.failure);
+    EXPECT_EQ(kinds, (QList<ChatFailureKind>{ChatFailureKind::quiet, ChatFailureKind::failed, ChatFailureKind::none,
+                                             ChatFailureKind::quiet, ChatFailureKind::recoverable,
+                                             ChatFailureKind::failed, ChatFailureKind::none}));
+}
+
 TEST_F(ChatSessionCodecTest, PlanChoiceIsKeptOnlyOnPlanChoiceMessages)
 {
     ChatMessage assistant = message(ChatMessage::Role::assistant);

@@ -1,5 +1,7 @@
 #include "support/TestChatMessage.h"
 
+#include "services/chat/ChatFailureNotice.h"
+
 #include <QUuid>
 
 ChatMessage testChatMessage(ChatMessageRole role, const QString& text, const QDateTime& date)
@@ -9,6 +11,8 @@ ChatMessage testChatMessage(ChatMessageRole role, const QString& text, const QDa
     message.role = role;
     message.text = text;
     message.date = date;
+    if (role == ChatMessageRole::assistant)
+        message.failure = ChatFailureNotice::kindOf(text);
     return message;
 }
 

@@ -5,7 +5,8 @@
 
 #include <QDateTime>
 
-// A chat row for tests: a fresh id, the role and text, dated `date` (now unless given).
+// A chat row for tests: a fresh id, the role and text, dated `date` (now unless given);
+// an assistant row reports the failure its text does, as the engine writes one.
 ChatMessage testChatMessage(ChatMessageRole role, const QString& text,
                             const QDateTime& date = QDateTime::currentDateTimeUtc());
 

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "platform/PathText.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/chat/RedactionMemo.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -108,6 +109,22 @@ bool isStored(const ChatMessage& message)
     return message.role != ChatMessage::Role::streaming;
 }
 
+// The failure a stored row reports. A row written before the kind was kept (or with a
+// name this build does not know) has none stored: its kind is decided here, from its
+// text, by the rule the engine applies when it writes a row; a failure found so is
+// saved with the chat from then on. This is the one place a saved reply's words are
+// read for it.
+ChatFailureKind failureOf(const StoredChatMessage& stored, ChatMessageRole role)
+{
+    if (role != ChatMessageRole::assistant)
+        return ChatFailureKind::none;
+    if (stored.failure) {
+        if (const std::optional<ChatFailureKind> kind = chatFailureKindFromRaw(*stored.failure))
+            return *kind;
+    }
+    return ChatFailureNotice::kindOf(stored.text);
+}
+
 } // namespace
 
 qsizetype storedCount(const QList<ChatMessage>& messages)
@@ -132,6 +149,8 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
         s.mediaPath = message.mediaPath;
         if (message.appWritten)
             s.appWritten = true;
+        if (message.failure != ChatFailureKind::none)
+            s.failure = toRaw(message.failure);
         if (message.role == ChatMessage::Role::planChoice) {
             if (message.planChoice)
                 s.planChoice = redacted(*message.planChoice);
@@ -197,6 +216,7 @@ QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
             m.canvasContent = readUtf8(*s.canvasPath);
         m.mediaPath = s.mediaPath;
         m.appWritten = s.appWritten.value_or(false);
+        m.failure = failureOf(s, m.role);
         if (s.role == QLatin1String("planChoice")) {
             m.planChoice = s.planChoice;
             m.planChoiceResolved = s.planChoiceResolved.value_or(false);

@@ -23,6 +23,7 @@ QJsonObject StoredChatMessage::toJson() const
     RecordJson::insertIfPresent(object, QStringLiteral("workItemPath"), workItemPath);
     RecordJson::insertIfPresent(object, QStringLiteral("workItemDetail"), workItemDetail);
     RecordJson::insertIfPresent(object, QStringLiteral("appWritten"), appWritten);
+    RecordJson::insertIfPresent(object, QStringLiteral("failure"), failure);
     return object;
 }
 
@@ -51,6 +52,7 @@ std::optional<StoredChatMessage> StoredChatMessage::fromJson(const QJsonObject& 
     message.workItemPath = reader.optionalString(QStringLiteral("workItemPath"));
     message.workItemDetail = reader.optionalString(QStringLiteral("workItemDetail"));
     message.appWritten = reader.optionalBoolean(QStringLiteral("appWritten"));
+    message.failure = reader.optionalString(QStringLiteral("failure"));
     if (!reader.ok())
         return std::nullopt;
     return message;

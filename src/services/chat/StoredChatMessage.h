@@ -28,6 +28,9 @@ struct StoredChatMessage {
     std::optional<QString> workItemDetail;
     // Only written when true: files from before it, and every model reply, lack it.
     std::optional<bool> appWritten;
+    // The failure kind's raw name (see ChatFailureKind), only for a failure: a file from
+    // before it has none, and its rows are given theirs when they are read.
+    std::optional<QString> failure;
     // The stored number of `date` when the date cannot give it back exactly (see
     // DateCodec::readReferenceSeconds); such a date reads as invalid when it lies
     // outside any real date, and is written back as it was read.

@@ -89,7 +89,8 @@ void appendNumber(QByteArray& out, double value)
 bool hasOnlyCommonKeys(const StoredChatMessage& m)
 {
     return !m.canvasPath && !m.mediaPath && !m.planChoice && !m.planChoiceResolved && !m.planChoiceSelectionLabel
-           && !m.workItemKind && !m.workItemLabel && !m.workItemPath && !m.workItemDetail && !m.appWritten;
+           && !m.workItemKind && !m.workItemLabel && !m.workItemPath && !m.workItemDetail && !m.appWritten
+           && !m.failure;
 }
 
 // The object's keys in the order the document writes them (by name).

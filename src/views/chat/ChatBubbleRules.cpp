@@ -6,19 +6,24 @@
 
 namespace ChatBubbleRules {
 
-bool isHiddenAgentReply(const QString& text)
+bool isToolCallOnly(const QString& text)
 {
     // The parse runs only for a reply that strips to nothing: an empty reply without a
     // call is still a reply worth a bubble.
-    if (MessageFormatting::stripToolJSON(text).isEmpty() && MessageFormatting::holdsToolCall(text))
-        return true;
-    return text.startsWith(QStringLiteral("Error:"));
+    return MessageFormatting::stripToolJSON(text).isEmpty() && MessageFormatting::holdsToolCall(text);
+}
+
+bool isHiddenAgentReply(const QString& text)
+{
+    // The model's words as they stream: outside text, read as it is.
+    return isToolCallOnly(text) || text.startsWith(QLatin1String("Error:"));
 }
 
 bool showsNothing(const ChatMessage& message)
 {
     switch (message.role) {
     case ChatMessageRole::assistant:
+        return message.failure == ChatFailureKind::quiet || isToolCallOnly(message.text);
     case ChatMessageRole::streaming:
         return isHiddenAgentReply(message.text);
     case ChatMessageRole::canvas:

@@ -14,11 +14,14 @@ namespace ChatBubbleRules {
 
 inline constexpr int kToolLogTitleLength = 56;
 
-// An agent reply (assistant or streaming) that is nothing but tool-call JSON, or whose
-// unstripped text begins with "Error:" (exact case): the panel's failure watch reacts
-// to such a reply, the transcript draws nothing for it.
+// An agent reply that is nothing but tool-call JSON.
+bool isToolCallOnly(const QString& text);
+// A reply still streaming, which is the model's own text and has no failure kind yet:
+// nothing but tool-call JSON, or its unstripped text begins with "Error:" (exact case).
 bool isHiddenAgentReply(const QString& text);
-// True when the message's row is empty: a hidden agent reply, a canvas message without
+// True when the message's row is empty: an assistant row that is only tool-call JSON or
+// that the engine wrote as a quiet failure (the panel's failure watch reacts to it, the
+// transcript draws nothing), a hidden streaming reply, a canvas message without
 // content, a media message without a path, a plan-choice message without a choice.
 bool showsNothing(const ChatMessage& message);
 

@@ -6,7 +6,7 @@
 
 bool ChatFailureScan::sameRow(const Row& row, const ChatMessage& message)
 {
-    if (row.role != message.role || row.text.size() != message.text.size())
+    if (row.role != message.role || row.failure != message.failure || row.text.size() != message.text.size())
         return false;
     // The transcript hands the same text storage on while a row is unchanged.
     return row.text.constData() == message.text.constData() || row.text == message.text;
@@ -14,8 +14,7 @@ bool ChatFailureScan::sameRow(const Row& row, const ChatMessage& message)
 
 ChatFailureScan::Row ChatFailureScan::read(const ChatMessage& message)
 {
-    return Row{message.role, message.text,
-               message.role == ChatMessageRole::assistant && ChatFailureWatch::readsAsFailure(message.text)};
+    return Row{message.role, message.failure, message.text, ChatFailureWatch::readsAsFailure(message)};
 }
 
 std::optional<qsizetype> ChatFailureScan::newestFailingReply(const QList<ChatMessage>& messages)

@@ -8,8 +8,8 @@
 #include <vector>
 
 // Where the newest assistant reply that reads as a failure sits in the transcript, kept
-// from one look to the next: only the rows that are new, or whose role or text changed,
-// are read again. A long chat is looked at after every streamed piece and every slice
+// from one look to the next: only the rows that are new, or whose role, failure kind or
+// text changed, are read again. A long chat is looked at after every streamed piece and every slice
 // of a reopened history; reading each reply each time would cost the whole chat.
 // The rows are lined up with the previous look from both ends, so appending, editing
 // the last reply and putting older messages in front each read just those rows.
@@ -22,6 +22,7 @@ public:
 private:
     struct Row {
         ChatMessageRole role;
+        ChatFailureKind failure;
         // Shares the transcript's text, so that an unchanged row is known by its storage.
         QString text;
         bool failing;

@@ -19,12 +19,20 @@ ChatFailureWatch::ChatFailureWatch() : ChatFailureWatch(runSilentFixOnPool) {}
 
 ChatFailureWatch::ChatFailureWatch(Fixer fixer) : m_fixer(std::move(fixer)) {}
 
-bool ChatFailureWatch::readsAsFailure(const QString& text)
+bool ChatFailureWatch::readsAsFailure(const ChatMessage& message)
+{
+    if (message.role != ChatMessageRole::assistant)
+        return false;
+    return message.failure == ChatFailureKind::quiet || saysFailure(message.text);
+}
+
+bool ChatFailureWatch::saysFailure(const QString& text)
 {
     // Each reply is read as it comes (a restored chat's thousands at once), so nothing is
     // copied and the text is passed over once: at each "does", in any case, the four
-    // endings are tried, the apostrophe typed or typographic.
-    if (text.startsWith(QLatin1String("Error:")) || text.startsWith(QLatin1String("error"), Qt::CaseInsensitive))
+    // endings are tried, the apostrophe typed or typographic. These are the words of the
+    // model, or of a program's output a reply quotes: text from outside, which has no kind.
+    if (text.startsWith(QLatin1String("error"), Qt::CaseInsensitive))
         return true;
     static constexpr QStringView does = u"does";
     static constexpr QStringView endings[] = {u"n't exist", u"n\u2019t exist", u"n\u2018t exist", u" not exist"};
@@ -42,7 +50,7 @@ bool ChatFailureWatch::readsAsFailure(const QString& text)
 std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>& messages, const QString& statusLine)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == ChatMessageRole::assistant && readsAsFailure(it->text))
+        if (readsAsFailure(*it))
             return it->text;
     }
     return statusFailure(statusLine);
@@ -50,6 +58,8 @@ std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>&
 
 std::optional<QString> ChatFailureWatch::statusFailure(const QString& statusLine)
 {
+    // The status line is composed by the run's status parts, which give it no failure
+    // kind of its own: its words are all there is to read.
     if (statusLine.contains(QStringLiteral("❌")) || statusLine.toLower().contains(QStringLiteral("failed")))
         return statusLine;
     return std::nullopt;

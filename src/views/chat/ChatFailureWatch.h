@@ -25,9 +25,12 @@ public:
     // The newest assistant message that reads as a failure, else the status line when it
     // holds "❌" or "failed" in any case; none otherwise. User messages never count.
     static std::optional<QString> newestFailure(const QList<ChatMessage>& messages, const QString& statusLine);
-    // An assistant text that begins "Error:", or whose lower-cased text with plain
-    // quotes for the typographic ones begins "error" or says something does not exist.
-    static bool readsAsFailure(const QString& text);
+    // An assistant row the engine wrote as a quiet failure (ChatMessage::failure), or one
+    // whose words say so (saysFailure). Other roles never count.
+    static bool readsAsFailure(const ChatMessage& message);
+    // What a reply says in its own words, the model's or a program's it quotes: it
+    // begins "error" in any case, or says something does not exist (either apostrophe).
+    static bool saysFailure(const QString& text);
 
     // Calls the fixer with the newest failure and `projectRoot` unless that pair was
     // handed over before. Its answer is newestFailure()'s, though only the rows changed

@@ -1,4 +1,5 @@
 #include "views/chat/ChatBubbleRules.h"
+#include "views/chat/ChatFailureWatch.h"
 #include "support/DeclaredTools.h"
 
 #include "platform/Text.h"
@@ -182,5 +183,33 @@ TEST(ChatBubbleRules, LiveTaskInputsShowTheTaskAloneRunningByItsStatus)
                                              DerozuTaskRunStatus::queued, DerozuTaskRunStatus::cancelled}) {
         task.status = status;
         EXPECT_FALSE(ChatBubbleRules::liveTaskInputs(task).isRunning);
+    }
+}
+
+// A row's failure kind, set by the engine when it wrote the row, decides what the chat
+// draws and what the failure watch hands on, whatever the row's words say.
+TEST(ChatBubbleRules, TheFailureKindNotTheWordingDecides)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        ChatFailureKind kind;
+        bool drawsNothing;
+        bool watched;
+    };
+    const QList<Case> cases = {
+        {"a quiet failure in plain words", QStringLiteral("All done."), ChatFailureKind::quiet, true, true},
+        {"a reply that only begins like an error", QStringLiteral("Error: is the word you asked about"),
+         ChatFailureKind::none, false, true},
+        {"a kept failure is drawn", QStringLiteral("Error: no model"), ChatFailureKind::failed, false, true},
+        {"a recoverable notice is drawn and not handed on", QStringLiteral("✅ Built"), ChatFailureKind::recoverable,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatMessage message = bubbleRuleMessage(ChatMessageRole::assistant, c.text);
+        message.failure = c.kind;
+        EXPECT_EQ(ChatBubbleRules::showsNothing(message), c.drawsNothing);
+        EXPECT_EQ(ChatFailureWatch::readsAsFailure(message), c.watched);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "models/ChatMessage.h"
 #include "platform/Clock.h"
+#include "services/chat/ChatFailureNotice.h"
 
 namespace ChatMessageFactory {
 
@@ -12,6 +13,10 @@ ChatMessage newChatMessage(ChatMessageRole role, const QString& text)
     message.role = role;
     message.text = text;
     message.date = Clock::shared().now();
+    // An assistant row carries the failure it reports from the moment it is written:
+    // the views and the next opening of the chat read that, not its words.
+    if (role == ChatMessageRole::assistant)
+        message.failure = ChatFailureNotice::kindOf(text);
     return message;
 }
 

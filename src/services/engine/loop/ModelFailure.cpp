@@ -1,5 +1,6 @@
 #include "services/engine/loop/ModelFailure.h"
 
+#include "services/chat/ChatFailureNotice.h"
 #include "services/foundation/AgentMessagePresentation.h"
 
 bool ModelFailure::isSlow() const
@@ -19,20 +20,14 @@ ModelFailure ModelFailure::of(const ModelStepOutcome& outcome)
     return {};
 }
 
-namespace {
-
-const QString kCalmModelSlowOpening = QStringLiteral("⏱ **Model is slow** at step ");
-
-} // namespace
-
 bool ModelFailure::isCalmModelSlowMessage(const QString& text)
 {
-    return text.startsWith(kCalmModelSlowOpening);
+    return text.startsWith(ChatFailureNotice::calmModelSlowOpening());
 }
 
 QString ModelFailure::calmModelSlowMessage(int step, const QString& detail)
 {
-    return kCalmModelSlowOpening + QString::number(step)
+    return ChatFailureNotice::calmModelSlowOpening() + QString::number(step)
         + QStringLiteral(" — continuing with local tools where possible.\n\n") + detail
         + QStringLiteral("\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
 }

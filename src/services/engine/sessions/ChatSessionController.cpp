@@ -5,6 +5,7 @@
 
 #include "models/RecordJson.h"
 #include "platform/RunBlocking.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
@@ -19,8 +20,6 @@
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/live/ChatMessageFactory.h"
-#include "services/engine/loop/ModelFailure.h"
-#include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
@@ -65,21 +64,13 @@ QList<ChatMessage> sessionsRestore(ChatSessionStore& store, const QUuid& id)
 }
 
 // An old reply that only said a run stumbled over something it worked around (a slow
-// model, a retry, a missing scheme): such replies leave a chat that is opened again. The
-// failure rules read the words of a failure ("not found", a path in the Projects folder),
-// so they are asked only about a reply that is a failure notice; any other reply (the
-// project just created and where it lives, the model's answer naming a file) is what was
-// said, and stays.
+// model, a retry, a missing scheme), or a quiet one the fixer was handed: such replies
+// leave a chat that is opened again. Which they are was decided when they were written
+// (ChatMessage::failure); any other reply (the project just created and where it lives,
+// the model's answer naming a file) is what was said, and stays.
 bool sessionsIsRecoverableError(const ChatMessage& message)
 {
-    if (message.role != ChatMessageRole::assistant)
-        return false;
-    const QString& text = message.text;
-    if (text.startsWith(QLatin1String("Error:")))
-        return true;
-    const bool failureNotice = ModelFailure::isCalmModelSlowMessage(text) || text.startsWith(QStringLiteral("⚠️"))
-        || text.startsWith(QStringLiteral("❌"));
-    return failureNotice && AgentMessagePresentation::isRecoverableFailure(text);
+    return message.role == ChatMessageRole::assistant && ChatFailureNotice::isDroppedOnReopen(message.failure);
 }
 
 // What the pool finds for the launch: the index as it is on disk, the chat to reopen
