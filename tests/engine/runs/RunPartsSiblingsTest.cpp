@@ -9,7 +9,15 @@
 #include "services/engine/runs/ThinkingPanel.h"
 #include "services/engine/runs/TodoQueueDriver.h"
 #include "services/engine/runs/WorkerMissionEnd.h"
+#include "services/engine/runs/routes/AgentLoopRoute.h"
+#include "services/engine/runs/routes/ChatReplyRoutes.h"
+#include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/engine/runs/routes/CodeEditRoute.h"
+#include "services/engine/runs/routes/DirectBuildRoute.h"
+#include "services/engine/runs/routes/ImageWritingRoutes.h"
+#include "services/engine/runs/routes/PlanOptionsRoute.h"
+#include "services/engine/runs/routes/ResearchFirstRoute.h"
+#include "services/engine/runs/routes/WorkerRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +104,18 @@ TEST(RunPartsSiblings, NoPartReachesThePartsItIsNotGiven)
     static_assert(holdsNone<RunWatchdogs::Siblings, RunController>());
     static_assert(holdsNone<WorkerMissionEnd::Siblings, RunController>());
     static_assert(holdsNone<ThinkingPanel::Siblings, RunController>());
-    static_assert(holdsNone<CodeEditRoute::Siblings, RunController>());
     static_assert(holdsNone<ForegroundWalk::Siblings, RunController>());
+    // Each route's own list names what it touches: never the runs, nor a whole list of
+    // the engine's parts.
+    static_assert(holdsNone<AgentLoopRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<ChatReplyRoutes::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
+    static_assert(holdsNone<ChatReplyWriter::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
+    static_assert(holdsNone<CodeEditRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<DirectBuildRoute::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
+    static_assert(holdsNone<ImageWritingRoutes::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
+    static_assert(holdsNone<PlanOptionsRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<ResearchFirstRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<WorkerRoutes::Parts, RunController, ForegroundParts, RunParts>());
     // Request entry is handed the to-do queue and the watchdogs, and no other run part.
     static_assert(holdsNone<RequestEntry::Siblings, RunController, ForegroundRunner, BackgroundJobs, RunBuildState,
                             QueuedPrompt, PlanChoice, WorkerMissionEnd, ThinkingPanel, ForegroundWalk>());

@@ -19,9 +19,10 @@ class ReasoningStream;
 class RunStatusLine;
 class WorkPresenter;
 
-// The engine's parts the foreground walk and its routes work with, handed to them when
-// the engine is made. The run parts are not among them: a route is handed those it uses
-// in its own constructor. Every part outlives the walk; `owner` (the engine) is the context
+// The engine's parts the foreground walk works with (its closing step and the local
+// routes it takes itself), handed to it when the runs are made. The routes the walk owns
+// get from it only the parts each uses, in their own `Parts`; the run parts are not
+// among these. Every part outlives the walk; `owner` (the engine) is the context
 // their pool work and model calls run under and the object a coroutine checks after each
 // wait, since a route never outlives it but a suspended coroutine can.
 struct ForegroundParts {

@@ -86,15 +86,29 @@ void bodyReadRequest(ForegroundRun& run)
 ForegroundWalk::ForegroundWalk(ForegroundParts parts, Siblings siblings)
     : m_parts(std::move(parts))
     , m_siblings(siblings)
-    , m_imageWriting(m_parts, *this)
-    , m_codeEdit(m_parts, *this, {siblings.foreground, siblings.background, siblings.build, siblings.flows})
-    , m_directBuild(m_parts, *this)
-    , m_researchFirst(m_parts, *this, siblings.background)
-    , m_workers(m_parts, *this, siblings.background)
-    , m_chatReplies(m_parts, *this)
-    , m_planOptions(m_parts, siblings.planChoice, siblings.background)
-    , m_agentLoop(m_parts, *this, siblings.background)
-    , m_replyWriter(m_parts)
+    , m_imageWriting({m_parts.owner, m_parts.activity, m_parts.progress, m_parts.agentLoop, m_parts.missions,
+                      m_parts.sessions},
+                     *this)
+    , m_codeEdit({m_parts.owner, m_parts.live, m_parts.activity, m_parts.progress, m_parts.reasoningStream,
+                  m_parts.sessions, m_parts.agentLoop, siblings.foreground, siblings.background, siblings.build,
+                  siblings.flows},
+                 *this)
+    , m_directBuild({m_parts.owner, m_parts.activity, m_parts.agentLoop, m_parts.sessions}, *this)
+    , m_researchFirst({m_parts.owner, m_parts.activity, m_parts.progress, m_parts.agentLoop, m_parts.missionLaunch,
+                       m_parts.sessions, siblings.background},
+                      *this)
+    , m_workers({m_parts.activity, m_parts.progress, m_parts.agentLoop, m_parts.missions, m_parts.missionLaunch,
+                 m_parts.sessions, m_parts.registry, siblings.background},
+                *this)
+    , m_chatReplies({m_parts.owner, m_parts.activity, m_parts.progress, m_parts.sessions}, *this)
+    , m_planOptions({m_parts.owner, m_parts.live, m_parts.activity, m_parts.progress, m_parts.progressPulse,
+                     m_parts.workPresenter, m_parts.sessions, m_parts.registry, siblings.planChoice,
+                     siblings.background})
+    , m_agentLoop({m_parts.activity, m_parts.agentLoop, m_parts.live, m_parts.quietErrors, m_parts.sessions,
+                   siblings.background},
+                  *this)
+    , m_replyWriter({m_parts.owner, m_parts.activity, m_parts.progress, m_parts.connectionCheck, m_parts.agentLoop,
+                     m_parts.registry})
 {
 }
 

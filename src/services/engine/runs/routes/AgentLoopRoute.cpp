@@ -7,7 +7,6 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/QuietErrorReporter.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/common/AgentRunContext.h"
@@ -28,7 +27,7 @@
 
 QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // A single-coder build is the model's to write: a canned plan would only scaffold it.
     if (!run->singleCoderBuild) {
         const std::optional<ToolResult> summary =
@@ -94,12 +93,12 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
 QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
                                           std::optional<QUuid> codeEditJobID)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     if (codeEditJobID) {
         QList<AgentJob> jobs = parts.live.jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            m_background.setJobs(jobs);
+            m_parts.background.setJobs(jobs);
     }
     if (run->cancelled())
         co_return;

@@ -5,9 +5,13 @@
 #include <memory>
 #include <optional>
 
+class ActivityRecorder;
+class AgentLoop;
 class BackgroundJobs;
+class ChatSessionController;
 class ForegroundWalk;
-struct ForegroundParts;
+class LiveState;
+class QuietErrorReporter;
 struct ForegroundRun;
 struct ModelFailure;
 
@@ -15,11 +19,18 @@ struct ModelFailure;
 // build, then the model-and-tools loop, and the local-only fallback when the loop throws.
 class AgentLoopRoute {
 public:
-    // `background` holds the job list a code edit's row leaves when the loop fails.
-    AgentLoopRoute(const ForegroundParts& parts, ForegroundWalk& walk, BackgroundJobs& background)
-        : m_parts(parts), m_walk(walk), m_background(background)
-    {
-    }
+    // What the loop route works with: the thoughts, the loop and its quiet
+    // fallback, the chat, and the job list a code edit's row leaves when the loop fails.
+    struct Parts {
+        ActivityRecorder& activity;
+        AgentLoop& agentLoop;
+        LiveState& live;
+        QuietErrorReporter& quietErrors;
+        ChatSessionController& sessions;
+        BackgroundJobs& background;
+    };
+
+    AgentLoopRoute(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // The silent local plan, then the agent loop and its fallback; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
@@ -29,7 +40,6 @@ public:
                                std::optional<QUuid> codeEditJobID = std::nullopt);
 
 private:
-    const ForegroundParts& m_parts;
+    const Parts m_parts;
     ForegroundWalk& m_walk;
-    BackgroundJobs& m_background;
 };

@@ -8,7 +8,6 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ProgressReporter.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -21,7 +20,7 @@
 
 QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // A picture needs the tools that read it; talking about it without them would guess.
     const bool hasImage
         = std::any_of(run->attachments.cbegin(), run->attachments.cend(), LocalIntentRouter::isImageAttachment);

@@ -10,7 +10,6 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ConnectionCheck.h"
 #include "services/engine/live/ProgressReporter.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelStepCaller.h"
@@ -94,7 +93,7 @@ QString writingReplyFailure(const ModelStepOutcome& outcome)
 QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString prompt, ModelProfile profile,
                                                                          MasterTaskIntent::Kind masterKind)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
     if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !parts.registry())
         co_return std::nullopt;
@@ -151,7 +150,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
 
 QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // The learned store reads its file: off the main thread.
     const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
     const QString hints = co_await runBlocking(&parts.owner, readHints);
@@ -177,7 +176,7 @@ QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
 
 QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile preferred)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     QList<ModelProfile> candidates{preferred};
     const StudioPreferences& preferences = StudioPreferences::shared();
@@ -212,7 +211,7 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
 QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile,
                                                                       CancelToken stop)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     if (!parts.registry())
         co_return std::nullopt;
     const QPointer<QObject> self(&parts.owner);

@@ -6,18 +6,36 @@
 #include "services/understanding/MasterTaskIntent.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <QList>
 #include <QString>
 #include <optional>
 
-struct ForegroundParts;
+class ActivityRecorder;
+class AgentLoop;
+class ConnectionCheck;
+class ModelRegistry;
+class ProgressReporter;
+class QObject;
 
 // The two replies made of text alone: a conversational reply and a piece of writing.
 // Each is a plain model call without tool definitions; a failure gives no reply, and the
 // caller moves on to another route.
 class ChatReplyWriter {
 public:
-    explicit ChatReplyWriter(const ForegroundParts& parts) : m_parts(parts) {}
+    // What a reply without tools works with: the thoughts and the bar, the loop's
+    // model settings, the connection line, the registry, and the engine its calls run
+    // under.
+    struct Parts {
+        QObject& owner;
+        ActivityRecorder& activity;
+        ProgressReporter& progress;
+        ConnectionCheck& connectionCheck;
+        AgentLoop& agentLoop;
+        std::function<ModelRegistry*()> registry;
+    };
+
+    explicit ChatReplyWriter(Parts parts) : m_parts(parts) {}
 
     // A chat answer without tools: the persona, learned tone hints, live web data when
     // the question needs it, and for code requests a demand for complete code. Tries the
@@ -42,5 +60,5 @@ private:
     // route or "Use All Models" every other online profile of the registry, each once.
     QCoro::Task<QList<ModelProfile>> replyCandidates(ModelProfile preferred);
 
-    const ForegroundParts& m_parts;
+    const Parts m_parts;
 };

@@ -10,7 +10,6 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/ReasoningStream.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/RunBuildState.h"
@@ -75,7 +74,7 @@ AgentJob codeEditJobRow(const ForegroundRun& run, const std::optional<ParsedUser
 
 QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const QString model = run->profile.name;
     const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
@@ -88,19 +87,19 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     parts.activity.pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = m_siblings.foreground.activeParsedJob();
+    const std::optional<ParsedUserJob> parsed = m_parts.foreground.activeParsedJob();
     codeEditPlanThoughts(parts.activity, parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
     QList<AgentJob> jobs = parts.live.jobs();
     jobs.prepend(job);
-    m_siblings.background.setJobs(jobs);
+    m_parts.background.setJobs(jobs);
 
     // The row belongs to this route alone: whatever ends it (an answer, a thrown loop, a
     // dropped task), the jobs list must not keep a running edit that nothing works on.
     const QUuid jobID = job.id;
-    const ForegroundParts* live = &parts;
-    BackgroundJobs* const background = &m_siblings.background;
+    const Parts* live = &parts;
+    BackgroundJobs* const background = &m_parts.background;
     const auto dropJobRow = [self, live, background, jobID] {
         if (!self)
             return;
@@ -110,7 +109,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
-    const DispatchedRunEnd end = co_await m_siblings.flows.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
+    const DispatchedRunEnd end = co_await m_parts.flows.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
                                                              jobID, run->attachments, run->inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         co_return;
@@ -126,14 +125,14 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const QString finalText = end.text;
     parts.reasoningStream.finalizeStreamingChat(finalText);
     if (run->cancelled()) {
-        const bool fulfilled = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats()).fulfilled;
+        const bool fulfilled = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_parts.build.stats()).fulfilled;
         parts.progress.apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
     parts.sessions.appendSessionSummary(true);
-    const PlanFulfillment plan = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats());
+    const PlanFulfillment plan = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_parts.build.stats());
     const OnCompleteOutcome onComplete = co_await parts.agentLoop.onComplete().fulfillOnCompleteActions(run->root, true);
     if (!self)
         co_return;
@@ -157,7 +156,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
             parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
-    const bool fulfilledNow = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_siblings.build.stats()).fulfilled;
+    const bool fulfilledNow = parts.agentLoop.codeEditPlanFulfilled(run->prompt, root, m_parts.build.stats()).fulfilled;
     parts.progress.apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

@@ -8,7 +8,6 @@
 #include "platform/RunBlocking.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/live/ActivityRecorder.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
@@ -22,7 +21,7 @@
 
 QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const bool aiDirect = run->aiDirectBuild;
     LocalIntentRouter::logIntentRoute(aiDirect ? QStringLiteral("runNow.aiDirectBuild")

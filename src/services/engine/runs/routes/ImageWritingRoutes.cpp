@@ -7,7 +7,6 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/missions/MissionCoordinator.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -27,7 +26,7 @@ constexpr qsizetype kImageWritingDetailLength = 40;
 
 QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     // A hyper-army display left from an earlier run must not sit over a single image.
     parts.missions.clearHyperMission();
@@ -55,7 +54,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
 
 QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const QString model = run->profile.name;
     parts.progress.apply(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
@@ -81,7 +80,7 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
 
 QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const QString model = run->profile.name;
     parts.progress.apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);

@@ -11,7 +11,6 @@
 #include "services/engine/live/ProgressPulse.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/WorkPresenter.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/sessions/ChatSessionController.h"
@@ -50,7 +49,7 @@ AgentJob planOptionJob(const PlanOption& option, const ForegroundRun& run)
 
 QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // The hyper army takes planning over: no plans, straight to the parallel workers.
     if (StudioPreferences::shared().hyperArmyEnabled())
         co_return false;
@@ -82,7 +81,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return true;
     parts.progress.apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await m_planChoice.wait(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await m_parts.planChoice.wait(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
@@ -109,15 +108,15 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     if (selection.kind == Kind::skip)
         co_return false;
 
-    const int workers = m_background.workerLimit(run->mode, QString());
+    const int workers = m_parts.background.workerLimit(run->mode, QString());
     parts.activity.pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
                              AgentThinkingLineKind::planning);
     QList<AgentJob> jobs = parts.live.jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
-    m_background.setJobs(jobs);
-    m_background.enforceQueueCap();
-    m_background.processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
+    m_parts.background.setJobs(jobs);
+    m_parts.background.enforceQueueCap();
+    m_parts.background.processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     parts.sessions.appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 
+class ActivityRecorder;
 class BackgroundJobs;
+class ChatSessionController;
+class LiveState;
+class ModelRegistry;
 class PlanChoice;
-struct ForegroundParts;
+class ProgressPulse;
+class ProgressReporter;
+class QObject;
+class WorkPresenter;
 struct ForegroundRun;
 
 // In the plan chat mode an action request waits for the user: the architect model drafts
@@ -13,11 +21,23 @@ struct ForegroundRun;
 // all as background jobs.
 class PlanOptionsRoute {
 public:
-    // `planChoice` waits for the user's answer; "Run all" puts the plans on `background`.
-    PlanOptionsRoute(const ForegroundParts& parts, PlanChoice& planChoice, BackgroundJobs& background)
-        : m_parts(parts), m_planChoice(planChoice), m_background(background)
-    {
-    }
+    // What the plan options work with: the thoughts, the bar and its pulse, the
+    // work view, the chat, the registry, the plan choice that waits for the user, and the
+    // job list "Run all" fills.
+    struct Parts {
+        QObject& owner;
+        LiveState& live;
+        ActivityRecorder& activity;
+        ProgressReporter& progress;
+        ProgressPulse& progressPulse;
+        WorkPresenter& workPresenter;
+        ChatSessionController& sessions;
+        std::function<ModelRegistry*()> registry;
+        PlanChoice& planChoice;
+        BackgroundJobs& background;
+    };
+
+    explicit PlanOptionsRoute(Parts parts) : m_parts(parts) {}
 
     // Three plans and the user's choice; true when the run ended ("Run all"), false when
     // the walk goes on to the parallel workers (a plan picked, skipped, or no plans
@@ -25,7 +45,5 @@ public:
     QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
 
 private:
-    const ForegroundParts& m_parts;
-    PlanChoice& m_planChoice;
-    BackgroundJobs& m_background;
+    const Parts m_parts;
 };

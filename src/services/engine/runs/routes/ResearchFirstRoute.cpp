@@ -10,7 +10,6 @@
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ProgressReporter.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ResearchBootstrapRoot.h"
@@ -57,7 +56,7 @@ QStringList researchReportHeadLines(const QString& report, int count)
 
 QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.researchFirstAIBuild"), run->prompt);
     parts.activity.pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes "
                                                   "code (no template dump)"),
@@ -100,7 +99,7 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_ptr<ForegroundRun> run,
                                                                   std::shared_ptr<AgentRunContext> tools)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const QString startRoot = run->root;
     const std::optional<LocalIntentRouter::Plan> plan = LocalIntentRouter::researchFirstBootstrapPlan(
@@ -146,7 +145,7 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
 
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     parts.progress.apply(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
                          run->profile.name);
     parts.activity.appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
@@ -169,7 +168,7 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr
 QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> run, QString report, QString docsFolder,
                                                std::shared_ptr<AgentRunContext> tools)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const QString projectName = PathText::lastComponent(docsFolder);
     const auto storeNotes = [report, docsFolder, projectName] {
@@ -199,9 +198,9 @@ QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> ru
 
 QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
-    const int workerCount = m_background.workerLimit(run->mode, run->prompt);
+    const int workerCount = m_parts.background.workerLimit(run->mode, run->prompt);
     const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
@@ -235,7 +234,7 @@ QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
 QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken,
                                                         QString armyRoot, int workerCount, QString report)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     if (armyTaken) {
         run->handedOff = true;
         co_return;

@@ -5,9 +5,14 @@
 #include <memory>
 #include <optional>
 
+class ActivityRecorder;
+class AgentLoop;
 class BackgroundJobs;
+class ChatSessionController;
 class ForegroundWalk;
-struct ForegroundParts;
+class MissionLaunch;
+class ProgressReporter;
+class QObject;
 struct AgentRunContext;
 struct ForegroundRun;
 
@@ -17,11 +22,20 @@ struct ForegroundRun;
 // worker routes.
 class ResearchFirstRoute {
 public:
-    // `background` gives the worker limit the armies are sized by.
-    ResearchFirstRoute(const ForegroundParts& parts, ForegroundWalk& walk, const BackgroundJobs& background)
-        : m_parts(parts), m_walk(walk), m_background(background)
-    {
-    }
+    // What the research-first build works with: the thoughts, the bar, the loop,
+    // the mission launch, the chat, the engine its pool work runs under, and the worker
+    // limit the armies are sized by.
+    struct Parts {
+        QObject& owner;
+        ActivityRecorder& activity;
+        ProgressReporter& progress;
+        AgentLoop& agentLoop;
+        MissionLaunch& missionLaunch;
+        ChatSessionController& sessions;
+        const BackgroundJobs& background;
+    };
+
+    ResearchFirstRoute(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // Bootstrap, research, documentation, then the army, the hyper army or the worker
     // routes; always ends the run.
@@ -48,7 +62,6 @@ private:
     // The army or the hyper army when their conditions hold, else the worker routes.
     QCoro::Task<void> handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot);
 
-    const ForegroundParts& m_parts;
+    const Parts m_parts;
     ForegroundWalk& m_walk;
-    const BackgroundJobs& m_background;
 };

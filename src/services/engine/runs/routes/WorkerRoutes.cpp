@@ -8,7 +8,6 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/missions/MissionCoordinator.h"
-#include "services/engine/runs/ForegroundParts.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/LocalPlanAnswer.h"
@@ -26,7 +25,7 @@
 
 QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     const bool missionHandled = co_await parts.missionLaunch.handleMissionOrchestration(
         run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->promptKind,
         parts.registry());
@@ -76,7 +75,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
     }
 
     const bool workersTaken = co_await parts.missionLaunch.spawnParallelWorkers(
-        run->prompt, run->context, run->root, run->mode, run->profile, m_background.workerLimit(run->mode, QString()));
+        run->prompt, run->context, run->root, run->mode, run->profile, m_parts.background.workerLimit(run->mode, QString()));
     if (workersTaken) {
         run->handedOff = true;
         co_return;
@@ -88,11 +87,11 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
 
 QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
 {
-    const ForegroundParts& parts = m_parts;
+    const Parts& parts = m_parts;
     // The gate's note and the offload hint are shown whether or not an army follows.
     ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
     const ResourceStabilityMonitor::HeavyTaskGate gate =
-        stability.gateBeforeHeavyTask(run->prompt, m_background.workerLimit(run->mode, run->prompt));
+        stability.gateBeforeHeavyTask(run->prompt, m_parts.background.workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
         parts.agentLoop.toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 
+class ActivityRecorder;
+class AgentLoop;
 class BackgroundJobs;
+class ChatSessionController;
 class ForegroundWalk;
-struct ForegroundParts;
+class MissionCoordinator;
+class MissionLaunch;
+class ModelRegistry;
+class ProgressReporter;
 struct ForegroundRun;
 
 // What the foreground run does once no single-purpose route took the request: mission
@@ -13,11 +20,21 @@ struct ForegroundRun;
 // parallel workers and last the agent loop.
 class WorkerRoutes {
 public:
-    // `background` gives the worker limit the armies are sized by.
-    WorkerRoutes(const ForegroundParts& parts, ForegroundWalk& walk, const BackgroundJobs& background)
-        : m_parts(parts), m_walk(walk), m_background(background)
-    {
-    }
+    // What the worker routes work with: the thoughts, the bar, the loop, the
+    // missions and their launch, the chat, the registry, and the worker limit the armies
+    // are sized by.
+    struct Parts {
+        ActivityRecorder& activity;
+        ProgressReporter& progress;
+        AgentLoop& agentLoop;
+        MissionCoordinator& missions;
+        MissionLaunch& missionLaunch;
+        ChatSessionController& sessions;
+        std::function<ModelRegistry*()> registry;
+        const BackgroundJobs& background;
+    };
+
+    WorkerRoutes(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
 
     // Mission orchestration with the run's readings (the caller has set the single-coder
     // flag, the root snapshot and the research notes), then the chat-logged local plan,
@@ -31,7 +48,6 @@ private:
     // stopped).
     QCoro::Task<bool> armies(std::shared_ptr<ForegroundRun> run);
 
-    const ForegroundParts& m_parts;
+    const Parts m_parts;
     ForegroundWalk& m_walk;
-    const BackgroundJobs& m_background;
 };
