@@ -244,10 +244,7 @@ TEST(SecretSinks, TheLogsTheChatFileAndTheSyncKeepNoSecret)
     ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
     EXPECT_EQ(secretsIn(QString::fromUtf8(audit.readAll())), QStringList()) << "audit log";
 
-    ChatMessage message{};
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::user;
-    message.text = kPlanted;
+    ChatMessage message = filled(wholeChatMessage(), kPlanted);
     message.date = QDateTime::currentDateTimeUtc();
     QJsonArray stored;
     for (const StoredChatMessage& row : ChatSessionCodec::store({message}))
@@ -259,13 +256,11 @@ TEST(SecretSinks, TheLogsTheChatFileAndTheSyncKeepNoSecret)
     state.compactLiveStatus = kPlanted;
     state.plannedNextStep = kPlanted;
     state.researchPreview = kPlanted;
-    AgentJob job;
+    AgentJob job = filled(AgentJob{}, kPlanted);
     job.id = QUuid::createUuid();
-    job.title = kPlanted;
     job.prompt = kPlanted;
-    job.log = kPlanted;
     state.jobs = {job};
-    state.thoughtLog = {{QUuid::createUuid(), AgentThoughtPhase::reasoning, kPlanted, message.date, {}, {}}};
+    state.thoughtLog = {filled(AgentThoughtEntry{QUuid::createUuid(), AgentThoughtPhase::reasoning, {}, message.date, {}, {}}, kPlanted)};
     const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state, {});
     EXPECT_EQ(secretsIn(QString::fromUtf8(QJsonDocument(snapshot).toJson())), QStringList()) << "agent snapshot";
 
