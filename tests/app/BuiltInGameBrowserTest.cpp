@@ -76,7 +76,7 @@ TEST(BuiltInGameBrowserPage, ThePageShowsInTheBrowserPanel)
     // A Web 3D game whose Three.js host does not answer: a loopback port nobody listens on.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(GameScaffolder::scaffold("web_3d", "Orbit", "space walk", folder.path()).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("web_3d", "Orbit", "space walk", folder.path()).text.startsWith("✅"));
     const QString game = folder.filePath("Orbit");
     int closedPort = 0;
     {

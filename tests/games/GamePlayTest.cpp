@@ -25,7 +25,7 @@ class GamePlayTest : public PlayFixture {
 protected:
     QString scaffolded(const QString& engine, const QString& name)
     {
-        const QString report = GameScaffolder::scaffold(engine, name, "arcade", games);
+        const QString report = GameScaffolder::scaffold(engine, name, "arcade", games).text;
         EXPECT_TRUE(report.startsWith("✅")) << report.toStdString();
         return games + "/" + GameScaffolder::folderName(name);
     }
@@ -67,7 +67,7 @@ TEST_F(GamePlayTest, TheBuildTableChoosesWhatPlaysByTheLowerCasedKey)
     const QString windows = scaffolded("windows_csharp", "Fort");
     const QString scenekit = scaffolded("swift_3d", "Ship");
     const QString rom = games + "/" + GameROMStudio::romFolderName("Pixel");
-    ASSERT_TRUE(GameScaffolder::scaffold("nes_rom", "Pixel", "NES game", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("nes_rom", "Pixel", "NES game", games).text.startsWith("✅"));
     const QString bare = games + "/Bare";
     QDir().mkpath(bare);
     ASSERT_TRUE(QFile::remove(web + "/index.html"));
@@ -346,7 +346,7 @@ TEST_F(GamePlayTest, AddLevelWritesParsableJsonForAnyName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level.toStdString());
         const QString path = dir + "/levels/" + c.file;
-        EXPECT_EQ(GameScaffolder::addLevel(dir, c.level, "a \"dark\" cave"),
+        EXPECT_EQ(GameScaffolder::addLevel(dir, c.level, "a \"dark\" cave").text,
                   "✅ Level → " + path + "\nAgent can edit scripts to load this level.");
         QJsonParseError error;
         const QJsonObject level = QJsonDocument::fromJson(readBytes(path), &error).object();
@@ -362,7 +362,7 @@ TEST_F(GamePlayTest, AddLevelWritesParsableJsonForAnyName)
 
     // A folder that cannot hold the file is reported, not passed off as written.
     ASSERT_TRUE(writeTestFile(dir + "/blocked/levels", "a file where the folder should be"));
-    EXPECT_TRUE(GameScaffolder::addLevel(dir + "/blocked", "One", "").startsWith("❌ Could not write "));
+    EXPECT_TRUE(GameScaffolder::addLevel(dir + "/blocked", "One", "").text.startsWith("❌ Could not write "));
 }
 
 } // namespace

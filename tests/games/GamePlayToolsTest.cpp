@@ -17,7 +17,7 @@ protected:
     {
         PlayFixture::SetUp();
         declareAllTools();
-        ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).startsWith("✅"));
+        ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).text.startsWith("✅"));
         rom = games + "/" + GameROMStudio::romFolderName("Pixel");
     }
 
@@ -69,7 +69,7 @@ TEST_F(GamePlayToolsTest, RomToolsWorkOnTheirWorkingPath)
 
 TEST_F(GamePlayToolsTest, BuildGamePlaysByEngineWithWebAsDefault)
 {
-    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "maze", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "maze", games).text.startsWith("✅"));
     const ToolResult web = call("build_game", {{"path", games + "/Maze"}});
     EXPECT_TRUE(web.ok);
     EXPECT_TRUE(web.text.startsWith("✅ Game server http://127.0.0.1:")) << web.text.toStdString();

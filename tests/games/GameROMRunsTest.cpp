@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         PlayFixture::SetUp();
-        ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).startsWith("✅"));
+        ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).text.startsWith("✅"));
         dir = games + "/" + GameROMStudio::romFolderName("Pixel");
         rom = dir + "/build/game.nes";
     }

@@ -62,7 +62,7 @@ TEST_F(GameROMStudioTest, HeaderReaderOnGoodShortAndOddFiles)
 TEST_F(GameROMStudioTest, NewProjectHasItsFilesImageManifestAndLiveLine)
 {
     NotificationRecorder live;
-    const QString report = GameROMStudio::scaffoldNewProject("  Space Race \n", "shooter", games);
+    const QString report = GameROMStudio::scaffoldNewProject("  Space Race \n", "shooter", games).text;
     const QString folder = GameROMStudio::romFolderName("  Space Race \n");
     const QString dir = games + "/" + folder;
     EXPECT_EQ(report, "✅ Game ROM Studio — 'Space Race'\n→ " + dir
@@ -91,7 +91,7 @@ TEST_F(GameROMStudioTest, NewProjectHasItsFilesImageManifestAndLiveLine)
     ASSERT_TRUE(writeTestFile(dir + "/src/main.asm", "; mine"));
     ASSERT_TRUE(writeTestFile(dir + "/build/game.nes", "built"));
     clockScope.clock().advance(std::chrono::minutes(5));
-    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Space Race", "shooter", games).startsWith("✅"));
+    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Space Race", "shooter", games).text.startsWith("✅"));
     EXPECT_TRUE(readText(dir + "/src/main.asm").startsWith("; Space Race — shooter\n"));
     EXPECT_EQ(readBytes(dir + "/build/game.nes"), GameROMStudio::minimalINESROM());
     EXPECT_TRUE(readText(dir + "/.duzive-game.json").contains("2027-01-15T08:05:00Z"));
@@ -99,7 +99,7 @@ TEST_F(GameROMStudioTest, NewProjectHasItsFilesImageManifestAndLiveLine)
 
 TEST_F(GameROMStudioTest, BuildScriptUsesCc65ElseTheStarterImage)
 {
-    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Orbit", "NES game", games).startsWith("✅"));
+    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Orbit", "NES game", games).text.startsWith("✅"));
     const QString dir = games + "/" + GameROMStudio::romFolderName("Orbit");
 
     const ProgramRun built = runProgram(dir + "/build_rom.sh", {}, dir);
@@ -133,9 +133,9 @@ TEST_F(GameROMStudioTest, BuildScriptUsesCc65ElseTheStarterImage)
 
 TEST_F(GameROMStudioTest, ImportWrapsTheRomAndAMissingSourceCreatesNothing)
 {
-    EXPECT_EQ(GameROMStudio::importROM(testHome.path("nowhere.nes"), "", games),
+    EXPECT_EQ(GameROMStudio::importROM(testHome.path("nowhere.nes"), "", games).text,
               "❌ ROM not found: " + testHome.path("nowhere.nes"));
-    EXPECT_EQ(GameROMStudio::importROM(testHome.path(""), "", games), "❌ ROM not found: " + testHome.root());
+    EXPECT_EQ(GameROMStudio::importROM(testHome.path(""), "", games).text, "❌ ROM not found: " + testHome.root());
     EXPECT_FALSE(QFileInfo::exists(games));
 
     QByteArray bytes = GameROMStudio::minimalINESROM();
@@ -143,7 +143,7 @@ TEST_F(GameROMStudioTest, ImportWrapsTheRomAndAMissingSourceCreatesNothing)
     const QString source = testHome.path("downloads/Super Game.nes");
     ASSERT_TRUE(writeTestFile(source, bytes));
     NotificationRecorder live;
-    const QString report = GameROMStudio::importROM(source, "", games);
+    const QString report = GameROMStudio::importROM(source, "", games).text;
     ASSERT_TRUE(report.startsWith("✅ Game ROM Studio — '")) << report.toStdString();
     ASSERT_EQ(gameFolders().size(), 1);
     const QString dir = games + "/" + gameFolders().first();
@@ -168,7 +168,7 @@ TEST_F(GameROMStudioTest, ImportWrapsTheRomAndAMissingSourceCreatesNothing)
     // Importing another ROM under the same name replaces the kept original.
     bytes[300] = 'Y';
     ASSERT_TRUE(writeTestFile(source, bytes));
-    ASSERT_TRUE(GameROMStudio::importROM(source, "", games).startsWith("✅"));
+    ASSERT_TRUE(GameROMStudio::importROM(source, "", games).text.startsWith("✅"));
     EXPECT_EQ(readBytes(dir + "/rom/original.nes"), bytes);
     EXPECT_EQ(readBytes(dir + "/build/game.nes"), bytes);
 }
@@ -212,7 +212,7 @@ TEST_F(GameROMStudioTest, FullStackAddsPortDocsAndCompanionOnlyWhereItShould)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.engine);
         const QString root = testHome.path(QString("full/%1").arg(c.engine));
-        const QString report = GameROMStudio::scaffoldFullStackGame(c.engine, "Star Fox", "flight", root);
+        const QString report = GameROMStudio::scaffoldFullStackGame(c.engine, "Star Fox", "flight", root).text;
         EXPECT_TRUE(report.startsWith("✅ 3D GAME STUDIO — ")) << report.toStdString();
         EXPECT_TRUE(report.endsWith("\n\n✅ Windows MAUI port + full Docs/ bundled."));
         const QString dir = root + "/StarFox";
@@ -223,7 +223,7 @@ TEST_F(GameROMStudioTest, FullStackAddsPortDocsAndCompanionOnlyWhereItShould)
 
     // A failed scaffold writes no port and no documents.
     const qsizetype before = deliverables->calls().size();
-    EXPECT_TRUE(GameROMStudio::scaffoldFullStackGame("cryengine", "Star Fox", "flight", games)
+    EXPECT_TRUE(GameROMStudio::scaffoldFullStackGame("cryengine", "Star Fox", "flight", games).text
                     .startsWith("Error: unknown game engine 'cryengine'."));
     EXPECT_EQ(deliverables->calls().size(), before);
     EXPECT_FALSE(QFileInfo::exists(games + "/StarFox/Windows"));

@@ -113,7 +113,7 @@ TEST_F(GameScaffolderTest, TemplatesMatchTheirGoldenFiles)
     for (const QString& engine : engines) {
         SCOPED_TRACE(engine.toStdString());
         const QString root = testHome.path("golden-" + engine);
-        const QString report = GameScaffolder::scaffold(engine, "Space Race", "space exploration", root);
+        const QString report = GameScaffolder::scaffold(engine, "Space Race", "space exploration", root).text;
         ASSERT_TRUE(report.startsWith("✅ 3D GAME STUDIO — " + engine + " 'Space Race'\n→ " + root + "/SpaceRace"))
             << report.toStdString();
         const QString dir = root + "/SpaceRace";
@@ -132,7 +132,7 @@ TEST_F(GameScaffolderTest, TemplatesMatchTheirGoldenFiles)
 
 TEST_F(GameScaffolderTest, ReportListsAndCountsTheManifestLast)
 {
-    const QString report = GameScaffolder::scaffold("Godot 3D", "Space Race", "racing", games);
+    const QString report = GameScaffolder::scaffold("Godot 3D", "Space Race", "racing", games).text;
     EXPECT_EQ(report,
               "✅ 3D GAME STUDIO — godot_3d 'Space Race'\n→ " + games
                   + "/SpaceRace\n\nFiles (8):\n  • project.godot\n  • scenes/Main.tscn\n  • scripts/Player.gd\n"
@@ -142,7 +142,7 @@ TEST_F(GameScaffolderTest, ReportListsAndCountsTheManifestLast)
               R"({"engine":"godot_3d","genre":"racing","name":"Space Race","updatedAt":"2027-01-15T08:00:00Z"})");
 
     // The type as typed is the manifest's engine; Unity adds its three keys.
-    const QString unity = GameScaffolder::scaffold("UNITY", "Cube World", "puzzle", games);
+    const QString unity = GameScaffolder::scaffold("UNITY", "Cube World", "puzzle", games).text;
     EXPECT_TRUE(unity.contains("Files (4):")) << unity.toStdString();
     EXPECT_EQ(readText(games + "/CubeWorld/.duzive-game.json"),
               R"({"engine":"unity","genre":"puzzle","name":"Cube World","playableFallback":"Use Web 3D or Pac-Man 2D in Game Studio for instant browser play","playableInBrowser":false,"requiresUnityHub":true,"updatedAt":"2027-01-15T08:00:00Z"})");
@@ -150,10 +150,10 @@ TEST_F(GameScaffolderTest, ReportListsAndCountsTheManifestLast)
 
 TEST_F(GameScaffolderTest, BadNamesAndEnginesCreateNoGame)
 {
-    EXPECT_EQ(GameScaffolder::scaffold("godot", "!!!", "racing", games), "Error: invalid game name");
+    EXPECT_EQ(GameScaffolder::scaffold("godot", "!!!", "racing", games).text, "Error: invalid game name");
     EXPECT_FALSE(QFileInfo::exists(games));
 
-    EXPECT_EQ(GameScaffolder::scaffold("Chess Engine", "Knight", "board", games),
+    EXPECT_EQ(GameScaffolder::scaffold("Chess Engine", "Knight", "board", games).text,
               "Error: unknown game engine 'Chess Engine'.\nUse: godot_3d, web_3d, swift_3d, windows_csharp, unity_3d, "
               "2d_game, pacman_2d, nes_rom_studio");
     // The game folder was made before the engine was looked up, and stays empty.
@@ -163,14 +163,14 @@ TEST_F(GameScaffolderTest, BadNamesAndEnginesCreateNoGame)
 
 TEST_F(GameScaffolderTest, ScaffoldingAgainOverwritesTemplatesAndKeepsOtherFiles)
 {
-    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "arcade", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "arcade", games).text.startsWith("✅"));
     const QString dir = games + "/Maze";
     const QByteArray original = readBytes(dir + "/pacman.js");
     ASSERT_TRUE(writeTestFile(dir + "/pacman.js", "broken"));
     ASSERT_TRUE(writeTestFile(dir + "/levels/mine.json", "{}"));
     clockScope.clock().advance(std::chrono::hours(1));
 
-    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "arcade", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("pacman", "Maze", "arcade", games).text.startsWith("✅"));
     EXPECT_EQ(readBytes(dir + "/pacman.js"), original);
     EXPECT_EQ(readBytes(dir + "/levels/mine.json"), "{}");
     EXPECT_TRUE(readText(dir + "/.duzive-game.json").contains("\"updatedAt\":\"2027-01-15T09:00:00Z\""));
@@ -180,18 +180,18 @@ TEST_F(GameScaffolderTest, AWriteFailureIsReportedNotListed)
 {
     // A file where the game's folder should be: nothing can be written below it.
     ASSERT_TRUE(writeTestFile(games + "/Blocked", "a file"));
-    const QString report = GameScaffolder::scaffold("web_3d", "Blocked", "x", games);
+    const QString report = GameScaffolder::scaffold("web_3d", "Blocked", "x", games).text;
     EXPECT_TRUE(report.startsWith("❌ Could not write " + games + "/Blocked/index.html: ")) << report.toStdString();
 }
 
 TEST_F(GameScaffolderTest, CSharpNamesFollowTheFolder)
 {
-    ASSERT_TRUE(GameScaffolder::scaffold("windows_csharp", "9 Lives", "arcade", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("windows_csharp", "9 Lives", "arcade", games).text.startsWith("✅"));
     EXPECT_TRUE(QFileInfo::exists(games + "/9Lives/Game9Lives.csproj"));
     EXPECT_TRUE(readText(games + "/9Lives/Program.cs").startsWith("namespace Game9Lives;\n"));
 
     // A hyphen stays in the folder and the SceneKit names, but not in a Swift type.
-    ASSERT_TRUE(GameScaffolder::scaffold("swift_3d", "space-race", "racing", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("swift_3d", "space-race", "racing", games).text.startsWith("✅"));
     EXPECT_TRUE(readText(games + "/space-race/project.yml").startsWith("name: Space-race\n"));
     EXPECT_TRUE(readText(games + "/space-race/Sources/Space-raceApp.swift").contains("struct Space_raceApp: App"));
 }

@@ -181,8 +181,8 @@ TEST_F(GameStoreTest, CreateShowsItsWorkAndAsksForDocsOnlyWhenReady)
 
 TEST_F(GameStoreTest, ActionsReportThroughTheStatus)
 {
-    ASSERT_TRUE(GameScaffolder::scaffold("unity", "Tower", "strategy", games).startsWith("✅"));
-    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).startsWith("✅"));
+    ASSERT_TRUE(GameScaffolder::scaffold("unity", "Tower", "strategy", games).text.startsWith("✅"));
+    ASSERT_TRUE(GameROMStudio::scaffoldNewProject("Pixel", "NES game", games).text.startsWith("✅"));
     store.reloadFromDisk();
     const QString tower = games + "/Tower";
     const QString pixel = games + "/" + GameROMStudio::romFolderName("Pixel");

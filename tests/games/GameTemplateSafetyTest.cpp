@@ -19,7 +19,7 @@ class GameTemplateSafetyTest : public GamesFixture {
 protected:
     QString scaffoldHostile(const QString& engine)
     {
-        const QString report = GameScaffolder::scaffold(engine, kName, kGenre, games);
+        const QString report = GameScaffolder::scaffold(engine, kName, kGenre, games).text;
         EXPECT_TRUE(report.startsWith("✅")) << report.toStdString();
         return games + "/" + GameScaffolder::folderName(kName);
     }
@@ -137,11 +137,11 @@ TEST_F(GameTemplateSafetyTest, ConfigsMarkupAndCommentsStayInert)
 
 TEST_F(GameTemplateSafetyTest, RomSourcesStillAssembleAndCompile)
 {
-    const QString report = GameROMStudio::scaffoldNewProject("Space Race", kGenre + "\n.byte 1", games);
+    const QString report = GameROMStudio::scaffoldNewProject("Space Race", kGenre + "\n.byte 1", games).text;
     ASSERT_TRUE(report.startsWith("✅")) << report.toStdString();
     const QString dir = games + "/" + GameROMStudio::romFolderName("Space Race");
     // The hostile name reaches the comments of both sources.
-    const QString rom = GameROMStudio::scaffoldNewProject(kName, kGenre, testHome.path("hostile"));
+    const QString rom = GameROMStudio::scaffoldNewProject(kName, kGenre, testHome.path("hostile")).text;
     ASSERT_TRUE(rom.startsWith("✅")) << rom.toStdString();
     const QString hostile = testHome.path("hostile") + "/" + GameROMStudio::romFolderName(kName);
 

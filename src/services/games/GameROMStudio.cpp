@@ -143,69 +143,71 @@ QVariantMap readINESHeader(const QString& rom)
             {QStringLiteral("mapper"), int(quint8(header.at(6)) >> 4)}};
 }
 
-QString scaffoldNewProject(const QString& name, const QString& genre, const QString& root)
+ToolResult scaffoldNewProject(const QString& name, const QString& genre, const QString& root)
 {
     const QString folder = romFolderName(name);
     if (folder.isEmpty())
-        return QStringLiteral("❌ Invalid game name");
+        return ToolResult::failure(QStringLiteral("❌ Invalid game name"));
     const QString dir = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), folder);
     QDir().mkpath(dir);
     const QString display = Text::trimmed(name);
 
     for (const auto& [path, content] : projectFiles(display, genre)) {
         if (const std::optional<QString> failure = write(dir, path, content))
-            return *failure;
+            return ToolResult::failure(*failure);
     }
     for (const char* script : {"build_rom.sh", "run_rom.sh", "debug_rom.sh"})
         makeExecutable(PathText::join(dir, QLatin1String(script)));
     if (const std::optional<QString> failure = writeBytes(PathText::join(dir, QStringLiteral("build/game.nes")), minimalINESROM()))
-        return *failure;
+        return ToolResult::failure(*failure);
     const QJsonObject extras{{QStringLiteral("romStudio"), true},
                              {QStringLiteral("toolchain"), QJsonArray{QStringLiteral("cc65"), QStringLiteral("asm6")}}};
     if (const std::optional<QString> failure =
             GameManifest::write(dir, QLatin1String(GameEngineIds::nesRomStudio), display, genre, extras))
-        return writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure);
+        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure));
 
     GameDeliverables::shared().generateDocs(dir);
     GameDeliverables::shared().generateWindowsPort(dir);
     postLive(QStringLiteral("ROM Studio"), QStringLiteral("✅ Scaffolded ") + display, dir, DistributionLiveFeed::Outcome::succeeded);
-    return QStringLiteral("✅ Game ROM Studio — '") + display + QStringLiteral("'\n→ ") + dir
+    return ToolResult::success(
+        QStringLiteral("✅ Game ROM Studio — '") + display + QStringLiteral("'\n→ ") + dir
         + QStringLiteral("\n\n• src/main.asm + main.c (6502 / cc65)\n• build_rom.sh → build/game.nes\n"
                          "• preview/ internal emulator (Build → Run → Debug)\n• Windows/ MAUI port + Docs/ auto-generated\n\n"
-                         "Next: Build ROM · Run Preview · Edit src/main.asm in Canvas");
+                         "Next: Build ROM · Run Preview · Edit src/main.asm in Canvas"));
 }
 
-QString importROM(const QString& from, const QString& name, const QString& root)
+ToolResult importROM(const QString& from, const QString& name, const QString& root)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(from);
     if (!QFileInfo(source).isFile())
-        return QStringLiteral("❌ ROM not found: ") + source;
+        return ToolResult::failure(QStringLiteral("❌ ROM not found: ") + source);
     // Read before anything is created, so that a file that cannot be used leaves nothing behind.
     const std::optional<QByteArray> bytes = BoundedFile::read(source, kMaxImportBytes);
     if (!bytes)
-        return QStringLiteral("❌ Could not read the ROM (unreadable or over 16 MB): ") + source;
+        return ToolResult::failure(QStringLiteral("❌ Could not read the ROM (unreadable or over 16 MB): ") + source);
 
     const QString base = name.isEmpty() ? PathText::lastComponent(source) : name;
     const QString projectName = ProjectNameSanitizer::sanitize(base, base).remove(QLatin1Char(' ')) + QStringLiteral("ROM");
-    const QString scaffolded = scaffoldNewProject(projectName, QStringLiteral("Imported ROM"), root);
-    if (!scaffolded.startsWith(QStringLiteral("✅")))
+    ToolResult scaffolded = scaffoldNewProject(projectName, QStringLiteral("Imported ROM"), root);
+    if (!scaffolded.ok)
         return scaffolded;
 
     // The folder the scaffold wrote, which its own naming rule may spell differently.
     const QString dir = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), romFolderName(projectName));
     const QString original = PathText::join(dir, QStringLiteral("rom/original.nes"));
     if (const std::optional<QString> failure = writeBytes(original, *bytes))
-        return *failure;
+        return ToolResult::failure(*failure);
     if (const std::optional<QString> failure =
             write(dir, QStringLiteral("src/imported.asm"), importedASMStub(source, bytes->size())))
-        return *failure;
+        return ToolResult::failure(*failure);
     // Run plays the imported ROM until the next build replaces it.
     if (const std::optional<QString> failure = writeBytes(PathText::join(dir, QStringLiteral("build/game.nes")), *bytes))
-        return *failure;
+        return ToolResult::failure(*failure);
 
     postLive(QStringLiteral("ROM Import"), QStringLiteral("✅ Imported ROM"), original, DistributionLiveFeed::Outcome::succeeded);
-    return scaffolded + QStringLiteral("\n\nImported: ") + original + QStringLiteral(" (") + QString::number(bytes->size())
+    scaffolded.text += QStringLiteral("\n\nImported: ") + original + QStringLiteral(" (") + QString::number(bytes->size())
         + QStringLiteral(" bytes)\nEdit src/imported.asm and rebuild.");
+    return scaffolded;
 }
 
 bool isROMProject(const QString& path)
@@ -217,10 +219,10 @@ bool isROMProject(const QString& path)
         .isFile();
 }
 
-QString scaffoldFullStackGame(const QString& engine, const QString& name, const QString& genre, const QString& root)
+ToolResult scaffoldFullStackGame(const QString& engine, const QString& name, const QString& genre, const QString& root)
 {
-    const QString scaffolded = GameScaffolder::scaffold(engine, name, genre, root);
-    if (!scaffolded.startsWith(QStringLiteral("✅")))
+    ToolResult scaffolded = GameScaffolder::scaffold(engine, name, genre, root);
+    if (!scaffolded.ok)
         return scaffolded;
 
     // The folder the game was written to: the ROM studio names its own, the other
@@ -234,10 +236,11 @@ QString scaffoldFullStackGame(const QString& engine, const QString& name, const 
     GameDeliverables::shared().generateDocs(dir);
     if (engine.contains(QLatin1String("godot")) || engine.contains(QLatin1String("swift")))
         GameScaffolder::scaffold(QLatin1String(GameEngineIds::windowsCsharp), folder + QStringLiteral("Win"), genre, dir);
-    return scaffolded + QStringLiteral("\n\n✅ Windows MAUI port + full Docs/ bundled.");
+    scaffolded.text += QStringLiteral("\n\n✅ Windows MAUI port + full Docs/ bundled.");
+    return scaffolded;
 }
 
-QString scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root)
+ToolResult scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root)
 {
     if (engine == QLatin1String(GameEngineIds::nesRomStudio) || engine == QLatin1String("nes_rom"))
         return scaffoldNewProject(name, genre, root);

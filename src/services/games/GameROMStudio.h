@@ -2,6 +2,7 @@
 
 #include "services/distribution/DistributionLiveFeed.h"
 #include "services/tools/ShellRunner.h"
+#include "services/tools/ToolResult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,28 +24,28 @@ QString romFolderName(const QString& name);
 
 // Writes a new ROM project for `name` under `root` (an existing one is overwritten) with
 // the starter iNES image in build/game.nes, its manifest, documents and Windows port.
-// "✅ Game ROM Studio — '…'" with the next steps, "❌ Invalid game name" or
-// "❌ Could not write …".
-QString scaffoldNewProject(const QString& name, const QString& genre, const QString& root);
+// "✅ Game ROM Studio — '…'" with the next steps; a failure, "❌ Invalid game name" or
+// "❌ Could not write …", is not ok.
+ToolResult scaffoldNewProject(const QString& name, const QString& genre, const QString& root);
 
 // Wraps the .nes file at `from` in a new ROM project named after `name` (the file's name
 // when empty) plus "ROM": the file is kept as rom/original.nes and is what build/game.nes
-// plays until the next build. The source is only read. "❌ ROM not found: …" when there
-// is no such file.
-QString importROM(const QString& from, const QString& name, const QString& root);
+// plays until the next build. The source is only read. A failure ("❌ ROM not found: …"
+// when there is no such file) is not ok.
+ToolResult importROM(const QString& from, const QString& name, const QString& root);
 
 // The folder's manifest names the ROM engine, or the folder holds a "build_rom.sh".
 bool isROMProject(const QString& path);
 
 // Scaffolds a game of `engine` and adds its Windows port and documents; Godot and
 // SceneKit games ("godot" or "swift" in the engine text) also get a Windows C# companion
-// game inside their folder. The scaffold's report with one line added, or its error.
-QString scaffoldFullStackGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
+// game inside their folder. The scaffold's report with one line added, or its failure.
+ToolResult scaffoldFullStackGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
 
 // A new game of `engine` as the studio and the agent create one: a ROM project for
 // "nes_rom_studio" and "nes_rom", the full-stack game for "godot_3d" and "swift_3d"
 // (compared exactly), else the plain scaffold with the engine as its type.
-QString scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
+ToolResult scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
 
 // The starter iNES image: 16-byte header, one 16 KB PRG bank that enables rendering and
 // loops, one 8 KB CHR bank (24,592 bytes).

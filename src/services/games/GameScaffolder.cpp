@@ -92,21 +92,21 @@ QString writeFailure(const QString& path, const QString& why)
 
 // Writes the files in order and the manifest last, and reports them. A file that cannot
 // be written ends the scaffold with that failure: a game missing a file is no game.
-QString writeFiles(const ProjectFileSet& files, const QString& dir, const QString& type, const QString& name,
-                   const QString& genre, const QJsonObject& manifestExtras)
+ToolResult writeFiles(const ProjectFileSet& files, const QString& dir, const QString& type, const QString& name,
+                      const QString& genre, const QJsonObject& manifestExtras)
 {
     QStringList written;
     for (const ProjectFile& file : files) {
         const QString fullPath = PathText::join(dir, file.path);
         QDir().mkpath(PathText::parent(fullPath));
         if (const std::optional<QString> failure = Utf8File::writeAtomically(fullPath, file.content))
-            return writeFailure(fullPath, *failure);
+            return ToolResult::failure(writeFailure(fullPath, *failure));
         written.append(file.path);
     }
     if (const std::optional<QString> failure = GameManifest::write(dir, type, name, genre, manifestExtras))
-        return writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure);
+        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure));
     written.append(QLatin1String(GameManifest::fileName));
-    return report(type, name, dir, written);
+    return ToolResult::success(report(type, name, dir, written));
 }
 
 } // namespace
@@ -163,19 +163,19 @@ QString unknownEngineText(const QString& type)
         + GameEngineIds::all().join(QStringLiteral(", "));
 }
 
-QString scaffold(const QString& type, const QString& name, const QString& genre, const QString& rootPath)
+ToolResult scaffold(const QString& type, const QString& name, const QString& genre, const QString& rootPath)
 {
     const QString key = scaffoldKey(type);
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
     const QString folder = folderName(name);
     if (folder.isEmpty())
-        return QStringLiteral("Error: invalid game name");
+        return ToolResult::failure(QStringLiteral("Error: invalid game name"));
     const QString dir = PathText::join(root, folder);
     QDir().mkpath(dir);
 
     const std::optional<QString> engine = scaffoldEngine(key);
     if (!engine)
-        return unknownEngineText(type);
+        return ToolResult::failure(unknownEngineText(type));
 
     ProjectFileSet files;
     QJsonObject extras;
@@ -203,14 +203,15 @@ QString scaffold(const QString& type, const QString& name, const QString& genre,
     return writeFiles(files, dir, key, name, genre, extras);
 }
 
-QString addLevel(const QString& gamePath, const QString& levelName, const QString& description)
+ToolResult addLevel(const QString& gamePath, const QString& levelName, const QString& description)
 {
     const QString levels = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(gamePath), QStringLiteral("levels"));
     const QString path = PathText::join(levels, GameLevel::fileName(levelName));
     QDir().mkpath(levels);
     if (const std::optional<QString> failure = AtomicFileWriter::write(path, GameLevel::json(levelName, description)))
-        return writeFailure(path, *failure);
-    return QStringLiteral("✅ Level → ") + path + QStringLiteral("\nAgent can edit scripts to load this level.");
+        return ToolResult::failure(writeFailure(path, *failure));
+    return ToolResult::success(QStringLiteral("✅ Level → ") + path
+                               + QStringLiteral("\nAgent can edit scripts to load this level."));
 }
 
 } // namespace GameScaffolder

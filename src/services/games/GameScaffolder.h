@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/games/GameManifest.h"
+#include "services/tools/ToolResult.h"
 
 #include <QString>
 #include <optional>
@@ -36,9 +37,9 @@ QString unknownEngineText(const QString& type);
 
 // Creates the starter game of engine `type` named `name` in the folder of its name under
 // `root`, with its manifest, and returns the report: "✅ 3D GAME STUDIO — …" listing the
-// files, the ROM studio's text for the ROM engines, or an error text ("Error: invalid
-// game name", the unknown-engine text, "❌ Could not write …").
-QString scaffold(const QString& type, const QString& name, const QString& genre, const QString& root);
+// files, the ROM studio's for the ROM engines, or a failure ("Error: invalid game name",
+// the unknown-engine text, "❌ Could not write …"), which is not ok.
+ToolResult scaffold(const QString& type, const QString& name, const QString& genre, const QString& root);
 
 // ---- playing ------------------------------------------------------------------------
 // Each blocks until its commands return (a played game until its window closes): worker
@@ -59,7 +60,7 @@ QString launchWebGame(const QString& dir, const QString& entry, const CancelToke
 
 // Writes "levels/<level name>.json" in the game folder: the name as given, the
 // description with double quotes turned into single ones, a spawn point, one enemy, one
-// crate and a goal. "✅ Level → <path>…", or "❌ Could not write …".
-QString addLevel(const QString& gamePath, const QString& levelName, const QString& description);
+// crate and a goal. "✅ Level → <path>…", or the failure "❌ Could not write …".
+ToolResult addLevel(const QString& gamePath, const QString& levelName, const QString& description);
 
 } // namespace GameScaffolder

@@ -129,13 +129,13 @@ QCoro::Task<> GameStore::create(QString engine, QString name, QString genre)
     beginWork(QStringLiteral("Building ") + engine + QStringLiteral(" project ") + sanitized + QStringLiteral("…"));
     const QString root = gamesFolder();
     auto write = [engine, sanitized, genre, root] { return GameROMStudio::scaffoldGame(engine, sanitized, genre, root); };
-    const QString result = co_await runBlocking(this, std::move(write), m_cancel);
+    const ToolResult result = co_await runBlocking(this, std::move(write), m_cancel);
     reloadFromDisk();
-    if (result.contains(QStringLiteral("✅"))) {
+    if (result.ok) {
         endWork(QStringLiteral("Game ready — ▶ Play · Build ROM · Windows · Docs auto-generated"));
         ensureDocsForAllProjects();
     } else {
-        endWork(Text::prefix(result, 300));
+        endWork(Text::prefix(result.text, 300));
     }
 }
 

@@ -30,12 +30,6 @@ std::optional<QString> rootRefusal(const QString& root)
     return WorkspaceBoundaryGuard::blockWriteMessage(root);
 }
 
-ToolResult scaffoldResult(QString text)
-{
-    const bool ok = text.startsWith(QStringLiteral("✅"));
-    return ToolResult{ok, std::move(text), {}};
-}
-
 ToolResult scaffold3dGameTool(const ToolCall& call)
 {
     const QString engine = str(call.args, QStringLiteral("engine"), QLatin1String(GameEngineIds::web3d));
@@ -45,7 +39,7 @@ ToolResult scaffold3dGameTool(const ToolCall& call)
     if (const std::optional<QString> refusal = rootRefusal(root))
         return ToolResult::failure(*refusal);
 
-    return scaffoldResult(GameROMStudio::scaffoldGame(engine, name, genre, root));
+    return GameROMStudio::scaffoldGame(engine, name, genre, root);
 }
 
 ToolResult scaffoldRomStudioTool(const ToolCall& call)
@@ -55,7 +49,7 @@ ToolResult scaffoldRomStudioTool(const ToolCall& call)
     const QString root = gamesRootArgument(call.args, QStringLiteral("path"));
     if (const std::optional<QString> refusal = rootRefusal(root))
         return ToolResult::failure(*refusal);
-    return scaffoldResult(GameROMStudio::scaffoldNewProject(name, genre, root));
+    return GameROMStudio::scaffoldNewProject(name, genre, root);
 }
 
 // The ROM file is only read; the project goes below the games root, which is checked.
@@ -66,7 +60,7 @@ ToolResult importRomTool(const ToolCall& call)
     const QString root = gamesRootArgument(call.args, QStringLiteral("games_root"));
     if (const std::optional<QString> refusal = rootRefusal(root))
         return ToolResult::failure(*refusal);
-    return scaffoldResult(GameROMStudio::importROM(source, name, root));
+    return GameROMStudio::importROM(source, name, root);
 }
 
 // A play that did not happen: the services' error texts, and a command that failed.
@@ -97,7 +91,7 @@ ToolResult addGameLevelTool(const ToolCall& call)
         return ToolResult::failure(CloudFirstPolicy::blockMessage(file));
     if (const std::optional<QString> refusal = rootRefusal(file))
         return ToolResult::failure(*refusal);
-    return scaffoldResult(GameScaffolder::addLevel(gamePath, levelName, description));
+    return GameScaffolder::addLevel(gamePath, levelName, description);
 }
 
 ToolResult buildRomTool(const ToolCall& call)
