@@ -56,10 +56,15 @@ QString bodyText(const QByteArray& body)
     return decoder.hasError() ? QStringLiteral("Unknown error") : text;
 }
 
-// One poll: "✅ …" once the model is on disk, "❌ …" when it cannot be written, else the
-// task's status ("SUCCEEDED" while its file could not be fetched yet, empty when no
-// readable answer came).
-QString meshyPollState(const QString& taskId, const QString& key, const QString& savePath)
+// One poll: the outcome once it is decided, the model on disk ("✅ …", its file) or not
+// writable there ("❌ …", no file); else the task's status ("SUCCEEDED" while its file
+// could not be fetched yet, empty when no readable answer came).
+struct MeshyPoll {
+    std::optional<MediaOutcome> decided;
+    QString status;
+};
+
+MeshyPoll meshyPollState(const QString& taskId, const QString& key, const QString& savePath)
 {
     const HttpClient::Response answer = meshyRequest(QStringLiteral("GET"), meshyTasksURL() + QLatin1Char('/') + taskId, key);
     if (answer.error != HttpClient::TransportError::None)
@@ -67,47 +72,50 @@ QString meshyPollState(const QString& taskId, const QString& key, const QString&
     const QJsonObject task = jsonObject(answer.body);
     const QString status = task.value(QStringLiteral("status")).toString();
     if (status != QLatin1String("SUCCEEDED"))
-        return status;
+        return {std::nullopt, status};
     const QString glb = task.value(QStringLiteral("model_urls")).toObject().value(QStringLiteral("glb")).toString();
     if (!formsURL(glb))
-        return status;
+        return {std::nullopt, status};
     // Only the file itself counts: an error page is fetched again at the next poll.
     const std::optional<HttpAnswer> download = getSync(glb, 120);
     if (!download || download->status != 200)
-        return status;
+        return {std::nullopt, status};
     if (const std::optional<QString> error = AtomicFileWriter::write(savePath, download->body))
-        return QStringLiteral("❌ Could not save the 3D model to ") + savePath + QStringLiteral(": ") + *error;
-    return QStringLiteral("✅ 3D model GLB → ") + savePath;
+        return {MediaOutcome{QStringLiteral("❌ Could not save the 3D model to ") + savePath + QStringLiteral(": ") + *error,
+                             std::nullopt},
+                status};
+    return {MediaOutcome{QStringLiteral("✅ 3D model GLB → ") + savePath, savePath}, status};
 }
 
-QString pollMeshy(const QString& taskId, const QString& key, const QString& savePath)
+MediaOutcome pollMeshy(const QString& taskId, const QString& key, const QString& savePath)
 {
     if (!formsURL(meshyTasksURL() + QLatin1Char('/') + taskId))
-        return QStringLiteral("Meshy timed out");
+        return {QStringLiteral("Meshy timed out"), std::nullopt};
     for (int poll = 0; poll < kMeshyPollLimit; ++poll) {
         if (!Clock::shared().sleepFor(kMeshyPollWait, &WorkPool::shutdownToken()))
             break;
-        const QString state = meshyPollState(taskId, key, savePath);
-        if (state.startsWith(QStringLiteral("✅")) || state.startsWith(QStringLiteral("❌")))
-            return state;
-        if (state == QLatin1String("FAILED"))
-            return QStringLiteral("Meshy 3D generation failed");
+        MeshyPoll state = meshyPollState(taskId, key, savePath);
+        if (state.decided)
+            return std::move(*state.decided);
+        if (state.status == QLatin1String("FAILED"))
+            return {QStringLiteral("Meshy 3D generation failed"), std::nullopt};
     }
-    return QStringLiteral("Meshy timed out");
+    return {QStringLiteral("Meshy timed out"), std::nullopt};
 }
 
-QString tryMeshy3D(const QString& prompt, const QString& key, const QString& savePath)
+// The model on disk (its file set), or why not.
+MediaOutcome tryMeshy3D(const QString& prompt, const QString& key, const QString& savePath)
 {
     const QString url = meshyTasksURL();
     if (!formsURL(url))
-        return QStringLiteral("Bad URL");
+        return {QStringLiteral("Bad URL"), std::nullopt};
     const QJsonObject body{{QStringLiteral("mode"), QStringLiteral("preview")},
                            {QStringLiteral("prompt"), prompt},
                            {QStringLiteral("art_style"), QStringLiteral("realistic")}};
     const HttpClient::Response answer
         = meshyRequest(QStringLiteral("POST"), url, key, QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (answer.error != HttpClient::TransportError::None)
-        return HttpClient::describe(answer.error);
+        return {HttpClient::describe(answer.error), std::nullopt};
     const QJsonObject created = jsonObject(answer.body);
     QString taskId;
     if (created.value(QStringLiteral("result")).isString())
@@ -115,7 +123,7 @@ QString tryMeshy3D(const QString& prompt, const QString& key, const QString& sav
     else if (created.value(QStringLiteral("id")).isString())
         taskId = created.value(QStringLiteral("id")).toString();
     else
-        return bodyText(answer.body);
+        return {bodyText(answer.body), std::nullopt};
     return pollMeshy(taskId, key, savePath);
 }
 
@@ -131,11 +139,8 @@ MediaOutcome generate3D(const QString& prompt, const QString& style, const std::
         : PathText::join(outputDir, QStringLiteral("model_") + seconds + QStringLiteral(".glb"));
 
     const QString key = MediaApiKeys::read(MediaApiKeys::kMeshyApiKey);
-    if (!key.isEmpty()) {
-        QString text = tryMeshy3D(styledPrompt(prompt, style), key, target);
-        const bool saved = text.startsWith(QStringLiteral("✅"));
-        return {std::move(text), saved ? std::optional<QString>(target) : std::nullopt};
-    }
+    if (!key.isEmpty())
+        return tryMeshy3D(styledPrompt(prompt, style), key, target);
 
     const QString reference = PathText::join(outputDir, QStringLiteral("ref_") + seconds + QStringLiteral(".png"));
     ImageRequest sheet;

@@ -226,13 +226,13 @@ QCoro::Task<void> MediaStore::createStoryVideo(QString topic, QString title)
     setStatus(QStringLiteral("Creating story video…"));
     auto render = [topic, title] {
         return StoryVideoGenerator::createStoryVideo(topic, title.isEmpty() ? std::nullopt : std::optional(title),
-                                                     std::nullopt)
-            .text;
+                                                     std::nullopt);
     };
-    const QString result = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
+    const MediaGenerator::MediaOutcome outcome = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
     setGenerating(false);
-    const std::optional<QString> path
-        = result.contains(QStringLiteral("✅")) ? extractStoryPath(result) : std::nullopt;
+    const QString& result = outcome.text;
+    // A story that was made names its file; the path shown is the one its report names.
+    const std::optional<QString> path = outcome.file ? extractStoryPath(result) : std::nullopt;
     finishGeneration(result, {path, QStringLiteral("story"), topic, path && isAdultPath(*path),
                               QStringLiteral("Story video saved locally"), 400});
 }

@@ -71,7 +71,7 @@ MediaOutcome generateVideo(const QString& prompt, const QString& style, const st
         frame.savePath = framePath;
         frame.format = QStringLiteral("png");
         const ImageOutcome image = generateImage(frame);
-        if (image.text.startsWith(QStringLiteral("✅")) && QFileInfo(framePath).isFile())
+        if (image.file && QFileInfo(framePath).isFile())
             kept.append(framePath);
         else if (i == 0)
             return {image.text, std::nullopt};

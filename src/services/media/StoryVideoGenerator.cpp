@@ -137,7 +137,7 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
         picture.format = QStringLiteral("png");
         QFile::remove(base + QStringLiteral(".png")); // likewise the picture
         const MediaGenerator::ImageOutcome image = MediaGenerator::generateImage(picture);
-        if (!image.text.startsWith(QStringLiteral("✅")) || !QFileInfo(base + QStringLiteral(".png")).isFile())
+        if (!image.file || !QFileInfo(base + QStringLiteral(".png")).isFile())
             return {QStringLiteral("Scene ") + n + QStringLiteral(" image failed:\n") + image.text, std::nullopt};
 
         const std::optional<QString> audio = TTSService::synthesize(scene.narration, base + QStringLiteral(".mp3"));
