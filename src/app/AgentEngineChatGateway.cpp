@@ -55,7 +55,7 @@ void AgentEngineChatGateway::setPendingAttachments(const QList<ChatAttachment>& 
 void AgentEngineChatGateway::addAttachments(const QList<QUrl>& urls)
 {
     if (m_engine)
-        m_engine->runs().queued().addAttachments(urls);
+        m_engine->runs().addAttachments(urls);
 }
 
 bool AgentEngineChatGateway::isEditingQueue() const
@@ -93,7 +93,7 @@ void AgentEngineChatGateway::setQueuedAttachments(const QList<ChatAttachment>& a
 
 bool AgentEngineChatGateway::hasQueuedPrompt() const
 {
-    return m_engine && m_engine->runs().queued().hasQueuedPrompt();
+    return m_engine && m_engine->runs().hasQueuedPrompt();
 }
 
 void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
@@ -104,7 +104,7 @@ void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
 
 bool AgentEngineChatGateway::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
 {
-    return m_engine && m_engine->runs().todos().handleTaskQueueVoiceIntent(intent);
+    return m_engine && m_engine->runs().handleTaskQueueVoiceIntent(intent);
 }
 
 void AgentEngineChatGateway::send(const QString& prompt, const QString& context,
@@ -119,14 +119,13 @@ void AgentEngineChatGateway::sendQueued(const QString& prompt, const QString& co
                                         const std::optional<QString>& projectRoot)
 {
     if (m_engine)
-        m_engine->send(prompt, context, projectRoot, std::nullopt, std::nullopt, /*queueJob=*/true,
-                       m_engine->runs().queued().takeQueuedOrigin());
+        m_engine->sendQueued(prompt, context, projectRoot);
 }
 
 void AgentEngineChatGateway::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
 {
     if (m_engine)
-        m_engine->runs().queued().queuePrompt(prompt, attachments);
+        m_engine->runs().queuePrompt(prompt, attachments);
 }
 
 void AgentEngineChatGateway::stop()
@@ -141,5 +140,5 @@ void AgentEngineChatGateway::stopAndReapply(const QString& newPrompt, const QStr
                                             const std::optional<ModelProfile>& profile)
 {
     if (m_engine)
-        m_engine->runs().queued().stopAndReapply(newPrompt, context, projectRoot, mode, profile);
+        m_engine->runs().stopAndReapply(newPrompt, context, projectRoot, mode, profile);
 }

@@ -79,7 +79,7 @@ void AppWorkspaceActions::openProject(const QString& path, bool justScaffolded)
     if (!m_engine || !store)
         return;
     // While a run is active the folder opens without touching its chat.
-    const bool idle = !m_engine->live().isRunning() && !m_engine->runs().foreground().busy();
+    const bool idle = !m_engine->live().isRunning() && !m_engine->runs().foregroundBusy();
     store->openProjectFolder(path, idle, idle && justScaffolded);
 
     const QString name = QFileInfo(path).fileName();

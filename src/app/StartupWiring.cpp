@@ -90,7 +90,7 @@ void bindChatSync(AgentEngine& agent, AppHostServices& host)
     };
     link.resumeInterruptedJobs = [engine] {
         if (engine)
-            engine->runs().background().resumeInterruptedJobsIfNeeded(engine->live().activeChatProjectPath());
+            engine->resumeInterruptedJobs();
     };
     link.openProject = [engine](const QString& folder) {
         if (EngineWorkspaceActions* actions = engine ? engine->workspaceActions() : nullptr)

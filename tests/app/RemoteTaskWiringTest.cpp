@@ -22,6 +22,7 @@
 #include "support/DeclaredTools.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeVendorCloud.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"
@@ -82,7 +83,7 @@ protected:
         stopStartedServices();
         agent.stop();
         EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return agent.runs().background().tokens().isEmpty() && !agent.runs().foreground().busy(); }, 10'000));
+            [this] { return RunPartsSeed(agent.runs()).background().tokens().isEmpty() && !RunPartsSeed(agent.runs()).foreground().busy(); }, 10'000));
         WorkPool::pool()->waitForDone();
         QCoreApplication::processEvents();
         StudioPreferences::shared().setWorkerCount(savedWorkerCount);
@@ -187,7 +188,7 @@ TEST_F(RemoteTaskWiringTest, ARemoteSandboxApplyWaitsForTheUserHereAndADeleteNev
     fromPhone("delete the tone generator app");
     ASSERT_TRUE(QTest::qWaitFor([&] { return chatHas(ChatMessageRole::user, "delete the tone generator app"); },
                                 10'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.live().isRunning() && !agent.runs().foreground().busy(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.live().isRunning() && !RunPartsSeed(agent.runs()).foreground().busy(); }, 10'000));
     EXPECT_EQ(remoteRead(doomed + "/main.swift"), "let tone = 1");
 
     // Allowed at this desk: the sandbox becomes the master.
@@ -214,11 +215,11 @@ TEST_F(RemoteTaskWiringTest, AQueuedRemoteRequestKeepsItsOriginWhenTheQueueBarSe
     model.replyTextHeld(QStringLiteral("Busy with the first."));
     model.alwaysText(QStringLiteral("Done."));
     agent.send("write a haiku about rain", QString(), std::nullopt, std::nullopt, std::nullopt, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.runs().foreground().busy(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunPartsSeed(agent.runs()).foreground().busy(); }, 10'000));
     StartupWiring::bindChatSync(agent, host);
 
     fromPhone("publish the site");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.runs().queued().hasQueuedPrompt(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunPartsSeed(agent.runs()).queued().hasQueuedPrompt(); }, 10'000));
     EXPECT_EQ(agent.live().queuedPrompt(), "publish the site");
 
     // The user presses the queue bar's send: the job still works for the phone.
@@ -230,7 +231,7 @@ TEST_F(RemoteTaskWiringTest, AQueuedRemoteRequestKeepsItsOriginWhenTheQueueBarSe
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("publish the site").has_value(); }, 10'000));
     EXPECT_EQ(jobFor("publish the site")->origin, RequestOrigin::remoteTask);
     // A prompt the user queues and sends here is the user's own.
-    agent.runs().queued().queuePrompt("tidy the notes");
+    RunPartsSeed(agent.runs()).queued().queuePrompt("tidy the notes");
     gateway.setQueuedPrompt(QString());
     gateway.sendQueued("tidy the notes", QString(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("tidy the notes").has_value(); }, 10'000));

@@ -2,6 +2,8 @@
 
 #include "services/jobs/AgentTaskManager.h"
 
+#include "support/RunPartsSeed.h"
+
 namespace {
 
 using AgentEngineActivityTest = EngineFixture;
@@ -40,7 +42,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     other.title = QStringLiteral("cc");
     other.status = DerozuTaskRunStatus::queued;
     engine.taskManager().setTasks({row, other});
-    engine.runs().foreground().openTaskRow(foreground);
+    RunPartsSeed(engine.runs()).foreground().openTaskRow(foreground);
 
     engine.activity().touchLiveActivity(QStringLiteral(" Reading main.swift "), QStringLiteral("MyApp"));
     EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading main.swift"));
@@ -52,7 +54,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     EXPECT_EQ(engine.live().workingTasks().first().subStatus, QStringLiteral("Reading main.swift"));
 
     // A concurrent task's pipeline takes the live updates while it runs.
-    engine.runs().foreground().enterTaskContext(concurrent);
+    RunPartsSeed(engine.runs()).foreground().enterTaskContext(concurrent);
     engine.activity().pushThinking(QStringLiteral("a thought"), AgentThinkingLineKind::thought);
     EXPECT_EQ(engine.taskManager().task(concurrent)->thinkingLines.size(), 1);
     EXPECT_TRUE(engine.taskManager().task(foreground)->thinkingLines.isEmpty());

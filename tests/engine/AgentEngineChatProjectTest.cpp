@@ -9,6 +9,8 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QDir>
 #include <memory>
 
@@ -44,7 +46,7 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
+        RunPartsSeed(engine.runs()).foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
         engine.runStatusLine().setRunning(true);
         return token;
     }
@@ -73,9 +75,9 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
         engine.runStatusLine().post(StatusSource::run, QStringLiteral("busy"));
-        engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+        RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
-        EXPECT_EQ(engine.runs().foreground().busy(), !c.released);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().busy(), !c.released);
         EXPECT_EQ(engine.live().isRunning(), !c.released);
         EXPECT_EQ(engine.live().statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
                                                   : QStringLiteral("busy"));
@@ -87,16 +89,16 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
 {
     engine.runStatusLine().setRunning(true);
     engine.progress().apply(0.5, QStringLiteral("Building"), QString());
-    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send"));
 
     // A finished bar stays; a queued job keeps the running flag.
     engine.progress().apply(1.0, QStringLiteral("Complete"), QString());
-    engine.runs().background().setJobs({job(JobStatus::queued)});
+    RunPartsSeed(engine.runs()).background().setJobs({job(JobStatus::queued)});
     engine.runStatusLine().setRunning(true);
-    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
 }
@@ -105,8 +107,8 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 {
     const auto foreground = busyFor(5);
     const auto background = std::make_shared<CancelToken>();
-    engine.runs().background().keepToken(QUuid::createUuid(), background);
-    engine.runs().background().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
+    RunPartsSeed(engine.runs()).background().keepToken(QUuid::createUuid(), background);
+    RunPartsSeed(engine.runs()).background().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
     engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
     engine.chatPanel().keepQueuedPrompt(QStringLiteral("next"));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
@@ -115,14 +117,14 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_TRUE(background->isCancelled());
-    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).background().tokens().isEmpty());
     QList<JobStatus> statuses;
     for (const AgentJob& j : engine.live().jobs())
         statuses.append(j.status);
     EXPECT_EQ(statuses, (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
                                           JobStatus::failed}));
     EXPECT_FALSE(engine.live().isRunning());
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     ASSERT_FALSE(engine.live().liveActivityFeed().isEmpty());
@@ -192,11 +194,11 @@ TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
 {
     const auto run = busyFor(5);
     engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
+    RunPartsSeed(engine.runs()).watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_FALSE(run->isCancelled());
 
     engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
-    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
+    RunPartsSeed(engine.runs()).watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_TRUE(run->isCancelled());
     EXPECT_FALSE(engine.live().isRunning());
 }

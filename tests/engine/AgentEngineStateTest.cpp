@@ -10,6 +10,8 @@
 #include "services/tools/ToolResult.h"
 #include "services/tools/ToolSpec.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <cmath>
@@ -27,7 +29,7 @@ TEST_F(AgentEngineStateTest, FreshEngineShowsReadyStateWithOneWorkerSlot)
     EXPECT_EQ(engine.live().jobProgress().maxWorkers, 1);
     EXPECT_TRUE(engine.live().thinkingExpanded());
     EXPECT_FALSE(engine.live().isRunning());
-    EXPECT_EQ(engine.runs().build().stats(), AgentSessionStats{});
+    EXPECT_EQ(RunPartsSeed(engine.runs()).build().stats(), AgentSessionStats{});
 }
 
 TEST_F(AgentEngineStateTest, SessionStatsCountByToolKindAndSummarise)
@@ -115,7 +117,7 @@ TEST_F(AgentEngineStateTest, BackgroundJobCountTakesRunningBackgroundJobsOnly)
     jobs[2].isBackground = true;
     jobs[3].status = JobStatus::running;
     jobs[3].isBackground = true;
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
     EXPECT_EQ(engine.runs().backgroundJobCount(), 2);
 }
 

@@ -77,8 +77,8 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
                               RequestOrigin origin) { send(prompt, context, projectRoot, mode, profile, false, origin); }})
 {
     m_entry = std::make_unique<RequestEntry>(RequestEntry::Siblings{
-        *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_runs.todos(),
-        m_runs.watchdogs(), m_loop->toolStatus(), m_loop->postBuild(), [this] { return registry(); },
+        *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_runs.todosPart(),
+        m_runs.watchdogsPart(), m_loop->toolStatus(), m_loop->postBuild(), [this] { return registry(); },
         m_workspaceActions, m_hostServices, *this});
 }
 
@@ -89,6 +89,17 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
                        RequestOrigin origin)
 {
     m_entry->send(prompt, context, projectRoot, mode, profile, queueJob, origin);
+}
+
+void AgentEngine::sendQueued(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot)
+{
+    send(prompt, context, projectRoot, std::nullopt, std::nullopt, /*queueJob=*/true,
+         m_runs.queuedPart().takeQueuedOrigin());
+}
+
+void AgentEngine::resumeInterruptedJobs()
+{
+    m_runs.backgroundPart().resumeInterruptedJobsIfNeeded(m_live->activeChatProjectPath());
 }
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)

@@ -112,11 +112,11 @@ public:
     MissionProgress& missionProgress() { return *m_missionProgress; }
     // The loaded mission's job dispatch and the settling of its finished jobs.
     ManifestDispatch& manifestDispatch() { return m_manifestDispatch; }
-    // The foreground run's route walk, its routes and its closing step.
-    ForegroundWalk& foregroundWalk() { return m_runs.foregroundWalk(); }
 
     // The runs: dispatch, the foreground run and the jobs beside it, Stop, the
     // watchdogs, the to-do queue, the plan choice, the step budget and the live panel.
+    // Their parts are read here; they change through the runs' commands and flows and
+    // the operations below.
     RunController& runs() { return m_runs; }
     const RunController& runs() const { return m_runs; }
 
@@ -145,6 +145,12 @@ public:
               const std::optional<AgentMode>& mode = std::nullopt,
               const std::optional<ModelProfile>& profile = std::nullopt, bool queueJob = false,
               RequestOrigin origin = RequestOrigin::typed);
+
+    // Sends a prompt from the queue bar as a queued job, acting for whom it was queued
+    // for (a phone's request stays the phone's); the slot then counts as typed.
+    void sendQueued(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot);
+    // Resumes the background jobs a quit left marked active, in the chat's project.
+    void resumeInterruptedJobs();
 
     // The foreground start; see RunController::runNow.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,

@@ -149,7 +149,7 @@ void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, cons
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
 {
-    m_parts.runs.build().recordStats(stats);
+    m_parts.runs.buildPart().recordStats(stats);
 }
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
@@ -162,7 +162,7 @@ void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int m
             break;
         }
     }
-    m_parts.runs.background().setJobs(jobs);
+    m_parts.runs.backgroundPart().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& tool)
@@ -174,7 +174,7 @@ void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& 
             break;
         }
     }
-    m_parts.runs.background().setJobs(jobs);
+    m_parts.runs.backgroundPart().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID)
@@ -195,17 +195,17 @@ void AgentEngineLoopObserver::taskTouchLive(const QUuid& taskID, const QString& 
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
 {
-    m_parts.runs.build().markOnCompleteFulfilled(action);
+    m_parts.runs.buildPart().markOnCompleteFulfilled(action);
 }
 
 void AgentEngineLoopObserver::setXcodeBuildAttempt(qint64 attempt)
 {
-    m_parts.runs.build().recordXcodeBuildAttempt(attempt);
+    m_parts.runs.buildPart().recordXcodeBuildAttempt(attempt);
 }
 
 void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& error)
 {
-    m_parts.runs.build().recordBuildError(error);
+    m_parts.runs.buildPart().recordBuildError(error);
 }
 
 EngineWorkspaceActions* AgentEngineLoopObserver::relayTarget() const

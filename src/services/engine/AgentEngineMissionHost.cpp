@@ -12,33 +12,33 @@ AgentEngineMissionHost::AgentEngineMissionHost(RunController& runs, ChatSessionC
 AgentJob AgentEngineMissionHost::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
                                              const QUuid& profileID, int maxSteps)
 {
-    return m_runs.background().prependWorkerJob(title, prompt, mode, profileID, maxSteps);
+    return m_runs.backgroundPart().prependWorkerJob(title, prompt, mode, profileID, maxSteps);
 }
 
 void AgentEngineMissionHost::processQueue(const QString& context, const std::optional<QString>& projectRoot,
                                      bool useAllSlots)
 {
-    m_runs.background().processQueue(context, projectRoot, useAllSlots);
+    m_runs.backgroundPart().processQueue(context, projectRoot, useAllSlots);
 }
 
 void AgentEngineMissionHost::enforceQueueCap()
 {
-    m_runs.background().enforceQueueCap();
+    m_runs.backgroundPart().enforceQueueCap();
 }
 
 int AgentEngineMissionHost::workerLimit(AgentMode mode, const QString& prompt) const
 {
-    return m_runs.background().workerLimit(mode, prompt);
+    return m_runs.backgroundPart().workerLimit(mode, prompt);
 }
 
 void AgentEngineMissionHost::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
-    m_runs.background().startWorkers(context, drainRoot);
+    m_runs.backgroundPart().startWorkers(context, drainRoot);
 }
 
 void AgentEngineMissionHost::failStuckBackgroundJobs()
 {
-    m_runs.watchdogs().failStuckBackgroundJobs();
+    m_runs.watchdogsPart().failStuckBackgroundJobs();
 }
 
 void AgentEngineMissionHost::syncWorkerProgress()
@@ -59,13 +59,13 @@ AgentMode AgentEngineMissionHost::lastRunMode() const
 QCoro::Task<QString> AgentEngineMissionHost::executeManifestLightJob(MissionJob job, MissionManifest manifest,
                                                                 QString projectRoot)
 {
-    return m_runs.missionEnd().executeManifestLightJob(std::move(job), std::move(manifest), std::move(projectRoot));
+    return m_runs.missionEndPart().executeManifestLightJob(std::move(job), std::move(manifest), std::move(projectRoot));
 }
 
 QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngineMissionHost::waitForPlanChoice(QList<PlanOption> options,
                                                                                   QString prompt, ModelProfile model)
 {
-    return m_runs.planChoice().wait(std::move(options), std::move(prompt), std::move(model));
+    return m_runs.planChoicePart().wait(std::move(options), std::move(prompt), std::move(model));
 }
 
 void AgentEngineMissionHost::appendAppMessage(const QString& text)

@@ -9,12 +9,12 @@ void AgentEngineSessionRuns::stop()
 
 void AgentEngineSessionRuns::clearStaleAgentWorkIfCasualSession()
 {
-    m_runs.watchdogs().clearStaleAgentWorkIfCasualSession();
+    m_runs.watchdogsPart().clearStaleAgentWorkIfCasualSession();
 }
 
 void AgentEngineSessionRuns::releaseStaleAgentRunIfNeeded()
 {
-    m_runs.watchdogs().releaseStaleAgentRunIfNeeded();
+    m_runs.watchdogsPart().releaseStaleAgentRunIfNeeded();
 }
 
 void AgentEngineSessionRuns::startFollowUp(QCoro::Task<void> task)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include "support/LiveStateSeed.h"
+#include "support/RunPartsSeed.h"
 
 namespace {
 
@@ -45,19 +46,19 @@ protected:
 TEST_F(InstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
 {
     const auto foreground = std::make_shared<CancelToken>();
-    engine.runs().foreground().markBusy(foreground, clockScope.clock().now());
+    RunPartsSeed(engine.runs()).foreground().markBusy(foreground, clockScope.clock().now());
     engine.runStatusLine().setRunning(true);
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::running;
     job.isBackground = true;
-    engine.runs().background().setJobs({job});
+    RunPartsSeed(engine.runs()).background().setJobs({job});
     engine.chatPanel().keepQueuedPrompt(QStringLiteral("later"));
 
     engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
 
     EXPECT_TRUE(foreground->isCancelled());
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobs().first().status, JobStatus::cancelled);
     const std::optional<QString> canned = LocalIntentRouter::instantReply(QStringLiteral("hi"));

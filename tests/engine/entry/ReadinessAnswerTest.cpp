@@ -11,6 +11,7 @@
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScopedService.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ TEST_F(ReadinessAnswerTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject
         }
         // Never a run: no busy flags, no clock left ticking.
         EXPECT_FALSE(engine.live().isRunning());
-        EXPECT_FALSE(engine.runs().foreground().busy());
+        EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
         EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
         EXPECT_GE(hostServices.pushes, 1);
     }

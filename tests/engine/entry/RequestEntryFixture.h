@@ -16,6 +16,7 @@
 #include "services/understanding/ProjectTaskResolver.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"
 
@@ -89,7 +90,7 @@ protected:
     // A fresh foreground run, young enough that no watchdog frees it.
     void keepForegroundBusy()
     {
-        engine.runs().foreground().markBusy(engine.runs().foreground().token(), clockScope.clock().now());
+        RunPartsSeed(engine.runs()).foreground().markBusy(RunPartsSeed(engine.runs()).foreground().token(), clockScope.clock().now());
     }
 
     // The monitor's latest reading: `ratio` of the memory in use.

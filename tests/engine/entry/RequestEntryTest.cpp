@@ -1,5 +1,6 @@
 #include "engine/entry/RequestEntryFixture.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 
 #include "platform/CancelToken.h"
 #include "services/chat/ChatSessionCodec.h"
@@ -16,17 +17,17 @@ using RequestEntryTest = RequestEntryFixture;
 TEST_F(RequestEntryTest, ABlankPromptWithNothingStagedChangesNothing)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runs().todos().setActiveTaskID(todo);
-    engine.runs().todos().rememberLastSend(QStringLiteral("earlier"), engine.runs().todos().lastSend().projectRoot,
-                                   engine.runs().todos().lastSend().mode, engine.runs().todos().lastSend().profile);
+    RunPartsSeed(engine.runs()).todos().setActiveTaskID(todo);
+    RunPartsSeed(engine.runs()).todos().rememberLastSend(QStringLiteral("earlier"), RunPartsSeed(engine.runs()).todos().lastSend().projectRoot,
+                                   RunPartsSeed(engine.runs()).todos().lastSend().mode, RunPartsSeed(engine.runs()).todos().lastSend().profile);
     const QString statusBefore = engine.live().statusLine();
 
     send(QStringLiteral("  \n\t \n"));
 
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), statusBefore);
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
-    EXPECT_EQ(engine.runs().todos().lastSend().context, QStringLiteral("earlier"));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), todo);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().context, QStringLiteral("earlier"));
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
@@ -34,7 +35,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
 {
     AgentEngine bare;
     bare.sessions().setSessionStore(store.get());
-    bare.runs().todos().setActiveTaskID(QUuid::createUuid());
+    RunPartsSeed(bare.runs()).todos().setActiveTaskID(QUuid::createUuid());
     bare.chatPanel().stageAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
@@ -44,7 +45,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
     EXPECT_EQ(bare.live().messages().first().text, QStringLiteral("Error: restart the app"));
     EXPECT_EQ(bare.live().messages().last().text,
               QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
-    EXPECT_FALSE(bare.runs().todos().activeTaskID());
+    EXPECT_FALSE(RunPartsSeed(bare.runs()).todos().activeTaskID());
     // Nothing of the request was taken: the staged file is still there.
     EXPECT_EQ(bare.live().pendingAttachments().size(), 1);
 }
@@ -191,19 +192,19 @@ TEST_F(RequestEntryTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 TEST_F(RequestEntryTest, TheLatestSendIsKeptForTheToDoQueue)
 {
     send(QStringLiteral("make the parser log output shorter"), false);
-    EXPECT_EQ(engine.runs().todos().lastSend().context, QString());
-    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
-    EXPECT_EQ(engine.runs().todos().lastSend().mode, registry.agentMode());
-    ASSERT_TRUE(engine.runs().todos().lastSend().profile);
-    EXPECT_EQ(engine.runs().todos().lastSend().profile->id, scripted.id);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().context, QString());
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().projectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().mode, registry.agentMode());
+    ASSERT_TRUE(RunPartsSeed(engine.runs()).todos().lastSend().profile);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().profile->id, scripted.id);
 
     ModelProfile other = model.profile(QStringLiteral("Other"));
     other.id = QUuid::createUuid();
     engine.send(QStringLiteral("tidy up the log output again"), QStringLiteral("ctx"), tone, AgentMode::max, other);
-    EXPECT_EQ(engine.runs().todos().lastSend().context, QStringLiteral("ctx"));
-    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(tone));
-    EXPECT_EQ(engine.runs().todos().lastSend().mode, AgentMode::max);
-    EXPECT_EQ(engine.runs().todos().lastSend().profile->name, QStringLiteral("Other"));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().context, QStringLiteral("ctx"));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().projectRoot, std::optional<QString>(tone));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().mode, AgentMode::max);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().profile->name, QStringLiteral("Other"));
 }
 
 // The chat requests the model server received that carry `text` in a user message.
@@ -223,14 +224,14 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
 
 TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
-    engine.runs().foreground().release(nullptr);
+    RunPartsSeed(engine.runs()).foreground().release(nullptr);
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(processEventsUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !RunPartsSeed(engine.runs()).foreground().busy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -242,8 +243,8 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runs().foreground().markBusy(busyRun, engine.runs().foreground().startedAt());
-    engine.runs().foreground().leaveBusy();
+    RunPartsSeed(engine.runs()).foreground().markBusy(busyRun, RunPartsSeed(engine.runs()).foreground().startedAt());
+    RunPartsSeed(engine.runs()).foreground().leaveBusy();
 
     send(QStringLiteral("keep going"));
 
@@ -261,7 +262,7 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !RunPartsSeed(engine.runs()).foreground().busy(); }));
 }
 
 // The checks are asked in a fixed order and the first that answers ends the request: with
@@ -379,7 +380,7 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
 // the chat saved, row by row, and so it is when the project's folder went meanwhile.
 TEST_F(RequestEntryTest, TheChatOfANewProjectIsRestoredAfterARestartAsItWasSaved)
 {
-    engine.runs().foreground().release(nullptr);
+    RunPartsSeed(engine.runs()).foreground().release(nullptr);
     model.alwaysText(QStringLiteral("Added notes.md to HelloNotes."));
     // The create request whose name is asked for first, then the name.
     ASSERT_EQ(engine.entry().naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatKeepsMyNotesForMe"),
@@ -392,11 +393,11 @@ TEST_F(RequestEntryTest, TheChatOfANewProjectIsRestoredAfterARestartAsItWasSaved
             return m.text.startsWith(QStringLiteral("📁 **Created HelloNotes**"));
         });
     };
-    ASSERT_TRUE(processEventsUntil([&] { return saysCreated() && !engine.runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return saysCreated() && !RunPartsSeed(engine.runs()).foreground().busy(); }));
     const QString next = QStringLiteral("add a notes.md file with my todo list");
     send(next);
     ASSERT_TRUE(processEventsUntil([&] {
-        return conversationsCarrying(model, next) > 0 && !engine.runs().foreground().busy() && !engine.live().isRunning();
+        return conversationsCarrying(model, next) > 0 && !RunPartsSeed(engine.runs()).foreground().busy() && !engine.live().isRunning();
     }));
     const QUuid session = *engine.live().currentSessionID();
     engine.sessions().persistCurrentSession(engine.live().activeChatProjectPath());

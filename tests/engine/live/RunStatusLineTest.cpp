@@ -1,6 +1,7 @@
 #include "engine/EngineFixture.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/RunStatusLine.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 
 #include <functional>
@@ -42,11 +43,11 @@ TEST_F(RunStatusLineTest, StatusLineFollowsRunAndJobs)
         AgentEngine fresh;
         fresh.runStatusLine().post(StatusSource::run, QStringLiteral("unchanged"));
         if (c.busy)
-            fresh.runs().foreground().markBusy(fresh.runs().foreground().token(), fresh.runs().foreground().startedAt());
+            RunPartsSeed(fresh.runs()).foreground().markBusy(RunPartsSeed(fresh.runs()).foreground().token(), RunPartsSeed(fresh.runs()).foreground().startedAt());
         else
-            fresh.runs().foreground().leaveBusy();
+            RunPartsSeed(fresh.runs()).foreground().leaveBusy();
         fresh.runStatusLine().setRunning(c.running);
-        fresh.runs().background().setJobs(c.jobs);
+        RunPartsSeed(fresh.runs()).background().setJobs(c.jobs);
         fresh.runStatusLine().update();
         EXPECT_EQ(fresh.live().statusLine(), QString::fromUtf8(c.status));
     }

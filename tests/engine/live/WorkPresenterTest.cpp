@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 #include "support/DeclaredTools.h"
+#include "support/RunPartsSeed.h"
 
 #include <QJsonObject>
 
@@ -16,7 +17,7 @@ TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
     AgentSessionStats stats;
     stats.record(ToolKind::read);
-    engine.runs().build().recordStats(stats);
+    RunPartsSeed(engine.runs()).build().recordStats(stats);
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.workPresenter().recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);

@@ -8,6 +8,7 @@
 #include "services/engine/loop/PlanFulfillment.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ protected:
         job.isBackground = background;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->runs().background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
         return job.id;
     }
 
@@ -147,8 +148,8 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     // The step names the model that answered, once it has.
     EXPECT_TRUE(steps.contains("Step 1/12 — scripted-model answered via " + model.http().baseUrl()))
         << steps.join(" | ").toStdString();
-    EXPECT_EQ(engine->runs().build().stats().filesWritten, 1);
-    EXPECT_EQ(engine->runs().build().stats().filesRead, 1);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats().filesWritten, 1);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats().filesRead, 1);
     EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
     EXPECT_TRUE(engine->live().connectionLine().startsWith("● "));
 }
@@ -328,19 +329,19 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(countContaining(sent[1], "Plan not complete — planned edit_file/write_file was not executed"), 1);
     // The shown counters are the foreground's.
-    EXPECT_EQ(engine->runs().build().stats().filesWritten, 0);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats().filesWritten, 0);
 }
 
 TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEndsWithItsError)
 {
-    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
-    engine->runs().foreground().token()->cancel();
+    RunPartsSeed(engine->runs()).foreground().markBusy(std::make_shared<CancelToken>(), RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().token()->cancel();
     EXPECT_TRUE(QCoro::waitFor(failsWith<AgentRunCancelled>("list my projects")));
     EXPECT_TRUE(model.conversations().isEmpty());
 
-    engine->runs().foreground().markBusy(nullptr, engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().markBusy(nullptr, RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
     EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
@@ -352,16 +353,16 @@ TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
     model.alwaysText("Nothing to do.");
     const QUuid job = addJob(3, true);
     const auto jobToken = std::make_shared<CancelToken>();
-    engine->runs().background().keepToken(job, jobToken);
-    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
-    engine->runs().foreground().token()->cancel();
+    RunPartsSeed(engine->runs()).background().keepToken(job, jobToken);
+    RunPartsSeed(engine->runs()).foreground().markBusy(std::make_shared<CancelToken>(), RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().token()->cancel();
     EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");
 
     const qsizetype asked = model.conversations().size();
     jobToken->cancel();
-    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().markBusy(std::make_shared<CancelToken>(), RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
     const auto stoppedJob = [&]() -> QCoro::Task<bool> {
         try {
             QString answer = co_await engine->agentLoop().runLoop("list my projects", std::nullopt, AgentMode::fast,
@@ -410,7 +411,7 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
     for (const QJsonValue& message : second)
         toolCalls += message.toObject().value("content").toString().startsWith(R"({"name":)") ? 1 : 0;
     EXPECT_EQ(toolCalls, 1);
-    EXPECT_EQ(engine->runs().build().stats().filesRead, 0);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats().filesRead, 0);
     // The salvaged Swift file was really written under Sources.
     QStringList written = QDir(folder + "/Sources").entryList({"*.swift"}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
@@ -452,7 +453,7 @@ TEST_F(AgentEngineRunLoopTest, ReasoningIsShownApartAndNeverAnswersOrCalls)
 
     EXPECT_EQ(runLoop("list my projects"), "You have no projects yet.");
     EXPECT_EQ(model.conversations().size(), 1);
-    EXPECT_EQ(engine->runs().build().stats().filesRead, 0);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats().filesRead, 0);
     const QStringList reasoning = thoughtsOf(AgentThoughtPhase::reasoning);
     EXPECT_TRUE(std::any_of(reasoning.cbegin(), reasoning.cend(),
                             [](const QString& text) { return text.startsWith("The user wants a list."); }))

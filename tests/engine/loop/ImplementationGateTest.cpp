@@ -9,6 +9,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/ClosedModelRoutes.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QFileInfo>
@@ -300,8 +301,8 @@ TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuild
     scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
     auto stop = std::make_shared<CancelToken>();
     stop->cancel();
-    engine->runs().foreground().markBusy(stop, engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().markBusy(stop, RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
 
     EXPECT_FALSE(gate(root, "Build me a tax calculator"));
 

@@ -7,6 +7,8 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/understanding/LocalIntentRouter.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -247,7 +249,7 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
         job.prompt = c.prompt;
         jobs.append(job);
     }
-    engine->runs().background().setJobs(jobs);
+    RunPartsSeed(engine->runs()).background().setJobs(jobs);
 
     EXPECT_TRUE(engine->agentLoop().buildSupport().isOptionalPolishWorker(mapped));
     EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(outOfRange));

@@ -9,6 +9,7 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/HeldTcpServer.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScopedService.h"
 #include "support/TestClock.h"
 
@@ -160,7 +161,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
             row.id = QUuid::createUuid();
             row.prompt = "YOUR ROLE: Polish\nUser task:\nread my shopping notes";
             row.isBackground = true;
-            engine->runs().background().setJobs({row});
+            RunPartsSeed(engine->runs()).background().setJobs({row});
             job = row.id;
         }
 

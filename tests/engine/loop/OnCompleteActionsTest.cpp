@@ -5,6 +5,8 @@
 #include "platform/Text.h"
 #include "services/jobs/AgentTaskManager.h"
 
+#include "support/RunPartsSeed.h"
+
 using Action = ParsedUserJob::OnCompleteAction;
 
 namespace {
@@ -42,7 +44,7 @@ TEST_F(OnCompleteTest, runsLaunchOpenRunInTheFixedOrderWhateverTheJobSays)
         EXPECT_EQ(call.args.value("path").toString(), root);
     EXPECT_EQ(xcodebuildRuns(), 1);
     EXPECT_EQ(engine->terminalStream().depth(), 0);
-    EXPECT_EQ(engine->runs().build().fulfilledOnComplete(),
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().fulfilledOnComplete(),
               (std::set<Action>{Action::launchApp, Action::openXcode, Action::xcodeRun}));
 }
 
@@ -65,7 +67,7 @@ TEST_F(OnCompleteTest, anActionDoneForATaskIsNeverDoneAgain)
     EXPECT_EQ(engine->taskManager().fulfilledActions(taskID), std::set<Action>{Action::launchApp});
 
     // The foreground variant reads the engine's own set.
-    engine->runs().foreground().setParsedJob(job);
+    RunPartsSeed(engine->runs()).foreground().setParsedJob(job);
     EXPECT_EQ(QCoro::waitFor(engine->agentLoop().onComplete().fulfillOnCompleteActions(root, true)), (OnCompleteOutcome{true, QString()}));
     EXPECT_EQ(tools.count(QStringLiteral("launch_mac_app")), 1);
 }
@@ -85,7 +87,7 @@ TEST_F(OnCompleteTest, anActionThatKeepsFailingEndsAfterThreeCycles)
                                                                 "Error: no scheme to run\n"
                                                                 "Error: no scheme to run\n"
                                                                 "⚠️ Could not finish after 3 build/run attempts.")}));
-    EXPECT_EQ(engine->runs().build().xcodeBuildAttempt(), 1); // the last cycle's build loop succeeded at once
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().xcodeBuildAttempt(), 1); // the last cycle's build loop succeeded at once
     EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
@@ -105,7 +107,7 @@ TEST_F(OnCompleteTest, anActionIsDoneByItsToolsVerdictNotByItsWords)
     EXPECT_TRUE(outcome.summary.startsWith(QStringLiteral("🚀 **Launched** the built app.\n") + failedRun))
         << outcome.summary.toStdString();
     EXPECT_EQ(tools.count(QStringLiteral("xcode_run")), 3);
-    EXPECT_EQ(engine->runs().build().fulfilledOnComplete(), std::set<Action>{Action::launchApp});
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().fulfilledOnComplete(), std::set<Action>{Action::launchApp});
 }
 
 TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
@@ -126,7 +128,7 @@ TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
     EXPECT_TRUE(outcome.summary.mid(head.size()).startsWith(QStringLiteral("ERRORS (")));
     EXPECT_TRUE(tools.names().isEmpty());
     EXPECT_EQ(xcodebuildRuns(), 9); // three cycles of three attempts
-    EXPECT_EQ(engine->runs().build().lastBuildError(), errors.first());
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().lastBuildError(), errors.first());
     EXPECT_EQ(engine->terminalStream().depth(), 0);
     bool toldChat = false;
     for (const ChatMessage& row : rowsOf(ChatMessageRole::jobProgress))

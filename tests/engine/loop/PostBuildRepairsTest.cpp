@@ -2,6 +2,8 @@
 
 #include "platform/Utf8File.h"
 
+#include "support/RunPartsSeed.h"
+
 using Action = ParsedUserJob::OnCompleteAction;
 
 namespace {
@@ -154,8 +156,8 @@ TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("✅ Launched Tuner.app")});
 
     for (const bool logToChat : {false, true}) {
-        engine->runs().foreground().setParsedJob(jobFor(root, {Action::launchApp}));
-        engine->runs().build().clearFulfilledOnComplete();
+        RunPartsSeed(engine->runs()).foreground().setParsedJob(jobFor(root, {Action::launchApp}));
+        RunPartsSeed(engine->runs()).build().clearFulfilledOnComplete();
         AIMessages conversation;
         runTool(QStringLiteral("build_project"), {{"path", root}}, conversation, logToChat, projects);
         bool reported = false;

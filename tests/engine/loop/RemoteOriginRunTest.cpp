@@ -7,6 +7,7 @@
 #include "services/workspace/ProjectVault.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"
 
@@ -59,7 +60,7 @@ protected:
         job.origin = origin;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->runs().background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
         return job.id;
     }
 

@@ -7,6 +7,7 @@
 #include "services/tools/TerminalStream.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -55,7 +56,7 @@ TEST_F(AgentEngineToolCallTest, ResultVerdictDecidesBookkeepingChatAndThoughtPha
         const QString result = runTool("edit_file", {{"path", projects + "/A/x.swift"}}, conversation);
 
         EXPECT_EQ(result, output);
-        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.errorMarked);
+        EXPECT_EQ(RunPartsSeed(engine->runs()).build().lastBuildError().has_value(), c.errorMarked);
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
         // A failed call takes the quiet failure path, with no tool line, and its thought is a diagnosis.
         EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.ok ? 1 : 0);
@@ -100,7 +101,7 @@ TEST_F(AgentEngineToolCallTest, BuildErrorIsTheRunsOwnAndPublishedOnlyByThePubli
         runTool(c.tool, {{"command", "make"}, {"path", projects + "/A/x.c"}}, conversation, false, projects + "/A");
 
         EXPECT_EQ(run.lastBuildError.has_value(), c.runError);
-        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.engineError);
+        EXPECT_EQ(RunPartsSeed(engine->runs()).build().lastBuildError().has_value(), c.engineError);
     }
 }
 
@@ -121,7 +122,7 @@ TEST_F(AgentEngineToolCallTest, BuildVerdictClearsOrSetsTheBuildError)
         SCOPED_TRACE(c.output);
         engine = std::make_unique<AgentEngine>();
         run = AgentRunContext{};
-        engine->runs().build().recordBuildError(QStringLiteral("an earlier failure"));
+        RunPartsSeed(engine->runs()).build().recordBuildError(QStringLiteral("an earlier failure"));
         const QString folder = projects + "/Built";
         const ToolResult scripted = ToolResult::success(QString::fromUtf8(c.output), {ToolEffects::BuildFinished{folder, c.built}});
         ScriptedTool build("build_project", ToolExecutor::ToolHandler([scripted](const ToolExecutor::ToolCall&) { return scripted; }));
@@ -129,7 +130,7 @@ TEST_F(AgentEngineToolCallTest, BuildVerdictClearsOrSetsTheBuildError)
 
         runTool("build_project", {{"path", folder}, {"project_type", "cpp_app"}}, conversation, false, folder);
 
-        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.errorAfter);
+        EXPECT_EQ(RunPartsSeed(engine->runs()).build().lastBuildError().has_value(), c.errorAfter);
         EXPECT_EQ(run.stats.buildsSucceeded, c.built ? 1 : 0);
     }
 }
@@ -152,7 +153,7 @@ TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
     EXPECT_EQ(run.stats.filesWritten, 1);
     EXPECT_EQ(run.stats.mutationsSucceeded, 1);
     // The foreground run's counters are the ones shown.
-    EXPECT_EQ(engine->runs().build().stats(), run.stats);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).build().stats(), run.stats);
 
     // Empty content: the file is still reported changed, but there is nothing to show.
     workspaceActions.mutated.clear();

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include "support/LiveStateSeed.h"
+#include "support/RunPartsSeed.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ ParsedUserJob jobFor(const QString& folder)
 TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 {
     EXPECT_FALSE(engine.agentLoop().toolStatus().liveParsedJob().has_value());
-    engine.runs().foreground().setParsedJob(jobFor(QStringLiteral("/w/Active")));
+    RunPartsSeed(engine.runs()).foreground().setParsedJob(jobFor(QStringLiteral("/w/Active")));
 
     const QUuid withJob = QUuid::createUuid();
     const QUuid withoutJob = QUuid::createUuid();
@@ -48,9 +49,9 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
     EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
     EXPECT_EQ(project(QUuid::createUuid()), QStringLiteral("Active"));
 
-    engine.runs().foreground().openTaskRow(withoutJob);
+    RunPartsSeed(engine.runs()).foreground().openTaskRow(withoutJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
-    engine.runs().foreground().enterTaskContext(withJob);
+    RunPartsSeed(engine.runs()).foreground().enterTaskContext(withJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Row"));
 }
 
@@ -69,7 +70,7 @@ TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
         << "only run_terminal counts a build";
     EXPECT_EQ(run.xcodeBuildAttempt, 2);
-    EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 2);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).build().xcodeBuildAttempt(), 2);
 
     run.lastBuildError = QStringLiteral("missing module");
     EXPECT_EQ(status.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}, run),
@@ -92,8 +93,8 @@ TEST_F(ToolStatusTest, ABackgroundRunsBuildsAreItsOwn)
               QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
     EXPECT_EQ(status.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}, foreground),
               QStringLiteral("Diagnosing build log"));
-    EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 1);
-    EXPECT_FALSE(engine.runs().build().lastBuildError().has_value());
+    EXPECT_EQ(RunPartsSeed(engine.runs()).build().xcodeBuildAttempt(), 1);
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).build().lastBuildError().has_value());
 }
 
 TEST_F(ToolStatusTest, RouteThoughtShowsEvenKeyTexts)

@@ -5,6 +5,7 @@
 #include "services/jobs/MissionScheduler.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "support/MissionSamples.h"
+#include "support/RunPartsSeed.h"
 
 #include <QDir>
 
@@ -139,7 +140,7 @@ TEST_F(ManifestDispatchTest, HeavyJobsGetTheirRolesCapTitleAndPrompt)
     // No registry: the queue holds the jobs without starting them.
     for (const Case& c : cases) {
         SCOPED_TRACE(toRaw(c.role).toStdString() + (c.mode == AgentMode::max ? " max" : " fast"));
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         load({withTests(job("job-1", S::queued, {}, std::nullopt, c.role), {})});
         dispatch(c.mode);
@@ -224,7 +225,7 @@ TEST_F(ManifestDispatchTest, OneMissionEndToEnd)
                           Case{"stepwise", true, true}}) {
         SCOPED_TRACE(c.name);
         engine->chatRows().setMessages({});
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         QFile::remove(folder + "/notes.txt");
         if (c.notesExist) {
@@ -277,7 +278,7 @@ TEST_F(ManifestDispatchTest, OneMissionEndToEnd)
         }
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] {
-            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         }));
     }
 }

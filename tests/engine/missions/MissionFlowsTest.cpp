@@ -2,6 +2,8 @@
 
 #include "services/jobs/MissionManifestStore.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QDir>
 
 namespace {
@@ -48,7 +50,7 @@ protected:
         processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); });
         engine->missions().dropMissionBookkeeping();
         engine->chatRows().setMessages({});
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         QFile::remove(MissionManifestStore::manifestPath(folder));
     }
 
@@ -137,7 +139,7 @@ TEST_F(MissionFlowsTest, TheApprovalAnswerDecidesScopeOrSkip)
         reset();
         QCoro::Task<bool> flow = enter("build the checkout page", AgentChatMode::plan, Kind::action);
         ASSERT_TRUE(processEventsUntil([this] { return engine->live().pendingPlanChoice().has_value(); }));
-        engine->runs().planChoice().resolve(engine->live().pendingPlanChoice()->requestID, c.selection);
+        RunPartsSeed(engine->runs()).planChoice().resolve(engine->live().pendingPlanChoice()->requestID, c.selection);
         EXPECT_TRUE(QCoro::waitFor(std::move(flow)));
 
         const std::optional<MissionManifest> manifest = MissionManifestStore::load(folder);
@@ -163,7 +165,7 @@ TEST_F(MissionFlowsTest, ContinuingLoadsTheSavedStepwiseSettingAndRunsAgain)
     StudioPreferences::shared().setAutoApproveBlueprint(false);
     QCoro::Task<bool> flow = enter("build the checkout page", AgentChatMode::plan, Kind::action);
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().pendingPlanChoice().has_value(); }));
-    engine->runs().planChoice().resolve(engine->live().pendingPlanChoice()->requestID, Selection::option(1));
+    RunPartsSeed(engine->runs()).planChoice().resolve(engine->live().pendingPlanChoice()->requestID, Selection::option(1));
     ASSERT_TRUE(QCoro::waitFor(std::move(flow)));
     // The first ready job ran and the stepwise mission waits.
     ASSERT_EQ(MissionManifestStore::load(folder)->status, "paused");

@@ -9,6 +9,7 @@
 #include "services/jobs/MissionScheduler.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/MissionSamples.h"
+#include "support/RunPartsSeed.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ protected:
         job.isBackground = background;
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->runs().background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
         return job.id;
     }
 
@@ -115,7 +116,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     const QUuid second = queueJob("summarise the changelog");
     const QUuid third = queueJob("list the open issues");
 
-    engine->runs().background().processQueue("CTX", projects, true);
+    RunPartsSeed(engine->runs()).background().processQueue("CTX", projects, true);
 
     // Two slots: the two newest start at once, the oldest waits for a slot.
     EXPECT_EQ(statusOf(third), JobStatus::running);
@@ -166,21 +167,21 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         engine->missions().dropMissionBookkeeping();
         if (c.mission)
             engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
         if (c.foregroundBusy)
-            engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
+            RunPartsSeed(engine->runs()).foreground().markBusy(RunPartsSeed(engine->runs()).foreground().token(), RunPartsSeed(engine->runs()).foreground().startedAt());
         else
-            engine->runs().foreground().leaveBusy();
+            RunPartsSeed(engine->runs()).foreground().leaveBusy();
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
         model.alwaysText("Done.");
         for (int i = 0; i < 3; ++i)
             queueJob("job " + QString::number(i));
 
-        engine->runs().background().processQueue("ctx", std::nullopt, c.useAllSlots);
+        RunPartsSeed(engine->runs()).background().processQueue("ctx", std::nullopt, c.useAllSlots);
 
         const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
@@ -188,7 +189,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] {
-            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         }));
     }
 }
@@ -201,11 +202,11 @@ TEST_F(MissionLaunchTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     concurrent.id = QUuid::createUuid();
     concurrent.status = JobStatus::running;
     concurrent.isBackground = false;
-    engine->runs().background().setJobs({concurrent});
+    RunPartsSeed(engine->runs()).background().setJobs({concurrent});
     queueJob("a");
     queueJob("b");
     queueJob("c");
-    engine->runs().background().processQueue("ctx", std::nullopt, true);
+    RunPartsSeed(engine->runs()).background().processQueue("ctx", std::nullopt, true);
     const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                        [](const AgentJob& job) { return job.status == JobStatus::running; });
     EXPECT_EQ(running, 3);
@@ -259,7 +260,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 {
     bindModel();
     model.alwaysText("Slice done.");
-    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().markBusy(RunPartsSeed(engine->runs()).foreground().token(), RunPartsSeed(engine->runs()).foreground().startedAt());
     const bool taken =
         QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(teamPrompt, "ctx", projects, AgentMode::fast, profile, 3));
     ASSERT_TRUE(taken);
@@ -281,7 +282,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     // one job at a time.
     EXPECT_NE(jobs.last().status, JobStatus::queued);
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
-    EXPECT_FALSE(engine->runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
     const QList<ChatMessage> work = rowsOf(ChatMessageRole::workTrace);
     ASSERT_EQ(work.size(), 1);
@@ -432,7 +433,7 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     EXPECT_TRUE(firstRecord().contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
                                        + mission.workerPrompts[0]));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
-    EXPECT_FALSE(engine->runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
 
     const QStringList log = engine->live().hyperMissionLog();
@@ -512,7 +513,7 @@ TEST_F(MissionLaunchTest, HyperArmyStepCapFollowsThePlanAndTheQueueCapDropsTheOl
         SCOPED_TRACE(c.name);
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         StudioPreferences::shared().setSuperMaxEnabled(c.superMax);
         ASSERT_TRUE(QCoro::waitFor(
             engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)));
@@ -642,18 +643,18 @@ TEST_F(MissionLaunchTest, AnAmbitiousArmyResearchesFirstAndTheWorkersGetAllOfIt)
 TEST_F(MissionLaunchTest, ArmySlotMarksStayWithinTheSlots)
 {
     // Without an army nothing is marked and nothing is pushed.
-    engine->runs().missionEnd().markArmyWorkerComplete(0);
+    RunPartsSeed(engine->runs()).missionEnd().markArmyWorkerComplete(0);
     EXPECT_EQ(hostServices.pushes, 0);
 
     DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission(teamPrompt, 6, std::nullopt);
     ASSERT_GE(army.slots.size(), 2);
     const int slots = int(army.slots.size());
     engine->missions().deployArmy(army);
-    engine->runs().missionEnd().markArmyWorkerRunning(1);
-    engine->runs().missionEnd().markArmyWorkerRunning(99);
+    RunPartsSeed(engine->runs()).missionEnd().markArmyWorkerRunning(1);
+    RunPartsSeed(engine->runs()).missionEnd().markArmyWorkerRunning(99);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     for (int i = 0; i < slots + 2; ++i)
-        engine->runs().missionEnd().markArmyWorkerComplete(99);
+        RunPartsSeed(engine->runs()).missionEnd().markArmyWorkerComplete(99);
     EXPECT_EQ(engine->missions().armyMission()->completedCount, slots);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     EXPECT_GT(hostServices.pushes, 0);

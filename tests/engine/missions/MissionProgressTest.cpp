@@ -5,6 +5,7 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "support/MissionSamples.h"
+#include "support/RunPartsSeed.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,7 +147,7 @@ TEST_F(MissionProgressTest, ACompleteMissionIsClosedAndReported)
         engine.missions().mapAgentJobToManifestJob(QUuid::createUuid(), "job-1");
         engine.missions().linkManifestJobToHyper("job-2", true);
         // The queue's own completion check hands a loaded mission over.
-        engine.runs().missionEnd().checkMissionComplete();
+        RunPartsSeed(engine.runs()).missionEnd().checkMissionComplete();
 
         EXPECT_EQ(engine.missions().manifestScheduler(), nullptr);
         EXPECT_TRUE(engine.missions().manifestAgentJobMap().isEmpty());

@@ -4,6 +4,8 @@
 #include "services/engine/missions/StructuredBuildPipeline.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 
+#include "support/RunPartsSeed.h"
+
 namespace {
 
 using StructuredBuildPipeline::Stage;
@@ -33,7 +35,7 @@ protected:
             older.status = JobStatus::done;
             jobs = {newest, older};
         }
-        engine.runs().background().setJobs(jobs);
+        RunPartsSeed(engine.runs()).background().setJobs(jobs);
     }
 
     // An army whose slots have these specialties, statuses and titles.

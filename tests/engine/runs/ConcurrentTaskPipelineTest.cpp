@@ -7,6 +7,8 @@
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskIntent.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,7 +140,7 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
         if (c.liveLine) {
             EXPECT_TRUE(subStatuses.contains(QString::fromUtf8(c.liveLine)));
         }
-        EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext()) << "its own slot is let go";
+        EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().concurrentTaskContext()) << "its own slot is let go";
     }
 }
 
@@ -168,7 +170,7 @@ TEST_F(ConcurrentTaskPipelineTest, AMissingJobOrProfileFailsAtOnceWithoutRunning
     EXPECT_TRUE(missing.failed);
     EXPECT_EQ(rowOf(id)->thinkingLines, before.thinkingLines);
     EXPECT_EQ(rowOf(id)->status, DerozuTaskRunStatus::failed) << "its job ends failed, so does its row";
-    EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext());
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().concurrentTaskContext());
 }
 
 TEST_F(ConcurrentTaskPipelineTest, AFailingLoopEndsTheTaskFailedWhateverTheQuietHandlingShows)
@@ -201,8 +203,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
 
     QCoro::Task<ConcurrentPipelineEnd> firstRun = engine->runs().runConcurrentPipeline(first, QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
-    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), first);
-    engine->runs().foreground().enterTaskContext(second);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).foreground().concurrentTaskContext(), first);
+    RunPartsSeed(engine->runs()).foreground().enterTaskContext(second);
     const QList<AgentThinkingLine> secondBefore = rowOf(second)->thinkingLines;
     const qsizetype firstBefore = rowOf(first)->thinkingLines.size();
 
@@ -219,8 +221,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
         << "nothing of the first lands in the second's row: " << landed.join(" | ").toStdString();
     EXPECT_EQ(rowOf(first)->status, DerozuTaskRunStatus::done);
     EXPECT_EQ(rowOf(second)->status, DerozuTaskRunStatus::running) << "the other task's end leaves this one";
-    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
-    engine->runs().foreground().enterTaskContext(std::nullopt);
+    EXPECT_EQ(RunPartsSeed(engine->runs()).foreground().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
+    RunPartsSeed(engine->runs()).foreground().enterTaskContext(std::nullopt);
 }
 
 TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSkipsJobsWithARowOrARunner)
@@ -237,9 +239,9 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
         return job;
     };
     const AgentJob done = makeJob("a finished job", JobStatus::done);
-    engine->runs().background().setJobs({done});
+    RunPartsSeed(engine->runs()).background().setJobs({done});
     engine->runStatusLine().post(StatusSource::run, QStringLiteral("Idle"));
-    engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
+    RunPartsSeed(engine->runs()).background().resumeInterruptedJobsIfNeeded(std::nullopt);
     EXPECT_TRUE(engine->taskManager().tasks().isEmpty());
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Idle"));
     EXPECT_FALSE(engine->missions().queueDrainContext());
@@ -253,12 +255,12 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     ownRow.jobID = owned.id;
     ownRow.status = DerozuTaskRunStatus::running;
     engine->taskManager().setTasks({ownRow});
-    engine->runs().background().keepToken(live.id, std::make_shared<CancelToken>());
-    engine->runs().background().setJobs({running, queued, owned, live, done});
+    RunPartsSeed(engine->runs()).background().keepToken(live.id, std::make_shared<CancelToken>());
+    RunPartsSeed(engine->runs()).background().setJobs({running, queued, owned, live, done});
     localAnswers["count the lines in notes.txt"] = ToolResult::success("✅ Counted lines.");
     localAnswers["count the words in notes.txt"] = ToolResult::success("✅ Counted words.");
 
-    engine->runs().background().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
+    RunPartsSeed(engine->runs()).background().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed 2 interrupted task(s)"));
     const QList<StudioLogEntry> log = StudioLog::entries();
     EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const StudioLogEntry& entry) {
@@ -284,14 +286,14 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     EXPECT_EQ(statusOf(running.id), JobStatus::queued);
     EXPECT_EQ(statusOf(owned.id), JobStatus::running) << "a job with a row is not queued again";
     EXPECT_EQ(statusOf(live.id), JobStatus::running);
-    engine->runs().background().cancelToken(live.id);
+    RunPartsSeed(engine->runs()).background().cancelToken(live.id);
     QList<AgentJob> jobs = engine->live().jobs();
     for (AgentJob& job : jobs) {
         if (job.id == owned.id || job.id == live.id)
             job.status = JobStatus::done;
     }
-    engine->runs().background().setJobs(jobs);
-    engine->runs().background().processQueue(QString(), projects, true);
+    RunPartsSeed(engine->runs()).background().setJobs(jobs);
+    RunPartsSeed(engine->runs()).background().processQueue(QString(), projects, true);
     ASSERT_TRUE(processEventsUntil([&] {
         return statusOf(running.id) == JobStatus::done && statusOf(queued.id) == JobStatus::done;
     }));
@@ -301,7 +303,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
 
     // Everything resumed already: nothing more happens.
     engine->runStatusLine().post(StatusSource::run, QString());
-    engine->runs().background().resumeInterruptedJobs(QString(), projects);
+    RunPartsSeed(engine->runs()).background().resumeInterruptedJobs(QString(), projects);
     EXPECT_TRUE(engine->live().statusLine().isEmpty());
 }
 
@@ -313,8 +315,8 @@ TEST_F(ConcurrentTaskPipelineTest, WithNoFolderResumeWorksInTheProjectsFolder)
     job.profileID = profile.id;
     job.status = JobStatus::queued;
     job.isBackground = true;
-    engine->runs().background().setJobs({job});
-    engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
+    RunPartsSeed(engine->runs()).background().setJobs({job});
+    RunPartsSeed(engine->runs()).background().resumeInterruptedJobsIfNeeded(std::nullopt);
     ASSERT_TRUE(engine->missions().queueDrainContext());
     EXPECT_EQ(engine->missions().queueDrainContext()->second, ToolExecutor::defaultProjectsRoot());
 }

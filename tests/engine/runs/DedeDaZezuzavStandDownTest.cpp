@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "support/AgentTaskRows.h"
+#include "support/RunPartsSeed.h"
 
 #include <chrono>
 #include <functional>
@@ -33,10 +34,10 @@ TEST_F(DedeDaZezuzavStandDownTest, StandingDownEndsTheArmyOnceAndQuietensTheIdle
     deployArmy();
     const AgentJob finished = armyJob(JobStatus::done);
     const AgentJob failed = armyJob(JobStatus::failed);
-    engine.runs().background().setJobs({finished, failed});
+    RunPartsSeed(engine.runs()).background().setJobs({finished, failed});
     const qsizetype messages = engine.live().messages().size();
 
-    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "3 done · 0 failed");
+    DedeDaZezuzavCoordinator::standDown(RunPartsSeed(engine.runs()).parts(), RunPartsSeed(engine.runs()).background(), "3 done · 0 failed");
 
     EXPECT_FALSE(engine.missions().armyMission().has_value());
     EXPECT_TRUE(engine.live().jobs().isEmpty());
@@ -45,7 +46,7 @@ TEST_F(DedeDaZezuzavStandDownTest, StandingDownEndsTheArmyOnceAndQuietensTheIdle
     EXPECT_EQ(engine.live().messages().size(), messages);
 
     // A second stand-down finds no army: no second line, no second unload.
-    DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "again");
+    DedeDaZezuzavCoordinator::standDown(RunPartsSeed(engine.runs()).parts(), RunPartsSeed(engine.runs()).background(), "again");
     EXPECT_EQ(engine.live().hyperMissionLog().size(), 1);
 
     clockScope.clock().advance(1499ms);
@@ -63,20 +64,20 @@ TEST_F(DedeDaZezuzavStandDownTest, WorkStartedMeanwhileKeepsTheModelsLoaded)
         std::function<void(AgentEngine&)> busy;
     };
     const Case cases[] = {
-        {"a queued job", [](AgentEngine& e) { e.runs().background().setJobs({armyJob(JobStatus::queued)}); }},
-        {"a running job", [](AgentEngine& e) { e.runs().background().setJobs({armyJob(JobStatus::running)}); }},
+        {"a queued job", [](AgentEngine& e) { RunPartsSeed(e.runs()).background().setJobs({armyJob(JobStatus::queued)}); }},
+        {"a running job", [](AgentEngine& e) { RunPartsSeed(e.runs()).background().setJobs({armyJob(JobStatus::running)}); }},
         {"the engine running", [](AgentEngine& e) { e.runStatusLine().setRunning(true); }},
         {"a running task", [](AgentEngine& e) { registerAgentTasks(e, {DerozuTaskRunStatus::running}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.runs().background().setJobs({});
+        RunPartsSeed(engine.runs()).background().setJobs({});
         engine.runStatusLine().setRunning(false);
         engine.taskManager().setTasks({});
         hostServices.quietRequests = 0;
         deployArmy();
 
-        DedeDaZezuzavCoordinator::standDown(engine.runs().parts(), engine.runs().background(), "done");
+        DedeDaZezuzavCoordinator::standDown(RunPartsSeed(engine.runs()).parts(), RunPartsSeed(engine.runs()).background(), "done");
         c.busy(engine);
         clockScope.clock().advance(1500ms);
         EXPECT_EQ(hostServices.quietRequests, 0);

@@ -4,6 +4,8 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <stdexcept>
 
 namespace {
@@ -55,9 +57,9 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        engine->runs().background().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
+        RunPartsSeed(engine->runs()).background().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-        engine->runs().todos().setActiveTaskID(todo.id);
+        RunPartsSeed(engine->runs()).todos().setActiveTaskID(todo.id);
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
         run->failed = c.failed;
         run->handedOff = c.handedOff;
@@ -66,7 +68,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
             run->token->cancel();
         progress.clear();
 
-        engine->foregroundWalk().closeForegroundRun(*run);
+        RunPartsSeed(engine->runs()).foregroundWalk().closeForegroundRun(*run);
 
         const RunController& runs = engine->runs();
         EXPECT_EQ(progress, c.progress);
@@ -91,7 +93,7 @@ TEST_F(ForegroundWalkCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
     QObject::connect(&engine->live(), &LiveState::statusLineChanged, &receiver,
                      [this, &statuses] { statuses.append(engine->live().statusLine()); });
     engine->runStatusLine().post(StatusSource::run, "Resumed: the packing list");
-    engine->foregroundWalk().closeForegroundRun(*run);
+    RunPartsSeed(engine->runs()).foregroundWalk().closeForegroundRun(*run);
     EXPECT_TRUE(statuses.contains("Done — press ↩ to send next task"));
 }
 
@@ -99,12 +101,12 @@ TEST_F(ForegroundWalkCloseTest, QueuedPromptIsSentBeforeTheNextTodoEvenAfterASto
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().queued().queuePrompt("then the packing list");
+    RunPartsSeed(engine->runs()).queued().queuePrompt("then the packing list");
     // Stop cancels the run's token and lets go of the foreground before the run ends.
     engine->stop();
     const QList<StudioLogEntry> before = StudioLog::entries();
 
-    engine->foregroundWalk().closeForegroundRun(*run);
+    RunPartsSeed(engine->runs()).foregroundWalk().closeForegroundRun(*run);
 
     EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     const QList<StudioLogEntry> entries = StudioLog::entries(); // newest first
@@ -127,11 +129,11 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     engine->stop();
     const std::shared_ptr<ForegroundRun> newer = startedRun("now the packing list");
     const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().todos().setActiveTaskID(todo.id);
-    engine->runs().queued().queuePrompt("after that, the budget");
+    RunPartsSeed(engine->runs()).todos().setActiveTaskID(todo.id);
+    RunPartsSeed(engine->runs()).queued().queuePrompt("after that, the budget");
     progress.clear();
 
-    engine->foregroundWalk().closeForegroundRun(*old);
+    RunPartsSeed(engine->runs()).foregroundWalk().closeForegroundRun(*old);
 
     const RunController& runs = engine->runs();
     EXPECT_TRUE(runs.foreground().busy());
@@ -172,7 +174,7 @@ TEST_F(ForegroundWalkCloseTest, SlotIsGivenBackOnEveryPathOfTheWalk)
             run->token->cancel();
         walk(run);
         EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
-        EXPECT_FALSE(engine->runs().foreground().busy());
+        EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
         EXPECT_EQ(run->failed, c.failed);
     }
 }

@@ -3,6 +3,8 @@
 #include "services/jobs/UserTaskQueue.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -16,8 +18,8 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runs().todos().useQueue(&queue);
-        engine.runs().foreground().release(nullptr);
+        RunPartsSeed(engine.runs()).todos().useQueue(&queue);
+        RunPartsSeed(engine.runs()).foreground().release(nullptr);
         QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
             const JobProgressSnapshot& bar = engine.live().jobProgress();
             if (!bar.phase.isEmpty())
@@ -28,7 +30,7 @@ protected:
     void TearDown() override
     {
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foreground().startedAt() && !engine.runs().background().hasTokens(); });
+        processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().startedAt() && !RunPartsSeed(engine.runs()).background().hasTokens(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -53,7 +55,7 @@ TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsCom
 
     ASSERT_TRUE(processEventsUntil([this] {
         return rowIndex(ChatMessageRole::assistant, "The parser log is shorter now.") >= 0
-            && !engine.runs().foreground().busy();
+            && !RunPartsSeed(engine.runs()).foreground().busy();
     }));
     bool composed = false;
     for (const auto& conversation : model.conversations()) {
@@ -77,7 +79,7 @@ TEST_F(ForegroundWalkEndToEndTest, AStoppedRunEndsSayingStoppedNotDone)
     ASSERT_TRUE(processEventsUntil([this] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
 
     engine.stop();
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().startedAt() && !engine.live().isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().startedAt() && !engine.live().isRunning(); }));
     model.http().releaseHeld();
     // The run's own end comes after Stop's: it does not make a stopped run "Done".
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -89,9 +91,9 @@ TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     model.replyText("First done.", 300ms);
     model.alwaysText("Done.");
     engine.send("make the parser log output shorter", QString(), projects);
-    ASSERT_TRUE(engine.runs().foreground().busy());
+    ASSERT_TRUE(RunPartsSeed(engine.runs()).foreground().busy());
     // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
-    const UserTaskItem todo = engine.runs().todos().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
+    const UserTaskItem todo = RunPartsSeed(engine.runs()).todos().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
     engine.send("make the parser error output shorter", QString(), projects);
     EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 

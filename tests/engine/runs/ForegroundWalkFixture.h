@@ -12,6 +12,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 
 #include <functional>
 #include <map>
@@ -27,7 +28,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         engine->sessions().setSessionStore(&sessions);
-        engine->runs().todos().useQueue(&queue);
+        RunPartsSeed(engine->runs()).todos().useQueue(&queue);
         engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
             const auto found = plans.find(prompt);
@@ -47,7 +48,7 @@ protected:
         // No job may outlive the test's server and registry.
         engine->stop();
         processEventsUntil([this] {
-            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         AgentToolFixture::TearDown();
     }
@@ -62,12 +63,12 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = root.isEmpty() ? projects : root;
         run->composedPrompt = prompt;
-        engine->runs().foreground().markBusy(run->token, QDateTime::currentDateTimeUtc());
+        RunPartsSeed(engine->runs()).foreground().markBusy(run->token, QDateTime::currentDateTimeUtc());
         engine->runStatusLine().setRunning(true);
         return run;
     }
 
-    void walk(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(engine->foregroundWalk().runForegroundBody(run)); }
+    void walk(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().runForegroundBody(run)); }
 
     QStringList activityTitles() const
     {

@@ -2,6 +2,8 @@
 
 #include "services/ai/LocalOllamaStore.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QDir>
 
 namespace {
@@ -68,7 +70,7 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
             run->attachments = {screenshot()};
         walk(run);
         EXPECT_EQ(takenBy(*run).toStdString(), c.route.toStdString());
-        EXPECT_FALSE(engine->runs().foreground().busy());
+        EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "services/engine/runs/HyperMissionVerification.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/FakeBuildTools.h"
+#include "support/RunPartsSeed.h"
 
 #include <QFile>
 
@@ -55,7 +56,7 @@ protected:
             co_return;
         };
         QCoro::waitFor(
-            HyperMissionVerification::verifyHyperMission(engine->runs().parts(), engine->runs().build(), engine->runs().foreground(), {root, done, failed, prompt}, CancelToken(), record));
+            HyperMissionVerification::verifyHyperMission(RunPartsSeed(engine->runs()).parts(), RunPartsSeed(engine->runs()).build(), RunPartsSeed(engine->runs()).foreground(), {root, done, failed, prompt}, CancelToken(), record));
     }
 
     QString lastSaid() const { return assistantTexts().isEmpty() ? QString() : assistantTexts().last(); }
@@ -97,7 +98,7 @@ TEST_F(HyperMissionVerificationTest, AnotherProjectIsReportedAndDeliveredUnlessN
         delivered.clear();
         AgentSessionStats stats;
         stats.buildsSucceeded = c.buildsSucceeded;
-        engine->runs().build().recordStats(stats);
+        RunPartsSeed(engine->runs()).build().recordStats(stats);
         verify(root, c.done, c.failed, "build a python shop server");
         EXPECT_EQ(lastSaid(), c.said);
         const JobProgressSnapshot bar = engine->live().jobProgress();

@@ -7,6 +7,7 @@
 #include "services/jobs/MissionScheduler.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "support/MissionSamples.h"
+#include "support/RunPartsSeed.h"
 
 #include <QDir>
 
@@ -35,8 +36,8 @@ protected:
     {
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->runs().background().setJobs(jobs);
-        engine->runs().background().startBackgroundJob(job, context, projects);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().startBackgroundJob(job, context, projects);
         return job.id;
     }
 
@@ -81,7 +82,7 @@ protected:
             engine->missions().registerWorkerJob(job.id, i);
             ids.append(job.id);
         }
-        engine->runs().background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
         return ids;
     }
 
@@ -93,7 +94,7 @@ protected:
             if (at >= 0)
                 job.status = statuses.at(at);
         }
-        engine->runs().background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
     }
 };
 
@@ -107,10 +108,10 @@ TEST_F(RunControllerBackgroundJobsTest, WorkerLimitTakesThePreferenceUpToSevenAn
     const Case cases[] = {{1, "", 1}, {7, "", 7}, {12, "", 7}, {1, "build a todo app", 2}};
     for (const Case& c : cases) {
         StudioPreferences::shared().setWorkerCount(c.preference);
-        EXPECT_EQ(engine->runs().background().workerLimit(AgentMode::fast, c.prompt), c.limit) << c.preference << c.prompt;
+        EXPECT_EQ(RunPartsSeed(engine->runs()).background().workerLimit(AgentMode::fast, c.prompt), c.limit) << c.preference << c.prompt;
     }
     StudioPreferences::shared().setWorkerCount(12);
-    EXPECT_GE(engine->runs().background().workerLimit(AgentMode::fast, "build a chess engine with tests"), 2);
+    EXPECT_GE(RunPartsSeed(engine->runs()).background().workerLimit(AgentMode::fast, "build a chess engine with tests"), 2);
 }
 
 TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAndAFailedPlanEndsItFailed)
@@ -176,8 +177,8 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
     // Worker 8 (index 8) plans with the mission's own prompt; worker 9 goes to its model.
     AgentJob eighth = *jobOf(ids[8]);
     AgentJob ninth = *jobOf(ids[9]);
-    engine->runs().background().startBackgroundJob(eighth, QString(), projects);
-    engine->runs().background().startBackgroundJob(ninth, QString(), projects);
+    RunPartsSeed(engine->runs()).background().startBackgroundJob(eighth, QString(), projects);
+    RunPartsSeed(engine->runs()).background().startBackgroundJob(ninth, QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[8])->isActive() && !jobOf(ids[9])->isActive(); }));
     EXPECT_EQ(jobOf(ids[8])->result, "✅ Planned locally.");
     EXPECT_EQ(jobOf(ids[9])->result, "Slice done.");
@@ -194,8 +195,8 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
         if (job.id == next[1])
             job.prompt = "YOUR ROLE: Scaffold\nlay out the folders";
     }
-    engine->runs().background().setJobs(jobs);
-    engine->runs().background().startBackgroundJob(*jobOf(next[1]), QString(), projects);
+    RunPartsSeed(engine->runs()).background().setJobs(jobs);
+    RunPartsSeed(engine->runs()).background().startBackgroundJob(*jobOf(next[1]), QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(next[1])->isActive(); }));
     EXPECT_EQ(jobOf(next[1])->result, "✅ Planned locally.");
     EXPECT_EQ(planAsked, (QStringList{"mission goal", "mission goal"}));
@@ -215,7 +216,7 @@ TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEn
     engine->missions().mapAgentJobToManifestJob(ids[1], "arch-1");
     for (const QUuid& id : ids) {
         const AgentJob job = *jobOf(id);
-        engine->runs().background().startBackgroundJob(job, QString(), projects + "/Shop");
+        RunPartsSeed(engine->runs()).background().startBackgroundJob(job, QString(), projects + "/Shop");
     }
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[0])->isActive() && !jobOf(ids[1])->isActive(); }));
     EXPECT_TRUE(jobOf(ids[0])->result->startsWith("✅ **explore-1** — Discovery complete (read-only)\n\n"));
@@ -274,8 +275,8 @@ TEST_F(RunControllerBackgroundJobsTest, AJobTimedOutByTheStallCheckEndsOnceAndGi
     // Started long ago: past any worker limit.
     QList<AgentJob> jobs = engine->live().jobs();
     jobs.first().startedAt = Clock::shared().now().addSecs(-3600);
-    engine->runs().background().setJobs(jobs);
-    engine->runs().watchdogs().failStuckBackgroundJobs();
+    RunPartsSeed(engine->runs()).background().setJobs(jobs);
+    RunPartsSeed(engine->runs()).watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
 
     model.http().releaseHeld();
@@ -303,12 +304,12 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
         engine->chatRows().setMessages({});
         AgentJob job = makeJob("p", "Job");
         job.status = JobStatus::running;
-        engine->runs().background().setJobs({job});
-        engine->runs().background().finishJob(job.id, c.result, c.failed);
+        RunPartsSeed(engine->runs()).background().setJobs({job});
+        RunPartsSeed(engine->runs()).background().finishJob(job.id, c.result, c.failed);
         EXPECT_EQ(cards(), QStringList{c.card});
         EXPECT_EQ(engine->live().statusLine(), c.status);
         // Ended already: a late second end changes nothing.
-        engine->runs().background().finishJob(job.id, "again", !c.failed);
+        RunPartsSeed(engine->runs()).background().finishJob(job.id, "again", !c.failed);
         EXPECT_EQ(cards().size(), 1);
         EXPECT_EQ(jobOf(job.id)->result, c.result);
     }
@@ -317,12 +318,12 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
     AgentSessionStats stats;
     stats.filesWritten = 2;
     stats.terminalRuns = 1;
-    engine->runs().build().recordStats(stats);
+    RunPartsSeed(engine->runs()).build().recordStats(stats);
     AgentJob job = makeJob("p", "Stats");
     job.status = JobStatus::running;
-    engine->runs().background().setJobs({job});
+    RunPartsSeed(engine->runs()).background().setJobs({job});
     const QString longResult = QString(600, QLatin1Char('r'));
-    engine->runs().background().finishJob(job.id, longResult, false);
+    RunPartsSeed(engine->runs()).background().finishJob(job.id, longResult, false);
     EXPECT_EQ(jobOf(job.id)->result, stats.summaryLine() + "\n\n" + longResult);
     EXPECT_TRUE(engine->live().terminalLog().contains("📊 " + stats.summaryLine()));
     EXPECT_TRUE(engine->live().terminalLog().contains(
@@ -337,7 +338,7 @@ TEST_F(RunControllerBackgroundJobsTest, AFailedPolishWorkerWhoseBuildSucceededIs
     const QList<QUuid> ids = planMission(1, root, "Polish");
     setStatuses(ids, {JobStatus::running});
 
-    engine->runs().background().finishJob(ids[0], "503 busy", true);
+    RunPartsSeed(engine->runs()).background().finishJob(ids[0], "503 busy", true);
 
     EXPECT_EQ(jobOf(ids[0])->status, JobStatus::done);
     EXPECT_EQ(jobOf(ids[0])->result,
@@ -383,17 +384,17 @@ TEST_F(RunControllerBackgroundJobsTest, PlannedMissionCountersFollowTheJobsAndIn
 
 TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksAndTheForeground)
 {
-    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().markBusy(RunPartsSeed(engine->runs()).foreground().token(), RunPartsSeed(engine->runs()).foreground().startedAt());
     JobProgressSnapshot before = engine->live().jobProgress();
     before.fraction = 0.3;
     before.detail = "kept";
     engine->progress().setJobProgress(before);
     engine->runs().syncWorkerProgress();
     EXPECT_EQ(engine->live().jobProgress().activeWorkers, 1);
-    EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().background().workerLimit(AgentMode::fast, QString()));
+    EXPECT_EQ(engine->live().jobProgress().maxWorkers, RunPartsSeed(engine->runs()).background().workerLimit(AgentMode::fast, QString()));
     EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 0.3);
     EXPECT_EQ(engine->live().jobProgress().detail, "kept");
-    engine->runs().foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
 }
 
 TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEndedAndClaimsOnlyWhatWasDone)
@@ -429,7 +430,7 @@ TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEnd
         if (c.army)
             engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
         setStatuses(ids, c.statuses);
-        engine->runs().missionEnd().checkMissionComplete();
+        RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
 
         EXPECT_EQ(engine->missions().holdsWorkerMission(), !c.released);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), !c.released);
@@ -453,14 +454,14 @@ TEST_F(RunControllerBackgroundJobsTest, AMissionWithoutJobsOrWhoseJobsLeftTheLis
     JobProgressSnapshot before;
     before.phase = "kept";
     engine->progress().setJobProgress(before);
-    engine->runs().missionEnd().checkMissionComplete();
+    RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
     EXPECT_EQ(engine->live().jobProgress().phase, "kept");
 
     // The jobs already left the list: only the jobs and the plan are forgotten.
     planMission(2, projects + "/Shop");
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
-    engine->runs().background().setJobs({});
-    engine->runs().missionEnd().checkMissionComplete();
+    RunPartsSeed(engine->runs()).background().setJobs({});
+    RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
     EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
@@ -482,7 +483,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyInAFolderIsVerifiedWithItsOwnP
     engine->missions().updateHyperMission(mission);
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     setStatuses(ids, {S::done, S::done});
-    engine->runs().missionEnd().checkMissionComplete();
+    RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
 
     // Released at once, before the verification runs: a new army may start meanwhile.
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
@@ -504,7 +505,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyForAManifestJobHandsItsEndToTh
     const QList<QUuid> ids = planMission(2, projects + "/Shop");
     engine->missions().linkManifestJobToHyper("job-2", true);
     setStatuses(ids, {S::done, S::failed});
-    engine->runs().missionEnd().checkMissionComplete();
+    RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
     ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
     // The manifest's completion took the link; no verification ran.
     EXPECT_TRUE(engine->missions().manifestHyperJobLink().isEmpty());
@@ -521,7 +522,7 @@ TEST_F(RunControllerBackgroundJobsTest, WhileAManifestRunsOnlyItsOwnCompletionIs
     auto scheduler = std::make_shared<MissionScheduler>(
         MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)}, "running"), folder);
     engine->missions().resumeManifest(scheduler);
-    engine->runs().missionEnd().checkMissionComplete();
+    RunPartsSeed(engine->runs()).missionEnd().checkMissionComplete();
     // The worker mission stays as it is; the manifest still has a job running.
     EXPECT_TRUE(engine->missions().hyperMission().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), folder);
@@ -537,8 +538,8 @@ TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMa
     QList<AgentJob> jobs = engine->live().jobs();
     for (AgentJob& job : jobs)
         job.status = JobStatus::running;
-    engine->runs().background().setJobs(jobs);
-    engine->runs().background().finishJob(ids[1], "done", false);
+    RunPartsSeed(engine->runs()).background().setJobs(jobs);
+    RunPartsSeed(engine->runs()).background().finishJob(ids[1], "done", false);
     const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
     EXPECT_EQ(army.slots[1].status, "done");
     EXPECT_EQ(army.completedCount, 1);

@@ -9,6 +9,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ protected:
         if (engine) {
             engine->stop();
             processEventsUntil([this] {
-            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         }
         AgentToolFixture::TearDown();
@@ -135,14 +136,14 @@ TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnd
     model.alwaysText("Done.");
     runNow("make the parser log output shorter");
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
-    engine->runs().queued().queuePrompt("   then the packing list   ", {shot});
+    RunPartsSeed(engine->runs()).queued().queuePrompt("   then the packing list   ", {shot});
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().queuedPrompt().isEmpty(); }));
     EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
-    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine->runs()).foreground().busy(); }));
 }
 
 TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
@@ -150,7 +151,7 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPromp
     model.replyText("Too late.", 400ms);
     const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
-    engine->runs().queued().queuePrompt("make the parser error output shorter");
+    RunPartsSeed(engine->runs()).queued().queuePrompt("make the parser error output shorter");
     ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     model.alwaysText("Packing list done.");
 
@@ -197,13 +198,13 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     model.alwaysText("The parser tests are written.");
     // The foreground is busy with another request.
-    engine->runs().foreground().markBusy(engine->runs().foreground().token(), Clock::shared().now());
+    RunPartsSeed(engine->runs()).foreground().markBusy(RunPartsSeed(engine->runs()).foreground().token(), Clock::shared().now());
     engine->runs().dispatchPrepared(request("write unit tests for the parser"));
 
     ASSERT_EQ(engine->live().jobs().size(), 1);
     const QUuid id = engine->live().jobs().first().id;
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
-    EXPECT_TRUE(engine->runs().background().token(id));
+    EXPECT_TRUE(RunPartsSeed(engine->runs()).background().token(id));
 
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status != JobStatus::running; }));
     const AgentJob& job = engine->live().jobs().first();
@@ -212,10 +213,10 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
-    EXPECT_FALSE(engine->runs().background().token(id));
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).background().token(id));
     // The foreground run is still going: the engine stays busy.
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->runs().foreground().busy());
+    EXPECT_TRUE(RunPartsSeed(engine->runs()).foreground().busy());
 }
 
 TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
@@ -251,7 +252,7 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
     ASSERT_EQ(engine->live().jobs().size(), 1);
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status == JobStatus::done; }));
     EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
-    EXPECT_TRUE(engine->runs().background().tokens().isEmpty());
+    EXPECT_TRUE(RunPartsSeed(engine->runs()).background().tokens().isEmpty());
     ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
 }
 
@@ -276,8 +277,8 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     job.status = JobStatus::queued;
     job.isBackground = true;
     job.createdAt = Clock::shared().now();
-    engine->runs().background().setJobs(QList<AgentJob>{job} + engine->live().jobs());
-    engine->runs().background().startBackgroundJob(job, QString(), std::nullopt);
+    RunPartsSeed(engine->runs()).background().setJobs(QList<AgentJob>{job} + engine->live().jobs());
+    RunPartsSeed(engine->runs()).background().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.
     ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 3; }));

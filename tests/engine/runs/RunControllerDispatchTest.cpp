@@ -6,6 +6,8 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QSet>
 #include <QUrl>
 
@@ -50,7 +52,7 @@ protected:
     // A foreground run that started just now, so no watchdog takes it for stuck.
     void markForegroundBusy()
     {
-        engine.runs().foreground().markBusy(engine.runs().foreground().token(), Clock::shared().now());
+        RunPartsSeed(engine.runs()).foreground().markBusy(RunPartsSeed(engine.runs()).foreground().token(), Clock::shared().now());
     }
 
     // `count` running task rows of other agent tasks.
@@ -136,7 +138,7 @@ TEST_F(RunControllerDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueuei
 
 TEST_F(RunControllerDispatchTest, QueuePromptSetsItsOwnStatus)
 {
-    engine.runs().queued().queuePrompt("write the release notes");
+    RunPartsSeed(engine.runs()).queued().queuePrompt("write the release notes");
     EXPECT_EQ(engine.live().queuedPrompt(), "write the release notes");
     EXPECT_EQ(engine.live().statusLine(), "1 queued — ↩ to send after current job");
 }
@@ -189,7 +191,7 @@ TEST_F(RunControllerDispatchTest, MultitaskWithAFreeForegroundButARunningTaskSta
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     addRunningRows(1);
     engine.runs().dispatchPrepared(request("tidy the asset catalog"));
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_EQ(engine.taskManager().runningCount(), 2);
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().prompt, "tidy the asset catalog");
@@ -258,14 +260,14 @@ TEST_F(RunControllerDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         EXPECT_EQ(engine.live().activities().first().title, "Job queued");
     }
     EXPECT_EQ(engine.live().jobs().size(), 3);
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     StudioPreferences::shared().setWorkerCount(7);
-    const int limit = engine.runs().background().workerLimit(AgentMode::fast, QString());
+    const int limit = RunPartsSeed(engine.runs()).background().workerLimit(AgentMode::fast, QString());
     ASSERT_GE(limit, 2);
     markForegroundBusy();
     // The busy foreground run takes one slot: one row fewer than the limit fills them.
@@ -288,7 +290,7 @@ TEST_F(RunControllerDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackg
     engine.runs().dispatchPrepared(request("port the renderer to metal", AgentMode::max));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
@@ -304,11 +306,11 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
         job.title = QString::number(i);
         jobs.append(job);
     }
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
-    engine.runs().background().enforceQueueCap();
+    RunPartsSeed(engine.runs()).background().enforceQueueCap();
 
     EXPECT_EQ(newLogLines(line, mark), 1);
     EXPECT_EQ(engine.live().jobs()[0].status, JobStatus::running);
@@ -320,7 +322,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
     }
 
     // At the cap nothing changes and nothing is logged.
-    engine.runs().background().enforceQueueCap();
+    RunPartsSeed(engine.runs()).background().enforceQueueCap();
     EXPECT_EQ(newLogLines(line, mark), 1);
 }
 
@@ -328,7 +330,7 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
     engine.chatPanel().keepQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
-    engine.runs().queued().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
+    RunPartsSeed(engine.runs()).queued().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
     EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");
     EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
     EXPECT_TRUE(engine.live().messages().isEmpty());
@@ -337,19 +339,19 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runs().todos().setActiveTaskID(todo);
+    RunPartsSeed(engine.runs()).todos().setActiveTaskID(todo);
     markForegroundBusy();
-    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
+    RunPartsSeed(engine.runs()).todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), todo);
 
-    engine.runs().foreground().leaveBusy();
+    RunPartsSeed(engine.runs()).foreground().leaveBusy();
     addRunningRows(1);
-    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
+    RunPartsSeed(engine.runs()).todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), todo);
 
     engine.taskManager().setTasks({});
-    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_FALSE(engine.runs().todos().activeTaskID().has_value());
+    RunPartsSeed(engine.runs()).todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID().has_value());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/ProjectVault.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QDir>
 
 namespace {
@@ -105,7 +107,7 @@ TEST_F(RunControllerForegroundStartTest, RuleIsSavedBeforeTheMemoryAnswerThatSho
         << block.toStdString();
     EXPECT_TRUE(activityTitles().contains("Project memory updated"));
     EXPECT_EQ(engine->sessions().lastSessionProjectPath(), std::optional<QString>(notes));
-    EXPECT_FALSE(engine->runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
 }
 
 TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
@@ -121,16 +123,16 @@ TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     EXPECT_TRUE(rows.at(rows.size() - 2).text.startsWith("📝 Saved to project memory"));
     const ChatMessage user = rows.last();
     EXPECT_EQ(user.role, ChatMessageRole::user);
-    ASSERT_TRUE(engine->runs().foreground().taskID().has_value());
-    EXPECT_EQ(user.jobID, engine->runs().foreground().taskID());
-    EXPECT_TRUE(engine->runs().foreground().busy());
+    ASSERT_TRUE(RunPartsSeed(engine->runs()).foreground().taskID().has_value());
+    EXPECT_EQ(user.jobID, RunPartsSeed(engine->runs()).foreground().taskID());
+    EXPECT_TRUE(RunPartsSeed(engine->runs()).foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->runs().foreground().token());
+    EXPECT_TRUE(RunPartsSeed(engine->runs()).foreground().token());
     EXPECT_EQ(engine->live().liveActiveModelName(), "Start Model");
     EXPECT_TRUE(std::any_of(engine->live().activities().cbegin(), engine->live().activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine->runs()).foreground().busy(); }));
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
     // The rule went into the memory of the folder the run works in.
     const QString root = ForegroundRunRoot::effective(prompt, notes);

@@ -3,6 +3,8 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <memory>
@@ -27,7 +29,7 @@ QCoro::Task<void> planChoiceCaller(AgentEngine* engine, std::shared_ptr<std::vec
     model.name = QStringLiteral("Planner");
     const QList<PlanOption> options{first, second};
     const QString prompt = QStringLiteral("build a notes app");
-    const Selection answer = co_await engine->runs().planChoice().wait(options, prompt, model);
+    const Selection answer = co_await RunPartsSeed(engine->runs()).planChoice().wait(options, prompt, model);
     answers->push_back(answer);
 }
 
@@ -109,7 +111,7 @@ TEST_F(RunControllerPlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterR
         const auto answers = offer();
         const QUuid id = pendingID();
 
-        engine.runs().planChoice().resolve(id, c.selection);
+        RunPartsSeed(engine.runs()).planChoice().resolve(id, c.selection);
         // The run goes on only after the card's call has returned.
         EXPECT_TRUE(answers->empty());
         EXPECT_FALSE(engine.live().pendingPlanChoice());
@@ -136,14 +138,14 @@ TEST_F(RunControllerPlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     const auto answers = offer();
     const QUuid id = pendingID();
 
-    engine.runs().planChoice().resolve(QUuid::createUuid(), Selection::option(1));
+    RunPartsSeed(engine.runs()).planChoice().resolve(QUuid::createUuid(), Selection::option(1));
     settle();
     EXPECT_TRUE(answers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, id);
     EXPECT_FALSE(card(id).planChoiceResolved);
 
-    engine.runs().planChoice().resolve(id, Selection::option(2));
-    engine.runs().planChoice().resolve(id, Selection::all());
+    RunPartsSeed(engine.runs()).planChoice().resolve(id, Selection::option(2));
+    RunPartsSeed(engine.runs()).planChoice().resolve(id, Selection::all());
     settle();
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::option(2));
@@ -152,7 +154,7 @@ TEST_F(RunControllerPlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     // The answered card of an earlier choice cannot touch the next one.
     const auto nextAnswers = offer();
     const QUuid next = pendingID();
-    engine.runs().planChoice().resolve(id, Selection::all());
+    RunPartsSeed(engine.runs()).planChoice().resolve(id, Selection::all());
     settle();
     EXPECT_TRUE(nextAnswers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, next);
@@ -177,7 +179,7 @@ TEST_F(RunControllerPlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwn
     clockScope.clock().advance(std::chrono::milliseconds(900));
     EXPECT_GT(engine.live().jobProgress().fraction, fraction);
 
-    engine.runs().planChoice().resolve(secondID, Selection::option(1));
+    RunPartsSeed(engine.runs()).planChoice().resolve(secondID, Selection::option(1));
     settle();
     ASSERT_EQ(second->size(), 1u);
     EXPECT_EQ(second->front(), Selection::option(1));
@@ -195,7 +197,7 @@ TEST_F(RunControllerPlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::skip());
 
-    engine.runs().planChoice().resolve(id, Selection::option(1));
+    RunPartsSeed(engine.runs()).planChoice().resolve(id, Selection::option(1));
     settle();
     EXPECT_EQ(answers->size(), 1u);
     EXPECT_FALSE(card(id).planChoiceResolved);

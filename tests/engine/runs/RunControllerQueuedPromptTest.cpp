@@ -2,6 +2,8 @@
 
 #include "platform/CancelToken.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -13,10 +15,10 @@ protected:
     void TearDown() override
     {
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.runs().foreground().token())
-            engine.runs().foreground().release(nullptr);
+        if (!RunPartsSeed(engine.runs()).foreground().token())
+            RunPartsSeed(engine.runs()).foreground().release(nullptr);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foreground().startedAt(); });
+        processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().startedAt(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -37,8 +39,8 @@ TEST_F(RunControllerQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsW
         {QStringLiteral("  then the packing list "), {}, true},
     };
     for (const Case& c : cases) {
-        engine.runs().queued().queuePrompt(c.prompt, c.attachments);
-        EXPECT_EQ(engine.runs().queued().hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
+        RunPartsSeed(engine.runs()).queued().queuePrompt(c.prompt, c.attachments);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).queued().hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
         // Kept as typed.
         EXPECT_EQ(engine.live().queuedPrompt(), c.prompt);
         EXPECT_EQ(engine.live().queuedAttachments(), c.attachments);
@@ -46,8 +48,8 @@ TEST_F(RunControllerQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsW
     }
 
     engine.chatPanel().editQueue(true);
-    engine.runs().queued().deleteQueued();
-    EXPECT_FALSE(engine.runs().queued().hasQueuedPrompt());
+    RunPartsSeed(engine.runs()).queued().deleteQueued();
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).queued().hasQueuedPrompt());
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
     EXPECT_FALSE(engine.live().isEditingQueue());
@@ -57,10 +59,10 @@ TEST_F(RunControllerQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
 {
     const QString folder = home.path("shots");
     ASSERT_TRUE(QDir().mkpath(folder));
-    engine.runs().queued().addAttachments({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(home.path("missing.txt")),
+    RunPartsSeed(engine.runs()).queued().addAttachments({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(home.path("missing.txt")),
                            QUrl::fromLocalFile(folder + "/../notes.txt"), QUrl::fromLocalFile(folder + "/./"),
                            QUrl(QStringLiteral("https://example.com/notes.txt"))});
-    engine.runs().queued().addAttachments({QUrl::fromLocalFile(folder)});
+    RunPartsSeed(engine.runs()).queued().addAttachments({QUrl::fromLocalFile(folder)});
 
     const QList<ChatAttachment>& staged = engine.live().pendingAttachments();
     ASSERT_EQ(staged.size(), 2);
@@ -75,14 +77,14 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
 {
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runs().foreground().markBusy(busyRun, engine.runs().foreground().startedAt());
-    engine.runs().foreground().leaveBusy();
+    RunPartsSeed(engine.runs()).foreground().markBusy(busyRun, RunPartsSeed(engine.runs()).foreground().startedAt());
+    RunPartsSeed(engine.runs()).foreground().leaveBusy();
     const QString last = engine.live().lastUserPrompt();
 
     // An empty edit only stops.
-    engine.runs().queued().stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
+    RunPartsSeed(engine.runs()).queued().stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(busyRun->isCancelled());
-    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     const qsizetype rowsAfterStop = engine.live().messages().size();
     clockScope.clock().advance(2s);
@@ -91,9 +93,9 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
 
     // A newer edit replaces one still waiting.
     const QString edit = QStringLiteral("tidy up the log output of the parser");
-    engine.runs().queued().stopAndReapply(QStringLiteral("tidy up something else"), QString(), std::nullopt, std::nullopt,
+    RunPartsSeed(engine.runs()).queued().stopAndReapply(QStringLiteral("tidy up something else"), QString(), std::nullopt, std::nullopt,
                           std::nullopt);
-    engine.runs().queued().stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
+    RunPartsSeed(engine.runs()).queued().stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
                           std::nullopt);
     EXPECT_EQ(engine.live().lastUserPrompt(), edit);
     clockScope.clock().advance(299ms);
@@ -101,14 +103,14 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
     clockScope.clock().advance(1ms);
     EXPECT_EQ(userRows(edit), 1);
     EXPECT_EQ(userRows(QStringLiteral("tidy up something else")), 0);
-    EXPECT_TRUE(engine.runs().foreground().busy());
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().busy(); }));
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).foreground().busy());
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().busy(); }));
 }
 
 TEST_F(RunControllerQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)
 {
     auto gone = std::make_unique<AgentEngine>();
-    gone->runs().queued().stopAndReapply(QStringLiteral("tidy up the log output"), QString(), std::nullopt, std::nullopt, std::nullopt);
+    RunPartsSeed(gone->runs()).queued().stopAndReapply(QStringLiteral("tidy up the log output"), QString(), std::nullopt, std::nullopt, std::nullopt);
     gone.reset();
     clockScope.clock().advance(1s); // must not touch the destroyed engine
     SUCCEED();

@@ -5,6 +5,8 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionScheduler.h"
 
+#include "support/RunPartsSeed.h"
+
 namespace {
 
 using RunControllerStepBudgetTest = EngineFixture;
@@ -24,7 +26,7 @@ TEST_F(RunControllerStepBudgetTest, StepCapComesFromTheJobOrTheMode)
     const AgentJob none = jobWithCap(0);
     const AgentJob negative = jobWithCap(-3);
     const AgentJob seven = jobWithCap(7);
-    engine.runs().background().setJobs({none, negative, seven});
+    RunPartsSeed(engine.runs()).background().setJobs({none, negative, seven});
     StudioPreferences& preferences = StudioPreferences::shared();
 
     preferences.setSuperMaxEnabled(false);
@@ -102,7 +104,7 @@ TEST_F(RunControllerStepBudgetTest, MissionWorkerStepsNeverMoveTheFraction)
     AgentJob worker = jobWithCap(10, true);
     AgentJob queued = jobWithCap(10, true);
     queued.status = JobStatus::queued;
-    engine.runs().background().setJobs({worker, queued});
+    RunPartsSeed(engine.runs()).background().setJobs({worker, queued});
     engine.missions().registerWorkerJob(worker.id, 0);
     engine.missions().registerWorkerJob(queued.id, 1);
     engine.progress().apply(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());

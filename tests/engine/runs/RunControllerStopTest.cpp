@@ -9,6 +9,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "support/ClosedModelRoutes.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 #include "services/engine/loop/AgentLoop.h"
 
@@ -37,7 +38,7 @@ protected:
     std::shared_ptr<CancelToken> startForeground()
     {
         auto token = std::make_shared<CancelToken>();
-        RunController& runs = engine.runs();
+        RunPartsSeed runs(engine.runs());
         runs.foreground().markBusy(token, clockScope.clock().now());
         runs.foreground().openTaskRow(QUuid::createUuid());
         runs.foreground().enterTaskContext(QUuid::createUuid());
@@ -53,10 +54,10 @@ protected:
     std::shared_ptr<CancelToken> startBackgroundJob(AgentJob running)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().background().keepToken(running.id, token);
+        RunPartsSeed(engine.runs()).background().keepToken(running.id, token);
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
-        engine.runs().background().setJobs(jobs);
+        RunPartsSeed(engine.runs()).background().setJobs(jobs);
         engine.runStatusLine().setRunning(true);
         return token;
     }
@@ -110,7 +111,7 @@ protected:
         option.title = QStringLiteral("Plan A");
         QList<PlanOption> options{option};
         QCoro::Task<TaskOrchestrator::PlanSelection> wait
-            = engine.runs().planChoice().wait(options, QStringLiteral("build Tally"), ModelProfile());
+            = RunPartsSeed(engine.runs()).planChoice().wait(options, QStringLiteral("build Tally"), ModelProfile());
         TaskOrchestrator::PlanSelection selection = co_await std::move(wait);
         answers->append(selection);
     }
@@ -139,7 +140,7 @@ TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsS
                           Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
         SCOPED_TRACE(c.preference);
         preferences.setWorkerCount(c.preference);
-        EXPECT_EQ(engine.runs().background().workerLimit(AgentMode::max, c.prompt), c.limit);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).background().workerLimit(AgentMode::max, c.prompt), c.limit);
     }
     preferences.setWorkerCount(5);
     JobProgressSnapshot expected;
@@ -161,7 +162,7 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
              startBackgroundJob(job(JobStatus::running));
              QList<AgentJob> jobs = engine.live().jobs();
              jobs.append(job(JobStatus::queued));
-             engine.runs().background().setJobs(jobs);
+             RunPartsSeed(engine.runs()).background().setJobs(jobs);
          }},
         {"concurrent tasks", [this] { startConcurrentTask(); }},
         {"everything at once",
@@ -175,9 +176,9 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         shape.start();
-        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().background().tokens();
-        if (engine.runs().foreground().token())
-            tokens.append(engine.runs().foreground().token());
+        QList<std::shared_ptr<CancelToken>> tokens = RunPartsSeed(engine.runs()).background().tokens();
+        if (RunPartsSeed(engine.runs()).foreground().token())
+            tokens.append(RunPartsSeed(engine.runs()).foreground().token());
         const qsizetype rowsBefore = stopRows();
 
         engine.stop();
@@ -214,8 +215,8 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
 TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
 {
     startForeground();
-    const QDateTime startedAt = *engine.runs().foreground().startedAt();
-    RunController& runs = engine.runs();
+    const QDateTime startedAt = *RunPartsSeed(engine.runs()).foreground().startedAt();
+    RunPartsSeed runs(engine.runs());
     runs.todos().setActiveTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
@@ -306,7 +307,7 @@ TEST_F(RunControllerStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideThe
 
 TEST_F(RunControllerStopTest, StopKeepsEndedJobsAsTheyWere)
 {
-    engine.runs().background().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
+    RunPartsSeed(engine.runs()).background().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
                            job(JobStatus::failed), job(JobStatus::cancelled)});
     const QList<AgentJob> before = engine.live().jobs();
 
@@ -332,13 +333,13 @@ TEST_F(RunControllerStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
 
     engine.stop();
     EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
-    EXPECT_FALSE(engine.runs().planChoice().isWaiting());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).planChoice().isWaiting());
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
 
     // Neither a second Stop nor a late answer on the old card wakes the run again.
     engine.stop();
-    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
+    RunPartsSeed(engine.runs()).planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     drainEvents();
     EXPECT_EQ(answers->size(), 1);
     // The card stays unanswered.
@@ -350,15 +351,15 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
     // The foreground run's own entry among the background tasks, under its task row id.
-    const QUuid foregroundID = *engine.runs().foreground().taskID();
+    const QUuid foregroundID = *RunPartsSeed(engine.runs()).foreground().taskID();
     auto foregroundEntry = std::make_shared<CancelToken>();
-    engine.runs().background().keepToken(foregroundID, foregroundEntry);
+    RunPartsSeed(engine.runs()).background().keepToken(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(job(JobStatus::queued));
     jobs.append(job(JobStatus::running, false));
     jobs.append(job(JobStatus::done));
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
     const QUuid concurrent = startConcurrentTask();
     RunController& runs = engine.runs();
     MissionCoordinator& missions = engine.missions();
@@ -405,8 +406,8 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
-    const QDateTime startedAt = *engine.runs().foreground().startedAt();
-    const QUuid foregroundID = *engine.runs().foreground().taskID();
+    const QDateTime startedAt = *RunPartsSeed(engine.runs()).foreground().startedAt();
+    const QUuid foregroundID = *RunPartsSeed(engine.runs()).foreground().taskID();
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
@@ -445,25 +446,25 @@ TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
          },
          JobStatus::cancelled},
         {"a queued job", [this] {
-             engine.runs().background().setJobs({job(JobStatus::queued)});
+             RunPartsSeed(engine.runs()).background().setJobs({job(JobStatus::queued)});
              engine.runStatusLine().setRunning(true);
              return engine.live().jobs().last().id;
          },
          JobStatus::cancelled},
         {"a job already done", [this] {
-             engine.runs().background().setJobs({job(JobStatus::done)});
+             RunPartsSeed(engine.runs()).background().setJobs({job(JobStatus::done)});
              return engine.live().jobs().last().id;
          },
          JobStatus::done},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.runs().background().setJobs({});
+        RunPartsSeed(engine.runs()).background().setJobs({});
         const QUuid id = c.start();
 
         engine.stopTask(id);
 
-        EXPECT_FALSE(engine.runs().background().token(id));
+        EXPECT_FALSE(RunPartsSeed(engine.runs()).background().token(id));
         EXPECT_EQ(engine.live().jobs().last().status, c.jobAfter);
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_TRUE(engine.live().workingTasks().isEmpty());
@@ -514,12 +515,12 @@ TEST_F(RunControllerStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
     QCoro::Task<void> waiting = waitForChoice(answers);
     const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
-    engine.stopTask(*engine.runs().foreground().taskID());
+    engine.stopTask(*RunPartsSeed(engine.runs()).foreground().taskID());
     drainEvents();
     EXPECT_TRUE(answers->isEmpty());
     ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
 
-    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
+    RunPartsSeed(engine.runs()).planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::option(1)}));
 }
@@ -531,16 +532,16 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     const AgentJob stopped = job(JobStatus::cancelled);
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(stopped);
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
 
-    engine.runs().background().finishJob(running.id, QStringLiteral("Built Tally."), false);
+    RunPartsSeed(engine.runs()).background().finishJob(running.id, QStringLiteral("Built Tally."), false);
 
     const AgentJob& done = engine.live().jobs().first();
     EXPECT_EQ(done.status, JobStatus::done);
     EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
     EXPECT_EQ(done.finishedAt, clockScope.clock().now());
     EXPECT_TRUE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).background().tokens().isEmpty());
     ASSERT_FALSE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::jobComplete);
     EXPECT_TRUE(engine.live().messages().last().text.endsWith(QStringLiteral("\nBuilt Tally.")));
@@ -548,9 +549,9 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
     const qsizetype messages = engine.live().messages().size();
-    engine.runs().background().finishJob(running.id, QStringLiteral("again"), true);
-    engine.runs().background().finishJob(stopped.id, QStringLiteral("late result"), false);
-    engine.runs().background().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
+    RunPartsSeed(engine.runs()).background().finishJob(running.id, QStringLiteral("again"), true);
+    RunPartsSeed(engine.runs()).background().finishJob(stopped.id, QStringLiteral("late result"), false);
+    RunPartsSeed(engine.runs()).background().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
     EXPECT_EQ(engine.live().messages().size(), messages);
 }
@@ -586,7 +587,7 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
     model.replyToolCall("write_file", {{"path", notes}, {"content", "remember the milk"}});
     model.alwaysText("done");
     auto token = std::make_shared<CancelToken>();
-    RunController& runs = engine->runs();
+    RunPartsSeed runs(engine->runs());
     runs.foreground().markBusy(token, runs.foreground().startedAt());
     runs.foreground().openTaskRow(QUuid::createUuid());
     engine->chatPanel().rememberUserPrompt("write my notes");

@@ -8,6 +8,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/RunPartsSeed.h"
 #include "services/jobs/AgentTaskManager.h"
 
 #include <QDir>
@@ -86,14 +87,14 @@ TEST_F(RunControllerThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
     asked.text = QStringLiteral("what is a closure?");
     engine.chatRows().setMessages({asked});
 
-    engine.runs().thinking().beginThinking(QStringLiteral("  what is a closure?\n"), {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("  what is a closure?\n"), {}, project);
 
     const QList<AgentTaskManager::ManagedTask>& tasks = engine.taskManager().tasks();
     ASSERT_EQ(tasks.size(), 48);
     EXPECT_FALSE(engine.taskManager().task(oldest));
     const AgentTaskManager::ManagedTask& row = tasks.first();
-    ASSERT_TRUE(engine.runs().foreground().taskID());
-    EXPECT_EQ(row.id, *engine.runs().foreground().taskID());
+    ASSERT_TRUE(RunPartsSeed(engine.runs()).foreground().taskID());
+    EXPECT_EQ(row.id, *RunPartsSeed(engine.runs()).foreground().taskID());
     EXPECT_EQ(row.jobID, row.id);
     EXPECT_EQ(row.messageID, asked.id);
     EXPECT_EQ(row.status, DerozuTaskRunStatus::running);
@@ -112,7 +113,7 @@ TEST_F(RunControllerThinkingTest, BeginAnnouncesTheApproachOnEveryLiveSurface)
     engine.trace().emitInvestigation(QStringLiteral("left over from the last request"));
     const QString question = QStringLiteral("what is a closure? ") + QStringLiteral("x").repeated(181);
 
-    engine.runs().thinking().beginThinking(question, {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(question, {}, project);
 
     EXPECT_EQ(workspaceActions.terminalShown, 1);
     EXPECT_EQ(engine.live().thinkingStartedAt(), Clock::shared().now());
@@ -141,7 +142,7 @@ TEST_F(RunControllerThinkingTest, AttachmentsWithoutTextBecomeAScreenshotTask)
 {
     const QList<ChatAttachment> attachments{{QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))},
                                             {QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))}};
-    engine.runs().thinking().beginThinking(QString(), attachments, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QString(), attachments, project);
 
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
               QStringList{QStringLiteral(
@@ -149,14 +150,14 @@ TEST_F(RunControllerThinkingTest, AttachmentsWithoutTextBecomeAScreenshotTask)
     EXPECT_TRUE(engine.live().messages().last().text.startsWith(QStringLiteral("📎 Photo-only task")));
     ASSERT_TRUE(investigationRow());
     EXPECT_EQ(investigationRow()->title, QStringLiteral("Investigating: attached files"));
-    ASSERT_TRUE(engine.runs().foreground().activeParsedJob());
-    EXPECT_EQ(engine.runs().foreground().activeParsedJob()->rawPrompt, QStringLiteral("fix attached screenshots"));
+    ASSERT_TRUE(RunPartsSeed(engine.runs()).foreground().activeParsedJob());
+    EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().activeParsedJob()->rawPrompt, QStringLiteral("fix attached screenshots"));
 }
 
 TEST_F(RunControllerThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
 {
-    engine.runs().thinking().beginThinking(QStringLiteral("fix the crash when saving and open the app when done"), {}, project);
-    ASSERT_FALSE(engine.runs().foreground().activeParsedJob()->onComplete.isEmpty());
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("fix the crash when saving and open the app when done"), {}, project);
+    ASSERT_FALSE(RunPartsSeed(engine.runs()).foreground().activeParsedJob()->onComplete.isEmpty());
 
     const QStringList situation = thoughts(AgentThoughtPhase::situation);
     ASSERT_EQ(situation.size(), 1);
@@ -166,7 +167,7 @@ TEST_F(RunControllerThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
     EXPECT_TRUE(understanding.last().startsWith(QStringLiteral("UNDERSTANDING:\nPrimary: ")));
     EXPECT_TRUE(understanding.last().contains(QStringLiteral("When finished: launch app when done")));
 
-    const QStringList steps = engine.runs().foreground().activeParsedJob()->planSteps();
+    const QStringList steps = RunPartsSeed(engine.runs()).foreground().activeParsedJob()->planSteps();
     QList<AgentThoughtEntry> plan;
     for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
         if (entry.phase == AgentThoughtPhase::plan)
@@ -185,7 +186,7 @@ TEST_F(RunControllerThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
 
 TEST_F(RunControllerThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
 {
-    engine.runs().thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
 
     clockScope.clock().advance(2500ms);
     engine.activity().touchLiveActivity(QStringLiteral("Reading main.swift"));
@@ -212,10 +213,10 @@ TEST_F(RunControllerThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
 
 TEST_F(RunControllerThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsAction)
 {
-    engine.runs().thinking().beginThinking(QStringLiteral("build the app"), {}, project);
-    ASSERT_EQ(engine.runs().foreground().activeParsedJob()->primaryAction, ParsedUserJob::PrimaryAction::build);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("build the app"), {}, project);
+    ASSERT_EQ(RunPartsSeed(engine.runs()).foreground().activeParsedJob()->primaryAction, ParsedUserJob::PrimaryAction::build);
     const QString building =
-        QStringLiteral("Building ") + engine.runs().foreground().activeParsedJob()->workerProjectTitle() + QStringLiteral(" in Xcode");
+        QStringLiteral("Building ") + RunPartsSeed(engine.runs()).foreground().activeParsedJob()->workerProjectTitle() + QStringLiteral(" in Xcode");
 
     const struct {
         const char* phase;
@@ -235,7 +236,7 @@ TEST_F(RunControllerThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsAct
         clockScope.clock().advance(3s);
         ASSERT_EQ(heartbeatRows().size(), 1);
         EXPECT_EQ(heartbeatRows().first().title, c.expected);
-        EXPECT_EQ(heartbeatRows().first().detail, engine.runs().foreground().activeParsedJob()->workerProjectTitle());
+        EXPECT_EQ(heartbeatRows().first().detail, RunPartsSeed(engine.runs()).foreground().activeParsedJob()->workerProjectTitle());
     }
 }
 
@@ -259,28 +260,28 @@ TEST_F(RunControllerThinkingTest, FinishWordsTheClosingThought)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.runs().thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
-        const QUuid row = *engine.runs().foreground().taskID();
-        engine.runs().thinking().finishThinking(c.result, c.failed);
+        RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
+        const QUuid row = *RunPartsSeed(engine.runs()).foreground().taskID();
+        RunPartsSeed(engine.runs()).thinking().finishThinking(c.result, c.failed);
         EXPECT_EQ(thoughts(AgentThoughtPhase::done).last(), c.thought);
         EXPECT_EQ(engine.live().compactLiveStatus(), c.status);
         EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Done"));
         EXPECT_EQ(engine.taskManager().task(row)->status,
                   c.failed ? DerozuTaskRunStatus::failed : DerozuTaskRunStatus::done);
-        EXPECT_FALSE(engine.runs().foreground().taskID());
+        EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().taskID());
     }
 }
 
 TEST_F(RunControllerThinkingTest, LastFinishingRunStopsTheClockAndTheHeartbeat)
 {
-    engine.runs().thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
     AgentTaskManager::ManagedTask other = otherRow(DerozuTaskRunStatus::running);
     QList<AgentTaskManager::ManagedTask> rows = engine.taskManager().tasks();
     rows.append(other);
     engine.taskManager().setTasks(rows);
 
     clockScope.clock().advance(2s);
-    engine.runs().thinking().finishThinking(QStringLiteral("done"), false);
+    RunPartsSeed(engine.runs()).thinking().finishThinking(QStringLiteral("done"), false);
     // Another task still runs: its clock and strip stay.
     EXPECT_TRUE(engine.live().thinkingStartedAt());
     clockScope.clock().advance(1s);
@@ -292,9 +293,9 @@ TEST_F(RunControllerThinkingTest, LastFinishingRunStopsTheClockAndTheHeartbeat)
     EXPECT_TRUE(heartbeatRows().isEmpty()); // the request's own heartbeat ended with it
     EXPECT_EQ(engine.live().liveActivityFeed().size(), feedRows);
 
-    engine.runs().thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
     engine.taskManager().markDone(other.id, false);
-    engine.runs().thinking().finishThinking(QStringLiteral("done"), false);
+    RunPartsSeed(engine.runs()).thinking().finishThinking(QStringLiteral("done"), false);
     EXPECT_FALSE(engine.live().thinkingStartedAt());
     EXPECT_TRUE(engine.live().workingTasks().isEmpty());
     const qint64 seconds = engine.live().thoughtHeaderSeconds();
@@ -321,7 +322,7 @@ TEST_F(RunControllerThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAnd
     asked.text = QStringLiteral("what is a closure? my key is ") + key;
     asked.date = Clock::shared().now();
     engine.chatRows().setMessages(engine.live().messages() + QList<ChatMessage>{asked});
-    engine.runs().thinking().beginThinking(asked.text, {}, project);
+    RunPartsSeed(engine.runs()).thinking().beginThinking(asked.text, {}, project);
     engine.reasoningStream().appendModelReasoningDelta(QStringLiteral("thinking about closures"));
     ChatMessage answer;
     answer.id = QUuid::createUuid();
@@ -329,7 +330,7 @@ TEST_F(RunControllerThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAnd
     answer.text = QStringLiteral("A closure captures the variables around it.");
     answer.date = Clock::shared().now();
     engine.chatRows().setMessages(engine.live().messages() + QList<ChatMessage>{answer});
-    engine.runs().thinking().finishThinking(answer.text, false);
+    RunPartsSeed(engine.runs()).thinking().finishThinking(answer.text, false);
 
     ChatSessionStore::flush();
     QFile file(store.baseDir() + QLatin1Char('/') + RecordJson::uuidText(session) + QStringLiteral(".json"));

@@ -4,6 +4,8 @@
 #include "services/jobs/TaskQueueIntentParser.h"
 #include "services/jobs/UserTaskQueue.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QThread>
 
 using namespace std::chrono_literals;
@@ -20,7 +22,7 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runs().todos().useQueue(&queue);
+        RunPartsSeed(engine.runs()).todos().useQueue(&queue);
         model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     }
 
@@ -28,16 +30,16 @@ protected:
     {
         // No run may outlive the model server.
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.runs().foreground().token())
-            engine.runs().foreground().release(nullptr);
+        if (!RunPartsSeed(engine.runs()).foreground().token())
+            RunPartsSeed(engine.runs()).foreground().release(nullptr);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foreground().startedAt() && engine.runs().background().tokens().isEmpty(); });
+        processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().startedAt() && RunPartsSeed(engine.runs()).background().tokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 
     void freeForeground()
     {
-        engine.runs().foreground().release(nullptr);
+        RunPartsSeed(engine.runs()).foreground().release(nullptr);
     }
 
     UserTaskItem item(const QString& title) const
@@ -61,7 +63,7 @@ protected:
         return {};
     }
 
-    bool handle(const QString& text) { return engine.runs().todos().handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
+    bool handle(const QString& text) { return RunPartsSeed(engine.runs()).todos().handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
 
     // Answered by the request entry without a run; the other one reaches the model.
     const QString localTitle = QStringLiteral("list my projects");
@@ -71,29 +73,29 @@ protected:
 
 TEST_F(RunControllerUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequestEnds)
 {
-    engine.runs().todos().addUserTask(runTitle, Priority::normal);
-    engine.runs().todos().addUserTask(localTitle, Priority::high);
+    RunPartsSeed(engine.runs()).todos().addUserTask(runTitle, Priority::normal);
+    RunPartsSeed(engine.runs()).todos().addUserTask(localTitle, Priority::high);
     // Behind a busy run both wait.
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: list my projects (High)"));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — High priority: list my projects"));
     EXPECT_EQ(statusOf(localTitle), Status::pending);
     EXPECT_EQ(statusOf(runTitle), Status::pending);
-    EXPECT_FALSE(engine.runs().todos().activeTaskID());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID());
 
     freeForeground();
-    engine.runs().todos().maybeStartNextUserTask();
+    RunPartsSeed(engine.runs()).todos().maybeStartNextUserTask();
     // The high one was answered at once and completed; the next one started a run and
     // stays running until that run ends.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
     EXPECT_EQ(statusOf(runTitle), Status::running);
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), item(runTitle).id);
-    EXPECT_TRUE(engine.runs().foreground().busy());
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), item(runTitle).id);
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
-    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(projects));
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().lastSend().projectRoot, std::optional<QString>(projects));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().busy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().busy(); }));
     EXPECT_EQ(statusOf(runTitle), Status::completed);
-    EXPECT_FALSE(engine.runs().todos().activeTaskID());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID());
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
 }
 
@@ -103,19 +105,19 @@ TEST_F(RunControllerUserTasksTest, NothingStartsWhileOtherWorkIsActive)
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::queued;
-    engine.runs().background().setJobs({job});
-    engine.runs().todos().addUserTask(localTitle, Priority::normal);
+    RunPartsSeed(engine.runs()).background().setJobs({job});
+    RunPartsSeed(engine.runs()).todos().addUserTask(localTitle, Priority::normal);
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
     // Another to-do still being prepared counts as active too.
     job.status = JobStatus::done;
-    engine.runs().background().setJobs({job});
-    engine.runs().todos().setActiveTaskID(QUuid::createUuid());
-    engine.runs().todos().maybeStartNextUserTask();
+    RunPartsSeed(engine.runs()).background().setJobs({job});
+    RunPartsSeed(engine.runs()).todos().setActiveTaskID(QUuid::createUuid());
+    RunPartsSeed(engine.runs()).todos().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
-    engine.runs().todos().setActiveTaskID(std::nullopt);
-    engine.runs().todos().maybeStartNextUserTask();
+    RunPartsSeed(engine.runs()).todos().setActiveTaskID(std::nullopt);
+    RunPartsSeed(engine.runs()).todos().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::completed);
 }
 
@@ -123,15 +125,15 @@ TEST_F(RunControllerUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem first = engine.runs().todos().addUserTask(runTitle, Priority::high);
-    ASSERT_EQ(engine.runs().todos().activeTaskID(), first.id);
+    const UserTaskItem first = RunPartsSeed(engine.runs()).todos().addUserTask(runTitle, Priority::high);
+    ASSERT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), first.id);
     ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
-    engine.runs().todos().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
+    RunPartsSeed(engine.runs()).todos().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
 
     engine.stop();
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
-    EXPECT_FALSE(engine.runs().todos().activeTaskID());
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().startedAt(); }));
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID());
+    ASSERT_TRUE(processEventsUntil([this] { return !RunPartsSeed(engine.runs()).foreground().startedAt(); }));
     // The stopped run's end marks nothing for its to-do, and what waits goes on: the
     // next to-do starts.
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
@@ -142,32 +144,32 @@ TEST_F(RunControllerUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunA
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem running = engine.runs().todos().addUserTask(runTitle, Priority::high);
+    const UserTaskItem running = RunPartsSeed(engine.runs()).todos().addUserTask(runTitle, Priority::high);
     // These wait behind the run.
-    engine.runs().todos().addUserTask(localTitle, Priority::normal);
-    const UserTaskItem other = engine.runs().todos().addUserTask(QStringLiteral("then the packing list"), Priority::low);
+    RunPartsSeed(engine.runs()).todos().addUserTask(localTitle, Priority::normal);
+    const UserTaskItem other = RunPartsSeed(engine.runs()).todos().addUserTask(QStringLiteral("then the packing list"), Priority::low);
 
     // A to-do that is not active goes without touching the run.
-    engine.runs().todos().deleteUserTask(other.id);
+    RunPartsSeed(engine.runs()).todos().deleteUserTask(other.id);
     EXPECT_EQ(queue.items().size(), 2);
-    EXPECT_TRUE(engine.runs().foreground().token() && !engine.runs().foreground().token()->isCancelled());
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), running.id);
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).foreground().token() && !RunPartsSeed(engine.runs()).foreground().token()->isCancelled());
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), running.id);
 
-    const std::shared_ptr<CancelToken> run = engine.runs().foreground().token();
+    const std::shared_ptr<CancelToken> run = RunPartsSeed(engine.runs()).foreground().token();
     EXPECT_TRUE(handle(QStringLiteral("cancel task")));
     EXPECT_TRUE(run->isCancelled());
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: ⏹ Cancelled task.")));
     // The next to-do started at once and, answered locally, is already done.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
-    EXPECT_EQ(engine.runs().todos().activeTaskID(), std::nullopt);
+    EXPECT_EQ(RunPartsSeed(engine.runs()).todos().activeTaskID(), std::nullopt);
 }
 
 TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
 {
     freeForeground();
     engine.setRegistry(nullptr);
-    engine.runs().todos().addUserTask(runTitle, Priority::normal);
+    RunPartsSeed(engine.runs()).todos().addUserTask(runTitle, Priority::normal);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart "
                                                  "DUZIVE, then tap **Retry** on the task."));
@@ -175,10 +177,10 @@ TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
     // A to-do whose request the entry refuses.
     queue.requeue(item(runTitle).id);
     queue.markRunning(item(runTitle).id);
-    engine.runs().todos().setActiveTaskID(item(runTitle).id);
+    RunPartsSeed(engine.runs()).todos().setActiveTaskID(item(runTitle).id);
     engine.send(runTitle);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
-    EXPECT_FALSE(engine.runs().todos().activeTaskID());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID());
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("To-do failed — retry or delete"));
 }
@@ -253,7 +255,7 @@ TEST_F(RunControllerUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRun
 TEST_F(RunControllerUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
 {
     const QString title = QStringLiteral("Add ") + emoji(70);
-    engine.runs().todos().addUserTask(title, Priority::low);
+    RunPartsSeed(engine.runs()).todos().addUserTask(title, Priority::low);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
     ASSERT_FALSE(engine.live().activities().isEmpty());
     EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Task queued"));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <memory>
 #include "support/LiveStateSeed.h"
+#include "support/RunPartsSeed.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
-        engine.runs().foreground().openTaskRow(QUuid::createUuid());
+        RunPartsSeed(engine.runs()).foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
+        RunPartsSeed(engine.runs()).foreground().openTaskRow(QUuid::createUuid());
         engine.runStatusLine().setRunning(true);
         return token;
     }
@@ -116,18 +117,18 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
         useProvider(c.remote);
         const auto token = busyFor(c.age);
-        const QUuid row = *engine.runs().foreground().taskID();
+        const QUuid row = *RunPartsSeed(engine.runs()).foreground().taskID();
         engine.runStatusLine().post(StatusSource::run, QStringLiteral("busy"));
         engine.activity().clearLog();
 
-        engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
+        RunPartsSeed(engine.runs()).watchdogs().clearStuckForegroundRunIfNeeded();
 
         EXPECT_EQ(token->isCancelled(), c.cleared);
-        EXPECT_EQ(engine.runs().foreground().busy(), !c.cleared);
-        EXPECT_EQ(engine.runs().foreground().startedAt().has_value(), !c.cleared);
-        EXPECT_EQ(engine.runs().foreground().token() == nullptr, c.cleared);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().busy(), !c.cleared);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().startedAt().has_value(), !c.cleared);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().token() == nullptr, c.cleared);
         // The task row stays for the run's own clean-up.
-        EXPECT_EQ(engine.runs().foreground().taskID(), row);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().taskID(), row);
         EXPECT_EQ(engine.live().isRunning(), !c.cleared);
         EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
@@ -141,15 +142,15 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
 TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedOrTimedOut)
 {
     const auto token = busyFor(0);
-    engine.runs().foreground().markBusy(engine.runs().foreground().token(), std::nullopt);
+    RunPartsSeed(engine.runs()).foreground().markBusy(RunPartsSeed(engine.runs()).foreground().token(), std::nullopt);
     clockScope.clock().advance(std::chrono::hours(48));
 
-    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
-    engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
-    engine.runs().watchdogs().failStuckBackgroundJobs();
+    RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
+    RunPartsSeed(engine.runs()).watchdogs().clearStuckForegroundRunIfNeeded();
+    RunPartsSeed(engine.runs()).watchdogs().failStuckBackgroundJobs();
 
     EXPECT_FALSE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().foreground().busy());
+    EXPECT_TRUE(RunPartsSeed(engine.runs()).foreground().busy());
     EXPECT_TRUE(engine.live().isRunning());
 }
 
@@ -157,16 +158,16 @@ TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFi
 {
     useRemoteProvider();
     const auto healthy = busyFor(55);
-    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(healthy->isCancelled());
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
-    engine.runs().background().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
-    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    RunPartsSeed(engine.runs()).background().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
+    RunPartsSeed(engine.runs()).watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
-    EXPECT_FALSE(engine.runs().foreground().busy());
-    EXPECT_FALSE(engine.runs().foreground().taskID());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().taskID());
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
     EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
@@ -194,12 +195,12 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
         engine.chatRows().setMessages({});
         const auto token = busyFor(c.age);
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-        engine.runs().background().setJobs({other});
+        RunPartsSeed(engine.runs()).background().setJobs({other});
 
-        engine.runs().watchdogs().failStuckBackgroundJobs();
+        RunPartsSeed(engine.runs()).watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
-        EXPECT_EQ(engine.runs().foreground().busy(), !c.fires);
+        EXPECT_EQ(RunPartsSeed(engine.runs()).foreground().busy(), !c.fires);
         // Through Stop: every other job goes with it.
         EXPECT_EQ(statusOf(other.id), c.fires ? JobStatus::cancelled : JobStatus::queued);
         const QString m = QString::fromUtf8(c.minutes);
@@ -252,15 +253,15 @@ TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAt
         progress.hyperModeActive = c.hyper;
         engine.progress().setJobProgress(progress);
 
-        engine.runs().watchdogs().failStuckBackgroundJobs();
+        RunPartsSeed(engine.runs()).watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
-            EXPECT_TRUE(engine.runs().foreground().busy());
+            EXPECT_TRUE(RunPartsSeed(engine.runs()).foreground().busy());
             EXPECT_EQ(engine.live().jobProgress().phase, c.phase);
             continue;
         }
-        EXPECT_FALSE(engine.runs().foreground().busy());
+        EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().busy());
         EXPECT_TRUE(engine.live().terminalLog().contains(
             QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait")));
         EXPECT_TRUE(lastAssistantText().startsWith(
@@ -298,10 +299,10 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     const AgentJob queuedOld = backgroundJob(JobStatus::queued, 1, std::nullopt, 5000);
     AgentJob foregroundOld = backgroundJob(JobStatus::running, 1, 5000, 5000);
     foregroundOld.isBackground = false;
-    engine.runs().background().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
+    RunPartsSeed(engine.runs()).background().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
                            queuedOld, foregroundOld});
 
-    engine.runs().watchdogs().failStuckBackgroundJobs();
+    RunPartsSeed(engine.runs()).watchdogs().failStuckBackgroundJobs();
 
     EXPECT_EQ(statusOf(oneStepAtLimit.id), JobStatus::running);
     EXPECT_EQ(statusOf(oneStepPast.id), JobStatus::failed);
@@ -320,7 +321,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
     // A second pass finds nothing new.
-    engine.runs().watchdogs().failStuckBackgroundJobs();
+    RunPartsSeed(engine.runs()).watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 }
 
@@ -351,7 +352,7 @@ TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenA
         engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
         LiveStateSeed(engine.live()).setActiveChatProjectPath(c.lock);
 
-        engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(c.announce);
+        RunPartsSeed(engine.runs()).watchdogs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
         EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
         if (c.staysLocked) {
@@ -380,14 +381,14 @@ TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFi
         SCOPED_TRACE(c.name);
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
-        engine.runs().background().keepToken(job.id, token);
-        engine.runs().background().setJobs({job});
+        RunPartsSeed(engine.runs()).background().keepToken(job.id, token);
+        RunPartsSeed(engine.runs()).background().setJobs({job});
 
-        engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
+        RunPartsSeed(engine.runs()).watchdogs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
         EXPECT_EQ(token->isCancelled(), !c.survives);
         EXPECT_EQ(statusOf(job.id), c.survives ? c.status : JobStatus::cancelled);
-        engine.runs().background().cancelTokens();
+        RunPartsSeed(engine.runs()).background().cancelTokens();
     }
 }
 
@@ -400,20 +401,20 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     engine.chatRows().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.runStatusLine().post(StatusSource::run, QStringLiteral("idle"));
 
-    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
+    RunPartsSeed(engine.runs()).watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.runs().background().setJobs({queued});
-    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
+    RunPartsSeed(engine.runs()).background().setJobs({queued});
+    RunPartsSeed(engine.runs()).watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
     EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
 
     // A working session keeps its work.
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.runs().background().setJobs({again});
-    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
+    RunPartsSeed(engine.runs()).background().setJobs({again});
+    RunPartsSeed(engine.runs()).watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }
 

@@ -1,3 +1,4 @@
+#include "services/engine/AgentEngine.h"
 #include "services/engine/entry/RequestEntry.h"
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/ForegroundParts.h"
@@ -18,6 +19,8 @@
 #include "services/engine/runs/routes/PlanOptionsRoute.h"
 #include "services/engine/runs/routes/ResearchFirstRoute.h"
 #include "services/engine/runs/routes/WorkerRoutes.h"
+
+#include "support/RunPartsSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,37 @@ REACHABLE(thinking, r.thinking())
 REACHABLE(walk, r.foregroundWalk())
 REACHABLE(engineParts, r.parts())
 
+// Whether `call` on a `T&` compiles from here and hands out something that can be
+// changed: a reference to a non-const object.
+template <typename R>
+concept Changeable = std::is_lvalue_reference_v<R> && !std::is_const_v<std::remove_reference_t<R>>;
+#define CHANGEABLE(name, call) \
+    template <typename T>      \
+    constexpr bool name = requires(T& r) {       \
+        { call } -> Changeable;                  \
+    };
+
+CHANGEABLE(changeForeground, r.foreground())
+CHANGEABLE(changeBackground, r.background())
+CHANGEABLE(changeBuild, r.build())
+CHANGEABLE(changeTodos, r.todos())
+CHANGEABLE(changeQueued, r.queued())
+CHANGEABLE(changePlanChoice, r.planChoice())
+
+// The composition's own names for the parts, private to it.
+REACHABLE(ownForeground, r.foregroundPart())
+REACHABLE(ownBackground, r.backgroundPart())
+REACHABLE(ownBuild, r.buildPart())
+REACHABLE(ownQueued, r.queuedPart())
+REACHABLE(ownWatchdogs, r.watchdogsPart())
+REACHABLE(ownTodos, r.todosPart())
+REACHABLE(ownPlanChoice, r.planChoicePart())
+REACHABLE(ownMissionEnd, r.missionEndPart())
+REACHABLE(ownThinking, r.thinkingPart())
+REACHABLE(ownWalk, r.walkPart())
+REACHABLE(ownEngineParts, r.engineParts())
+
+#undef CHANGEABLE
 #undef REACHABLE
 
 // A route or run part reaches another run part only through the references its own
@@ -120,15 +154,11 @@ TEST(RunPartsSiblings, NoPartReachesThePartsItIsNotGiven)
     static_assert(holdsNone<RequestEntry::Siblings, RunController, ForegroundRunner, BackgroundJobs, RunBuildState,
                             QueuedPrompt, PlanChoice, WorkerMissionEnd, ThinkingPanel, ForegroundWalk>());
 
-    // The flows hand out no part, while the runs (the composition) still do: each check
-    // fails for want of the accessor, not for a mistyped call.
+    // The flows hand out no part, not even to read: each check fails for want of the
+    // accessor, not for a mistyped call (the seed below has every one of them).
     static_assert(!foreground<RunFlows> && !background<RunFlows> && !build<RunFlows> && !todos<RunFlows>);
     static_assert(!queued<RunFlows> && !watchdogs<RunFlows> && !planChoice<RunFlows> && !missionEnd<RunFlows>);
     static_assert(!thinking<RunFlows> && !walk<RunFlows> && !engineParts<RunFlows>);
-    static_assert(foreground<RunController> && background<RunController> && build<RunController>
-                  && todos<RunController> && queued<RunController> && watchdogs<RunController>);
-    static_assert(planChoice<RunController> && missionEnd<RunController> && thinking<RunController>
-                  && walk<RunController> && engineParts<RunController>);
 
     // The probe itself: a list that holds the runs is caught, one that holds a run part
     // is caught only where that part is forbidden.
@@ -142,6 +172,38 @@ TEST(RunPartsSiblings, NoPartReachesThePartsItIsNotGiven)
     };
     static_assert(memberCount<HoldsRuns>() == 2 && !holdsNone<HoldsRuns, RunController>());
     static_assert(holdsNone<HoldsJobs, RunController>() && !holdsNone<HoldsJobs, RunController, RUN_PARTS>());
+    SUCCEED();
+}
+
+// Outside the composition (the engine, its adaptors and the tests' seed) the runs, even
+// held as a non-const reference, hand out their parts to be read only; what changes a
+// part is a command, a flow or an operation of the engine. The engine hands out no part
+// of the runs of its own.
+TEST(RunPartsSiblings, NoPartIsChangeableThroughTheRunsOutsideTheComposition)
+{
+    // Read: yes; changed: no.
+    static_assert(foreground<RunController> && background<RunController> && build<RunController>
+                  && todos<RunController> && queued<RunController> && planChoice<RunController>);
+    static_assert(!changeForeground<RunController> && !changeBackground<RunController> && !changeBuild<RunController>
+                  && !changeTodos<RunController> && !changeQueued<RunController>
+                  && !changePlanChoice<RunController>);
+    // The parts with nothing to read are not handed out at all, nor the engine's parts.
+    static_assert(!watchdogs<RunController> && !missionEnd<RunController> && !thinking<RunController>
+                  && !walk<RunController> && !engineParts<RunController>);
+    // The composition's own accessors are private.
+    static_assert(!ownForeground<RunController> && !ownBackground<RunController> && !ownBuild<RunController>
+                  && !ownQueued<RunController> && !ownWatchdogs<RunController> && !ownTodos<RunController>);
+    static_assert(!ownPlanChoice<RunController> && !ownMissionEnd<RunController> && !ownThinking<RunController>
+                  && !ownWalk<RunController> && !ownEngineParts<RunController>);
+    // Nor does the engine hand out the runs' walk beside them.
+    static_assert(!walk<AgentEngine>);
+
+    // The control: the seed, a friend, hands out every part to be changed, so each check
+    // above fails for the access and the constness, not for a mistyped call.
+    static_assert(changeForeground<RunPartsSeed> && changeBackground<RunPartsSeed> && changeBuild<RunPartsSeed>
+                  && changeTodos<RunPartsSeed> && changeQueued<RunPartsSeed> && changePlanChoice<RunPartsSeed>);
+    static_assert(watchdogs<RunPartsSeed> && missionEnd<RunPartsSeed> && thinking<RunPartsSeed>
+                  && walk<RunPartsSeed> && engineParts<RunPartsSeed>);
     SUCCEED();
 }
 

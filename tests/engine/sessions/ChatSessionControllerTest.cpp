@@ -24,6 +24,7 @@
 #include "services/projects/ProjectRegistry.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -344,7 +345,7 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
-    engine->runs().foreground().markBusy(run, engine->runs().foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().markBusy(run, RunPartsSeed(engine->runs()).foreground().startedAt());
     engine->runStatusLine().setRunning(true);
     engine->runStatusLine().post(StatusSource::run, QStringLiteral("40% — Building"));
 
@@ -716,17 +717,17 @@ TEST_F(ChatSessionControllerTest, SummaryIsWrittenOnlyAfterFilesSearchesOrComman
 {
     AgentSessionStats stats;
     stats.browserActions = 3;
-    engine->runs().build().recordStats(stats);
+    RunPartsSeed(engine->runs()).build().recordStats(stats);
     sessions().appendSessionSummary(true);
     EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_TRUE(engine->live().activities().isEmpty());
 
     stats.filesRead = 2;
-    engine->runs().build().recordStats(stats);
+    RunPartsSeed(engine->runs()).build().recordStats(stats);
     sessions().appendSessionSummary(true);
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->live().messages().first().text, engine->runs().build().stats().summaryLine());
+    EXPECT_EQ(engine->live().messages().first().text, RunPartsSeed(engine->runs()).build().stats().summaryLine());
     ASSERT_FALSE(engine->live().activities().isEmpty());
     EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }

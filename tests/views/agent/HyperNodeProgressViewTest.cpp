@@ -3,6 +3,7 @@
 
 #include "services/engine/AgentEngine.h"
 #include "services/resources/WorkerPlatformLimits.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
@@ -225,7 +226,7 @@ TEST(HyperNodeProgressFollowTest, FollowsTheEngineWithItsRunningBackgroundJobs)
     jobs[2].status = JobStatus::running; // the foreground's, not a worker
     jobs[3].isBackground = true;
     jobs[3].status = JobStatus::running;
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
     EXPECT_FALSE(view->hasContent());
 
     JobProgressSnapshot progress;

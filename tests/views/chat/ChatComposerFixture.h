@@ -2,6 +2,7 @@
 
 #include "services/foundation/DuziveInstallLayout.h"
 
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedSpeech.h"
 #include "support/TestHome.h"
 
@@ -31,7 +32,7 @@ protected:
     ChatComposerTest()
     {
         engine.sessions().setSessionStore(&sessions);
-        engine.runs().todos().useQueue(&tasks);
+        RunPartsSeed(engine.runs()).todos().useQueue(&tasks);
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);
         composer =

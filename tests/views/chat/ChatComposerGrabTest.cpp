@@ -3,6 +3,8 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/ComposerInputBox.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -69,7 +71,7 @@ TEST_F(ChatComposerGrabTest, AttachmentsShrinkTheTextToSixtyFourPoints)
     QImage leaf(64, 64, QImage::Format_RGB32);
     leaf.fill(Qt::green);
     ASSERT_TRUE(leaf.save(picture));
-    engine.runs().queued().addAttachments({QUrl::fromLocalFile(picture)});
+    RunPartsSeed(engine.runs()).queued().addAttachments({QUrl::fromLocalFile(picture)});
 
     const QImage image = shot();
     const auto [top, bottom] = outlineRows(image);

@@ -9,6 +9,7 @@
 #include "views/common/PlainButton.h"
 #include "views/settings/DuziveSettingsOpener.h"
 #include "support/RecordingSettingsWindowHost.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScopedService.h"
 #include "platform/Dialogs.h"
 #include "support/AnsweringDialogs.h"
@@ -239,7 +240,7 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
         engine.chatPanel().stageAttachments({});
         controller->setInput(c.text);
         if (c.attach)
-            engine.runs().queued().addAttachments({QUrl::fromLocalFile(file)});
+            RunPartsSeed(engine.runs()).queued().addAttachments({QUrl::fromLocalFile(file)});
         EXPECT_EQ(send->isEnabled(), c.live);
         EXPECT_EQ(send->symbolColor(), c.live ? StudioTheme::accent() : StudioTheme::muted());
     }
@@ -349,7 +350,7 @@ TEST_F(ChatComposerTest, TheAttachmentRowFollowsThePendingAttachments)
     EXPECT_FALSE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeight);
 
-    engine.runs().queued().addAttachments({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    RunPartsSeed(engine.runs()).queued().addAttachments({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     EXPECT_TRUE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(composer->attachmentTiles()->tiles().size(), 2);
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeightWithAttachments);

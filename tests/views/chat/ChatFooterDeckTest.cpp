@@ -14,6 +14,8 @@
 #include "views/chat/ChatStatusColumn.h"
 #include "views/common/LineClampedLabel.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -117,12 +119,12 @@ TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
     auto* bar = new AgentWorkerStatsBar(engine.live(), registry, prefs, &host);
     host.show();
 
-    engine.runs().background().setJobs({footerJob(JobStatus::running, true), footerJob(JobStatus::running, false),
+    RunPartsSeed(engine.runs()).background().setJobs({footerJob(JobStatus::running, true), footerJob(JobStatus::running, false),
                            footerJob(JobStatus::queued, true), footerJob(JobStatus::done, true)});
     EXPECT_TRUE(bar->runningLabel()->isVisible());
     EXPECT_EQ(bar->runningLabel()->text(), QStringLiteral("2 running"));
     EXPECT_EQ(bar->runningLabel()->palette().color(QPalette::WindowText), StudioTheme::systemGreen());
-    engine.runs().background().setJobs({footerJob(JobStatus::failed, true)});
+    RunPartsSeed(engine.runs()).background().setJobs({footerJob(JobStatus::failed, true)});
     EXPECT_FALSE(bar->runningLabel()->isVisible());
 
     prefs.setUseAllModelsEnabled(true);
@@ -186,7 +188,7 @@ TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 {
     QPointer<QWidget> composer = new QWidget;
-    auto deck = std::make_unique<ChatFooterDeck>(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), controller,
+    auto deck = std::make_unique<ChatFooterDeck>(engine.live(), engine.runs(), registry, prefs, RunPartsSeed(engine.runs()).todos().queue(), controller,
                                                  composer.data());
     QLayout* rows = deck->layout();
     EXPECT_EQ(rows->contentsMargins(), QMargins());
@@ -211,7 +213,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
     deck.reset();
     EXPECT_TRUE(composer.isNull());
 
-    ChatFooterDeck bare(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), controller, nullptr);
+    ChatFooterDeck bare(engine.live(), engine.runs(), registry, prefs, RunPartsSeed(engine.runs()).todos().queue(), controller, nullptr);
     EXPECT_EQ(bare.layout()->count(), 3);
     EXPECT_EQ(bare.composer(), nullptr);
 }
@@ -219,7 +221,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
 {
     // The process's one to-do queue: other tests may have left items in it.
-    UserTaskQueue& queue = engine.runs().todos().queue();
+    UserTaskQueue& queue = RunPartsSeed(engine.runs()).todos().queue();
     queue.setItems({});
     ChatFooterDeck deck(engine.live(), engine.runs(), registry, prefs, queue, controller, nullptr);
     ChatStatusColumn column(engine.live(), engine.runs(), engine.missions(), prefs, queue);

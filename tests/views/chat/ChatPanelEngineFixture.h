@@ -4,6 +4,7 @@
 #include "support/DeclaredTools.h"
 #include "support/EventLoopWait.h"
 #include "support/RecordingHostServices.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScopedService.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
@@ -59,7 +60,7 @@ protected:
     {
         engine->stop();
         EXPECT_TRUE(processEventsUntil(
-            [this] { return engine->runs().background().tokens().isEmpty() && !engine->runs().foreground().busy(); }));
+            [this] { return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && !RunPartsSeed(engine->runs()).foreground().busy(); }));
         controller.reset();
         engine.reset();
         StudioPreferences::shared().setQueueMode(savedQueueMode);

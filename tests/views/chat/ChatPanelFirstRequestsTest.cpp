@@ -1,6 +1,7 @@
 #include "ChatPanelEngineFixture.h"
 
 #include "support/FakeModelProviders.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 
 #include "services/resources/ResourceThrottleMonitor.h"
@@ -58,7 +59,7 @@ protected:
 
     bool idle() const
     {
-        return !engine->runs().foreground().busy() && engine->runs().background().tokens().isEmpty()
+        return !RunPartsSeed(engine->runs()).foreground().busy() && RunPartsSeed(engine->runs()).background().tokens().isEmpty()
             && !engine->live().isRunning();
     }
 

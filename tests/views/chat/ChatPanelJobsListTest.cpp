@@ -8,6 +8,8 @@
 #include "views/chat/ChatStatusColumn.h"
 #include "views/common/LineClampedLabel.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -111,17 +113,17 @@ TEST(ChatJobsListRules, ResultOnlyForFinishedJobsCutByCharacters)
 TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
 {
     AgentEngine engine;
-    engine.runs().background().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
+    RunPartsSeed(engine.runs()).background().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
                            chatJob("d", JobStatus::failed), chatJob("e", JobStatus::cancelled),
                            chatJob("f", JobStatus::running)});
-    engine.runs().background().clearDoneJobs();
+    RunPartsSeed(engine.runs()).background().clearDoneJobs();
     EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
-    engine.runs().background().clearDoneJobs();
+    RunPartsSeed(engine.runs()).background().clearDoneJobs();
     EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
-    engine.runs().background().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
-    engine.runs().background().clearDoneJobs();
+    RunPartsSeed(engine.runs()).background().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
+    RunPartsSeed(engine.runs()).background().clearDoneJobs();
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 }
 
@@ -129,7 +131,7 @@ TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
 // the panel was made show at once, and the card made idle first lists later jobs too.
 TEST_F(ChatPanelTest, JobsThatWereThereBeforeThePanelShowAtOnce)
 {
-    engine.runs().background().setJobs({chatJob(QStringLiteral("early"), JobStatus::running, false)});
+    RunPartsSeed(engine.runs()).background().setJobs({chatJob(QStringLiteral("early"), JobStatus::running, false)});
     ChatStatusColumn* column = showPanel().statusColumn();
     EXPECT_FALSE(column->jobsBody()->isIdle());
     EXPECT_FALSE(column->jobsBody()->idleLabel()->isVisible());
@@ -137,7 +139,7 @@ TEST_F(ChatPanelTest, JobsThatWereThereBeforeThePanelShowAtOnce)
     ASSERT_EQ(column->jobsList()->rows().size(), 1);
     EXPECT_EQ(column->jobsList()->rows().first()->titleLabel()->text(), QStringLiteral("early"));
 
-    engine.runs().background().setJobs({});
+    RunPartsSeed(engine.runs()).background().setJobs({});
     EXPECT_TRUE(column->jobsBody()->isIdle());
     EXPECT_FALSE(column->jobsBody()->content()->isVisible());
 }
@@ -155,7 +157,7 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     jobs[0].step = 2;
     jobs[0].maxSteps = 8;
     jobs[1].result = QStringLiteral("Built and launched");
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
 
     EXPECT_FALSE(column->jobsBody()->isIdle());
     const QList<ChatJobRow*> rows = column->jobsList()->rows();
@@ -178,7 +180,7 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(column->jobsList()->rows().size(), 1);
 
-    engine.runs().background().setJobs({chatJob("done", JobStatus::done)});
+    RunPartsSeed(engine.runs()).background().setJobs({chatJob("done", JobStatus::done)});
     column->jobsList()->clearFinishedButton()->click();
     EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_TRUE(column->jobsBody()->isIdle());

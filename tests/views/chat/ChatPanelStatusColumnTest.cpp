@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include "support/EventLoopWait.h"
 #include "support/LiveStateSeed.h"
+#include "support/RunPartsSeed.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
         job.isBackground = true;
         jobs.append(job);
     }
-    engine.runs().background().setJobs(jobs);
+    RunPartsSeed(engine.runs()).background().setJobs(jobs);
     LiveStateSeed(engine.live()).setWorkerTabTasks(tasks);
     QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
 
@@ -239,7 +240,7 @@ TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
 TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
 {
     showPanel();
-    UserTaskQueue& queue = engine.runs().todos().queue();
+    UserTaskQueue& queue = RunPartsSeed(engine.runs()).todos().queue();
     UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
                       UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
     queue.setItems({done});

@@ -1,5 +1,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 #include "views/chat/ChatLiveRunInputs.h"
@@ -141,10 +142,10 @@ TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemai
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
     engine.runStatusLine().setRunning(true);
-    engine.runs().foreground().leaveBusy();
+    RunPartsSeed(engine.runs()).foreground().leaveBusy();
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs())) << "only concurrent tasks run";
     EXPECT_FALSE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
-    engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
+    RunPartsSeed(engine.runs()).foreground().markBusy(RunPartsSeed(engine.runs()).foreground().token(), RunPartsSeed(engine.runs()).foreground().startedAt());
     EXPECT_TRUE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
     engine.runStatusLine().setRunning(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs()));

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
@@ -397,7 +398,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
     engine.trace().setPlannedNextStep(QStringLiteral("Read the project"));
-    engine.runs().foreground().leaveBusy();
+    RunPartsSeed(engine.runs()).foreground().leaveBusy();
     engine.runStatusLine().setRunning(true);
     settle();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
@@ -406,7 +407,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
 
-    engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
+    RunPartsSeed(engine.runs()).foreground().markBusy(RunPartsSeed(engine.runs()).foreground().token(), RunPartsSeed(engine.runs()).foreground().startedAt());
     engine.activity().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
     settle();

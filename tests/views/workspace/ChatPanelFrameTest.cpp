@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTest>
 #include "support/LiveStateSeed.h"
+#include "support/RunPartsSeed.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAn
     job.maxSteps = 12;
     job.currentTool = QStringLiteral("write_file");
     job.isBackground = true;
-    engine.runs().background().setJobs({job});
+    RunPartsSeed(engine.runs()).background().setJobs({job});
     JobProgressSnapshot progress;
     progress.fraction = 0.42;
     progress.phase = QStringLiteral("Building");

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "models/AgentMode.h"
+#include "models/ChatAttachment.h"
+#include "models/ModelProfile.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/jobs/UserTaskItem.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
+#include <optional>
+
+struct TaskQueueIntent;
 
 // What the views ask of the runs: the Stop buttons, the answer of a plan-choice card, the
-// job list's clear, the queue bar, and the to-do list's buttons. Views get this instead of
-// the whole set of runs. Main thread only.
+// job list's clear, the queue bar and the composer's staging, and the to-do list's buttons
+// and voice commands. Views get this instead of the whole set of runs. Main thread only.
 class RunCommands {
 public:
     virtual ~RunCommands() = default;
@@ -26,10 +34,21 @@ public:
     // Empties the queue slot; whether a prompt waits there.
     virtual void deleteQueued() = 0;
     virtual bool hasQueuedPrompt() const = 0;
+    // Keeps the prompt as the one queued prompt, replacing any earlier one.
+    virtual void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments) = 0;
+    // Stages existing files and folders for the next send; missing paths are skipped.
+    virtual void addAttachments(const QList<QUrl>& urls) = 0;
+    // Stops all work, then sends the edited prompt a moment later (a blank edit only stops).
+    virtual void stopAndReapply(const QString& newPrompt, const QString& context,
+                                const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
+                                const std::optional<ModelProfile>& profile) = 0;
     // The to-do list's add, cancel and delete, and the start of the next pending to-do
     // when the engine is idle.
     virtual void addUserTask(const QString& title, UserTaskPriority priority) = 0;
     virtual void cancelUserTask(const QUuid& id) = 0;
     virtual void deleteUserTask(const QUuid& id) = 0;
     virtual void startNextUserTask() = 0;
+    // Carries out a to-do command typed or dictated in the chat; true when it was one
+    // and the text must not be sent.
+    virtual bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent) = 0;
 };

@@ -43,16 +43,15 @@ struct DispatchedRunEnd;
 // beside it, Stop and the stop of one task, and the step budget. Every coroutine a run
 // starts is kept in its task set until it ends. It is the composition of its parts: it
 // makes each (and the foreground walk) with the siblings it uses, and hands them itself
-// only as `RunFlows`. Main thread only.
+// only as `RunFlows`. Outside the composition a part is only read (the const accessors);
+// what changes one is a command (RunCommands), a flow or an operation of the engine.
+// Main thread only.
 class RunController final : public RunCommands, public RunFlows {
 public:
     explicit RunController(RunParts parts);
     ~RunController() override;
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
-
-    // The engine's parts the runs work with (for the steps that end an army).
-    const RunParts& parts() const { return m_parts; }
 
     // ---- the coroutines of the runs ----
     // Keeps `task` until it ends; `token` is what Stop (and stopTask for `rowID`) cancels.
@@ -62,13 +61,11 @@ public:
     QList<RunTaskEntry> runningTasks() const { return m_tasks.running(); }
 
     // ---- the foreground run's bookkeeping ----
-    ForegroundRunner& foreground() { return m_foreground; }
     const ForegroundRunner& foreground() const { return m_foreground; }
     // Whom the job's run works for when `jobID` names a known job, else the foreground
     // run (the latest one started).
     RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const override;
     // What the foreground run has done so far; a new live panel starts it afresh.
-    RunBuildState& build() { return m_build; }
     const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const override { return m_lastRunMode; }
@@ -106,7 +103,6 @@ public:
                                                      std::shared_ptr<AgentSessionStats> statsOut = nullptr) override;
 
     // ---- the job list ----
-    BackgroundJobs& background() { return m_background; }
     const BackgroundJobs& background() const { return m_background; }
     // Jobs that run in the background now.
     qint64 backgroundJobCount() const;
@@ -123,7 +119,6 @@ public:
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt) override;
 
     // ---- the queued prompt and the composer's attachments ----
-    QueuedPrompt& queued() { return m_queued; }
     const QueuedPrompt& queued() const { return m_queued; }
 
     // ---- Stop and stopping one task ----
@@ -150,16 +145,25 @@ public:
     void cancelUserTask(const QUuid& id) override { m_todos.cancelUserTask(id); }
     void deleteUserTask(const QUuid& id) override { m_todos.deleteUserTask(id); }
     void startNextUserTask() override { m_todos.maybeStartNextUserTask(); }
-
-    // ---- watchdogs ----
-    RunWatchdogs& watchdogs() { return m_watchdogs; }
+    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments) override
+    {
+        m_queued.queuePrompt(prompt, attachments);
+    }
+    void addAttachments(const QList<QUrl>& urls) override { m_queued.addAttachments(urls); }
+    void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
+                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile) override
+    {
+        m_queued.stopAndReapply(newPrompt, context, projectRoot, mode, profile);
+    }
+    bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent) override
+    {
+        return m_todos.handleTaskQueueVoiceIntent(intent);
+    }
 
     // ---- the user's to-do queue and what the latest send ran with ----
-    TodoQueueDriver& todos() { return m_todos; }
     const TodoQueueDriver& todos() const { return m_todos; }
 
     // ---- plan choice ----
-    PlanChoice& planChoice() { return m_planChoice; }
     const PlanChoice& planChoice() const { return m_planChoice; }
 
     // ---- step budget ----
@@ -176,16 +180,30 @@ public:
     // counts as an instant slice of the planned mission at once.
     void bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID);
 
-    // ---- worker missions ----
-    WorkerMissionEnd& missionEnd() { return m_missionEnd; }
-
-    // ---- the live panel of a foreground request ----
-    ThinkingPanel& thinking() { return m_thinking; }
-
-    // ---- the foreground run's route walk, its routes and its closing step ----
-    ForegroundWalk& foregroundWalk() { return *m_walk; }
-
 private:
+    // The parts themselves, for the composition alone: the engine and its adaptors that
+    // hand the runs' work on to the loop, the missions and the chat sessions, and the
+    // tests' seed. Everyone else reads a part through the const accessors above and
+    // changes it through RunCommands, RunFlows or an operation of the engine.
+    friend class AgentEngine;
+    friend class AgentEngineLoopObserver;
+    friend class AgentEngineMissionHost;
+    friend class AgentEngineSessionRuns;
+    friend class RunPartsSeed; // tests (tests/support)
+
+    // The engine's parts the runs work with (for the steps that end an army).
+    const RunParts& engineParts() const { return m_parts; }
+    ForegroundRunner& foregroundPart() { return m_foreground; }
+    BackgroundJobs& backgroundPart() { return m_background; }
+    RunBuildState& buildPart() { return m_build; }
+    QueuedPrompt& queuedPart() { return m_queued; }
+    RunWatchdogs& watchdogsPart() { return m_watchdogs; }
+    TodoQueueDriver& todosPart() { return m_todos; }
+    PlanChoice& planChoicePart() { return m_planChoice; }
+    WorkerMissionEnd& missionEndPart() { return m_missionEnd; }
+    ThinkingPanel& thinkingPart() { return m_thinking; }
+    ForegroundWalk& walkPart() { return *m_walk; }
+
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();

@@ -259,7 +259,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     m_foreground.begin(token, origin, Clock::shared().now());
     m_parts.runStatusLine.setRunning(true);
 
-    (*this).build().recordStats(AgentSessionStats());
+    m_build.recordStats(AgentSessionStats());
     m_parts.activity.setWorkTrace({});
     m_parts.activity.setThoughtLog({});
     m_parts.activity.setTraceEvents({});

@@ -78,7 +78,7 @@ void RunController::stop()
     m_parts.activity.setWorkTrace({});
 
     m_foreground.setParsedJob(std::nullopt);
-    (*this).build().clearFulfilledOnComplete();
+    m_build.clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(m_parts);

@@ -4,6 +4,8 @@
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QUrl>
 
 namespace {
@@ -29,7 +31,7 @@ protected:
         return run;
     }
 
-    bool reply(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(engine->foregroundWalk().chatReplies().run(run)); }
+    bool reply(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().chatReplies().run(run)); }
 
     void modelDown() { model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500)); }
 

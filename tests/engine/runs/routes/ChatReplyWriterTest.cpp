@@ -9,6 +9,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeModelProviders.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ protected:
     std::optional<QString> converse(const QString& prompt, const ModelProfile& preferred,
                                     Kind kind = Kind{Tag::question, {}})
     {
-        return QCoro::waitFor(engine->foregroundWalk().replyWriter().conversationalReply(prompt, preferred, kind));
+        return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().conversationalReply(prompt, preferred, kind));
     }
 
     QStringList thinkingTexts() const
@@ -315,7 +316,7 @@ TEST_F(ChatReplyWriterTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
 {
     scripts["alpha:1b"] = {ChatScript::Mode::answer, "Roses are red,\nviolets are blue."};
     const std::optional<QString> poem
-        = QCoro::waitFor(engine->foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a short poem"), alpha));
+        = QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a short poem"), alpha));
 
     EXPECT_EQ(poem, QStringLiteral("Roses are red,\nviolets are blue."));
     EXPECT_TRUE(thinkingTexts().contains("Calling alpha:1b for writing"));
@@ -343,7 +344,7 @@ TEST_F(ChatReplyWriterTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
     for (const auto& failure : failures) {
         scripts["alpha:1b"] = failure.script;
         LiveStateSeed(engine->live()).setTerminalLog(QString());
-        EXPECT_EQ(QCoro::waitFor(engine->foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a poem"), alpha)), std::nullopt);
+        EXPECT_EQ(QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a poem"), alpha)), std::nullopt);
         EXPECT_EQ(engine->live().terminalLog().contains("Writing reply failed: "), failure.logged != nullptr);
     }
 }
@@ -353,7 +354,7 @@ TEST_F(ChatReplyWriterTest, WritingReplyGivesUpAfterItsTimeOut)
     TestClock::Scope time;
     scripts["alpha:1b"] = {ChatScript::Mode::hold, {}};
     QCoro::Task<std::optional<QString>> writing
-        = engine->foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a long essay"), alpha);
+        = RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a long essay"), alpha);
     QElapsedTimer waited;
     waited.start();
     processEventsUntil([&] { return !chats().isEmpty(); });
@@ -375,7 +376,7 @@ TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheWritingCallAtOnce)
     TestClock::Scope time;
     scripts["alpha:1b"] = {ChatScript::Mode::hold, {}};
     CancelToken stop;
-    QCoro::Task<std::optional<QString>> writing = engine->foregroundWalk().replyWriter().creativeWritingReply(
+    QCoro::Task<std::optional<QString>> writing = RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().creativeWritingReply(
         QStringLiteral("write a long essay"), alpha, stop);
     QElapsedTimer waited;
     waited.start();

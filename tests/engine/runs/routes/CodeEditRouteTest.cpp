@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+#include "support/RunPartsSeed.h"
+
 #include <QJsonObject>
 
 namespace {
@@ -36,7 +38,7 @@ protected:
         run->composedPrompt
             = QStringLiteral("PROJECT CONTEXT\n\nProject folder: ") + root + QStringLiteral("\n\nUser task:\n") + prompt;
         EXPECT_EQ(run->secondIntent.kind.tag, MasterTaskIntent::KindTag::codeEdit);
-        engine->runs().foreground().setParsedJob(parsed ? std::optional<ParsedUserJob>(ParsedUserJob::parse(prompt, root))
+        RunPartsSeed(engine->runs()).foreground().setParsedJob(parsed ? std::optional<ParsedUserJob>(ParsedUserJob::parse(prompt, root))
                                                  : std::nullopt);
         return run;
     }
@@ -52,7 +54,7 @@ protected:
         model.alwaysText(kFinalText);
     }
 
-    void edit(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(engine->foregroundWalk().codeEdit().run(run)); }
+    void edit(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().codeEdit().run(run)); }
 
     QList<AgentThoughtEntry> planThoughts() const
     {
@@ -72,7 +74,7 @@ protected:
         other.title = QStringLiteral("Other worker");
         other.status = JobStatus::queued;
         other.isBackground = true;
-        engine->runs().background().setJobs({other});
+        RunPartsSeed(engine->runs()).background().setJobs({other});
         jobSnapshots.clear();
         return other;
     }
@@ -98,7 +100,7 @@ TEST_F(CodeEditRouteTest, EditThatIsDoneReportsTheAnswerWithThreePlanThoughtsAnd
     scriptSuccessfulEdit();
     const AgentJob other = addOtherJob();
     const auto run = editRun(kEditPrompt, true);
-    const ParsedUserJob job = *engine->runs().foreground().activeParsedJob();
+    const ParsedUserJob job = *RunPartsSeed(engine->runs()).foreground().activeParsedJob();
     ASSERT_EQ(job.planSteps().size(), 3);
 
     edit(run);
@@ -214,7 +216,7 @@ TEST_F(CodeEditRouteTest, EditDoneButLaunchFailedEndsCompleteYetFailed)
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("Error: could not launch")});
     scriptSuccessfulEdit();
     const auto run = editRun(kEditPrompt + QStringLiteral(" and launch the app"), true);
-    ASSERT_TRUE(engine->runs().foreground().activeParsedJob()->onComplete.contains(ParsedUserJob::OnCompleteAction::launchApp));
+    ASSERT_TRUE(RunPartsSeed(engine->runs()).foreground().activeParsedJob()->onComplete.contains(ParsedUserJob::OnCompleteAction::launchApp));
 
     edit(run);
 

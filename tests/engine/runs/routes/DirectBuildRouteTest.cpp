@@ -5,6 +5,7 @@
 #include "services/ai/RouteLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/prompts/AppConfig.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestRemoteProvider.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ TEST_F(DirectBuildRouteTest, EachVariantTellsTheAgentHowToWriteAndHandsOnAsSingl
         run->aiDirectBuild = c.aiDirect;
         run->researchNotes = QStringLiteral("stale notes");
 
-        QCoro::waitFor(engine->foregroundWalk().directBuild().run(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().directBuild().run(run));
 
         EXPECT_EQ(intentRouteLines().last(), "Intent route: " + c.tag + " — " + prompt);
         const QStringList thinking = thinkingTexts();
@@ -119,7 +120,7 @@ TEST_F(DirectBuildRouteTest, FolderThatHoldsAProjectIsKeptAndNamedInTheDiagnosti
     auto run = makeRun(prompt, root);
     run->aiDirectBuild = false;
 
-    QCoro::waitFor(engine->foregroundWalk().directBuild().run(run));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().directBuild().run(run));
 
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
     EXPECT_EQ(run->root, normalized);
@@ -133,7 +134,7 @@ TEST_F(DirectBuildRouteTest, FolderThatHoldsAProjectIsKeptAndNamedInTheDiagnosti
     // The AI direct build prints its own flag, still with fastMacBuild=true.
     auto direct = makeRun(prompt, root);
     direct->aiDirectBuild = true;
-    QCoro::waitFor(engine->foregroundWalk().directBuild().run(direct));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().directBuild().run(direct));
     EXPECT_TRUE(diagnostics.text().contains("afterEnsureFolder root=" + normalized
                                             + " fastMacBuild=true aiDirectBuild=true\n"));
     settle();

@@ -13,6 +13,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/PromptIntentRouter.h"
 #include "support/ClosedModelRoutes.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
@@ -82,8 +83,8 @@ protected:
         run->firstIntent = MasterTaskIntent::resolve(prompt, rootOrNone);
         run->secondIntent = run->firstIntent;
         run->promptKind = PromptIntentRouter::classify(prompt);
-        engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
-        engine->runs().foreground().leaveBusy();
+        RunPartsSeed(engine->runs()).foreground().markBusy(run->token, RunPartsSeed(engine->runs()).foreground().startedAt());
+        RunPartsSeed(engine->runs()).foreground().leaveBusy();
         engine->chatPanel().rememberUserPrompt(prompt);
         return run;
     }

@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "services/media/MediaConfig.h"
 
+#include "support/RunPartsSeed.h"
+
 namespace {
 
 using Plan = LocalIntentRouter::Plan;
@@ -20,9 +22,9 @@ protected:
         tools.registerToolResults(QStringLiteral("generate_image"), {answer});
     }
 
-    void runEarly(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(engine->foregroundWalk().imageWriting().earlyImage(run)); }
-    bool runLate(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(engine->foregroundWalk().imageWriting().lateImage(run)); }
-    bool runWriting(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(engine->foregroundWalk().imageWriting().writing(run)); }
+    void runEarly(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().imageWriting().earlyImage(run)); }
+    bool runLate(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().imageWriting().lateImage(run)); }
+    bool runWriting(const std::shared_ptr<ForegroundRun>& run) { return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().imageWriting().writing(run)); }
 
     // The route's own activity: the tool's row has the same title but names the tool.
     std::optional<AgentActivity> routeImageActivity() const

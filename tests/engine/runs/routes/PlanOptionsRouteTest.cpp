@@ -2,6 +2,7 @@
 
 #include "services/routing/ModelRegistry.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ protected:
     // Starts the route and waits until it offers the plans.
     QCoro::Task<bool> startUntilOffered()
     {
-        QCoro::Task<bool> task = engine->foregroundWalk().planOptions().run(run);
+        QCoro::Task<bool> task = RunPartsSeed(engine->runs()).foregroundWalk().planOptions().run(run);
         processEventsUntil([&] { return engine->live().pendingPlanChoice() || task.isReady(); }, std::chrono::seconds(20));
         EXPECT_TRUE(engine->live().pendingPlanChoice());
         return task;
@@ -40,7 +41,7 @@ protected:
 
     bool answer(QCoro::Task<bool> task, const Selection& selection)
     {
-        engine->runs().planChoice().resolve(engine->live().pendingPlanChoice().value().requestID, selection);
+        RunPartsSeed(engine->runs()).planChoice().resolve(engine->live().pendingPlanChoice().value().requestID, selection);
         return QCoro::waitFor(std::move(task));
     }
 
@@ -93,7 +94,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     earlier.id = QUuid::createUuid();
     earlier.title = "Earlier job";
     earlier.status = JobStatus::done;
-    engine->runs().background().setJobs({earlier});
+    RunPartsSeed(engine->runs()).background().setJobs({earlier});
 
     EXPECT_TRUE(answer(startUntilOffered(), Selection::all()));
 
@@ -111,7 +112,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     }
     EXPECT_NE(jobs[0].id, jobs[1].id);
     // The line names the worker limit, not the number of plans.
-    const int workers = engine->runs().background().workerLimit(AgentMode::fast, QString());
+    const int workers = RunPartsSeed(engine->runs()).background().workerLimit(AgentMode::fast, QString());
     EXPECT_TRUE(thinkingTexts().contains("Running all plans with " + QString::number(workers) + " workers"));
     EXPECT_EQ(assistantTexts().last(), "✅ Started 3 parallel workers — one per plan. Watch progress below.");
     // No hand-off: the queued jobs keep the completion line away on their own.
@@ -120,8 +121,8 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
 
 TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 {
-    engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
-    engine->runs().foreground().leaveBusy();
+    RunPartsSeed(engine->runs()).foreground().markBusy(run->token, RunPartsSeed(engine->runs()).foreground().startedAt());
+    RunPartsSeed(engine->runs()).foreground().leaveBusy();
     QCoro::Task<bool> task = startUntilOffered();
     ASSERT_TRUE(engine->live().pendingPlanChoice());
     const qsizetype rows = assistantTexts().size();
@@ -137,7 +138,7 @@ TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 TEST_F(PlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy)
 {
     engine->setRegistry(nullptr);
-    EXPECT_FALSE(QCoro::waitFor(engine->foregroundWalk().planOptions().run(run)));
+    EXPECT_FALSE(QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().planOptions().run(run)));
     EXPECT_TRUE(thinkingTexts().contains("Generating 3 plans — pick one or run all"));
     EXPECT_FALSE(engine->live().pendingPlanChoice());
     EXPECT_TRUE(model.conversations().isEmpty());
@@ -149,7 +150,7 @@ TEST_F(PlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy)
     engine->setRegistry(&registry);
     StudioPreferences::shared().setHyperArmyEnabled(true);
     const qsizetype lines = engine->live().thinkingLines().size();
-    EXPECT_FALSE(QCoro::waitFor(engine->foregroundWalk().planOptions().run(run)));
+    EXPECT_FALSE(QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().planOptions().run(run)));
     EXPECT_EQ(engine->live().thinkingLines().size(), lines);
     EXPECT_TRUE(model.conversations().isEmpty());
 }

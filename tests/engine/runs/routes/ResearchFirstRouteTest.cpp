@@ -5,6 +5,7 @@
 #include "services/chat/ResearchEngine.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedToolHandlers.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ protected:
         folder = bootstrapFolder(kBrowserPrompt);
         auto run = makeRun(kBrowserPrompt, folder);
         if (!folder.isEmpty())
-            QCoro::waitFor(engine->foregroundWalk().researchFirst().run(run));
+            QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().run(run));
         return run;
     }
 
@@ -172,7 +173,7 @@ TEST_F(ResearchFirstRouteTest, StopDuringABuildStepEndsTheRouteBeforeTheNextStep
             return "✅ Stopped while running for " + call.args.value("path").toString();
         });
 
-        QCoro::waitFor(engine->foregroundWalk().researchFirst().run(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().run(run));
 
         const QStringList rows = assistantTexts().mid(rowsBefore);
         const bool researched = std::any_of(rows.cbegin(), rows.cend(), [](const QString& row) {
@@ -212,10 +213,10 @@ TEST_F(ResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldEvenWithout
         SCOPED_TRACE(c.name);
         engine->activity().setThinkingLines({});
         auto run = makeRun(c.prompt, projects + "/Elsewhere");
-        const int workers = engine->runs().background().workerLimit(run->mode, c.prompt);
+        const int workers = RunPartsSeed(engine->runs()).background().workerLimit(run->mode, c.prompt);
         ASSERT_GT(workers, 1);
 
-        QCoro::waitFor(engine->foregroundWalk().researchFirst().run(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().run(run));
 
         const QString line = "Deploying Army of Workers — " + QString::number(workers)
             + " roles on 2×7B GPU slots (research already done)";

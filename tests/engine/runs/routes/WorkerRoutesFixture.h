@@ -14,6 +14,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/ScriptedModelServer.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
@@ -67,7 +68,7 @@ protected:
         // No job may outlive the test's server and registry.
         engine->stop();
         processEventsUntil([this] {
-            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return RunPartsSeed(engine->runs()).background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         AgentToolFixture::TearDown();
         StudioPreferences& preferences = StudioPreferences::shared();

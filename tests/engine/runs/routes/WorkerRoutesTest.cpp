@@ -7,6 +7,7 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "support/MissionSamples.h"
+#include "support/RunPartsSeed.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
@@ -36,7 +37,7 @@ protected:
 
     void missionAndAfter(const std::shared_ptr<ForegroundRun>& run)
     {
-        QCoro::waitFor(engine->foregroundWalk().workers().missionAndAfter(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().workers().missionAndAfter(run));
     }
 
     QString diagnosticLines() const
@@ -76,7 +77,7 @@ TEST_F(WorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCode
     localAnswers["tidy the Demo folder"] = ToolResult::success("✅ Tidied 3 files");
 
     auto run = makeRun("tidy the Demo folder");
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(run));
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
     EXPECT_TRUE(hasActivity("checkmark.circle", "Finished", "Direct action"));
     EXPECT_FALSE(run->resultText.has_value());
@@ -86,14 +87,14 @@ TEST_F(WorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCode
 
     planAsked.clear();
     localAnswers["tidy the Demo folder"] = ToolResult::failure("❌ Tidy incomplete");
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().run(makeRun("tidy the Demo folder")));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(makeRun("tidy the Demo folder")));
     EXPECT_TRUE(hasActivity("xmark.circle.fill", "Finished", "Direct action"));
 
     // A single-coder build goes straight to the model with the composed prompt.
     planAsked.clear();
     auto single = makeRun("tidy the Demo folder");
     single->singleCoderBuild = true;
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().run(single));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(single));
     EXPECT_TRUE(planAsked.isEmpty());
     ASSERT_EQ(model.conversations().size(), 1);
     EXPECT_EQ(model.conversations()[0][1].value("content"), single->composedPrompt);
@@ -126,7 +127,7 @@ TEST_F(WorkerRoutesTest, LoopModeIsMaxForAnAIDirectBuildAndTheDiagnosticSaysSo)
         auto run = makeRun("write the release notes", c.mode);
         run->aiDirectBuild = c.aiDirectBuild;
         run->singleCoderBuild = c.singleCoder;
-        QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(run));
         const QString lines = diagnosticLines();
         EXPECT_TRUE(lines.contains("enter runLoop root=" + run->root + c.ending + "\n")) << lines.toStdString();
     }
@@ -137,7 +138,7 @@ TEST_F(WorkerRoutesTest, TheLoopsAnswerGoesToTheAnswerHandling)
     bindModel();
     model.alwaysText("Here are the release notes.");
     auto run = makeRun("write the release notes");
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(run));
     EXPECT_EQ(run->resultText, "Here are the release notes.");
     EXPECT_FALSE(run->failed);
     ASSERT_FALSE(assistantTexts().isEmpty());
@@ -151,7 +152,7 @@ TEST_F(WorkerRoutesTest, ThrowingLoopEndsInTheLocalFallbackMarkedFailed)
     engine->setRegistry(&registry);
     auto run = makeRun("write the release notes");
     run->profile.baseURL = "http://127.0.0.1:9";
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(run));
     EXPECT_TRUE(run->failed);
     EXPECT_FALSE(run->handedOff);
     const QStringList diagnosis = thoughtsOf(AgentThoughtPhase::diagnosis);
@@ -188,22 +189,22 @@ TEST_F(WorkerRoutesTest, EveryReaderOfALocalPlanTakesItsVerdictNotItsWording)
         localAnswers[prompt] = c.answer;
 
         // The local plan before the agent loop: the finished row's mark.
-        QCoro::waitFor(engine->foregroundWalk().agentLoop().run(makeRun(prompt)));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().run(makeRun(prompt)));
         EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "checkmark.circle");
 
         // The local-only fallback after the model failed.
         auto fallback = makeRun(prompt);
-        QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(fallback, {false, "connection refused"}));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().fallback(fallback, {false, "connection refused"}));
         EXPECT_EQ(fallback->failed, failed);
 
         // "Run it": the launch row's mark and the run's end.
         auto launch = makeRun(prompt);
-        QCoro::waitFor(ForegroundLocalRoutes::runOrLaunch(&engine->foregroundWalk().parts(), launch));
+        QCoro::waitFor(ForegroundLocalRoutes::runOrLaunch(&RunPartsSeed(engine->runs()).foregroundWalk().parts(), launch));
         EXPECT_EQ(launch->failed, failed);
         EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "checkmark.circle");
 
         // An image plan: the image row's mark.
-        EXPECT_TRUE(QCoro::waitFor(engine->foregroundWalk().imageWriting().lateImage(makeRun(prompt))));
+        EXPECT_TRUE(QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().imageWriting().lateImage(makeRun(prompt))));
         EXPECT_EQ(newestIcon(), failed ? "xmark.circle.fill" : "photo.fill");
 
         // An agent task beside the foreground run.
@@ -222,8 +223,8 @@ TEST_F(WorkerRoutesTest, EveryReaderOfALocalPlanTakesItsVerdictNotItsWording)
         job.createdAt = Clock::shared().now();
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->runs().background().setJobs(jobs);
-        engine->runs().background().startBackgroundJob(job, QString(), projects);
+        RunPartsSeed(engine->runs()).background().setJobs(jobs);
+        RunPartsSeed(engine->runs()).background().startBackgroundJob(job, QString(), projects);
         const auto status = [this, &job]() -> std::optional<JobStatus> {
             for (const AgentJob& row : engine->live().jobs()) {
                 if (row.id == job.id && !row.isActive())
@@ -263,7 +264,7 @@ TEST_F(WorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
         auto run = makeRun("write the release notes");
         if (c.localAnswer)
             localAnswers[run->prompt] = *c.localAnswer;
-        QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(run, c.failure));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().fallback(run, c.failure));
         EXPECT_EQ(run->failed, c.failed);
         if (c.resultIsShown) {
             ASSERT_TRUE(run->resultText.has_value());
@@ -287,21 +288,21 @@ TEST_F(WorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
     edit.status = JobStatus::running;
     AgentJob other;
     other.id = QUuid::createUuid();
-    engine->runs().background().setJobs({edit, other});
+    RunPartsSeed(engine->runs()).background().setJobs({edit, other});
     auto run = makeRun("rename the button");
     localAnswers[run->prompt] = ToolResult::success("✅ Renamed");
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(run, {false, "connection refused"}, edit.id));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().fallback(run, {false, "connection refused"}, edit.id));
     ASSERT_EQ(engine->live().jobs().size(), 1);
     EXPECT_EQ(engine->live().jobs().first().id, other.id);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::diagnosis).isEmpty());
     EXPECT_FALSE(run->failed);
 
     // Cancelled: the row still goes, nothing is posted, nothing is marked.
-    engine->runs().background().setJobs({edit});
+    RunPartsSeed(engine->runs()).background().setJobs({edit});
     engine->chatRows().setMessages({});
     auto cancelled = makeRun("rename the button");
     cancelled->token->cancel();
-    QCoro::waitFor(engine->foregroundWalk().agentLoop().fallback(cancelled, {false, "connection refused"}, edit.id));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().agentLoop().fallback(cancelled, {false, "connection refused"}, edit.id));
     EXPECT_TRUE(engine->live().jobs().isEmpty());
     EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_FALSE(cancelled->failed);
@@ -388,7 +389,7 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         engine->missions().endArmyMission();
         StudioPreferences::shared().setHyperArmyEnabled(true);
         StudioPreferences::shared().setWorkerCount(3);
@@ -452,7 +453,7 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeave)
     StudioPreferences::shared().setHyperArmyEnabled(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->runs().background().setJobs({});
+        RunPartsSeed(engine->runs()).background().setJobs({});
         engine->chatRows().setMessages({});
         planAsked.clear();
         StudioPreferences::shared().setWorkerCount(c.workerCount);
@@ -493,14 +494,14 @@ TEST_F(WorkerRoutesTest, PlanModeActionsAreBlueprintedAsAMissionBeforeAnyWorker)
 TEST_F(WorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesToTheMissionRoute)
 {
     auto taken = makeRun(armyPrompt);
-    QCoro::waitFor(engine->foregroundWalk().researchFirst().continueAfterArmy(taken, true, projects + "/Shop", 3, "report"));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().continueAfterArmy(taken, true, projects + "/Shop", 3, "report"));
     EXPECT_TRUE(taken->handedOff);
     EXPECT_TRUE(planAsked.isEmpty());
 
     // Declined in fast mode: the mission route follows with the research handed on.
     const QString simple = "build a simple mac app that shows the time";
     auto declined = makeRun(simple);
-    QCoro::waitFor(engine->foregroundWalk().researchFirst().continueAfterArmy(declined, false, projects + "/Clock", 3, "## notes"));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().continueAfterArmy(declined, false, projects + "/Clock", 3, "## notes"));
     EXPECT_TRUE(declined->singleCoderBuild);
     EXPECT_EQ(declined->rootSnapshot, projects + "/Clock");
     EXPECT_EQ(declined->researchNotes, "## notes");
@@ -510,7 +511,7 @@ TEST_F(WorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesToTheMission
     bindModel();
     model.alwaysText("Slice done.");
     auto max = makeRun(armyPrompt, AgentMode::max);
-    QCoro::waitFor(engine->foregroundWalk().researchFirst().continueAfterArmy(max, false, projects + "/Shop", 3, "report"));
+    QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().researchFirst().continueAfterArmy(max, false, projects + "/Shop", 3, "report"));
     EXPECT_TRUE(max->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
