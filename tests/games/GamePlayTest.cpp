@@ -30,10 +30,11 @@ protected:
         return games + "/" + GameScaffolder::folderName(name);
     }
 
-    static QString play(const QString& engine, const QString& dir)
+    static ToolResult played(const QString& engine, const QString& dir)
     {
         return onWorker([engine, dir] { return GameScaffolder::build(engine, dir); });
     }
+    static QString play(const QString& engine, const QString& dir) { return played(engine, dir).text; }
 };
 
 // A program of another user of the machine, listening on `port` of the loopback address.
@@ -76,38 +77,44 @@ TEST_F(GamePlayTest, TheBuildTableChoosesWhatPlaysByTheLowerCasedKey)
     ASSERT_TRUE(Executables::find("xcodegen").isEmpty());
     ASSERT_TRUE(Executables::find("dotnet").isEmpty());
 
+    // The install guides are answers; a missing file or a failed command is not ok.
     struct Case {
         const char* engine;
         QString dir;
         QString expectedStart;
+        bool ok;
     };
     const Case cases[] = {
-        {"Pac-Man", pacman, "✅ Game server http://127.0.0.1:"},
-        {"pac man", pacman, "total "}, // a space is no "_": the folder is listed
-        {"html5_game", pacman, "total "},
-        {"cryengine", bare, "total "},
-        {"web_3d", web, "Error: missing index.html in " + web},
-        {"Godot", bare, "Error: missing project.godot — regenerate this game"},
+        {"Pac-Man", pacman, "✅ Game server http://127.0.0.1:", true},
+        {"pac man", pacman, "total ", true}, // a space is no "_": the folder is listed
+        {"html5_game", pacman, "total ", true},
+        {"cryengine", bare, "total ", true},
+        {"web_3d", web, "Error: missing index.html in " + web, false},
+        {"Godot", bare, "Error: missing project.godot — regenerate this game", false},
         {"unity_3d", unity,
          "Unity projects require Unity Hub — no instant ▶ Play in browser.\n1. Install Unity Hub: https://unity.com/download\n"
          "2. Open this folder as a 3D project in Unity Hub\n3. Or recreate with Web 3D / Pac-Man 2D for instant browser "
-         "play\nPath: " + unity},
-        {"windows_game", bare, "Error: missing .csproj — regenerate Windows C# game scaffold"},
+         "play\nPath: " + unity,
+         true},
+        {"windows_game", bare, "Error: missing .csproj — regenerate Windows C# game scaffold", false},
         {"win_csharp", windows,
          ".NET SDK not found on this computer.\nInstall: sudo apt install dotnet-sdk-8.0 (from Microsoft's package repository)\nThen run: cd \"" + windows
-             + "\" && dotnet run"},
-        {"6502", rom, "✅ ROM preview http://127.0.0.1:"},
+             + "\" && dotnet run",
+         true},
+        {"6502", rom, "✅ ROM preview http://127.0.0.1:", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.engine);
-        const QString result = play(c.engine, c.dir);
-        EXPECT_TRUE(result.startsWith(c.expectedStart)) << result.toStdString();
+        const ToolResult result = played(c.engine, c.dir);
+        EXPECT_TRUE(result.text.startsWith(c.expectedStart)) << result.text.toStdString();
+        EXPECT_EQ(result.ok, c.ok);
     }
 
     // xcodegen runs as written and fails as the shell reports it.
-    const QString apple = play("scenekit", scenekit);
-    EXPECT_TRUE(apple.contains("xcodegen")) << apple.toStdString();
-    EXPECT_TRUE(apple.endsWith("[exit 127]")) << apple.toStdString();
+    const ToolResult apple = played("scenekit", scenekit);
+    EXPECT_FALSE(apple.ok);
+    EXPECT_TRUE(apple.text.contains("xcodegen")) << apple.text.toStdString();
+    EXPECT_TRUE(apple.text.endsWith("[exit 127]")) << apple.text.toStdString();
 }
 
 // The built-in browser as a test sees it: it shows a page, or refuses with a reason.
@@ -202,9 +209,10 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
 
     // Only Debian's Godot 3 for a Godot 4 project: nothing is started.
     fakeGodot("godot3", "3.5.2.stable.custom_build");
-    const QString refused = play("godot_3d", dir);
-    EXPECT_TRUE(refused.startsWith("❌ This game needs Godot 4, but the Godot found is 3.5.2.stable.custom_build ("
-                                   + bin + "/godot3).")) << refused.toStdString();
+    const ToolResult refused = played("godot_3d", dir);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.text.startsWith("❌ This game needs Godot 4, but the Godot found is 3.5.2.stable.custom_build ("
+                                        + bin + "/godot3).")) << refused.text.toStdString();
     EXPECT_FALSE(QFile::exists(launches));
 
     // With Godot 4 as "godot" the editor starts on the project file and is registered.

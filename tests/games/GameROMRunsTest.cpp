@@ -141,7 +141,7 @@ TEST_F(GameROMRunsTest, AScriptThatFailsOrIsStoppedFailsBesideAnOldRom)
 TEST_F(GameROMRunsTest, RunServesThePageAndTheRomItFetches)
 {
     NotificationRecorder live;
-    const QString result = onWorker([this] { return GameROMStudio::run(dir); });
+    const QString result = onWorker([this] { return GameROMStudio::run(dir).text; });
     ASSERT_TRUE(result.startsWith("✅ ROM preview http://127.0.0.1:")) << result.toStdString();
     const std::optional<QString> root = GameROMStudio::previewRoot(dir);
     ASSERT_TRUE(root);
@@ -164,23 +164,37 @@ TEST_F(GameROMRunsTest, RunServesThePageAndTheRomItFetches)
     ASSERT_TRUE(processEventsUntil([&] { return liveLines(live).contains("ROM Run | ▶ Emulator preview"); }));
 
     ASSERT_TRUE(QFile::remove(rom));
-    EXPECT_EQ(onWorker([this] { return GameROMStudio::run(dir); }), "❌ No build/game.nes — run Build ROM first");
+    const ToolResult missing = onWorker([this] { return GameROMStudio::run(dir); });
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.text, "❌ No build/game.nes — run Build ROM first");
 }
 
 TEST_F(GameROMRunsTest, WithoutAPreviewPageTheRomGoesToFceux)
 {
     ASSERT_TRUE(QDir(dir + "/preview").removeRecursively());
-    EXPECT_EQ(onWorker([this] { return GameROMStudio::run(dir); }), "❌ Install OpenEmu or fceux, or use preview/ folder");
+    const ToolResult none = onWorker([this] { return GameROMStudio::run(dir); });
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.text, "❌ Install OpenEmu or fceux, or use preview/ folder");
 
     fakeProgram("fceux", "echo \"fceux got $*\"");
-    EXPECT_EQ(onWorker([this] { return GameROMStudio::run(dir); }), "fceux got " + rom + "\n");
+    const ToolResult played = onWorker([this] { return GameROMStudio::run(dir); });
+    EXPECT_TRUE(played.ok);
+    EXPECT_EQ(played.text, "fceux got " + rom + "\n");
     EXPECT_TRUE(children->ever().contains("fceux"));
     EXPECT_TRUE(children->live("fceux").isEmpty());
+
+    // The emulator's exit status is the verdict, not its words.
+    fakeProgram("fceux", "echo 'cannot open display'; exit 3");
+    const ToolResult crashed = onWorker([this] { return GameROMStudio::run(dir); });
+    EXPECT_FALSE(crashed.ok);
+    EXPECT_EQ(crashed.text, "cannot open display\n\n[exit 3]");
 }
 
 TEST_F(GameROMRunsTest, DebugWritesItsStateAndKeepsItsServer)
 {
-    const QString result = onWorker([this] { return GameROMStudio::debug(dir); });
+    const ToolResult session = onWorker([this] { return GameROMStudio::debug(dir); });
+    EXPECT_TRUE(session.ok);
+    const QString result = session.text;
     const QString state = dir + "/debug/state.json";
     ASSERT_TRUE(result.startsWith("✅ Debug session started\nState: " + state + "\nPreview: http://127.0.0.1:"))
         << result.toStdString();
@@ -209,15 +223,16 @@ TEST_F(GameROMRunsTest, DebugWritesItsStateAndKeepsItsServer)
     // Again: a new state file, the same port, the same server.
     const QList<qint64> server = children->live(QString("preview server :%1").arg(*port));
     ASSERT_TRUE(QFile::remove(state));
-    const QString again = onWorker([this] { return GameROMStudio::debug(dir); });
+    const QString again = onWorker([this] { return GameROMStudio::debug(dir).text; });
     EXPECT_TRUE(again.contains(QString("Preview: http://127.0.0.1:%1/").arg(*port))) << again.toStdString();
     EXPECT_TRUE(QFile::exists(state));
     EXPECT_EQ(children->live(QString("preview server :%1").arg(*port)), server);
 
     // A failed build is the whole answer.
     ASSERT_TRUE(writeTestFile(dir + "/build_rom.sh", "exit 1\n"));
-    const QString failed = onWorker([this] { return GameROMStudio::debug(dir); });
-    EXPECT_TRUE(failed.startsWith("❌ ROM build failed")) << failed.toStdString();
+    const ToolResult failed = onWorker([this] { return GameROMStudio::debug(dir); });
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.text.startsWith("❌ ROM build failed")) << failed.text.toStdString();
 }
 
 } // namespace

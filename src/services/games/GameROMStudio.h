@@ -79,15 +79,15 @@ BuildResult build(const QString& projectPath, const CancelToken* cancel = nullpt
 // Serves the project's preview page on a local port and opens it in the browser with
 // the project's build/game.nes; a project without a preview page goes to an installed
 // NES emulator instead.
-QString run(const QString& projectPath, const CancelToken* cancel = nullptr);
+ToolResult run(const QString& projectPath, const CancelToken* cancel = nullptr);
 
 // Plays `rom` in fceux until it is closed; the install hint when there is none.
-QString launchExternalEmulator(const QString& rom, const CancelToken* cancel = nullptr);
+ToolResult launchExternalEmulator(const QString& rom, const CancelToken* cancel = nullptr);
 
 // Builds, writes "debug/state.json" (the ROM, its size and header, the fixed CPU and PPU
 // values and the GPU overlay setting) and opens the preview in debug mode on the port
 // after the run port, keeping a debug server of ours that already serves the project.
-QString debug(const QString& projectPath, const CancelToken* cancel = nullptr);
+ToolResult debug(const QString& projectPath, const CancelToken* cancel = nullptr);
 
 // The preferred ports of a project's preview (8870 to 9069) and debug preview (the next
 // port), stable for the life of the process.

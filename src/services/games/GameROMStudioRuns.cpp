@@ -8,6 +8,7 @@
 #include "services/ai/GPUComputePolicy.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GameCommandResult.h"
 #include "services/games/GamePageOpener.h"
 #include "services/games/PreviewServers.h"
 #include "services/tools/ShellRunner.h"
@@ -169,37 +170,39 @@ BuildResult build(const QString& projectPath, const CancelToken* cancel, std::ch
     return result;
 }
 
-QString run(const QString& projectPath, const CancelToken* cancel)
+ToolResult run(const QString& projectPath, const CancelToken* cancel)
 {
     const QString dir = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     const QString rom = romOf(dir);
     if (!QFileInfo(rom).isFile())
-        return QStringLiteral("❌ No build/game.nes — run Build ROM first");
+        return ToolResult::failure(QStringLiteral("❌ No build/game.nes — run Build ROM first"));
     if (!QFileInfo(PathText::join(dir, QStringLiteral("preview/index.html"))).isFile())
         return launchExternalEmulator(rom, cancel);
 
     const Preview preview =
         servePreview(dir, kRunPorts, runPort(dir), false, QStringLiteral("rom"), QStringLiteral("?rom=../build/game.nes"), cancel);
     if (!preview.error.isEmpty())
-        return QStringLiteral("❌ Could not start the ROM preview: ") + preview.error;
+        return ToolResult::failure(QStringLiteral("❌ Could not start the ROM preview: ") + preview.error);
     postLive(QStringLiteral("ROM Run"), QStringLiteral("▶ Emulator preview"), preview.url);
-    return withNote(QStringLiteral("✅ ROM preview ") + preview.url + QStringLiteral("\nArrow keys · Z/X · Enter"), preview.note);
+    return ToolResult::success(
+        withNote(QStringLiteral("✅ ROM preview ") + preview.url + QStringLiteral("\nArrow keys · Z/X · Enter"), preview.note));
 }
 
-QString launchExternalEmulator(const QString& rom, const CancelToken* cancel)
+ToolResult launchExternalEmulator(const QString& rom, const CancelToken* cancel)
 {
     if (Executables::find(QStringLiteral("fceux")).isEmpty())
-        return QStringLiteral("❌ Install OpenEmu or fceux, or use preview/ folder");
+        return ToolResult::failure(QStringLiteral("❌ Install OpenEmu or fceux, or use preview/ folder"));
     // The emulator's window stays until the player closes it.
-    return ToolExecutor::runTerminalUntilClosed(QStringLiteral("fceux ") + Shell::quote(rom) + QStringLiteral(" 2>&1"),
-                                                PathText::parent(rom), QStringLiteral("fceux"), cancel);
+    return GameCommandResult::of(ToolExecutor::runTerminalUntilClosed(
+        QStringLiteral("fceux ") + Shell::quote(rom) + QStringLiteral(" 2>&1"), PathText::parent(rom),
+        QStringLiteral("fceux"), cancel));
 }
 
-QString debug(const QString& projectPath, const CancelToken* cancel)
+ToolResult debug(const QString& projectPath, const CancelToken* cancel)
 {
     const BuildResult built = build(projectPath, cancel);
     if (!built.ok || !built.romPath)
-        return built.message;
+        return ToolResult::failure(built.message);
 
     const QString dir = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     const QString state = PathText::join(dir, QStringLiteral("debug/state.json"));
@@ -211,7 +214,7 @@ QString debug(const QString& projectPath, const CancelToken* cancel)
     const Preview preview = servePreview(dir, kDebugPorts, debugPort(dir), true, QStringLiteral("rom-dbg"),
                                          QStringLiteral("?rom=../build/game.nes&debug=1"), cancel);
     if (!preview.error.isEmpty())
-        return QStringLiteral("❌ Could not start the debug preview: ") + preview.error;
+        return ToolResult::failure(QStringLiteral("❌ Could not start the debug preview: ") + preview.error);
     postLive(QStringLiteral("ROM Debug"), QStringLiteral("🐛 Debug overlay"), state);
     QString text = QStringLiteral("✅ Debug session started\nState: ") + state;
     if (unwritten)
@@ -219,7 +222,7 @@ QString debug(const QString& projectPath, const CancelToken* cancel)
     text += QStringLiteral("\nPreview: ") + preview.url + QStringLiteral("?debug=1");
     if (!preview.note.isEmpty())
         text += QLatin1Char('\n') + preview.note;
-    return text + QStringLiteral("\n\n") + Text::prefix(built.message, 400);
+    return ToolResult::success(text + QStringLiteral("\n\n") + Text::prefix(built.message, 400));
 }
 
 } // namespace GameROMStudio

@@ -49,14 +49,17 @@ ToolResult scaffold(const QString& type, const QString& name, const QString& gen
 // the project, web games get a local preview server and a browser, ROM projects their
 // preview, pygame and .NET games run until closed, SceneKit games build with xcodegen and
 // xcodebuild; Unity games get the Unity Hub text and an unknown engine the folder's
-// listing. The result text for the chat or the studio's status line.
-QString build(const QString& engine, const QString& path, const CancelToken* cancel = nullptr);
+// listing. The text is for the chat or the studio's status line; it is not ok when the
+// game did not start: a file the engine needs is missing, a server or editor did not start,
+// a command failed. The install guides (no Godot, no .NET SDK, Unity) are answers, not
+// failures.
+ToolResult build(const QString& engine, const QString& path, const CancelToken* cancel = nullptr);
 
 // Opens the Godot project in `dir` in a Godot whose major version the project asks for.
-QString launchGodot(const QString& dir);
+ToolResult launchGodot(const QString& dir);
 // Serves `dir` on a local preview port and opens `entry` there (GamePageOpener: the
 // desktop's browser, else the built-in one, else a line that says where to open it).
-QString launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel = nullptr);
+ToolResult launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel = nullptr);
 
 // Writes "levels/<level name>.json" in the game folder: the name as given, the
 // description with double quotes turned into single ones, a spawn point, one enemy, one

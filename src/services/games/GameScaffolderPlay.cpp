@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GameCommandResult.h"
 #include "services/games/GamePageOpener.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GodotLauncher.h"
@@ -21,60 +22,61 @@ namespace {
 // Web games are served on 8765 to 9164.
 constexpr PreviewServers::PortRange kWebPorts{8765, 400};
 
-QString xcodeBuild(const QString& dir, const CancelToken* cancel)
+ToolResult xcodeBuild(const QString& dir, const CancelToken* cancel)
 {
     // The scheme is the first "name:" of project.yml, which the SceneKit template sets
     // to its type name.
-    return ToolExecutor::runTerminal(
+    return GameCommandResult::of(ToolExecutor::runTerminalWithStatus(
         QStringLiteral("cd ") + Shell::quote(dir)
             + QStringLiteral(" && xcodegen generate 2>&1 && xcodebuild -scheme $(grep '^name:' project.yml | head -1 "
                              "| awk '{print $2}') -destination 'platform=macOS' build 2>&1 | tail -20"),
-        std::nullopt, cancel);
+        std::nullopt, cancel));
 }
 
-QString dotnetRun(const QString& dir, const CancelToken* cancel)
+ToolResult dotnetRun(const QString& dir, const CancelToken* cancel)
 {
     const QStringList projects = QDir(dir).entryList({QStringLiteral("*.csproj")}, QDir::Files | QDir::Hidden);
     if (!QFileInfo(dir).isDir() || projects.isEmpty())
-        return QStringLiteral("Error: missing .csproj — regenerate Windows C# game scaffold");
+        return ToolResult::failure(QStringLiteral("Error: missing .csproj — regenerate Windows C# game scaffold"));
     if (Executables::find(QStringLiteral("dotnet")).isEmpty()) {
-        return PlatformWords::forHost(
-                   QStringLiteral(".NET SDK not found on this Mac.\nInstall: brew install --cask dotnet-sdk\nThen run: cd \""))
-            + dir + QStringLiteral("\" && dotnet run");
+        return ToolResult::success(
+            PlatformWords::forHost(
+                QStringLiteral(".NET SDK not found on this Mac.\nInstall: brew install --cask dotnet-sdk\nThen run: cd \""))
+            + dir + QStringLiteral("\" && dotnet run"));
     }
     // The game's window stays until the player closes it.
-    return ToolExecutor::runTerminalUntilClosed(
+    return GameCommandResult::of(ToolExecutor::runTerminalUntilClosed(
         QStringLiteral("cd ") + Shell::quote(dir) + QStringLiteral(" && dotnet run 2>&1 | tail -40"), dir,
-        QStringLiteral("dotnet run"), cancel);
+        QStringLiteral("dotnet run"), cancel));
 }
 
-QString pygameRun(const QString& dir, const CancelToken* cancel)
+ToolResult pygameRun(const QString& dir, const CancelToken* cancel)
 {
     // The distribution's pygame is used through the system packages; pip only when the
     // environment cannot import it.
-    return ToolExecutor::runTerminalUntilClosed(
+    return GameCommandResult::of(ToolExecutor::runTerminalUntilClosed(
         QStringLiteral("{ [ -x .venv/bin/python3 ] || python3 -m venv --system-site-packages .venv; } && "
                        "{ .venv/bin/python3 -c 'import pygame' >/dev/null 2>&1 || .venv/bin/python3 -m pip install -q pygame; } && "
                        ".venv/bin/python3 main.py"),
-        dir, QStringLiteral("pygame"), cancel);
+        dir, QStringLiteral("pygame"), cancel));
 }
 
-QString unityText(const QString& dir)
+ToolResult unityText(const QString& dir)
 {
-    return QStringLiteral("Unity projects require Unity Hub — no instant ▶ Play in browser.\n1. Install Unity Hub: "
+    return ToolResult::success(QStringLiteral("Unity projects require Unity Hub — no instant ▶ Play in browser.\n1. Install Unity Hub: "
                           "https://unity.com/download\n2. Open this folder as a 3D project in Unity Hub\n"
                           "3. Or recreate with Web 3D / Pac-Man 2D for instant browser play\nPath: ")
-        + dir;
+        + dir);
 }
 
 } // namespace
 
-QString build(const QString& engine, const QString& path, const CancelToken* cancel)
+ToolResult build(const QString& engine, const QString& path, const CancelToken* cancel)
 {
     const QString dir = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     const std::optional<PlayAction> action = playAction(engine);
     if (!action)
-        return ToolExecutor::runTerminal(QStringLiteral("ls -la"), dir, cancel);
+        return GameCommandResult::of(ToolExecutor::runTerminalWithStatus(QStringLiteral("ls -la"), dir, cancel));
     switch (*action) {
     case PlayAction::openInGodot:
         return launchGodot(dir);
@@ -94,28 +96,30 @@ QString build(const QString& engine, const QString& path, const CancelToken* can
     return {};
 }
 
-QString launchGodot(const QString& dir)
+ToolResult launchGodot(const QString& dir)
 {
     const QString project = PathText::join(dir, QStringLiteral("project.godot"));
     if (!QFileInfo(project).isFile())
-        return QStringLiteral("Error: missing project.godot — regenerate this game");
+        return ToolResult::failure(QStringLiteral("Error: missing project.godot — regenerate this game"));
     return GodotLauncher::open(project);
 }
 
-QString launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel)
+ToolResult launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel)
 {
     if (!QFileInfo(PathText::join(dir, entry)).isFile())
-        return QStringLiteral("Error: missing ") + entry + QStringLiteral(" in ") + dir;
+        return ToolResult::failure(QStringLiteral("Error: missing ") + entry + QStringLiteral(" in ") + dir);
     const PreviewServers::Served served = PreviewServers::serve(
         {dir, kWebPorts, PreviewServers::hashedPort(dir, kWebPorts), QStringLiteral("game"), false});
     if (!served.ok())
-        return QStringLiteral("❌ Could not start the game server: ") + served.error;
+        return ToolResult::failure(QStringLiteral("❌ Could not start the game server: ") + served.error);
     const QString url = QStringLiteral("http://127.0.0.1:") + QString::number(served.port) + QLatin1Char('/') + entry;
     QString text = QStringLiteral("✅ Game server ") + url
         + QStringLiteral("\nPac-Man: arrow keys · Web 3D: click screen then WASD + mouse");
     if (!served.note.isEmpty())
         text += QLatin1Char('\n') + served.note;
-    return text + QLatin1Char('\n') + GamePageOpener::open(url, cancel).text;
+    // The game is served: a browser that could not be opened only changes where the player
+    // goes, which the opener's lines say.
+    return ToolResult::success(text + QLatin1Char('\n') + GamePageOpener::open(url, cancel).text);
 }
 
 } // namespace GameScaffolder

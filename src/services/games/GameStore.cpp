@@ -156,7 +156,7 @@ QCoro::Task<> GameStore::buildROM(GameProject project)
 QCoro::Task<> GameStore::debugROM(GameProject project)
 {
     beginWork(QStringLiteral("Debug session…"));
-    auto debug = [path = project.path](const CancelToken& cancel) { return GameROMStudio::debug(path, &cancel); };
+    auto debug = [path = project.path](const CancelToken& cancel) { return GameROMStudio::debug(path, &cancel).text; };
     const QString text = co_await runBlocking(this, std::move(debug), m_cancel);
     endWork(Text::prefix(text, 500));
 }
@@ -167,7 +167,7 @@ QCoro::Task<> GameStore::play(GameProject project)
     // The manifest may have been changed since the list was read: its engine wins.
     auto launch = [project](const CancelToken& cancel) {
         const std::optional<GameManifest> manifest = GameScaffolder::readManifest(project.path);
-        return GameScaffolder::build(manifest ? manifest->engine : project.engine, project.path, &cancel);
+        return GameScaffolder::build(manifest ? manifest->engine : project.engine, project.path, &cancel).text;
     };
     const QString text = co_await runBlocking(this, std::move(launch), m_cancel);
     endWork(Text::prefix(text, 500));

@@ -63,18 +63,10 @@ ToolResult importRomTool(const ToolCall& call)
     return GameROMStudio::importROM(source, name, root);
 }
 
-// A play that did not happen: the services' error texts, and a command that failed.
-ToolResult playResult(QString text)
-{
-    const bool failed = text.startsWith(QLatin1String("Error")) || text.startsWith(QStringLiteral("❌"))
-        || text.contains(QLatin1String("[exit "));
-    return ToolResult{!failed, std::move(text), {}};
-}
-
 ToolResult buildGameTool(const ToolCall& call)
 {
     const QString engine = str(call.args, QStringLiteral("engine"), QLatin1String(GameEngineIds::web3d));
-    return playResult(GameScaffolder::build(engine, str(call.args, QStringLiteral("path")), call.cancel));
+    return GameScaffolder::build(engine, str(call.args, QStringLiteral("path")), call.cancel);
 }
 
 // The level file is written where the model says, so it passes the checks of
@@ -102,12 +94,12 @@ ToolResult buildRomTool(const ToolCall& call)
 
 ToolResult runRomTool(const ToolCall& call)
 {
-    return playResult(GameROMStudio::run(workingPath(call.args, call.projectRoot), call.cancel));
+    return GameROMStudio::run(workingPath(call.args, call.projectRoot), call.cancel);
 }
 
 ToolResult debugRomTool(const ToolCall& call)
 {
-    return playResult(GameROMStudio::debug(workingPath(call.args, call.projectRoot), call.cancel));
+    return GameROMStudio::debug(workingPath(call.args, call.projectRoot), call.cancel);
 }
 
 } // namespace

@@ -110,13 +110,13 @@ QList<Binary> installed()
     return found;
 }
 
-QString open(const QString& projectFile)
+ToolResult open(const QString& projectFile)
 {
     const QList<Binary> binaries = installed();
     if (binaries.isEmpty()) {
-        return PlatformWords::forHost(
+        return ToolResult::success(PlatformWords::forHost(
             QStringLiteral("Godot is not installed yet.\nIn Terminal run: brew install --cask godot\n"
-                           "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot."));
+                           "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot.")));
     }
     const std::optional<int> needed = requiredMajor(projectFile);
     const Binary* chosen = nullptr;
@@ -130,10 +130,10 @@ QString open(const QString& projectFile)
         QStringList found;
         for (const Binary& binary : binaries)
             found.append(describe(binary));
-        return QStringLiteral("❌ This game needs Godot ") + QString::number(*needed)
-            + QStringLiteral(", but the Godot found is ") + found.join(QStringLiteral(" and "))
-            + QStringLiteral(".\nInstall Godot ") + QString::number(*needed)
-            + QStringLiteral(" (https://godotengine.org/download) and click ▶ Play again.");
+        return ToolResult::failure(QStringLiteral("❌ This game needs Godot ") + QString::number(*needed)
+                                   + QStringLiteral(", but the Godot found is ") + found.join(QStringLiteral(" and "))
+                                   + QStringLiteral(".\nInstall Godot ") + QString::number(*needed)
+                                   + QStringLiteral(" (https://godotengine.org/download) and click ▶ Play again."));
     }
 
     ProcessRunner::Options options;
@@ -143,9 +143,9 @@ QString open(const QString& projectFile)
     // The project's scripts run in the editor: it runs in the sandbox, on the display.
     const ProcessRunner::Detached editor = ToolExecutor::startDetachedWhereAgentWrites(options);
     if (editor.pid <= 0)
-        return QStringLiteral("❌ Godot did not start: ") + editor.error;
+        return ToolResult::failure(QStringLiteral("❌ Godot did not start: ") + editor.error);
     remember(editor.pid);
-    return QStringLiteral("✅ Launching Godot editor");
+    return ToolResult::success(QStringLiteral("✅ Launching Godot editor"));
 }
 
 } // namespace GodotLauncher

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -26,8 +28,9 @@ QList<Binary> installed();
 
 // Starts the Godot editor on `projectFile` (in the background, registered with the
 // application's children) with the first installed binary of the version it needs.
-// "✅ Launching Godot editor", the not-installed text when there is no Godot at all,
-// or an error naming the version needed and the binaries found.
-QString open(const QString& projectFile);
+// "✅ Launching Godot editor", the not-installed text when there is no Godot at all (a
+// guide to installing it, not a failure), or a failure naming the version needed and the
+// binaries found, or why the editor did not start.
+ToolResult open(const QString& projectFile);
 
 } // namespace GodotLauncher

@@ -352,10 +352,10 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd, c
     return runCommandLine(command, cwd, cancel, timeLimit, {}).result.text;
 }
 
-QString runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
-                               const CancelToken* cancel)
+TerminalRun runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
+                                   const CancelToken* cancel)
 {
-    return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label).result.text;
+    return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label);
 }
 
 QString runTerminalAsUser(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)

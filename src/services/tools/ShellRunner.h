@@ -79,10 +79,10 @@ std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error);
 // runs. A sandbox that cannot be set up starts nothing and says why.
 ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options);
 
-// runTerminal for a command that starts something the user works in until they close it
-// (a game window, an emulator): no time limit, and while it runs its process is in the
-// application's registry of children under `label`, so quitting the application ends it.
-QString runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
+// runTerminalWithStatus for a command that starts something the user works in until they
+// close it (a game window, an emulator): no time limit, and while it runs its process is in
+// the application's registry of children under `label`, so quitting the application ends it.
+TerminalRun runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
                                const CancelToken* cancel = nullptr);
 
 // Runs one executable with an argument list (no shell) and no time limit. Sends no
