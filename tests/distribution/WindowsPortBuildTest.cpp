@@ -66,19 +66,32 @@ TEST(WindowsPortAdvice, FirstMatchingRowInOrder)
     }
 }
 
-TEST(WindowsPortAdvice, SuccessNeedsNoExitMarkAndNoErrorLine)
+TEST(WindowsPortAdvice, SuccessNeedsACleanExitAndNoErrorLine)
 {
-    EXPECT_TRUE(WindowsPortBuild::succeeded("Build succeeded.\n✅ Windows build complete"));
-    EXPECT_TRUE(WindowsPortBuild::succeeded("0 Error(s)"));
-    EXPECT_FALSE(WindowsPortBuild::succeeded("warning ERROR: something\n"));
-    EXPECT_FALSE(WindowsPortBuild::succeeded("all fine\n[exit 2]"));
-    EXPECT_FALSE(WindowsPortBuild::succeeded("Error: command timed out after 600s"));
+    struct Case {
+        const char* label;
+        ToolExecutor::TerminalRun run;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {"clean", {ToolResult::success("Build succeeded.\n✅ Windows build complete"), true}, true},
+        {"error count", {ToolResult::success("0 Error(s)"), true}, true},
+        {"error line", {ToolResult::success("warning ERROR: something\n"), true}, false},
+        {"exit status", {ToolResult::success("all fine\n[exit 2]"), false}, false},
+        {"timed out", {ToolResult::failure("Error: command timed out after 600s"), false}, false},
+        // The status decides, not a line that looks like the runner's.
+        {"exit words", {ToolResult::success("printed [exit 2] and went on"), true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(WindowsPortBuild::succeeded(c.run), c.succeeded);
+    }
 }
 
 TEST_F(WindowsPortBuildTest, WithoutDotnetTheBuildFailsWithTheInstallAdviceAfterMakingThePayloadFolder)
 {
     const QString root = makeProject("Notes");
-    const QString report = WindowsPortBuild::build(root);
+    const QString report = WindowsPortBuild::build(root).text;
 
     EXPECT_TRUE(report.startsWith("❌ Windows build failed\n\n" + kDotnetAdvice + "\n\n")) << report.toStdString();
     EXPECT_TRUE(report.contains("dotnet SDK not found. Install from https://dotnet.microsoft.com/download"));
@@ -94,7 +107,9 @@ TEST_F(WindowsPortBuildTest, ScriptedSdkBuildsPublishesOrFailsWithTheWorkloadAdv
     commands.add("dotnet", kBuildingSdk);
     const QString root = makeProject("Notes");
 
-    const QString built = WindowsPortBuild::build(root);
+    const ToolResult builtResult = WindowsPortBuild::build(root);
+    EXPECT_TRUE(builtResult.ok);
+    const QString built = builtResult.text;
     EXPECT_TRUE(built.startsWith("✅ Windows build succeeded\n\n")) << built.toStdString();
     EXPECT_TRUE(built.contains("✅ Windows build complete"));
     EXPECT_TRUE(built.contains("dotnet build " + root + "/Windows/src/Notes.Windows/Notes.Windows.csproj -c Release -f net8.0-windows10.0.19041.0"));
@@ -103,36 +118,40 @@ TEST_F(WindowsPortBuildTest, ScriptedSdkBuildsPublishesOrFailsWithTheWorkloadAdv
     // Every build restores workloads first, so a failing build that names MAUI gets that advice.
     qputenv("DOTNET_SAYS", "error NU1012: Platform version is not present for maui");
     qputenv("DOTNET_STATUS", "1");
-    const QString failed = WindowsPortBuild::build(root + "/Windows/src");
+    const ToolResult failedResult = WindowsPortBuild::build(root + "/Windows/src");
+    EXPECT_FALSE(failedResult.ok);
+    const QString failed = failedResult.text;
     EXPECT_TRUE(failed.startsWith("❌ Windows build failed\n\n" + kMauiAdvice + "\n\n")) << failed.toStdString();
     EXPECT_TRUE(failed.endsWith("[exit 1]"));
 
     // Exit status 0 with an "Error:" line still fails.
     qputenv("DOTNET_SAYS", "Error: something the compiler said");
     qputenv("DOTNET_STATUS", "0");
-    EXPECT_TRUE(WindowsPortBuild::build(root).startsWith("❌ Windows build failed\n\n" + kGeneralAdvice));
+    const ToolResult saidError = WindowsPortBuild::build(root);
+    EXPECT_FALSE(saidError.ok);
+    EXPECT_TRUE(saidError.text.startsWith("❌ Windows build failed\n\n" + kGeneralAdvice));
 }
 
 TEST_F(WindowsPortBuildTest, SetupAdviceWithoutPayloadOrCompiler)
 {
     const QString root = makeProject("Notes");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
 
-    const QString noPayload = WindowsPortBuild::buildSetup(root, false);
+    const QString noPayload = WindowsPortBuild::buildSetup(root, false).text;
     EXPECT_TRUE(noPayload.startsWith("❌ Windows setup build failed\n\n" + kPayloadAdvice + "\n\n")) << noPayload.toStdString();
     EXPECT_TRUE(noPayload.contains("Skipping local dotnet build; packaging existing stage/publish payload."));
 
     ASSERT_TRUE(QDir().mkpath(root + "/Windows/stage/publish"));
-    const QString noCompiler = WindowsPortBuild::buildSetup(root, false);
+    const QString noCompiler = WindowsPortBuild::buildSetup(root, false).text;
     EXPECT_TRUE(noCompiler.startsWith("❌ Windows setup build failed\n\n" + kInstallerAdvice + "\n\n")) << noCompiler.toStdString();
     EXPECT_TRUE(noCompiler.contains("- Install NSIS: sudo apt install nsis"));
 
     // With the local build first, the missing SDK is what it reports.
-    EXPECT_TRUE(WindowsPortBuild::buildSetup(root, true).startsWith("❌ Windows setup build failed\n\n" + kDotnetAdvice));
+    EXPECT_TRUE(WindowsPortBuild::buildSetup(root, true).text.startsWith("❌ Windows setup build failed\n\n" + kDotnetAdvice));
 
     commands.add("iscc", R"(echo "iscc $*"; mkdir -p dist && echo setup > dist/Notes-Windows-Setup.exe)");
     live.clear();
-    const QString packaged = WindowsPortBuild::buildSetup(root, false);
+    const QString packaged = WindowsPortBuild::buildSetup(root, false).text;
     EXPECT_TRUE(packaged.startsWith("✅ Windows installer build succeeded\n\n")) << packaged.toStdString();
     EXPECT_TRUE(packaged.contains("iscc " + root + "/Windows/installer.iss"));
     EXPECT_EQ(readText(root + "/Windows/dist/Notes-Windows-Setup.exe"), "setup\n");
@@ -143,7 +162,7 @@ TEST_F(WindowsPortBuildTest, SetupAdviceWithoutPayloadOrCompiler)
 TEST_F(WindowsPortBuildTest, ALostProjectFileRegeneratesThePortFirst)
 {
     const QString root = makeProject("Notes");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     const QString page = root + "/Windows/src/Notes.Windows/MainPage.xaml";
     const QString generated = readText(page);
     ASSERT_TRUE(writeTestFile(page, "<ContentPage/>"));
@@ -160,7 +179,7 @@ TEST_F(WindowsPortBuildTest, ALostProjectFileRegeneratesThePortFirst)
 TEST_F(WindowsPortBuildTest, NoPortWhereNoneCanBeMade)
 {
     const QString missing = projects + "/Nowhere";
-    EXPECT_EQ(WindowsPortBuild::build(missing), "❌ Windows project not found. Run deploy_windows_port first.");
+    EXPECT_EQ(WindowsPortBuild::build(missing).text, "❌ Windows project not found. Run deploy_windows_port first.");
     ASSERT_TRUE(processEventsUntil([&] { return live.entries().size() == 2; }));
     EXPECT_EQ(live.entries().last(), (LiveEntry{"Windows Build", "❌ Missing scaffold",
                                                "❌ Windows project not found. Run deploy_windows_port first."}));
@@ -168,7 +187,7 @@ TEST_F(WindowsPortBuildTest, NoPortWhereNoneCanBeMade)
     // A port that could not be written whole is not built.
     const QString blocked = makeProject("Blocked");
     ASSERT_TRUE(writeTestFile(blocked + "/Windows/src", "a file"));
-    EXPECT_TRUE(WindowsPortBuild::buildSetup(blocked, true).startsWith("❌ Windows port incomplete — could not write: Windows/src, "));
+    EXPECT_TRUE(WindowsPortBuild::buildSetup(blocked, true).text.startsWith("❌ Windows port incomplete — could not write: Windows/src, "));
 }
 
 // The installer the NSIS script builds from a real program, for a name that needed
@@ -181,7 +200,7 @@ TEST_F(WindowsInstallerTest, RealInstallerHoldsTheProgramItLinks)
             GTEST_FAIL() << tool << " is missing: install it (scripts/debian-packages.txt)";
     }
     const QString root = makeProject("Tom's \"Q&A\" $5\nShop");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     const QString publish = root + "/Windows/stage/publish";
     ASSERT_TRUE(QDir().mkpath(publish));
     ASSERT_TRUE(writeTestFile(testHome.path("Hello.cs"),
@@ -191,7 +210,7 @@ TEST_F(WindowsInstallerTest, RealInstallerHoldsTheProgramItLinks)
     ASSERT_TRUE(mcs.waitForFinished(120'000));
     ASSERT_EQ(mcs.exitCode(), 0) << mcs.readAllStandardOutput().toStdString() << mcs.readAllStandardError().toStdString();
 
-    const QString report = WindowsPortBuild::buildSetup(root, false);
+    const QString report = WindowsPortBuild::buildSetup(root, false).text;
     ASSERT_TRUE(report.startsWith("✅ Windows installer build succeeded")) << report.toStdString();
     EXPECT_TRUE(report.contains("Using NSIS compiler (makensis)..."));
     const QString installer = root + "/Windows/dist/TomsQA5Shop-Windows-Setup.exe";

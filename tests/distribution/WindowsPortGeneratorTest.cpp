@@ -14,7 +14,7 @@ TEST_F(WindowsPortGeneratorTest, WritesThePortReportsItAndAsksTheDocumentation)
 {
     const QString root = makeProject("my cool-app 2");
     *documentation.targets = {"App", "AppTests"};
-    const QString report = WindowsPortGenerator::generatePort(root);
+    const QString report = WindowsPortGenerator::generatePort(root).text;
 
     EXPECT_EQ(report, "✅ Windows MAUI scaffold ready → " + root + "/Windows\n"
                       "• Mycoolapp2.Windows.sln + src/Mycoolapp2.Windows/Mycoolapp2.Windows.csproj\n"
@@ -38,21 +38,21 @@ TEST_F(WindowsPortGeneratorTest, WritesThePortReportsItAndAsksTheDocumentation)
 
     // Without targets the manifest's list is empty.
     documentation.targets->clear();
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     EXPECT_TRUE(readText(root + "/Windows/port_manifest.json").contains("\n  \"targets\": [],\n"));
 }
 
 TEST_F(WindowsPortGeneratorTest, AgainRewritesGeneratedFilesAndKeepsTheBuildOutput)
 {
     const QString root = makeProject("Notes");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     const QString page = root + "/Windows/src/Notes.Windows/MainPage.xaml";
     const QString generated = readText(page);
     ASSERT_TRUE(writeTestFile(page, "<ContentPage/>"));
     ASSERT_TRUE(writeTestFile(root + "/Windows/stage/publish/Notes.Windows.exe", "MZ"));
     ASSERT_TRUE(writeTestFile(root + "/Windows/dist/Notes-Windows-Setup.exe", "MZ"));
 
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     EXPECT_EQ(readText(page), generated);
     EXPECT_EQ(readText(root + "/Windows/stage/publish/Notes.Windows.exe"), "MZ");
     EXPECT_EQ(readText(root + "/Windows/dist/Notes-Windows-Setup.exe"), "MZ");
@@ -80,7 +80,7 @@ TEST_F(WindowsPortGeneratorTest, ArchitectureHintIsTheDocumentsHead)
         if (!c.architecture.isNull()) {
             ASSERT_TRUE(writeTestFile(root + "/Docs/ARCHITECTURE.md", c.architecture.toUtf8()));
         }
-        ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+        ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
         QDirIterator hints(root + "/Windows/src", {"ARCHITECTURE_HINT.txt"}, QDir::Files, QDirIterator::Subdirectories);
         ASSERT_TRUE(hints.hasNext());
         EXPECT_EQ(readText(hints.next()), c.hint);
@@ -90,7 +90,7 @@ TEST_F(WindowsPortGeneratorTest, ArchitectureHintIsTheDocumentsHead)
 TEST_F(WindowsPortGeneratorTest, MissingFolderWritesNothing)
 {
     const QString missing = projects + "/Nowhere";
-    EXPECT_EQ(WindowsPortGenerator::generatePort(projects + "/./Nowhere/"), "❌ Project folder not found: " + missing);
+    EXPECT_EQ(WindowsPortGenerator::generatePort(projects + "/./Nowhere/").text, "❌ Project folder not found: " + missing);
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(documentation.recorded().isEmpty());
     ASSERT_TRUE(processEventsUntil([&] { return !live.entries().isEmpty(); }));
@@ -101,7 +101,7 @@ TEST_F(WindowsPortGeneratorTest, WhatCannotBeWrittenIsReportedNotPassedOff)
 {
     const QString root = makeProject("Blocked");
     ASSERT_TRUE(writeTestFile(root + "/Windows/src", "a file where the sources go"));
-    const QString report = WindowsPortGenerator::generatePort(root);
+    const QString report = WindowsPortGenerator::generatePort(root).text;
 
     EXPECT_TRUE(report.startsWith("❌ Windows port incomplete — could not write: Windows/src, Windows/src/Blocked.Windows, "
                                   "Windows/src/Blocked.Windows/Blocked.Windows.csproj, "))
@@ -120,7 +120,7 @@ TEST_F(WindowsPortGeneratorTest, ThePortIsFoundFromAnyPathInOrBesideIt)
 {
     const QString root = makeProject("Atlas");
     ASSERT_TRUE(QDir().mkpath(root + "/AtlasApp/Sources"));
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     const QString csproj = root + "/Windows/src/./Atlas.Windows/Atlas.Windows.csproj";
 
     for (const QString& path : {root, root + "/Windows", root + "/Windows/src", root + "/Windows/src/Atlas.Windows/App.xaml",
@@ -150,7 +150,7 @@ TEST_F(WindowsPortGeneratorTest, AProjectHasAWindowsSideByItsKindOrItsPort)
 {
     const QString ported = makeProject("Ported");
     const QString plain = makeProject("Plain");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(ported).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(ported).ok);
     struct Case {
         QString path;
         std::optional<QString> type;

@@ -62,7 +62,7 @@ protected:
     {
         WindowsPortFixture::SetUp();
         project = makeProject("Notes");
-        ASSERT_TRUE(WindowsPortGenerator::generatePort(project).startsWith("✅"));
+        ASSERT_TRUE(WindowsPortGenerator::generatePort(project).ok);
         // The stand-in runs in the sandbox, as the port's script does.
         groupFile = sandboxWritableFile(QStringLiteral("windows-run-group"));
         QFile::remove(groupFile);
@@ -100,10 +100,10 @@ TEST_F(WindowsPortRunTest, OneRunAtATimeStopEndsItsWholeGroup)
     commands.add("dotnet", kRunningSdk);
     WindowsPortRun run;
 
-    EXPECT_EQ(run.start(project + "/Windows/src"), "▶ Windows run started. Live logs are in Duzive activity feed.");
+    EXPECT_EQ(run.start(project + "/Windows/src").text, "▶ Windows run started. Live logs are in Duzive activity feed.");
     EXPECT_TRUE(run.isActive());
     ASSERT_GT(runGroup(), 0); // the stand-in runs
-    EXPECT_EQ(run.start(project), "⚠️ Windows run is already active. Press Stop first.");
+    EXPECT_EQ(run.start(project).text, "⚠️ Windows run is already active. Press Stop first.");
     ASSERT_EQ(registry->tracked().size(), 1);
     const qint64 leader = registry->tracked().first().pid;
     EXPECT_EQ(::getpgid(pid_t(leader)), leader); // the child leads its own group
@@ -126,7 +126,7 @@ TEST_F(WindowsPortRunTest, OneRunAtATimeStopEndsItsWholeGroup)
 
     // Ended: a new run starts.
     live.clear();
-    EXPECT_TRUE(run.start(project).startsWith("▶"));
+    EXPECT_TRUE(run.start(project).text.startsWith("▶"));
     EXPECT_EQ(run.stop(), "⏹️ Windows run stopped.");
     ASSERT_TRUE(processEventsUntil([&] { return live.entries().size() == 3; }, std::chrono::seconds(20)));
 }
@@ -138,14 +138,14 @@ TEST_F(WindowsPortRunTest, ARunThatEndsByItselfReportsItsEnd)
     qputenv("DOTNET_QUIET", "1");
     WindowsPortRun run;
 
-    EXPECT_TRUE(run.start(project).startsWith("▶"));
+    EXPECT_TRUE(run.start(project).text.startsWith("▶"));
     ASSERT_TRUE(processEventsUntil([&] { return live.entries().size() == 2; }));
     EXPECT_EQ(live.entries()[0].detail, "▶ Run started");
     EXPECT_EQ(live.entries()[1], (LiveEntry{"Windows Run", "✅ Run finished", "No output captured."}));
     EXPECT_FALSE(run.isActive());
     live.clear();
     EXPECT_EQ(run.stop(), "ℹ️ No active Windows run process.");
-    EXPECT_TRUE(run.start(project).startsWith("▶")); // the ended run does not block the next
+    EXPECT_TRUE(run.start(project).text.startsWith("▶")); // the ended run does not block the next
     ASSERT_TRUE(processEventsUntil([&] { return live.entries().size() == 2; }));
 }
 
@@ -155,8 +155,8 @@ TEST_F(WindowsPortRunTest, RefusalsWithoutDotnetOrPort)
     noDotnet.emplace(testHome.path("bin"), QStringList{"dotnet"});
     WindowsPortRun run;
     const QString missing = "❌ dotnet SDK missing. Install from https://dotnet.microsoft.com/download";
-    EXPECT_EQ(run.start(project), missing);
-    EXPECT_EQ(run.start(projects + "/Nowhere"), "❌ Windows project not found. Run deploy_windows_port first.");
+    EXPECT_EQ(run.start(project).text, missing);
+    EXPECT_EQ(run.start(projects + "/Nowhere").text, "❌ Windows project not found. Run deploy_windows_port first.");
     noDotnet.reset();
     EXPECT_EQ(run.stop(), "ℹ️ No active Windows run process.");
     EXPECT_FALSE(run.isActive());

@@ -51,7 +51,7 @@ TEST_F(WindowsPortTemplatesTest, EveryFileByteForByte)
     for (const NameCase& name : kNames) {
         SCOPED_TRACE(name.golden);
         const QString root = makeProject(QString::fromUtf8(name.folder));
-        ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+        ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
         const QMap<QString, QByteArray> files = portFiles(root);
         const QString goldenRoot = kGoldenDir + "/" + name.golden;
         if (rewrite) {
@@ -81,7 +81,7 @@ TEST_F(WindowsPortTemplatesTest, EscapedFilesStillParseAndCarryTheName)
 {
     const QString folder = QString::fromUtf8(kNames[1].folder);
     const QString root = makeProject(folder);
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(root).ok);
     const QString sources = root + "/Windows/src/TomsQA5Shop.Windows";
     const QString shown = QStringLiteral("Tom's \"Q&A\" $5Shop"); // the line break dropped
 
@@ -120,8 +120,8 @@ TEST_F(WindowsPortTemplatesTest, InstallersLinkThePublishedProgramAndOwnTheirUni
 {
     const QString first = makeProject("my cool-app 2");
     const QString second = makeProject("Other App");
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(first).startsWith("✅"));
-    ASSERT_TRUE(WindowsPortGenerator::generatePort(second).startsWith("✅"));
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(first).ok);
+    ASSERT_TRUE(WindowsPortGenerator::generatePort(second).ok);
 
     const QString iss = readText(first + "/Windows/installer.iss");
     const QString nsi = readText(first + "/Windows/installer.nsi");

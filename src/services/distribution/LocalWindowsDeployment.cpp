@@ -14,7 +14,7 @@ LocalWindowsDeployment::~LocalWindowsDeployment()
 
 QCoro::Task<QString> LocalWindowsDeployment::buildWindowsProject(QString projectPath)
 {
-    auto build = [projectPath](const CancelToken& cancel) { return WindowsPortBuild::build(projectPath, &cancel); };
+    auto build = [projectPath](const CancelToken& cancel) { return WindowsPortBuild::build(projectPath, &cancel).text; };
     const QString text = co_await runBlocking(this, std::move(build), m_cancel);
     co_return text;
 }
@@ -22,7 +22,7 @@ QCoro::Task<QString> LocalWindowsDeployment::buildWindowsProject(QString project
 QCoro::Task<QString> LocalWindowsDeployment::buildWindowsSetup(QString projectPath, bool localBuild)
 {
     auto setup = [projectPath, localBuild](const CancelToken& cancel) {
-        return WindowsPortBuild::buildSetup(projectPath, localBuild, &cancel);
+        return WindowsPortBuild::buildSetup(projectPath, localBuild, &cancel).text;
     };
     const QString text = co_await runBlocking(this, std::move(setup), m_cancel);
     co_return text;
@@ -31,7 +31,7 @@ QCoro::Task<QString> LocalWindowsDeployment::buildWindowsSetup(QString projectPa
 QCoro::Task<QString> LocalWindowsDeployment::runWindowsProject(QString projectPath)
 {
     WindowsPortRun* const run = &m_run;
-    auto start = [run, projectPath](const CancelToken& cancel) { return run->start(projectPath, &cancel); };
+    auto start = [run, projectPath](const CancelToken& cancel) { return run->start(projectPath, &cancel).text; };
     const QString text = co_await runBlocking(this, std::move(start), m_cancel);
     co_return text;
 }
@@ -43,5 +43,5 @@ QString LocalWindowsDeployment::stopWindowsRun()
 
 QString LocalWindowsDeployment::generatePort(const QString& projectPath)
 {
-    return WindowsPortGenerator::generatePort(projectPath);
+    return WindowsPortGenerator::generatePort(projectPath).text;
 }

@@ -36,29 +36,31 @@ struct ScriptRun {
     std::function<QString(const WindowsContext&)> successBody;
 };
 
-QString runScript(const QString& projectPath, const ScriptRun& run, const CancelToken* cancel)
+ToolResult runScript(const QString& projectPath, const ScriptRun& run, const CancelToken* cancel)
 {
     const WindowsPortContext::Lookup port = WindowsPortContext::lookupOrGenerate(projectPath, run.title, cancel);
     if (!port.context)
-        return port.failure;
+        return ToolResult::failure(port.failure);
     const WindowsContext& context = *port.context;
     DistributionLiveFeed::post(run.title, run.startDetail, context.windowsRoot, DistributionLiveFeed::Outcome::status);
-    const QString output = ToolExecutor::runTerminal(run.command, context.windowsRoot, cancel);
-    if (succeeded(output)) {
+    const ToolExecutor::TerminalRun ran = ToolExecutor::runTerminalWithStatus(run.command, context.windowsRoot, cancel);
+    const QString& output = ran.result.text;
+    if (succeeded(ran)) {
         DistributionLiveFeed::post(run.title, run.successDetail, run.successBody(context),
                                    DistributionLiveFeed::Outcome::succeeded);
-        return run.successHead + QStringLiteral("\n\n") + Text::suffix(output, run.successTail);
+        return ToolResult::success(run.successHead + QStringLiteral("\n\n") + Text::suffix(output, run.successTail));
     }
     const QString advice = actionableError(output);
     DistributionLiveFeed::post(run.title, run.failureDetail, advice, DistributionLiveFeed::Outcome::failed);
-    return run.failureHead + QStringLiteral("\n\n") + advice + QStringLiteral("\n\n") + Text::suffix(output, run.failureTail);
+    return ToolResult::failure(run.failureHead + QStringLiteral("\n\n") + advice + QStringLiteral("\n\n")
+                               + Text::suffix(output, run.failureTail));
 }
 
 } // namespace
 
-bool succeeded(const QString& output)
+bool succeeded(const ToolExecutor::TerminalRun& run)
 {
-    return !output.contains(QLatin1String("[exit ")) && !output.toLower().contains(QLatin1String("error:"));
+    return run.result.ok && run.exitedZero && !run.result.text.toLower().contains(QLatin1String("error:"));
 }
 
 QString actionableError(const QString& output)
@@ -77,7 +79,7 @@ QString actionableError(const QString& output)
     return QStringLiteral("Check build output for first compiler error, then rerun from Duzive Build/Setup.");
 }
 
-QString build(const QString& projectPath, const CancelToken* cancel)
+ToolResult build(const QString& projectPath, const CancelToken* cancel)
 {
     return runScript(projectPath,
                      {kBuildTitle, QStringLiteral("Building Windows project..."), QStringLiteral("bash ./build_windows.sh 2>&1"),
@@ -87,7 +89,7 @@ QString build(const QString& projectPath, const CancelToken* cancel)
                      cancel);
 }
 
-QString buildSetup(const QString& projectPath, bool localBuild, const CancelToken* cancel)
+ToolResult buildSetup(const QString& projectPath, bool localBuild, const CancelToken* cancel)
 {
     const QString mode = localBuild ? QStringLiteral("--build-local") : QStringLiteral("--skip-local-build");
     return runScript(projectPath,

@@ -92,7 +92,7 @@ Lookup lookupOrGenerate(const QString& path, const QString& title, const CancelT
 
     // No port, or one that lost its project file: the whole port is written afresh.
     const QString project = projectPathOf(path);
-    const QString generated = WindowsPortGenerator::generatePort(project);
+    const ToolResult generated = WindowsPortGenerator::generatePort(project);
     std::optional<WindowsContext> context = resolve(project, cancel);
     if (!context) {
         const QString missing = QStringLiteral("❌ Windows project not found. Run deploy_windows_port first.");
@@ -100,8 +100,8 @@ Lookup lookupOrGenerate(const QString& path, const QString& title, const CancelT
         return {std::nullopt, missing};
     }
     // A port that could not be written whole would only fail later, for a reason less plain.
-    if (!generated.startsWith(QStringLiteral("✅")))
-        return {std::nullopt, generated};
+    if (!generated.ok)
+        return {std::nullopt, generated.text};
     return {std::move(context), {}};
 }
 

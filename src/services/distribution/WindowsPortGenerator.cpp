@@ -72,12 +72,12 @@ QString architectureHint(const QString& architectureText)
     return Text::prefix(architectureText, kHintCharacters).split(QLatin1Char('\n')).mid(0, kHintLines).join(QLatin1Char('\n'));
 }
 
-QString generatePort(const QString& projectPath)
+ToolResult generatePort(const QString& projectPath)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Project folder not found"), root, DistributionLiveFeed::Outcome::failed);
-        return QStringLiteral("❌ Project folder not found: ") + root;
+        return ToolResult::failure(QStringLiteral("❌ Project folder not found: ") + root);
     }
 
     const QString name = PathText::lastComponent(root);
@@ -130,16 +130,17 @@ QString generatePort(const QString& projectPath)
     if (!writer.failed().isEmpty()) {
         DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Windows port incomplete"), writer.failed().join(QLatin1Char('\n')),
                                    DistributionLiveFeed::Outcome::failed);
-        return QStringLiteral("❌ Windows port incomplete — could not write: ") + writer.failed().join(QStringLiteral(", "));
+        return ToolResult::failure(QStringLiteral("❌ Windows port incomplete — could not write: ")
+                                   + writer.failed().join(QStringLiteral(", ")));
     }
     DistributionLiveFeed::post(kTitle, QStringLiteral("✅ Generated .NET MAUI scaffold"), windowsRoot,
                                DistributionLiveFeed::Outcome::succeeded);
-    return QStringList{QStringLiteral("✅ Windows MAUI scaffold ready → ") + windowsRoot,
+    return ToolResult::success(QStringList{QStringLiteral("✅ Windows MAUI scaffold ready → ") + windowsRoot,
                        QStringLiteral("• ") + project + QStringLiteral(".sln + ") + csprojPath,
                        QStringLiteral("• build_windows.sh / run_windows.sh / build_setup.sh"),
                        QStringLiteral("• installer.iss + installer.nsi (shortcuts + uninstaller)"),
-                       QStringLiteral("• Docs/WINDOWS-PORT.md + windows-architecture.pdf")}
-        .join(QLatin1Char('\n'));
+                                           QStringLiteral("• Docs/WINDOWS-PORT.md + windows-architecture.pdf")}
+                                   .join(QLatin1Char('\n')));
 }
 
 } // namespace WindowsPortGenerator

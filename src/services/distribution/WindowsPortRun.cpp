@@ -81,11 +81,11 @@ bool WindowsPortRun::isActive() const
     return m_current && m_current->alive();
 }
 
-QString WindowsPortRun::start(const QString& projectPath, const CancelToken* cancel)
+ToolResult WindowsPortRun::start(const QString& projectPath, const CancelToken* cancel)
 {
     const WindowsPortContext::Lookup port = WindowsPortContext::lookupOrGenerate(projectPath, kTitle, cancel);
     if (!port.context)
-        return port.failure;
+        return ToolResult::failure(port.failure);
     const QString windowsRoot = port.context->windowsRoot;
 
     const QString dotnet = ToolExecutor::runTerminal(QStringLiteral("command -v dotnet >/dev/null && echo yes || echo no"),
@@ -94,14 +94,14 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
         const QString missing = QStringLiteral("❌ dotnet SDK missing. Install from ")
             + QLatin1String(WindowsPortScriptTemplates::kDotnetDownloadPage);
         DistributionLiveFeed::post(kTitle, QStringLiteral("❌ dotnet not found"), missing, DistributionLiveFeed::Outcome::failed);
-        return missing;
+        return ToolResult::failure(missing);
     }
 
     auto run = std::make_shared<Run>();
     {
         const std::lock_guard guard(m_lock);
         if (m_current && m_current->alive())
-            return QStringLiteral("⚠️ Windows run is already active. Press Stop first.");
+            return ToolResult::failure(QStringLiteral("⚠️ Windows run is already active. Press Stop first."));
         m_current = run;
         m_last = run;
     }
@@ -146,7 +146,7 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
             const QString failure = QStringLiteral("❌ Failed to start run: ") + run->startError;
             wait.unlock();
             DistributionLiveFeed::post(kTitle, QStringLiteral("❌ Failed to start"), failure, DistributionLiveFeed::Outcome::failed);
-            return failure;
+            return ToolResult::failure(failure);
         }
     }
     DistributionLiveFeed::post(kTitle, QStringLiteral("▶ Run started"), QStringLiteral("Use Stop to terminate.\n") + windowsRoot,
@@ -156,7 +156,7 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
         run->announced = true;
         run->changed.notify_all();
     }
-    return QStringLiteral("▶ Windows run started. Live logs are in Duzive activity feed.");
+    return ToolResult::success(QStringLiteral("▶ Windows run started. Live logs are in Duzive activity feed."));
 }
 
 void WindowsPortRun::finish(const std::shared_ptr<Run>& run, RunEnd end)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 #include <memory>
@@ -24,9 +26,10 @@ public:
     WindowsPortRun& operator=(const WindowsPortRun&) = delete;
 
     // Blocks until the child has started or failed to (worker threads): "▶ Windows run
-    // started. Live logs are in Duzive activity feed.", or why not: no port, no dotnet, a
-    // run still alive, a start failure. `cancel` stops the lookup before the start only.
-    QString start(const QString& projectPath, const CancelToken* cancel = nullptr);
+    // started. Live logs are in Duzive activity feed.", or, not ok, why not: no port, no
+    // dotnet, a run still alive, a start failure. `cancel` stops the lookup before the start
+    // only.
+    ToolResult start(const QString& projectPath, const CancelToken* cancel = nullptr);
     // "⏹️ Windows run stopped." or "ℹ️ No active Windows run process."; does not wait.
     QString stop();
     bool isActive() const;

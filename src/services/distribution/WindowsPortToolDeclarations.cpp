@@ -21,20 +21,14 @@ std::optional<QString> portFolderRefusal(const QString& path)
     return WorkspaceBoundaryGuard::blockWriteMessage(path);
 }
 
-ToolResult judged(QString text, const QString& successMark)
-{
-    const bool ok = text.startsWith(successMark);
-    return ToolResult{ok, std::move(text), {}};
-}
-
 // A handler over the port folder of the call's working path.
-ToolHandler onPortFolder(std::function<QString(const QString& path, const ToolCall& call)> operation, QString successMark)
+ToolHandler onPortFolder(std::function<ToolResult(const QString& path, const ToolCall& call)> operation)
 {
-    return [operation = std::move(operation), successMark = std::move(successMark)](const ToolCall& call) {
+    return [operation = std::move(operation)](const ToolCall& call) {
         const QString path = WorkspaceBoundaryGuard::normalizeWorkspacePath(workingPath(call.args, call.projectRoot));
         if (const std::optional<QString> refusal = portFolderRefusal(path))
             return ToolResult::failure(*refusal);
-        return judged(operation(path, call), successMark);
+        return operation(path, call);
     };
 }
 
@@ -52,14 +46,12 @@ bool localBuildFlag(const ToolArgs& args)
 
 void declareWindowsPortTools(ToolRegistry& registry)
 {
-    const QString done = QStringLiteral("✅");
     registry.add({.name = WindowsPortTools::deployWindowsPort,
                   .catalogue = {{380, WindowsPortTools::deployWindowsPort,
                                   "Generate Windows MAUI scaffold and installer scripts under Windows/",
                                   {{"path"}},
                                   {"path"}}},
-                  .handler = onPortFolder([](const QString& path, const ToolCall&) { return WindowsPortGenerator::generatePort(path); },
-                                          done)});
+                  .handler = onPortFolder([](const QString& path, const ToolCall&) { return WindowsPortGenerator::generatePort(path); })});
     registry.add({.name = WindowsPortTools::buildWindowsProject,
                   .catalogue = {{390, WindowsPortTools::buildWindowsProject,
                                   QStringLiteral("Run Windows scaffold build script (dotnet build fallback ")
@@ -68,7 +60,7 @@ void declareWindowsPortTools(ToolRegistry& registry)
                                   {"path"}}},
                   .streamsTerminal = true,
                   .handler = onPortFolder(
-                      [](const QString& path, const ToolCall& call) { return WindowsPortBuild::build(path, call.cancel); }, done)});
+                      [](const QString& path, const ToolCall& call) { return WindowsPortBuild::build(path, call.cancel); })});
     registry.add({.name = WindowsPortTools::runWindowsProject,
                   .catalogue = {{400, WindowsPortTools::runWindowsProject,
                                   "Run Windows scaffold app (windows target or macOS fallback target)",
@@ -76,8 +68,7 @@ void declareWindowsPortTools(ToolRegistry& registry)
                                   {"path"}}},
                   .streamsTerminal = true,
                   .handler = onPortFolder(
-                      [](const QString& path, const ToolCall& call) { return WindowsPortRun::shared().start(path, call.cancel); },
-                      QStringLiteral("▶"))});
+                      [](const QString& path, const ToolCall& call) { return WindowsPortRun::shared().start(path, call.cancel); })});
     registry.add({.name = WindowsPortTools::stopWindowsProject,
                   .catalogue = {{410, WindowsPortTools::stopWindowsProject, "Stop active Windows run command launched from Duzive", {}, {}}},
                   .handler = [](const ToolCall&) { return ToolResult::success(WindowsPortRun::shared().stop()); }});
@@ -90,8 +81,7 @@ void declareWindowsPortTools(ToolRegistry& registry)
                   .handler = onPortFolder(
                       [](const QString& path, const ToolCall& call) {
                           return WindowsPortBuild::buildSetup(path, localBuildFlag(call.args), call.cancel);
-                      },
-                      done)});
+                      })});
 }
 
 } // namespace ToolExecutor
