@@ -50,6 +50,17 @@ QString resultText(const QVariant& value)
     }
 }
 
+// A program's answer as a tool's: its text, its own failure word for word, else the
+// page's error after the operation's prefix.
+ToolResult answerOf(const BrowserController::Evaluation& result, const QString& errorPrefix)
+{
+    if (result.text)
+        return ToolResult::success(*result.text);
+    if (result.failure)
+        return ToolResult::failure(*result.failure);
+    return ToolResult::failure(errorPrefix + result.error);
+}
+
 } // namespace
 
 BrowserController::BrowserController() = default;
@@ -96,7 +107,8 @@ void BrowserController::navigationFinished(const QString& url, const std::option
     if (report && *report <= m_reportsBeforeContinuation)
         return;
     if (auto waiter = std::exchange(m_loadContinuation, nullptr))
-        waiter->resume(error ? *error : QStringLiteral("Loaded ") + url);
+        waiter->resume(QVariant::fromValue(error ? ToolResult::failure(*error)
+                                                 : ToolResult::success(QStringLiteral("Loaded ") + url)));
 }
 
 QString BrowserController::normalizeURL(const QString& url)
@@ -139,7 +151,7 @@ QCoro::Task<BrowserController::Evaluation> BrowserController::evaluateJS(QString
                                                                          QPointer<QWebEnginePage> page)
 {
     if (!page)
-        co_return Evaluation{std::nullopt, QStringLiteral("The web page is gone.")};
+        co_return Evaluation{std::nullopt, QStringLiteral("The web page is gone."), std::nullopt};
     auto waiter = std::make_shared<BrowserWaiter>();
     // A page that goes away drops its pending answers; the waiter must still settle.
     QObject::connect(page, &QObject::destroyed, waiter.get(), [raw = waiter.get()] { raw->resume(QVariant()); });
@@ -152,24 +164,31 @@ QCoro::Task<BrowserController::Evaluation> BrowserController::evaluateJS(QString
     const std::optional<QVariant> answer = co_await BrowserWaiter::wait(waiter, std::nullopt);
     const QVariantMap envelope = answer ? answer->toMap() : QVariantMap();
     const QString tag = envelope.value(QStringLiteral("t")).toString();
-    if (tag == QLatin1String("ok"))
-        co_return Evaluation{resultText(envelope.value(QStringLiteral("v"))), QString()};
+    if (tag == QLatin1String("ok")) {
+        const QVariant value = envelope.value(QStringLiteral("v"));
+        const QVariantMap shape = value.toMap();
+        if (value.typeId() == QMetaType::QVariantMap && shape.size() == 1
+            && shape.value(QStringLiteral("failure")).typeId() == QMetaType::QString)
+            co_return Evaluation{std::nullopt, QString(), shape.value(QStringLiteral("failure")).toString()};
+        co_return Evaluation{resultText(value), QString(), std::nullopt};
+    }
     if (tag == QLatin1String("err"))
-        co_return Evaluation{std::nullopt, envelope.value(QStringLiteral("m")).toString()};
+        co_return Evaluation{std::nullopt, envelope.value(QStringLiteral("m")).toString(), std::nullopt};
     // No envelope: the program did not compile, or the page went away before answering.
-    co_return Evaluation{std::nullopt, QStringLiteral("A JavaScript exception occurred or the page went away.")};
+    co_return Evaluation{std::nullopt, QStringLiteral("A JavaScript exception occurred or the page went away."),
+                         std::nullopt};
 }
 
-QCoro::Task<QString> BrowserController::navigate(QString url, double timeoutSeconds)
+QCoro::Task<ToolResult> BrowserController::navigate(QString url, double timeoutSeconds)
 {
     const QString normalized = normalizeURL(url);
     if (normalized.isEmpty())
-        co_return QStringLiteral("Error: empty URL");
+        co_return ToolResult::failure(QStringLiteral("Error: empty URL"));
     if (onShowBrowser)
         onShowBrowser(normalized);
     QPointer<QWebEnginePage> page = m_page;
     if (!page)
-        co_return QStringLiteral("Error: browser not ready — click Browser in sidebar once, then retry");
+        co_return ToolResult::failure(QStringLiteral("Error: browser not ready — click Browser in sidebar once, then retry"));
 
     auto waiter = std::make_shared<BrowserWaiter>();
     m_loadContinuation = waiter;
@@ -177,72 +196,72 @@ QCoro::Task<QString> BrowserController::navigate(QString url, double timeoutSeco
     const QUrl parsed(normalized, QUrl::StrictMode);
     if (!parsed.isValid()) {
         m_loadContinuation.reset();
-        co_return QStringLiteral("Error: invalid URL ") + normalized;
+        co_return ToolResult::failure(QStringLiteral("Error: invalid URL ") + normalized);
     }
     page->load(parsed);
     const auto limit = std::chrono::milliseconds(std::llround(std::max(0.0, timeoutSeconds) * 1000.0));
     const std::optional<QVariant> result = co_await BrowserWaiter::wait(waiter, limit);
     if (!result)
-        co_return QStringLiteral("Error: page load timed out after %1s — try browser_snapshot anyway")
-            .arg(static_cast<qint64>(timeoutSeconds));
-    co_return result->toString();
+        co_return ToolResult::failure(QStringLiteral("Error: page load timed out after %1s — try browser_snapshot anyway")
+                                          .arg(static_cast<qint64>(timeoutSeconds)));
+    // navigationFinished() resumes with the load's verdict.
+    co_return result->value<ToolResult>();
 }
 
-QCoro::Task<QString> BrowserController::click(QString selector, QString text)
+QCoro::Task<ToolResult> BrowserController::click(QString selector, QString text)
 {
     QPointer<QWebEnginePage> page = m_page;
     if (!page)
-        co_return kNotReady;
-    const Evaluation result = co_await evaluateJS(BrowserScripts::click(selector, text), page);
-    co_return result.text ? *result.text : QStringLiteral("Error click: ") + result.error;
+        co_return ToolResult::failure(kNotReady);
+    co_return answerOf(co_await evaluateJS(BrowserScripts::click(selector, text), page), QStringLiteral("Error click: "));
 }
 
-QCoro::Task<QString> BrowserController::fill(QString selector, QString value)
+QCoro::Task<ToolResult> BrowserController::fill(QString selector, QString value)
 {
     QPointer<QWebEnginePage> page = m_page;
     if (!page)
-        co_return kNotReady;
-    const Evaluation result = co_await evaluateJS(BrowserScripts::fill(selector, value), page);
-    co_return result.text ? *result.text : QStringLiteral("Error fill: ") + result.error;
+        co_return ToolResult::failure(kNotReady);
+    co_return answerOf(co_await evaluateJS(BrowserScripts::fill(selector, value), page), QStringLiteral("Error fill: "));
 }
 
-QCoro::Task<QString> BrowserController::press(QString key)
+QCoro::Task<ToolResult> BrowserController::press(QString key)
 {
     QPointer<QWebEnginePage> page = m_page;
     if (!page)
-        co_return kNotReady;
-    const Evaluation result = co_await evaluateJS(BrowserScripts::press(key), page);
-    co_return result.text ? *result.text : QStringLiteral("Error press: ") + result.error;
+        co_return ToolResult::failure(kNotReady);
+    co_return answerOf(co_await evaluateJS(BrowserScripts::press(key), page), QStringLiteral("Error press: "));
 }
 
-QCoro::Task<QString> BrowserController::wait(double seconds)
+QCoro::Task<ToolResult> BrowserController::wait(double seconds)
 {
     const double clamped = clampWait(seconds);
     // A waiter nobody resumes: it settles when its time is up.
     co_await BrowserWaiter::wait(std::make_shared<BrowserWaiter>(),
                                  std::chrono::milliseconds(std::llround(clamped * 1000.0)));
-    co_return waitedText(clamped, pageAddress());
+    co_return ToolResult::success(waitedText(clamped, pageAddress()));
 }
 
-QCoro::Task<QString> BrowserController::evaluateReport(QString program, QString errorPrefix,
-                                                       std::function<QString(const QString&)> report)
+QCoro::Task<ToolResult> BrowserController::evaluateReport(QString program, QString errorPrefix,
+                                                          std::function<ToolResult(const QString&)> report)
 {
     QPointer<QWebEnginePage> page = m_page;
     if (!page)
-        co_return kNotReady;
+        co_return ToolResult::failure(kNotReady);
     const Evaluation result = co_await evaluateJS(program, page);
     if (!result.text)
-        co_return errorPrefix + result.error;
+        co_return answerOf(result, errorPrefix);
     co_return report(*result.text);
 }
 
-QCoro::Task<QString> BrowserController::snapshot()
+QCoro::Task<ToolResult> BrowserController::snapshot()
 {
     return evaluateReport(BrowserScripts::snapshot(), QStringLiteral("Error snapshot: "),
-                          [this](const QString& text) { return BrowserReports::formatSnapshot(text, pageAddress()); });
+                          [this](const QString& text) {
+                              return ToolResult::success(BrowserReports::formatSnapshot(text, pageAddress()));
+                          });
 }
 
-QCoro::Task<QString> BrowserController::inspectElement(QString selector, QString text)
+QCoro::Task<ToolResult> BrowserController::inspectElement(QString selector, QString text)
 {
     return evaluateReport(BrowserScripts::inspect(selector, text), QStringLiteral("Error inspect: "),
                           [this](const QString& result) {
@@ -250,28 +269,34 @@ QCoro::Task<QString> BrowserController::inspectElement(QString selector, QString
                           });
 }
 
-QCoro::Task<QString> BrowserController::queryDOM(QString selector)
+QCoro::Task<ToolResult> BrowserController::queryDOM(QString selector)
 {
     return evaluateReport(BrowserScripts::query(selector), QStringLiteral("Error query: "),
                           [this, selector](const QString& result) {
-                              return BrowserReports::formatQuery(selector, result, pageAddress());
+                              return ToolResult::success(BrowserReports::formatQuery(selector, result, pageAddress()));
                           });
 }
 
-QCoro::Task<QString> BrowserController::measurePage()
+QCoro::Task<ToolResult> BrowserController::measurePage()
 {
     return evaluateReport(BrowserScripts::measure(), QStringLiteral("Error measure: "),
-                          [this](const QString& result) { return BrowserReports::formatMetrics(result, pageAddress()); });
+                          [this](const QString& result) {
+                              return ToolResult::success(BrowserReports::formatMetrics(result, pageAddress()));
+                          });
 }
 
-QCoro::Task<QString> BrowserController::auditPage()
+QCoro::Task<ToolResult> BrowserController::auditPage()
 {
     return evaluateReport(BrowserScripts::audit(), QStringLiteral("Error audit: "),
-                          [this](const QString& result) { return BrowserReports::formatAudit(result, viewAddress()); });
+                          [this](const QString& result) {
+                              return ToolResult::success(BrowserReports::formatAudit(result, viewAddress()));
+                          });
 }
 
-QCoro::Task<QString> BrowserController::suggestRepairs()
+QCoro::Task<ToolResult> BrowserController::suggestRepairs()
 {
-    const QString audit = co_await auditPage();
-    co_return BrowserReports::withRepairWorkflow(audit, m_lastNavigationError);
+    // The workflow follows a failed audit too; the verdict stays the audit's.
+    ToolResult audit = co_await auditPage();
+    audit.text = BrowserReports::withRepairWorkflow(audit.text, m_lastNavigationError);
+    co_return audit;
 }

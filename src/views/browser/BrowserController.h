@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -12,8 +14,11 @@ class BrowserWaiter;
 class QWebEnginePage;
 
 // The one controller of the built-in browser: the agent's browser tools drive the page
-// of the browser panel through it, each operation answering with a text and never
-// failing to its caller. Main thread only (the tool handlers hop onto it).
+// of the browser panel through it, each operation answering with its verdict and text
+// and never failing to its caller. The verdict is decided where a failure happens (no
+// page, a timeout, a refused load, a script error, no such element), never read from
+// the text, which carries the page's own words. Main thread only (the tool handlers
+// hop onto it).
 //
 // It needs no widgets: it drives the page object, which the browser view registers
 // (held weakly, so a closed panel reads as "not ready").
@@ -46,18 +51,18 @@ public:
     // The number of a report, taken as the page tells that a load ended.
     quint64 takeReportNumber() { return ++m_reportsTaken; }
 
-    QCoro::Task<QString> navigate(QString url, double timeoutSeconds);
-    QCoro::Task<QString> click(QString selector, QString text);
-    QCoro::Task<QString> fill(QString selector, QString value);
-    QCoro::Task<QString> press(QString key);
-    QCoro::Task<QString> wait(double seconds);
+    QCoro::Task<ToolResult> navigate(QString url, double timeoutSeconds);
+    QCoro::Task<ToolResult> click(QString selector, QString text);
+    QCoro::Task<ToolResult> fill(QString selector, QString value);
+    QCoro::Task<ToolResult> press(QString key);
+    QCoro::Task<ToolResult> wait(double seconds);
 
-    QCoro::Task<QString> snapshot();
-    QCoro::Task<QString> inspectElement(QString selector, QString text);
-    QCoro::Task<QString> queryDOM(QString selector);
-    QCoro::Task<QString> measurePage();
-    QCoro::Task<QString> auditPage();
-    QCoro::Task<QString> suggestRepairs();
+    QCoro::Task<ToolResult> snapshot();
+    QCoro::Task<ToolResult> inspectElement(QString selector, QString text);
+    QCoro::Task<ToolResult> queryDOM(QString selector);
+    QCoro::Task<ToolResult> measurePage();
+    QCoro::Task<ToolResult> auditPage();
+    QCoro::Task<ToolResult> suggestRepairs();
 
     // Trimmed; "https://" put before anything that does not start with "http://" or
     // "https://" (case-sensitive); empty stays empty.
@@ -67,10 +72,13 @@ public:
     // "Waited 2.0s — current URL: " + address.
     static QString waitedText(double clampedSeconds, const QString& address);
 
-    // The outcome of one page program: its text, or the page's error description.
+    // The outcome of one page program: its text; else, for a program that ran but could
+    // not do what it was asked (it answered {failure: words}), its own words; else the
+    // page's error description.
     struct Evaluation {
         std::optional<QString> text;
         QString error;
+        std::optional<QString> failure;
     };
     static QCoro::Task<Evaluation> evaluateJS(QString program, QPointer<QWebEnginePage> page);
 
@@ -86,10 +94,11 @@ private:
     QString pageAddress() const;
     // The page's address or the empty text.
     QString viewAddress() const;
-    // Runs one program with the common frame: not ready, evaluation failure with the
-    // operation's prefix, else the report built from the page's text.
-    QCoro::Task<QString> evaluateReport(QString program, QString errorPrefix,
-                                        std::function<QString(const QString&)> report);
+    // Runs one program with the common frame: not ready, the program's own failure,
+    // an evaluation error with the operation's prefix, else the report built from the
+    // page's text.
+    QCoro::Task<ToolResult> evaluateReport(QString program, QString errorPrefix,
+                                           std::function<ToolResult(const QString&)> report);
 
     QPointer<QWebEnginePage> m_page;
     QString m_lastURL;

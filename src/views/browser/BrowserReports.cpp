@@ -151,14 +151,14 @@ QString formatSnapshot(const QString& result, const QString& pageAddress)
     return out;
 }
 
-QString formatInspect(const QString& result, const QString& pageAddress, const QString& viewAddress)
+ToolResult formatInspect(const QString& result, const QString& pageAddress, const QString& viewAddress)
 {
     const auto object = parseObject(result);
     if (!object)
-        return QStringLiteral("Inspect (") + viewAddress + QStringLiteral(")\n") + Text::prefix(result, 4000);
+        return ToolResult::success(QStringLiteral("Inspect (") + viewAddress + QStringLiteral(")\n") + Text::prefix(result, 4000));
     const QJsonValue error = object->value(QStringLiteral("error"));
     if (error.isString())
-        return QStringLiteral("Error: ") + error.toString();
+        return ToolResult::failure(QStringLiteral("Error: ") + error.toString());
 
     QString out = QStringLiteral("🔍 INSPECT — ") + pageAddress + QLatin1Char('\n');
     out += QStringLiteral("Tag: ") + plain(object->value(QStringLiteral("tag"))) + QStringLiteral("  ID: ")
@@ -179,7 +179,7 @@ QString formatInspect(const QString& result, const QString& pageAddress, const Q
         out += QStringLiteral("\nHTML (truncated):\n") + Text::prefix(html.toString(), 1500) + QLatin1Char('\n');
     if (const auto attributes = attributeList(object->value(QStringLiteral("attrs"))))
         out += QStringLiteral("\nAttributes: ") + *attributes + QLatin1Char('\n');
-    return out;
+    return ToolResult::success(out);
 }
 
 QString formatAudit(const QString& result, const QString& viewAddress)

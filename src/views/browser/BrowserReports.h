@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -18,8 +20,9 @@ QString mapRendering(const QJsonObject& object);
 
 // `pageAddress`: the page's address, or the last known one when the page has none.
 QString formatSnapshot(const QString& result, const QString& pageAddress);
-// `viewAddress`: the page's own address or empty (the raw fallback shows it).
-QString formatInspect(const QString& result, const QString& pageAddress, const QString& viewAddress);
+// `viewAddress`: the page's own address or empty (the raw fallback shows it). The
+// program's answer {error: words} is a failure ("Error: " + words): no such element.
+ToolResult formatInspect(const QString& result, const QString& pageAddress, const QString& viewAddress);
 QString formatAudit(const QString& result, const QString& viewAddress);
 QString formatQuery(const QString& selector, const QString& result, const QString& pageAddress);
 QString formatMetrics(const QString& result, const QString& pageAddress);

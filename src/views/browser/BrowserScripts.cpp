@@ -59,7 +59,7 @@ QString click(const QString& selector, const QString& text)
                "for(var i=0;i<els.length;i++){var s=lab(els[i]).toLowerCase();"
                "if(s.indexOf(t)>=0||t.indexOf(s)>=0){els[i].click();"
                "return 'clicked: '+Array.from(s).slice(0,80).join('');}}}"
-               "return 'Error: element not found (selector='+sel+' text='+txt+')';})()")
+               "return {failure:'Error: element not found (selector='+sel+' text='+txt+')'};})()")
         .arg(quoted(selector), quoted(text), QLatin1String(kLabelOf));
 }
 
@@ -67,7 +67,7 @@ QString fill(const QString& selector, const QString& value)
 {
     return QStringLiteral(
                "(function(){var sel=%1;var el=document.querySelector(sel);"
-               "if(!el)return 'Error: input not found: '+sel;"
+               "if(!el)return {failure:'Error: input not found: '+sel};"
                "el.focus();el.value=%2;"
                "el.dispatchEvent(new Event('input',{bubbles:true}));"
                "el.dispatchEvent(new Event('change',{bubbles:true}));"

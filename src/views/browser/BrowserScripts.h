@@ -4,7 +4,9 @@
 
 // The programs the built-in browser evaluates in a page. Each is one function invoked
 // at once (or one expression) that yields a text; every argument is escaped with
-// escapeForJS() and placed between single quotes.
+// escapeForJS() and placed between single quotes. A program that cannot do what it was
+// asked (no such element) yields {failure: its words} instead, so that
+// the verdict never hangs on what a page's text says.
 namespace BrowserScripts {
 
 // Backslash and single quote escaped; line feed and carriage return become spaces.

@@ -20,32 +20,32 @@ namespace ToolExecutor {
 
 namespace {
 
-using Operation = std::function<QCoro::Task<QString>(BrowserController&)>;
+using Operation = std::function<QCoro::Task<ToolResult>(BrowserController&)>;
 
 // Starts the operation on the main thread and waits here, on the caller's worker, for
-// its text. A stop ends the wait; the operation itself finishes on its own.
-QString awaitOnMainThread(const ToolCall& call, Operation operation)
+// its answer. A stop ends the wait; the operation itself finishes on its own.
+ToolResult awaitOnMainThread(const ToolCall& call, Operation operation)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
-        return QStringLiteral("Error: browser not ready");
+        return ToolResult::failure(QStringLiteral("Error: browser not ready"));
     // Waiting on the main thread for the main thread would never end.
     if (QThread::currentThread() == application->thread())
-        return QStringLiteral("Error: browser tools run on a worker thread, not on the main thread");
+        return ToolResult::failure(QStringLiteral("Error: browser tools run on a worker thread, not on the main thread"));
 
-    auto promise = std::make_shared<std::promise<QString>>();
-    std::future<QString> answer = promise->get_future();
+    auto promise = std::make_shared<std::promise<ToolResult>>();
+    std::future<ToolResult> answer = promise->get_future();
     BrowserController* controller = &BrowserController::shared();
     QMetaObject::invokeMethod(
         controller,
         [controller, operation = std::move(operation), promise] {
             QCoro::connect(operation(*controller), controller,
-                           [promise](const QString& text) { promise->set_value(text); });
+                           [promise](const ToolResult& result) { promise->set_value(result); });
         },
         Qt::QueuedConnection);
     while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
         if (call.cancel && call.cancel->isCancelled())
-            return QStringLiteral("Error: cancelled");
+            return ToolResult::failure(QStringLiteral("Error: cancelled"));
     }
     return answer.get();
 }
@@ -56,13 +56,6 @@ ToolResult browserResult(const ToolCall& call, ToolResult result)
 {
     result.effects.append(ToolEffects::BrowserNavigated{str(call.args, QStringLiteral("url"))});
     return result;
-}
-
-// The controller answers in text, and its own failures begin "Error" (a page's text
-// that did would read as one too: the controller gives no verdict of its own yet).
-ToolResult browserResult(const ToolCall& call, const QString& text)
-{
-    return browserResult(call, ToolResult{!text.startsWith(QLatin1String("Error")), text, {}});
 }
 
 ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)

@@ -1,6 +1,8 @@
 // The controller, the panel and the tool handlers against a real web engine, with pages
 // served on the loopback address. One panel and its page serve every test here, as the
 // application's one browser panel serves every tool call.
+#include "models/BrowserToolNames.h"
+#include "platform/CancelToken.h"
 #include "platform/UserDefaults.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
@@ -60,12 +62,17 @@ const QByteArray kBroken = R"html(<html><head><title>Broken</title></head><body>
 <a href="#">one</a><a href="#">two</a><a href="">three</a><a href="#">four</a><a href="javascript:void(0)">five</a><a href="#">six</a>
 </body></html>)html";
 
+// A page whose own words read like a failure: reading it is no failed call.
+const QByteArray kErrorWords = R"html(<html><head><title>Error 404 — not found</title></head><body>
+<p>Error 404 — not found</p><button>Error report</button></body></html>)html";
+
 const QByteArray kPopup = R"html(<html><head><title>Popup</title></head><body>
 <button id="open" onclick="window.open('/form')">Open</button></body></html>)html";
 
-QString await(QCoro::Task<QString> task)
+// The text of an operation's answer; the verdicts are checked where they are the point.
+QString await(QCoro::Task<ToolResult> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::move(task)).text;
 }
 
 class BrowserLive : public ::testing::Test {
@@ -76,6 +83,7 @@ protected:
         server->setReply(QStringLiteral("GET"), QStringLiteral("/form"), html(kForm));
         server->setReply(QStringLiteral("GET"), QStringLiteral("/broken"), html(kBroken));
         server->setReply(QStringLiteral("GET"), QStringLiteral("/popup"), html(kPopup));
+        server->setReply(QStringLiteral("GET"), QStringLiteral("/error-words"), html(kErrorWords));
         server->setReply(QStringLiteral("POST"), QStringLiteral("/submit"), html("<title>Thanks</title>"));
         FakeHttpServer::Reply redirect;
         redirect.status = 302;
@@ -175,8 +183,8 @@ TEST_F(BrowserLive, PageAnswersBecomeTextAndExceptionsBecomeErrors)
 
 TEST_F(BrowserLive, ASecondNavigationTakesOverTheWait)
 {
-    QCoro::Task<QString> first = BrowserController::shared().navigate(url("/slow"), 1.0);
-    QCoro::Task<QString> second = BrowserController::shared().navigate(url("/form"), 15);
+    QCoro::Task<ToolResult> first = BrowserController::shared().navigate(url("/slow"), 1.0);
+    QCoro::Task<ToolResult> second = BrowserController::shared().navigate(url("/form"), 15);
     EXPECT_EQ(await(std::move(second)), QStringLiteral("Loaded ") + url("/form"));
     EXPECT_EQ(await(std::move(first)), QStringLiteral("Error: page load timed out after 1s — try browser_snapshot anyway"));
 }
@@ -373,6 +381,86 @@ TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
     EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/popup"); }));
     EXPECT_TRUE(workspace->browserCanGoForward());
     EXPECT_TRUE(view->forwardButton()->isEnabled());
+}
+
+// Each call through the tool's own handler on a worker, as the dispatcher runs it: the
+// verdict is the controller's, whatever the text says.
+TEST_F(BrowserLive, TheVerdictIsWhereTheFailureHappenedNotInTheWords)
+{
+    ASSERT_EQ(open("/form"), QStringLiteral("Loaded ") + url("/form"));
+    auto handle = [](QLatin1StringView tool, const QVariantMap& args, const CancelToken* cancel = nullptr) {
+        const ToolExecutor::ToolHandler handler = ToolExecutor::browserToolHandler(QString(tool));
+        QFuture<ToolResult> future = QtConcurrent::run([handler, tool, args, cancel] {
+            ToolExecutor::ToolCall call;
+            call.name = QString(tool);
+            call.args = args;
+            call.cancel = cancel;
+            return handler(call);
+        });
+        processEventsUntil([&future] { return future.isFinished(); }, std::chrono::seconds(30));
+        return future.isFinished() ? future.result() : ToolResult::failure(QStringLiteral("(still running)"));
+    };
+    const CancelToken stopped;
+    stopped.cancel();
+    // A closed panel: the controller holds no page.
+    auto withoutPage = [&handle](QLatin1StringView tool) {
+        QPointer<QWebEnginePage> page = view->page();
+        BrowserController::shared().setWebView(nullptr);
+        const ToolResult result = handle(tool, {}, nullptr);
+        BrowserController::shared().setWebView(page);
+        return result;
+    };
+    QPointer<QWebEnginePage> page = view->page();
+
+    const struct {
+        const char* what;
+        std::function<ToolResult()> call;
+        bool ok;
+        QString text; // the answer's start
+    } cases[] = {
+        {"a page saying Error loads",
+         [&] { return handle(BrowserTools::browserNavigate, {{"url", url("/error-words")}}); }, true,
+         QStringLiteral("Loaded ") + url("/error-words")},
+        {"and reads", [&] { return handle(BrowserTools::browserSnapshot, {}); }, true,
+         QStringLiteral("URL: ") + url("/error-words") + QStringLiteral("\nTitle: Error 404 — not found\n")},
+        {"its button saying Error is clicked", [&] { return handle(BrowserTools::browserClick, {{"text", "error report"}}); },
+         true, QStringLiteral("clicked: error report")},
+        {"an unknown key is only reported", [&] { return handle(BrowserTools::browserPress, {{"key", "Space"}}); }, true,
+         QStringLiteral("unknown key Space")},
+        {"no element to click", [&] { return handle(BrowserTools::browserClick, {{"text", "nothing like it"}}); }, false,
+         QStringLiteral("Error: element not found (selector= text=nothing like it)")},
+        {"no input to fill", [&] { return handle(BrowserTools::browserFill, {{"selector", "#nope"}, {"value", "x"}}); },
+         false, QStringLiteral("Error: input not found: #nope")},
+        {"a selector the page refuses", [&] { return handle(BrowserTools::browserFill, {{"value", "x"}}); }, false,
+         QStringLiteral("Error fill: ")},
+        {"no element to inspect", [&] { return handle(BrowserTools::browserInspect, {{"selector", "#none"}}); }, false,
+         QStringLiteral("Error: element not found")},
+        {"a query the page refuses", [&] { return handle(BrowserTools::browserQuery, {{"selector", "[["}}); }, false,
+         QStringLiteral("Error query: ")},
+        {"an empty address", [&] { return handle(BrowserTools::browserNavigate, {{"url", " "}}); }, false,
+         QStringLiteral("Error: empty URL")},
+        {"an invalid address", [&] { return handle(BrowserTools::browserNavigate, {{"url", "http://exa mple"}}); }, false,
+         QStringLiteral("Error: invalid URL http://exa mple")},
+        {"a refused load", [&] { return handle(BrowserTools::browserNavigate, {{"url", "http://127.0.0.1:1/"}}); }, false,
+         QStringLiteral("Load failed: ")},
+        {"a load past its limit", [] { return QCoro::waitFor(BrowserController::shared().navigate(url("/slow"), 0.3)); },
+         false, QStringLiteral("Error: page load timed out after 0s")},
+        {"a stopped call", [&] { return handle(BrowserTools::browserWait, {{"seconds", 5}}, &stopped); }, false,
+         QStringLiteral("Error: cancelled")},
+        {"a call on the main thread", [] { return ToolExecutor::browserToolHandler(QString(BrowserTools::browserWait))({}); },
+         false, QStringLiteral("Error: browser tools run on a worker thread, not on the main thread")},
+        {"no page to read", [&] { return withoutPage(BrowserTools::browserSnapshot); }, false,
+         QStringLiteral("Error: browser not ready")},
+        {"no page to audit, with the workflow", [&] { return withoutPage(BrowserTools::browserFixSuggest); }, false,
+         QStringLiteral("Error: browser not ready\n\n══ REPAIR WORKFLOW")},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = c.call();
+        EXPECT_EQ(result.ok, c.ok) << c.what << ": " << qPrintable(result.text);
+        EXPECT_TRUE(result.text.startsWith(c.text)) << c.what << ": " << qPrintable(result.text);
+    }
+    // The late report of the load that outlasted its limit settles before the next test.
+    EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/slow"); }));
 }
 
 TEST_F(BrowserLive, ToolsRunOnAWorkerAndWaitForTheMainThread)

@@ -93,9 +93,12 @@ TEST(BrowserReports, SnapshotOfABarePageAndOfUnreadableData)
 
 TEST(BrowserReports, Inspect)
 {
-    EXPECT_EQ(BrowserReports::formatInspect(json({{"error", "element not found"}}), "p", "v"),
-              QStringLiteral("Error: element not found"));
-    EXPECT_EQ(BrowserReports::formatInspect(QStringLiteral("oops"), "p", ""), QStringLiteral("Inspect ()\noops"));
+    const ToolResult missing = BrowserReports::formatInspect(json({{"error", "element not found"}}), "p", "v");
+    EXPECT_EQ(missing.text, QStringLiteral("Error: element not found"));
+    EXPECT_FALSE(missing.ok);
+    const ToolResult raw = BrowserReports::formatInspect(QStringLiteral("oops"), "p", "");
+    EXPECT_EQ(raw.text, QStringLiteral("Inspect ()\noops"));
+    EXPECT_TRUE(raw.ok);
 
     const QJsonObject element{
         {"tag", "A"}, {"id", ""}, {"class", "c"},
@@ -104,7 +107,7 @@ TEST(BrowserReports, Inspect)
         {"attrs", QJsonArray{QJsonObject{{"name", "href"}, {"value", "say \"hi\"\n"}}}},
         {"html", "<a>"},
     };
-    EXPECT_EQ(BrowserReports::formatInspect(json(element), "http://p/", "http://p/"),
+    EXPECT_EQ(BrowserReports::formatInspect(json(element), "http://p/", "http://p/").text,
               QStringLiteral("🔍 INSPECT — http://p/\nTag: A  ID:   Class: c\nBox: x=1 y=2 w=30 h=4.5 px\n"
                              "Styles: [\"color\": red]\n\nHTML (truncated):\n<a>\n\n"
                              "Attributes: [[\"name\": \"href\", \"value\": \"say \\\"hi\\\"\\n\"]]\n"));
