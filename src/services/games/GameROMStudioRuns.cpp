@@ -40,14 +40,6 @@ QString gpuNote()
         + QStringLiteral(" parallel index workers");
 }
 
-// The shell runner's own answers for a command it stopped: whatever the script left
-// behind, it did not finish.
-bool runnerStopped(const QString& output)
-{
-    return output == QLatin1String("Error: command cancelled")
-        || output.startsWith(QLatin1String("Error: command timed out after"));
-}
-
 QJsonObject stateObject(const QString& rom)
 {
     const QFileInfo info(rom);
@@ -151,10 +143,13 @@ BuildResult build(const QString& projectPath, const CancelToken* cancel, std::ch
         return {false, QStringLiteral("❌ Missing build_rom.sh — use ROM Studio scaffold"), std::nullopt};
     postLive(QStringLiteral("ROM Build"), QStringLiteral("Building .nes…"), dir);
 
-    const QString output =
-        ToolExecutor::runTerminal(QStringLiteral("bash ./build_rom.sh 2>&1 # ") + gpuNote(), dir, cancel, timeLimit);
+    const ToolExecutor::TerminalRun ran =
+        ToolExecutor::runTerminalWithStatus(QStringLiteral("bash ./build_rom.sh 2>&1 # ") + gpuNote(), dir, cancel, timeLimit);
+    const QString& output = ran.result.text;
     const QString rom = romOf(dir);
-    const bool ok = QFileInfo(rom).isFile() && !output.contains(QLatin1String("[exit ")) && !runnerStopped(output);
+    // A script that was stopped, ran out of time or failed did not finish, whatever ROM it
+    // left behind.
+    const bool ok = QFileInfo(rom).isFile() && ran.result.ok && ran.exitedZero;
 
     BuildResult result;
     if (ok) {

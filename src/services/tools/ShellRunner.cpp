@@ -341,9 +341,10 @@ void markCommandErrorOutput(ToolResult& result)
         result.ok = false;
 }
 
-TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)
+TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
+                                  std::chrono::milliseconds timeLimit)
 {
-    return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {});
+    return runCommandLine(command, cwd, cancel, timeLimit, {});
 }
 
 QString runTerminal(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,

@@ -58,7 +58,8 @@ struct TerminalRun {
     bool exitedZero = false;
 };
 TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd = std::nullopt,
-                                  const CancelToken* cancel = nullptr);
+                                  const CancelToken* cancel = nullptr,
+                                  std::chrono::milliseconds timeLimit = kCommandTimeLimit);
 
 // runTerminal with the user's full rights, never sandboxed. Only for a command the user
 // asked for in DUZIVE's own window that needs what the sandbox hides (credentials), and
