@@ -174,25 +174,44 @@ bool apply(const Plan& plan, Step& stage)
         return false;
     for (const Mask& mask : plan.masks) {
         const char* path = mask.path.constData();
+        // An entry gone since the plan was made (a socket whose program just closed it, a
+        // folder another program removed) has nothing left to hide: it is left out, as an
+        // entry missing when the plan was made is. What appears there later is what
+        // appears after the command started, which the masks never cover.
+        const auto gone = [] { return errno == ENOENT; };
         switch (mask.kind) {
         case Mask::Kind::hideFolder:
             if (::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555")
-                != 0)
+                != 0) {
+                if (gone())
+                    continue;
                 return false;
+            }
             break;
         case Mask::Kind::hideFile:
-            if (::mount("/dev/null", path, nullptr, MS_BIND, nullptr) != 0
-                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
+            if (::mount("/dev/null", path, nullptr, MS_BIND, nullptr) != 0) {
+                if (gone())
+                    continue;
+                return false;
+            }
+            if (::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
                 return false;
             break;
         case Mask::Kind::readOnly:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0
-                || ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
+            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+                if (gone())
+                    continue;
+                return false;
+            }
+            if (::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
                 return false;
             break;
         case Mask::Kind::pin:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+                if (gone())
+                    continue;
                 return false;
+            }
             break;
         }
     }
