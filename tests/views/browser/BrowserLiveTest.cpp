@@ -445,7 +445,7 @@ TEST_F(BrowserLive, TheVerdictIsWhereTheFailureHappenedNotInTheWords)
          QStringLiteral("Load failed: ")},
         {"a load past its limit", [] { return QCoro::waitFor(BrowserController::shared().navigate(url("/slow"), 0.3)); },
          false, QStringLiteral("Error: page load timed out after 0s")},
-        {"a stopped call", [&] { return handle(BrowserTools::browserWait, {{"seconds", 5}}, &stopped); }, false,
+        {"a stopped call", [&] { return handle(BrowserTools::browserWait, {{"seconds", 0.5}}, &stopped); }, false,
          QStringLiteral("Error: cancelled")},
         {"a call on the main thread", [] { return ToolExecutor::browserToolHandler(QString(BrowserTools::browserWait))({}); },
          false, QStringLiteral("Error: browser tools run on a worker thread, not on the main thread")},
@@ -459,8 +459,12 @@ TEST_F(BrowserLive, TheVerdictIsWhereTheFailureHappenedNotInTheWords)
         EXPECT_EQ(result.ok, c.ok) << c.what << ": " << qPrintable(result.text);
         EXPECT_TRUE(result.text.startsWith(c.text)) << c.what << ": " << qPrintable(result.text);
     }
-    // The late report of the load that outlasted its limit settles before the next test.
+    // The late report of the load that outlasted its limit settles before the next test, and
+    // so does the stopped call's wait, which goes on on the main thread for its half second.
     EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/slow"); }));
+    QElapsedTimer sinceTheCalls;
+    sinceTheCalls.start();
+    processEventsUntil([&sinceTheCalls] { return sinceTheCalls.elapsed() >= 1000; });
 }
 
 TEST_F(BrowserLive, ToolsRunOnAWorkerAndWaitForTheMainThread)
