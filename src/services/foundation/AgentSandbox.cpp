@@ -136,20 +136,6 @@ void hideAliases(Sandbox::Policy& policy, const QStringList& work)
     policy.masked << maskedAliases;
 }
 
-QStringList hiddenEntries()
-{
-    QStringList hidden = OwnStateFolders::ownFolders();
-    // The program itself may be read and run; it is not state that anything trusts.
-    hidden.removeAll(DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath()));
-    hidden << privateSshFiles();
-    const QString home = PlatformPaths::home();
-    for (const CredentialStore& store : kCredentialStores) {
-        const QString entry = PathText::join(home, QString::fromLatin1(store.entry));
-        if (QFileInfo::exists(entry))
-            hidden << entry;
-    }
-    return hidden;
-}
 
 // The repositories whose configuration and hooks the command could otherwise rewrite:
 // those of the writable folders, of the projects directly inside them, and the one that
@@ -188,6 +174,21 @@ void protectRepositories(Sandbox::Policy& policy, const QStringList& work, const
 }
 
 } // namespace
+
+QStringList hiddenEntries()
+{
+    QStringList hidden = OwnStateFolders::ownFolders();
+    // The program itself may be read and run; it is not state that anything trusts.
+    hidden.removeAll(DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath()));
+    hidden << privateSshFiles();
+    const QString home = PlatformPaths::home();
+    for (const CredentialStore& store : kCredentialStores) {
+        const QString entry = PathText::join(home, QString::fromLatin1(store.entry));
+        if (QFileInfo::exists(entry))
+            hidden << entry;
+    }
+    return hidden;
+}
 
 QStringList toolCaches()
 {

@@ -49,6 +49,13 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
 // links).
 std::optional<QString> agentFolderHolding(const QString& path);
 
+// What no agent may read, by path, whichever way it acts (a command or DUZIVE's own file
+// tools): DUZIVE's own folders, the private files under ~/.ssh, the credential stores of
+// other tools. Each existing entry once, as its path is written (not resolved). A
+// project's ".vault" is not listed: it is one per project (ProjectVaultGuard). Worker
+// threads only (it looks at the file system).
+QStringList hiddenEntries();
+
 // The folder of the agent's own build caches that commands may write, with the tools'
 // cache folders in it (created when missing); commandEnvironment() points the build
 // tools at them.
