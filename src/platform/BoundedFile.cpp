@@ -38,10 +38,15 @@ std::optional<QByteArray> read(const QString& path, qint64 maxBytes)
     // Non-blocking, so that opening a FIFO returns at once; the type is checked on the
     // opened descriptor, so the file cannot be swapped between check and read.
     const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
+    return readOpened(fd.get(), maxBytes);
+}
+
+std::optional<QByteArray> readOpened(int fd, qint64 maxBytes)
+{
+    if (fd < 0 || maxBytes < 0)
         return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
 
     // The file may grow while it is read: one byte more than the limit tells.
@@ -54,7 +59,7 @@ std::optional<QByteArray> read(const QString& path, qint64 maxBytes)
                 return std::nullopt;
             bytes.resize(qsizetype(std::min<qint64>(qint64(filled) * 2, maxBytes + 1)));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

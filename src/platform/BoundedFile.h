@@ -14,4 +14,8 @@ namespace BoundedFile {
 // longer than `maxBytes`.
 std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
 
+// read() of a file already open as `fd` (for a caller that checked the descriptor
+// before reading it); the descriptor stays open.
+std::optional<QByteArray> readOpened(int fd, qint64 maxBytes);
+
 } // namespace BoundedFile
