@@ -12,10 +12,15 @@ std::optional<QString> read(const QString& path, qint64 maxBytes)
     const auto bytes = BoundedFile::read(path, maxBytes);
     if (!bytes)
         return std::nullopt;
+    return decode(*bytes);
+}
+
+std::optional<QString> decode(const QByteArray& bytes)
+{
     // Stateless: the whole file is one chunk, so a sequence cut off at its end is an
     // error rather than a remainder kept for a next call that never comes.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,9 @@ inline constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
 
 // The text of a regular file of at most `maxBytes` that is valid UTF-8, else nothing.
 std::optional<QString> read(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
+
+// The text of bytes read whole, when they are valid UTF-8.
+std::optional<QString> decode(const QByteArray& bytes);
 
 // Replaces the file with `text` as UTF-8, whole and atomically (AtomicFileWriter, shared
 // mode: a replaced file keeps its mode). The folder must exist. Nothing on success, else
