@@ -1,5 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -57,16 +59,17 @@ QString replacedFile(const QString& path)
     return info.isSymLink() ? path : info.filePath();
 }
 
-// A new file beside `target`, created here and nowhere else (O_EXCL), so no other
-// process can have it open; -1 with errno set when none could be made.
-int createTemporary(const QByteArray& target, mode_t mode, QByteArray& name)
+// A new file beside `target` in the open folder `folderFd`, created here and nowhere else
+// (O_EXCL, which never follows a link), so no other process can have it open; -1 with
+// errno set when none could be made.
+int createTemporary(int folderFd, const QByteArray& target, mode_t mode, QByteArray& name)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + '.';
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < AtomicFileWriter::kTemporarySuffixLength; ++i)
             name += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -74,10 +77,8 @@ int createTemporary(const QByteArray& target, mode_t mode, QByteArray& name)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray& contents)
+bool writeAll(int fd, const char* data, qsizetype left)
 {
-    const char* data = contents.constData();
-    qsizetype left = contents.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
@@ -91,14 +92,32 @@ bool writeAll(int fd, const QByteArray& contents)
     return true;
 }
 
+// The rest of the open file `sourceFd` into `fd`.
+bool copyAll(int sourceFd, int fd)
+{
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(sourceFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!writeAll(fd, buffer, got))
+            return false;
+    }
+}
+
+// Puts the new content into the temporary file `fd`.
+using Content = std::function<bool(int fd)>;
+
 // Fills the temporary file, syncs it and closes it. Nothing, or why it failed (the file
 // is closed either way).
-std::optional<QString> fill(int fd, const QByteArray& contents, mode_t mode)
+std::optional<QString> fill(int fd, const Content& content, mode_t mode)
 {
     std::optional<QString> failure;
     // The mode is set on the descriptor, so the umask cannot narrow a kept mode and no
     // moment exists in which the file is wider than it ends up.
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || !content(fd) || ::fsync(fd) != 0)
         failure = describeErrno(errno);
     if (::close(fd) != 0 && !failure)
         failure = describeErrno(errno);
@@ -137,43 +156,92 @@ std::optional<QString> temporaryTarget(const QString& fileName)
     return target;
 }
 
-std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode)
+} // namespace AtomicFileWriter
+
+namespace {
+
+// The replacement of the entry `name` of the open folder `folderFd`: `shown` names it in
+// messages and to the hook, `lockKey` is the file whose writes are taken one at a time,
+// and `copiedMode`, when given, is the new file's mode whatever stood there.
+std::optional<QString> replaceIn(int folderFd, const QByteArray& name, const QString& shown, const QString& lockKey,
+                                 AtomicFileWriter::Mode mode, std::optional<mode_t> copiedMode, const Content& content)
 {
-    const QString target = replacedFile(path);
-    const std::lock_guard<std::mutex> oneAtATime(targetLock(target));
+    using AtomicFileWriter::Mode;
+    const std::lock_guard<std::mutex> oneAtATime(targetLock(lockKey));
     struct stat existing {};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    // A link of that name is replaced, never written through: it counts as no file.
+    const bool exists = ::fstatat(folderFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISLNK(existing.st_mode);
     if (exists && S_ISDIR(existing.st_mode))
         return QCoreApplication::translate("QSaveFile", "Filename refers to a directory");
     // Read-only by its mode even where the caller could override it (root).
-    if (mode == Mode::Shared && exists
-        && (::access(QFile::encodeName(target).constData(), W_OK) != 0 || (existing.st_mode & 0222) == 0))
-        return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(path);
+    if (mode == Mode::Shared && !copiedMode && exists
+        && (::faccessat(folderFd, name.constData(), W_OK, 0) != 0 || (existing.st_mode & 0222) == 0))
+        return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(shown);
 
     // A new shared file is created 0666 so that the umask gives it the usual mode; every
     // other file starts owner-only and gets its final mode before any byte is written.
-    const mode_t createMode = mode == Mode::Shared && !exists ? 0666 : 0600;
+    const mode_t createMode = mode == Mode::Shared && !exists && !copiedMode ? 0666 : 0600;
     QByteArray temporary;
-    const QByteArray encodedTarget = QFile::encodeName(target);
-    const int fd = createTemporary(encodedTarget, createMode, temporary);
+    const int fd = createTemporary(folderFd, name, createMode, temporary);
     if (fd < 0)
         return describeErrno(errno);
     mode_t finalMode = 0600;
-    if (mode == Mode::Shared) {
+    if (copiedMode) {
+        finalMode = *copiedMode;
+    } else if (mode == Mode::Shared) {
         struct stat created {};
         finalMode = exists ? existing.st_mode & 0777 : (::fstat(fd, &created) == 0 ? created.st_mode & 0777 : 0644);
     }
-    if (const std::optional<QString> failure = fill(fd, contents, finalMode)) {
-        ::unlink(temporary.constData());
+    if (const std::optional<QString> failure = fill(fd, content, finalMode)) {
+        ::unlinkat(folderFd, temporary.constData(), 0);
         return failure;
     }
-    beforeReplace(path);
-    if (::rename(temporary.constData(), encodedTarget.constData()) != 0) {
+    beforeReplace(shown);
+    if (::renameat(folderFd, temporary.constData(), folderFd, name.constData()) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        ::unlinkat(folderFd, temporary.constData(), 0);
         return describeErrno(error);
     }
     return std::nullopt;
+}
+
+Content bytes(const QByteArray& contents)
+{
+    return [&contents](int fd) { return writeAll(fd, contents.constData(), contents.size()); };
+}
+
+} // namespace
+
+namespace AtomicFileWriter {
+
+std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode)
+{
+    const QString target = replacedFile(path);
+    const QByteArray encoded = QFile::encodeName(target);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
+    const ProcessRunner::FileDescriptor folderFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.isOpen())
+        return describeErrno(errno);
+    return replaceIn(folderFd.get(), encoded.mid(slash + 1), path, target, mode, std::nullopt, bytes(contents));
+}
+
+std::optional<QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode,
+                               const QString& shown)
+{
+    return replaceIn(folderFd, name, shown, shown, mode, std::nullopt, bytes(contents));
+}
+
+std::optional<QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown)
+{
+    struct stat source {};
+    if (::fstat(sourceFd, &source) != 0)
+        return describeErrno(errno);
+    if (!S_ISREG(source.st_mode))
+        return QStringLiteral("the copied item is not a regular file");
+    return replaceIn(folderFd, name, shown, shown, Mode::Shared, source.st_mode & 0777,
+                     [sourceFd](int fd) { return copyAll(sourceFd, fd); });
 }
 
 void setBeforeReplace(BeforeReplace hook)

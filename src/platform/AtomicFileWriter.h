@@ -34,6 +34,18 @@ std::optional<QString> temporaryTarget(const QString& fileName);
 // platform's words (the target is then untouched).
 std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode = Mode::Shared);
 
+// The same for the entry `name` of the open folder `folderFd`: the temporary file is made
+// in that folder and renamed over `name` there, so no path is resolved again and a folder
+// swapped meanwhile cannot carry the write elsewhere. `name` itself is never followed: a
+// link of that name is replaced by the new file, never written through. `shown` is the
+// target's path as the messages and the before-replace hook name it.
+std::optional<QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode,
+                               const QString& shown);
+
+// writeAt() with the rest of the open regular file `sourceFd` as the content; the new
+// file gets the source's permissions, whatever stood there before.
+std::optional<QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown);
+
 // Called by write() once the new content is whole and synced in its temporary file, just
 // before that file replaces `path` (the path as given). Tests use it to look at the folder
 // at that moment or to stop the process there; nothing is called when it is empty (the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -195,6 +196,36 @@ TEST_F(AtomicFileWriterTest, AKillBeforeTheRenameLeavesTheOldContent)
             }
         }
     }
+}
+
+// In an open folder, the entry named is replaced whatever it is, a link included: the
+// write never goes through the link, and the copied file gets the source's mode.
+TEST_F(AtomicFileWriterTest, AnEntryOfAnOpenFolderIsReplacedNeverFollowed)
+{
+    const QString outside = testHome.path(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(writeTestFile(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, file()));
+    const int folderFd = ::open(QFile::encodeName(folder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    EXPECT_EQ(AtomicFileWriter::writeAt(folderFd, "data.txt", "new", Mode::Shared, file()), std::nullopt);
+    EXPECT_FALSE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(contents(file()), QByteArray("new"));
+    EXPECT_EQ(contents(outside), QByteArray("outside"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(outside).constData(), 0750), 0);
+    const int sourceFd = ::open(QFile::encodeName(outside).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(sourceFd, 0);
+    EXPECT_EQ(AtomicFileWriter::copyAt(folderFd, "copy.txt", sourceFd, folder() + QStringLiteral("/copy.txt")),
+              std::nullopt);
+    EXPECT_EQ(contents(folder() + QStringLiteral("/copy.txt")), QByteArray("outside"));
+    EXPECT_EQ(fileMode(folder() + QStringLiteral("/copy.txt")), 0750);
+    const int folderAsSource = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_NE(AtomicFileWriter::copyAt(folderFd, "bad.txt", folderAsSource, folder() + QStringLiteral("/bad.txt")),
+              std::nullopt);
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("copy.txt"), QStringLiteral("data.txt")}));
+    ::close(folderAsSource);
+    ::close(sourceFd);
+    ::close(folderFd);
 }
 
 } // namespace
