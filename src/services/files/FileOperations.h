@@ -13,6 +13,14 @@
 // complete beside it, so a failure leaves the old destination in place. A path is never
 // copied or moved onto itself, into itself, or onto a folder that holds it.
 //
+// The agent's background jobs may swap what a path names for a link while an operation
+// runs: every folder the operations change is opened below its writable root without
+// following a link (AgentFilePlace), and every step is a rename or a write relative to
+// those descriptors, so a swapped link makes the operation fail instead of reaching
+// past it. A moved link moves itself; a link inside a copied folder is copied as a link.
+// A copy's source may lie outside the project (the user's files may be read) but passes
+// the agent's read rule (AgentFileRule), on its path and on each descriptor read.
+//
 // All functions block (file work, and the gate may ask the user): worker threads only.
 namespace FileOperations {
 

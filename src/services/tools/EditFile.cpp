@@ -1,13 +1,18 @@
 #include "services/tools/EditFile.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Utf8File.h"
+#include "services/foundation/AgentFileRule.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/AgentFilePlace.h"
 #include "services/tools/FileToolHandlers.h"
 #include "services/tools/LocalChangeNote.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/WriteFile.h"
 
+#include <fcntl.h>
 #include <mutex>
+#include <variant>
 
 namespace ToolExecutor {
 
@@ -41,6 +46,32 @@ std::optional<TolerantMatch> findTolerantly(const QString& text, const QString& 
     return match;
 }
 
+// The file's text read from the descriptor opened below its root without following a
+// link (a link the user made as its last component followed first, as a write would),
+// or the tool's whole answer when it cannot be read.
+std::variant<QString, ToolResult> readOriginal(AgentFilePlace& place)
+{
+    const QString& target = place.path();
+    if (place.failure())
+        return ToolResult::failure(QStringLiteral("Error: ") + *place.failure());
+    if (auto why = place.followLastLink())
+        return ToolResult::failure(QStringLiteral("Error: ") + *why);
+    const BeneathRoot::Opened file = place.root().openEntry(place.relative(), O_RDONLY | O_NONBLOCK);
+    if (file.failure && file.failure->link)
+        return ToolResult::failure(QStringLiteral("Error: ") + place.failureText(*file.failure));
+    if (!file.failure) {
+        // What the edit writes back the agent can read: a hidden file under another name
+        // (a hard link) is refused like the hidden file itself.
+        if (auto refusal = AgentFileRule::openedRefusal(file.fd.get(), target))
+            return ToolResult::failure(*refusal);
+        if (const auto bytes = BoundedFile::readOpened(file.fd.get(), Utf8File::kDefaultMaxBytes)) {
+            if (std::optional<QString> text = Utf8File::decode(*bytes))
+                return *text;
+        }
+    }
+    return ToolResult::failure(QStringLiteral("Error: cannot read ") + target);
+}
+
 } // namespace
 
 void setTolerantMatcher(TolerantMatcher matcher)
@@ -55,9 +86,11 @@ ToolResult editFile(const QString& path, const QString& oldText, const QString& 
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (auto refusal = validateFilePath(target, QString(FileTools::editFile)))
         return ToolResult::failure(*refusal);
-    const std::optional<QString> original = Utf8File::read(target);
-    if (!original)
-        return ToolResult::failure(QStringLiteral("Error: cannot read ") + target);
+    AgentFilePlace place(target, false);
+    std::variant<QString, ToolResult> read = readOriginal(place);
+    if (ToolResult* failed = std::get_if<ToolResult>(&read))
+        return *failed;
+    const QString* original = std::get_if<QString>(&read);
 
     // An empty needle matches everywhere: replacing "every occurrence" of it would put
     // the new text between every two characters of the file.
@@ -78,7 +111,8 @@ ToolResult editFile(const QString& path, const QString& oldText, const QString& 
             + QString::number(match->score, 'f', 2) + QLatin1Char(')');
     }
 
-    if (auto why = replaceFileText(target, edited))
+    // Back to the file that was read, not through a link that appeared there since.
+    if (auto why = replaceFileAt(place, edited.toUtf8()))
         return ToolResult::failure(QStringLiteral("Error: ") + *why);
     noteLocalChange(target, edited, false);
     return ToolResult::success(QStringLiteral("Edited ") + target + fuzzyNote, {ToolEffects::FileChanged{target}});

@@ -1,41 +1,47 @@
 #include "services/tools/WriteFile.h"
 
-#include "platform/Utf8File.h"
+#include "platform/AtomicFileWriter.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/AgentFilePlace.h"
 #include "services/tools/LocalChangeNote.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace ToolExecutor {
 
-namespace {
-
-// The folder, made with its missing parents; nothing, or why it could not be.
-std::optional<QString> makeFolder(const QString& folder)
+std::optional<QString> replaceFileAt(const AgentFilePlace& place, const QByteArray& bytes)
 {
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return std::nullopt;
-    if (info.exists())
-        return QStringLiteral("a file is in the way at ") + folder;
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("could not create the folder ") + folder;
-    return std::nullopt;
+    const QString file = place.root().full(place.relative());
+    if (place.relative().isEmpty())
+        return QStringLiteral("a folder is in the way at ") + file;
+    const BeneathRoot::Parent parent = place.root().openParent(place.relative(), true);
+    if (parent.failure)
+        return place.failureText(*parent.failure);
+    struct stat info {};
+    if (::fstatat(parent.folder.get(), parent.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("a folder is in the way at ") + file;
+        // A link followed before would have been written through; one that appeared since
+        // is not, and is not silently replaced either.
+        if (S_ISLNK(info.st_mode))
+            return place.failureText({ELOOP, file, true});
+    }
+    // A shared write keeps the mode of a file it replaces (a script stays executable).
+    return AtomicFileWriter::writeAt(parent.folder.get(), parent.name, bytes, AtomicFileWriter::Mode::Shared, file);
 }
-
-} // namespace
 
 std::optional<QString> replaceFileText(const QString& target, const QString& content)
 {
     if (target.isEmpty())
         return QStringLiteral("no file path given");
-    if (QFileInfo(target).isDir())
-        return QStringLiteral("a folder is in the way at ") + target;
-    if (auto why = makeFolder(QFileInfo(target).absolutePath()))
+    AgentFilePlace place(target, true);
+    if (place.failure())
+        return place.failure();
+    if (auto why = place.followLastLink())
         return why;
-    // A shared write keeps the mode of a file it replaces (a script stays executable).
-    return Utf8File::writeAtomically(target, content);
+    return replaceFileAt(place, content.toUtf8());
 }
 
 ToolResult writeFile(const QString& path, const QString& content)
@@ -54,8 +60,13 @@ ToolResult createDirectory(const QString& path)
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (target.isEmpty())
         return ToolResult::failure(QStringLiteral("Error: no folder path given"));
-    if (auto why = makeFolder(target))
-        return ToolResult::failure(QStringLiteral("Error: ") + *why);
+    const AgentFilePlace place(target, true);
+    if (place.failure())
+        return ToolResult::failure(QStringLiteral("Error: ") + *place.failure());
+    // Each missing folder is made and opened in the one before it, never through a link.
+    const BeneathRoot::Opened folder = place.root().openFolder(place.relative(), true);
+    if (folder.failure)
+        return ToolResult::failure(QStringLiteral("Error: ") + place.failureText(*folder.failure));
     return ToolResult::success(QStringLiteral("Created ") + target, {ToolEffects::FileChanged{target}});
 }
 
