@@ -157,6 +157,14 @@ TEST_F(ReplyShapesTest, OpenAICompatibleReplies)
          R"({"choices":[{"message":{"role":"assistant","content":[{"type":"thinking","thinking":[{"type":"text","text":"Plan it."}]},
              {"type":"text","text":"Planned."}]},"finish_reason":"stop"}]})",
          "Planned.", {}, AIReplyEnd::complete, "Plan it."},
+        {"an entry without the function wrapper (llama.cpp server README, older builds)",
+         R"({"choices":[{"message":{"role":"assistant","content":null,"tool_calls":[
+             {"id":"call_7","type":"function","name":"read_file","arguments":"{\"path\": \"a.txt\"}"}]},"finish_reason":"tool_calls"}]})",
+         "", {{"read_file", {{"path", "a.txt"}}}}},
+        {"an entry that names no tool is answered, never run",
+         R"({"choices":[{"message":{"role":"assistant","content":null,"tool_calls":[
+             {"id":"call_8","type":"function","arguments":"{}"}]},"finish_reason":"tool_calls"}]})",
+         "", {{"", {}, false}}},
         {"text beside a native call is the model's thinking",
          R"({"choices":[{"message":{"role":"assistant","content":"I'll read it first.","tool_calls":[
              {"id":"c1","type":"function","function":{"name":"read_file","arguments":"{\"path\":\"a\"}"}}]},"finish_reason":"tool_calls"}]})",
@@ -297,6 +305,63 @@ TEST_F(ReplyShapesTest, StreamedBodiesAreReadAsTheWholeReply)
                  {{"get_weather", {{"location", "San Francisco"}}}}, AIReplyEnd::complete, "Okay"},
                 AIClient::anthropicChat(provider.baseUrl(), "claude", "k", AgentMode::fast, kShapeConversation,
                                         shapeTools(), {}));
+}
+
+TEST_F(ReplyShapesTest, StreamsThatStopEarlyOrUseTheOlderCallForm)
+{
+    // A connection cut mid-stream: no finish_reason, no [DONE]. The partial call must not run.
+    provider.enqueue("POST", "/v1/chat/completions",
+                     FakeHttpServer::json("data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Writing \"}}]}\n\n"
+                                          "data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,"
+                                          "\"id\":\"c1\",\"type\":\"function\",\"function\":{\"name\":\"write_file\","
+                                          "\"arguments\":\"{\\\"path\\\": \\\"no\"}}]}}]}\n\n"));
+    expectShape({"OpenAI chunks cut before their end", "", "", {{"write_file", {}, false}}, AIReplyEnd::stoppedMidStream,
+                 "Writing"},
+                AIClient::openAIChat(provider.baseUrl() + "/v1", "m", "k", AgentMode::fast, kShapeConversation,
+                                     shapeTools(), {}));
+
+    // OpenAI's pre-tool_calls streaming form, still sent by some gateways.
+    provider.enqueue("POST", "/v1/chat/completions",
+                     FakeHttpServer::json("data: {\"choices\":[{\"delta\":{\"role\":\"assistant\",\"function_call\":"
+                                          "{\"name\":\"read_file\",\"arguments\":\"\"}}}]}\n\n"
+                                          "data: {\"choices\":[{\"delta\":{\"function_call\":{\"arguments\":\"{\\\"path\\\"\"}}}]}\n\n"
+                                          "data: {\"choices\":[{\"delta\":{\"function_call\":{\"arguments\":\": \\\"a\\\"}\"}}}]}\n\n"
+                                          "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"function_call\"}]}\n\n"
+                                          "data: [DONE]\n\n"));
+    expectShape({"streamed delta.function_call (OpenAI's legacy functions API)", "", "", {{"read_file", {{"path", "a"}}}}},
+                AIClient::openAIChat(provider.baseUrl() + "/v1", "m", "k", AgentMode::fast, kShapeConversation,
+                                     shapeTools(), {}));
+
+    // Ollama's lines without the final "done" one, and Anthropic's events without message_stop.
+    local.enqueue("POST", "/api/chat",
+                  FakeHttpServer::json("{\"message\":{\"role\":\"assistant\",\"content\":\"Hel\"},\"done\":false}\n"
+                                       "{\"message\":{\"role\":\"assistant\",\"content\":\"lo\"},\"done\":false}\n"));
+    expectShape({"Ollama's lines cut before done", "", "Hello", {}, AIReplyEnd::stoppedMidStream},
+                AIClient::ollamaChat(local.baseUrl(), "qwen3", AgentMode::fast, kShapeConversation, shapeTools(), {},
+                                     nullptr, 60s));
+    provider.enqueue("POST", "/v1/messages",
+                     FakeHttpServer::json("event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\","
+                                          "\"type\":\"message\",\"role\":\"assistant\",\"content\":[]}}\n\n"
+                                          "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,"
+                                          "\"content_block\":{\"type\":\"text\",\"text\":\"Par\"}}\n\n"));
+    expectShape({"Anthropic events cut before message_stop", "", "Par", {}, AIReplyEnd::stoppedMidStream},
+                AIClient::anthropicChat(provider.baseUrl(), "claude", "k", AgentMode::fast, kShapeConversation,
+                                        shapeTools(), {}));
+}
+
+TEST_F(ReplyShapesTest, AnEmptyBodyIsAnEmptyReply)
+{
+    // Providers under load document a 200 with no body; each client says so plainly.
+    provider.enqueue("POST", "/v1/chat/completions", FakeHttpServer::json(""));
+    auto outcome = AIClient::openAIChat(provider.baseUrl() + "/v1", "m", "k", AgentMode::fast, kShapeConversation,
+                                        shapeTools(), {});
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().description, "The server sent an empty reply (no body)");
+    local.enqueue("POST", "/api/chat", FakeHttpServer::json("\n"));
+    outcome = AIClient::ollamaChat(local.baseUrl(), "qwen3", AgentMode::fast, kShapeConversation, shapeTools(), {},
+                                   nullptr, 60s);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().description, "The server sent an empty reply (no body)");
 }
 
 TEST_F(ReplyShapesTest, AModelWithoutToolSupportGetsThemInItsPrompt)

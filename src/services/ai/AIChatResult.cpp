@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "services/ai/OfferedTools.h"
 #include "services/ai/ReplyReasoning.h"
+#include "services/ai/StreamedReplies.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -77,11 +78,13 @@ AIChatResult nativeCallsReply(QList<ToolExecutor::ParsedToolCall> calls, std::op
     result.reasoning = ReplyReasoning::joined(ReplyReasoning::joined(Text::trimmed(reasoning), split.reasoning),
                                               Text::trimmed(split.answer));
     result.end = end;
-    if (end == AIReplyEnd::cutOff) {
+    if (end == AIReplyEnd::cutOff || end == AIReplyEnd::stoppedMidStream) {
+        const QString why = end == AIReplyEnd::cutOff ? QStringLiteral("the reply was cut off at the model's length limit")
+                                                      : QStringLiteral("the reply stopped before the server ended it");
         for (ToolExecutor::ParsedToolCall& call : calls) {
             if (call.problem.isEmpty())
-                call.problem = QStringLiteral("the reply was cut off at the model's length limit, so the arguments of ")
-                    + call.name + QStringLiteral(" may be incomplete");
+                call.problem = why + QStringLiteral(", so the arguments of ") + call.name
+                    + QStringLiteral(" may be incomplete");
         }
     }
     result.toolCalls = std::move(calls);
@@ -98,6 +101,8 @@ AIReplyEnd replyEndOf(const QString& stopReason)
         return AIReplyEnd::cutOff;
     if (reason == QLatin1String("refusal") || reason == QLatin1String("content_filter"))
         return AIReplyEnd::refused;
+    if (reason == QLatin1String(StreamedReplies::kStoppedMidStream))
+        return AIReplyEnd::stoppedMidStream;
     return AIReplyEnd::complete;
 }
 

@@ -14,6 +14,7 @@
 enum class AIReplyEnd {
     complete, // the model finished, or the server did not say
     cutOff,   // stopped at the length limit: the text and any call in it may be partial
+    stoppedMidStream, // the streamed reply ended before its end came (a cut connection): partial too
     refused,  // the model or the provider declined; `content` holds the words it gave
 };
 

@@ -72,6 +72,9 @@ AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body)
 
 AIOutcome<QJsonValue> parseReplyBody(const QByteArray& body, std::optional<QJsonObject> (*fold)(const QByteArray&))
 {
+    // A provider under load may answer 200 with nothing in it.
+    if (body.trimmed().isEmpty())
+        return aiError(QStringLiteral("The server sent an empty reply (no body)"));
     AIOutcome<QJsonValue> json = parseJsonBody(body);
     if (json.ok())
         return json;

@@ -116,7 +116,9 @@ QString reasoningField(const QJsonObject& message)
 }
 
 // Every native call of the message, in order: "tool_calls", or the older single
-// "function_call".
+// "function_call". An entry may carry its name and arguments itself, without the
+// "function" object (llama.cpp's server documentation, and its older builds); an entry
+// that names nothing is still a call, answered with what is wrong and never run.
 QList<ToolExecutor::ParsedToolCall> nativeCalls(const QJsonObject& message, std::optional<QString>& firstID)
 {
     QList<ToolExecutor::ParsedToolCall> calls;
@@ -125,13 +127,17 @@ QList<ToolExecutor::ParsedToolCall> nativeCalls(const QJsonObject& message, std:
         list.append(QJsonObject{{QStringLiteral("function"), message.value(QStringLiteral("function_call"))}});
     for (const QJsonValue& entry : list) {
         const QJsonObject call = entry.toObject();
-        const QJsonObject function = call.value(QStringLiteral("function")).toObject();
-        const QJsonValue name = function.value(QStringLiteral("name"));
-        if (!name.isString())
+        const QJsonObject function = call.value(QStringLiteral("function")).isObject()
+            ? call.value(QStringLiteral("function")).toObject()
+            : call;
+        const QString name = function.value(QStringLiteral("name")).toString();
+        if (Text::trimmed(name).isEmpty()) {
+            calls.append({QString(), {}, QStringLiteral("a tool call named no tool")});
             continue;
+        }
         if (calls.isEmpty() && call.value(QStringLiteral("id")).isString())
             firstID = call.value(QStringLiteral("id")).toString();
-        calls.append(nativeCall(name.toString(), function.value(QStringLiteral("arguments"))));
+        calls.append(nativeCall(name, function.value(QStringLiteral("arguments"))));
     }
     return calls;
 }

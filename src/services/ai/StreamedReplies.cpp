@@ -77,6 +77,8 @@ std::optional<QJsonObject> foldOllamaLines(const QByteArray& body)
     if (!calls.isEmpty())
         message.insert(QStringLiteral("tool_calls"), calls);
     last.insert(QStringLiteral("message"), message);
+    if (!last.value(QStringLiteral("done")).toBool())
+        last.insert(QStringLiteral("done_reason"), QLatin1String(kStoppedMidStream));
     return last;
 }
 
@@ -90,9 +92,13 @@ std::optional<QJsonObject> foldOpenAIEvents(const QByteArray& body)
     QString refusal;
     QString finish;
     QMap<int, CallPieces> calls; // by the index the chunks give
+    CallPieces legacy;           // the older single "function_call", in pieces
+    bool ended = false;
     for (const QByteArrayView payload : data) {
-        if (payload == "[DONE]")
+        if (payload == "[DONE]") {
+            ended = true;
             break;
+        }
         const QJsonObject chunk = objectOf(payload);
         const QJsonObject choice = chunk.value(QStringLiteral("choices")).toArray().at(0).toObject();
         const QJsonObject delta = choice.value(QStringLiteral("delta")).toObject();
@@ -105,10 +111,16 @@ std::optional<QJsonObject> foldOpenAIEvents(const QByteArray& body)
             CallPieces& call = calls[piece.value(QStringLiteral("index")).toInt()];
             if (piece.value(QStringLiteral("id")).isString())
                 call.id = piece.value(QStringLiteral("id")).toString();
-            const QJsonObject function = piece.value(QStringLiteral("function")).toObject();
+            // Older llama.cpp servers put the name and arguments on the entry itself.
+            const QJsonObject function = piece.value(QStringLiteral("function")).isObject()
+                ? piece.value(QStringLiteral("function")).toObject()
+                : piece;
             call.name += function.value(QStringLiteral("name")).toString();
             call.arguments += function.value(QStringLiteral("arguments")).toString();
         }
+        const QJsonObject functionCall = delta.value(QStringLiteral("function_call")).toObject();
+        legacy.name += functionCall.value(QStringLiteral("name")).toString();
+        legacy.arguments += functionCall.value(QStringLiteral("arguments")).toString();
         if (choice.value(QStringLiteral("finish_reason")).isString())
             finish = choice.value(QStringLiteral("finish_reason")).toString();
     }
@@ -126,6 +138,11 @@ std::optional<QJsonObject> foldOpenAIEvents(const QByteArray& body)
     }
     if (!toolCalls.isEmpty())
         message.insert(QStringLiteral("tool_calls"), toolCalls);
+    if (!legacy.name.isEmpty())
+        message.insert(QStringLiteral("function_call"), QJsonObject{{QStringLiteral("name"), legacy.name},
+                                                                    {QStringLiteral("arguments"), legacy.arguments}});
+    if (finish.isEmpty() && !ended)
+        finish = QLatin1String(kStoppedMidStream);
     QJsonObject choice{{QStringLiteral("index"), 0}, {QStringLiteral("message"), message}};
     if (!finish.isEmpty())
         choice.insert(QStringLiteral("finish_reason"), finish);
@@ -141,6 +158,7 @@ std::optional<QJsonObject> foldAnthropicEvents(const QByteArray& body)
     QMap<int, QString> inputs; // a tool_use block's input JSON, in fragments
     QString stopReason;
     bool any = false;
+    bool ended = false;
     for (const QByteArrayView payload : data) {
         const QJsonObject event = objectOf(payload);
         const QString type = event.value(QStringLiteral("type")).toString();
@@ -160,6 +178,8 @@ std::optional<QJsonObject> foldAnthropicEvents(const QByteArray& body)
                                                              + delta.value(QStringLiteral("thinking")).toString());
             else if (kind == QLatin1String("input_json_delta"))
                 inputs[index] += delta.value(QStringLiteral("partial_json")).toString();
+        } else if (type == QLatin1String("message_stop")) {
+            ended = true;
         } else if (type == QLatin1String("message_delta")) {
             const QJsonValue reason = event.value(QStringLiteral("delta")).toObject().value(QStringLiteral("stop_reason"));
             if (reason.isString())
@@ -182,6 +202,8 @@ std::optional<QJsonObject> foldAnthropicEvents(const QByteArray& body)
     QJsonObject message{{QStringLiteral("type"), QStringLiteral("message")},
                         {QStringLiteral("role"), QStringLiteral("assistant")},
                         {QStringLiteral("content"), content}};
+    if (stopReason.isEmpty() && !ended)
+        stopReason = QLatin1String(kStoppedMidStream);
     if (!stopReason.isEmpty())
         message.insert(QStringLiteral("stop_reason"), stopReason);
     return message;

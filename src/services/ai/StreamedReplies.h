@@ -12,17 +12,25 @@
 // the body.
 namespace StreamedReplies {
 
+// The stop reason a fold gives a stream that ended without its end (no "[DONE]" and no
+// finish reason, no final Ollama line, no "message_stop"): the connection was cut
+// mid-reply, so the text and any call in it may be partial. No provider sends it.
+inline constexpr char kStoppedMidStream[] = "stopped_mid_stream";
+
 // Lines of {"message": {...}, "done": …, "done_reason": …}: contents and thinking
-// joined, tool calls gathered, the last "done_reason".
+// joined, tool calls gathered, the last "done_reason" (kStoppedMidStream when the last
+// line is not "done").
 std::optional<QJsonObject> foldOllamaLines(const QByteArray& body);
 
 // "data: {chunk}" events up to "data: [DONE]": each choice's "delta" pieces (content,
-// reasoning, refusal, tool calls by their index with arguments in fragments) joined into
-// one "message", with the last "finish_reason".
+// reasoning, refusal, tool calls by their index with arguments in fragments, the older
+// single "function_call") joined into one "message", with the last "finish_reason"
+// (kStoppedMidStream when there is neither one nor "[DONE]").
 std::optional<QJsonObject> foldOpenAIEvents(const QByteArray& body);
 
 // Anthropic's message events: content blocks started, their text, thinking and input
-// JSON deltas joined, and the "stop_reason" of the message delta.
+// JSON deltas joined, and the "stop_reason" of the message delta (kStoppedMidStream when
+// there is none and no "message_stop").
 std::optional<QJsonObject> foldAnthropicEvents(const QByteArray& body);
 
 } // namespace StreamedReplies

@@ -2,6 +2,9 @@
 
 #include "services/tools/PythonLiteral.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace PythonCallList {
 
 using ToolExecutor::ParsedToolCall;
@@ -10,6 +13,22 @@ using ToolExecutor::PlacedToolCall;
 namespace {
 
 constexpr QStringView pythonTag = u"<|python_tag|>";
+// Llama's end-of-turn, end-of-message (after a tool call) and end-of-text tokens, which
+// a server that passes the chat template's special tokens through leaves after the list.
+constexpr QStringView endTokens[] = {u"<|eot_id|>", u"<|eom_id|>", u"<|end_of_text|>"};
+
+// Where `text` ends once white space and end tokens from `at` are passed; the size of
+// `text` when nothing else follows.
+qsizetype pastEndTokens(QStringView text, qsizetype at)
+{
+    for (qsizetype i = PythonLiteral::skipSpace(text, at);; i = PythonLiteral::skipSpace(text, i)) {
+        const auto token = std::find_if(std::begin(endTokens), std::end(endTokens),
+                                        [&](QStringView end) { return text.sliced(i).startsWith(end); });
+        if (token == std::end(endTokens))
+            return i;
+        i += token->size();
+    }
+}
 
 // One call: NAME(key=value, ...), from `at`; `at` moves past it.
 std::optional<ParsedToolCall> readCall(QStringView text, qsizetype& at)
@@ -83,7 +102,7 @@ QList<ParsedToolCall> readList(QStringView text)
         else if (i >= n || d[i] != u']')
             return {};
     }
-    if (PythonLiteral::skipSpace(text, i + 1) != n)
+    if (pastEndTokens(text, i + 1) != n)
         return {};
     return calls;
 }

@@ -56,6 +56,10 @@ QString ModelFailure::failedAnswer(const AIChatResult& reply)
             : QStringLiteral("⚠️ The model's reply was cut off at its length limit: it is incomplete, and nothing in "
                              "it was run.");
         break;
+    case AIReplyEnd::stoppedMidStream:
+        notice = QStringLiteral("⚠️ The model's reply was cut off before the server finished it (the connection "
+                                "ended mid-reply): it is incomplete, and nothing in it was run.");
+        break;
     case AIReplyEnd::refused:
         notice = QStringLiteral("❌ The model declined this request.");
         break;
