@@ -226,6 +226,29 @@ int scopesOnly(int abi)
     return int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
 }
 
+Built socketsOnly(const Sandbox::Policy& policy, int abi)
+{
+    Built built;
+    if (abi < 9)
+        return built;
+    RulesetAttr attributes{kResolveUnix, 0, kScopeAbstractUnixSocket | kScopeSignal};
+    const int fd = int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    if (fd < 0) {
+        built.error = QStringLiteral("Landlock refused a ruleset: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return built;
+    }
+    // The same sockets as under the full ruleset: the reachable ones, those in the
+    // writable folders, and those the command's own sandbox makes. An entry that does not
+    // exist holds no socket (bubblewrap refuses a missing writable folder itself).
+    Rules rules(fd, kResolveUnix);
+    for (const QString& socket : policy.reachableSockets)
+        rules.add(socket, kResolveUnix);
+    for (const QString& entry : policy.writable)
+        rules.add(entry, kResolveUnix);
+    built.fd = fd;
+    return built;
+}
+
 bool allowBeneath(int rulesetFd, int folderFd, std::uint64_t rights)
 {
     PathBeneathAttr rule{rights, folderFd};

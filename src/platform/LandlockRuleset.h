@@ -36,6 +36,13 @@ Built build(const Sandbox::Policy& policy, int abi);
 // The ruleset, which the caller closes, or -1 (an older kernel).
 int scopesOnly(int abi);
 
+// A ruleset that handles only connecting to sockets by path (ABI 9), with the scopes:
+// bubblewrap's command gets it once bubblewrap has made its mounts (a domain handling a
+// filesystem right may not mount), so that it reaches the sockets `policy` lets it reach
+// and no other made outside its sandbox, as under the full ruleset. No ruleset (fd -1, no
+// error) on an older kernel.
+Built socketsOnly(const Sandbox::Policy& policy, int abi);
+
 // The real path of `path`, also when its last parts do not exist yet: the deepest
 // existing ancestor resolved, the rest appended.
 QString realPath(const QString& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -15,6 +16,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
 
 namespace SandboxInit {
 
@@ -33,14 +38,15 @@ struct Outcome {
     int alone;  // nothing of the command's is left: the keeper ends too
 };
 
-// The leader's keeper, for the handler that passes a stop on (the leader is a forked child
-// of its own: this is its copy).
-volatile pid_t g_keeper = 0;
+// The leader's keeper, held by a process descriptor (under bubblewrap it is no child of
+// the leader's, whose id another process could take once it ended), for the handler that
+// passes a stop on (the leader is a forked child of its own: this is its copy).
+volatile int g_keeper = -1;
 
 void passOn(int signal)
 {
-    if (g_keeper > 0)
-        ::kill(g_keeper, signal);
+    if (g_keeper >= 0)
+        ::syscall(SYS_pidfd_send_signal, g_keeper, signal, nullptr, 0);
 }
 
 void takeSignal(int) {}
@@ -270,7 +276,7 @@ bool settlesAlone()
     ::prctl(PR_SET_NAME, "sandbox-init", 0, 0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
     if (plan.ownNamespace) {
-        if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        if (!plan.procMounted && ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
             fail(plan.status, Step::processes);
     } else if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
         fail(plan.status, Step::processes);
@@ -309,6 +315,36 @@ bool settlesAlone()
     keep(plan, report, command, signals);
 }
 
+// The keeper's id in bubblewrap's account of the sandbox it made ({"child-pid": 1234,
+// ...}), read until the number is whole or the pipe closes; -1 when bubblewrap made none.
+pid_t childPidFrom(int info)
+{
+    static constexpr char kKey[] = "\"child-pid\"";
+    char text[512];
+    size_t size = 0;
+    for (;;) {
+        const ssize_t count = ::read(info, text + size, sizeof text - 1 - size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        size += size_t(count);
+        text[size] = 0;
+        const char* key = std::strstr(text, kKey);
+        const char* digit = key ? key + sizeof kKey - 1 : nullptr;
+        while (digit && (*digit == ':' || *digit == ' '))
+            ++digit;
+        long pid = 0;
+        while (digit && *digit >= '0' && *digit <= '9')
+            pid = pid * 10 + (*digit++ - '0');
+        if (digit && *digit != 0 && pid > 0)
+            return pid_t(pid);
+        if (size == sizeof text - 1)
+            break;
+    }
+    return -1;
+}
+
 } // namespace
 
 void fail(int status, Step step)
@@ -330,47 +366,86 @@ const Lifeline& lifeline()
     return ends;
 }
 
-void lead(const Plan& plan, void (*startCommand)(const void*), const void* context)
+void lead(const Plan& plan, void (*start)(const void*), const void* context)
 {
     // Only the application holds the lifeline's write end: a keeper holding one too would
     // outlive it.
     ::close(plan.lifelineWrite);
     ::prctl(PR_SET_NAME, "sandbox-leader", 0, 0, 0);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        fail(plan.status, Step::setup);
     const sigset_t watched = watchedSignals();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &watched, &before);
-    const pid_t keeper = ::fork();
-    if (keeper < 0)
+    const pid_t child = ::fork();
+    if (child < 0)
         fail(plan.status, Step::processes);
-    if (keeper == 0) {
-        ::close(report[0]);
-        runKeeper(plan, report[1], startCommand, context);
+    if (child == 0) {
+        ::close(plan.reportRead);
+        if (!plan.keeperInBubblewrap)
+            runKeeper(plan, plan.reportWrite, start, context);
+        // Bubblewrap, in a group of its own for the same reason as the keeper's.
+        ::close(plan.infoRead);
+        ::setpgid(0, 0);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        start(context);
+        fail(plan.status, Step::exec);
     }
-    ::close(report[1]);
-    g_keeper = keeper;
+    ::close(plan.reportWrite);
+    pid_t keeper = child;
+    if (plan.keeperInBubblewrap) {
+        ::close(plan.infoWrite);
+        keeper = childPidFrom(plan.infoRead);
+        ::close(plan.infoRead);
+    }
+    // Without a keeper (bubblewrap failed before making one) a stop ends bubblewrap.
+    g_keeper = int(::syscall(SYS_pidfd_open, keeper > 0 ? keeper : child, 0));
     for (int signal : kStopSignals)
         setHandler(signal, passOn);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    closeAllBut(plan.status, report[0], -1);
-    const Report started{Step::keeper, int(keeper)};
-    writeAll(plan.status, &started, sizeof started);
+    closeAllBut(plan.status, plan.reportRead, g_keeper);
+    if (keeper > 0) {
+        const Report started{Step::keeper, int(keeper)};
+        writeAll(plan.status, &started, sizeof started);
+    }
     ::close(plan.status);
 
     Outcome outcome {};
     ssize_t count = 0;
     do {
-        count = ::read(report[0], &outcome, sizeof outcome);
+        count = ::read(plan.reportRead, &outcome, sizeof outcome);
     } while (count < 0 && errno == EINTR);
-    if (count != ssize_t(sizeof outcome))
+    if (count != ssize_t(sizeof outcome)) {
+        // Bubblewrap that could not make the sandbox says why and exits with a status of its
+        // own (below those it gives for a keeper's signal): that is the run's.
+        int status = 0;
+        pid_t reaped = -1;
+        while (plan.keeperInBubblewrap && (reaped = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (reaped == child && WIFEXITED(status) && WEXITSTATUS(status) < 128)
+            mirror(status);
         mirror(SIGKILL); // a wait status of "killed by SIGKILL": the keeper was, and the command with it
+    }
     if (outcome.alone) {
-        while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     mirror(outcome.status);
+}
+
+void closeAllOnExec()
+{
+    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 4096; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void keepInside(const Plan& plan, void (*startCommand)(const void*), const void* context)
+{
+    // Nothing bubblewrap or the application left open here reaches the command.
+    closeAllOnExec();
+    const sigset_t watched = watchedSignals();
+    ::sigprocmask(SIG_BLOCK, &watched, nullptr);
+    runKeeper(plan, plan.reportWrite, startCommand, context);
 }
 
 } // namespace SandboxInit

@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -35,9 +37,7 @@ namespace {
 #ifndef SYS_landlock_restrict_self
 #define SYS_landlock_restrict_self 446
 #endif
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
+constexpr int kJoinSessionKeyring = 1; // KEYCTL_JOIN_SESSION_KEYRING
 
 using SandboxInit::Report;
 using SandboxInit::Step;
@@ -65,6 +65,9 @@ struct ChildPlan {
     SandboxInit::Plan keeper;
     std::uint64_t writeRights = 0;
     std::uint64_t readRights = 0;
+    // Bubblewrap: what the keeper inside it is handed (it names them on its command line),
+    // left open across bubblewrap's exec.
+    std::array<int, 6> passedOn{-1, -1, -1, -1, -1, -1};
 };
 
 // No capability survives into the program, root's included: the bounding set is emptied
@@ -115,6 +118,10 @@ void startCommand(const void* context)
             fail(plan.status, Step::landlock);
         ::close(plan.ruleset);
     }
+    for (int fd : plan.passedOn) {
+        if (fd >= 0 && ::fcntl(fd, F_SETFD, 0) != 0)
+            fail(plan.status, Step::setup);
+    }
     ::execve(plan.program.constData(), plan.arguments, plan.environment);
     fail(plan.status, Step::exec);
 }
@@ -124,16 +131,19 @@ void startCommand(const void* context)
 {
     // Every descriptor of ours closes at exec; the status pipe and the ruleset stay
     // usable until then.
-    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        for (int fd = 3; fd < 4096; ++fd)
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    SandboxInit::closeAllOnExec();
     const int input = plan.input >= 0 ? plan.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(plan.output, STDOUT_FILENO) < 0
         || ::dup2(plan.error, STDERR_FILENO) < 0)
         fail(plan.status, Step::setup);
     if (::setsid() < 0)
         fail(plan.status, Step::setup);
+    // A session keyring of its own, for the whole sandbox: the keys of the session DUZIVE
+    // runs in are out of the command's reach (only a key it possesses through one of its
+    // keyrings is readable to it). A kernel without keyrings, or a filter that refuses
+    // them (to the command as well), leaves nothing to reach.
+    if (::syscall(SYS_keyctl, kJoinSessionKeyring, nullptr) < 0 && errno != ENOSYS && errno != EPERM)
+        fail(plan.status, Step::keyring);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
@@ -163,6 +173,8 @@ QString describe(const Report& failure, const QString& program, const QString& f
     switch (failure.step) {
     case Step::setup:
         return QStringLiteral("could not set up the child: ") + reason;
+    case Step::keyring:
+        return QStringLiteral("the sandbox could not give the command a keyring of its own: ") + reason;
     case Step::namespaces:
         return QStringLiteral("the sandbox could not enter its namespaces: ") + reason;
     case Step::mask:
@@ -192,34 +204,56 @@ QString resolveProgram(const QString& program, const QProcessEnvironment& enviro
     return found.isEmpty() ? program : found;
 }
 
+// The pipes between the application and the sandbox's processes, made before the
+// command lines that name them: the status pipe (SandboxInit::Report), the keeper's report
+// to the leader, and with bubblewrap its account of the sandbox it made.
+struct Pipes {
+    int status[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    int info[2] = {-1, -1};
+
+    bool make(bool withInfo)
+    {
+        return ::pipe2(status, O_CLOEXEC) == 0 && ::pipe2(report, O_CLOEXEC) == 0
+            && (!withInfo || ::pipe2(info, O_CLOEXEC) == 0);
+    }
+    // Those the application does not read: the children hold them.
+    void closeChildrens()
+    {
+        for (int* fd : {&status[1], &report[0], &report[1], &info[0], &info[1]}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+    ~Pipes()
+    {
+        closeChildrens();
+        if (status[0] >= 0)
+            ::close(status[0]);
+    }
+};
+
 // Forks the leader of `plan` and waits until the command has exec'd or failed; a keeper
 // that stays after the command is handed to the lingering sandboxes under `label`.
-pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& label, QString& error)
+pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const QString& label, QString& error)
 {
-    int status[2];
-    if (::pipe2(status, O_CLOEXEC) != 0) {
-        error = QStringLiteral("could not create a pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return -1;
-    }
     const SandboxInit::Lifeline& lifeline = SandboxInit::lifeline();
-    if (lifeline.read < 0) {
-        error = QStringLiteral("the sandbox could not be set up: no pipe to end it with DUZIVE");
-        ::close(status[0]);
-        ::close(status[1]);
-        return -1;
-    }
-    plan.status = status[1];
-    plan.keeper.status = status[1];
+    plan.status = pipes.status[1];
+    plan.keeper.status = pipes.status[1];
+    plan.keeper.reportRead = pipes.report[0];
+    plan.keeper.reportWrite = pipes.report[1];
+    plan.keeper.infoRead = pipes.info[0];
+    plan.keeper.infoWrite = pipes.info[1];
     plan.keeper.lifeline = lifeline.read;
     plan.keeper.lifelineWrite = lifeline.write;
     plan.keeper.ownNamespace = plan.mounts.ownProcesses;
     const pid_t pid = ::fork();
     if (pid == 0)
         runChild(plan);
-    ::close(status[1]);
+    pipes.closeChildrens();
     if (pid < 0) {
         error = QStringLiteral("could not start a child: ") + QString::fromLocal8Bit(std::strerror(errno));
-        ::close(status[0]);
         return -1;
     }
     // The keeper's id comes first; a failure of any of the sandbox's processes may follow;
@@ -228,7 +262,7 @@ pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& labe
     std::optional<Report> failure;
     for (;;) {
         Report report{};
-        const ssize_t count = ::read(status[0], &report, sizeof report);
+        const ssize_t count = ::read(pipes.status[0], &report, sizeof report);
         if (count < 0 && errno == EINTR)
             continue;
         if (count != ssize_t(sizeof report))
@@ -238,7 +272,6 @@ pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& labe
         else if (!failure)
             failure = report;
     }
-    ::close(status[0]);
     if (failure) {
         error = describe(*failure, programName, QFile::decodeName(plan.folder));
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -252,18 +285,30 @@ pid_t forkChild(ChildPlan& plan, const QString& programName, const QString& labe
 
 } // namespace
 
-QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments)
+QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const QStringList& keeper)
 {
-    // No capability inside, root's included; a session of its own, so that the command
-    // cannot type into the terminal DUZIVE was started from; and a process namespace with
-    // its own /proc, so that it sees, signals and traces only its own processes. Without
-    // Landlock beside it nothing else would keep it from another process's memory.
-    // Not --die-with-parent: that ends bubblewrap's init, and with it every background job,
-    // as soon as the command exits; the keeper around bubblewrap ends them instead.
-    QStringList command{QStringLiteral("--new-session"), QStringLiteral("--cap-drop"), QStringLiteral("ALL"),
-                        QStringLiteral("--unshare-pid"), QStringLiteral("--ro-bind"),  QStringLiteral("/"),
-                        QStringLiteral("/"),             QStringLiteral("--dev"),      QStringLiteral("/dev"),
-                        QStringLiteral("--proc"),        QStringLiteral("/proc")};
+    // No capability inside, root's included; and a process namespace with its own /proc,
+    // so that the command sees, signals and traces only its own processes (without
+    // Landlock beside it nothing else would keep it from another process's memory), whose
+    // init is the sandbox's keeper instead of bubblewrap's own, so that a stop reaches
+    // every process there. Bubblewrap tells its id on `infoFd`. With --die-with-parent
+    // bubblewrap ends with the leader, and the keeper with it until the command has ended
+    // (SandboxInit.h). No session of bubblewrap's own: the leader's has no terminal to type
+    // into already, and the keeper stays in it, which names it as the sandbox's
+    // (LingeringSandboxes::adopt).
+    QStringList command{QStringLiteral("--die-with-parent"), QStringLiteral("--cap-drop"), QStringLiteral("ALL"),
+                        QStringLiteral("--unshare-pid"),     QStringLiteral("--as-pid-1"), QStringLiteral("--info-fd"),
+                        QString::number(infoFd),             QStringLiteral("--ro-bind"),  QStringLiteral("/"),
+                        QStringLiteral("/"),                 QStringLiteral("--dev"),      QStringLiteral("/dev"),
+                        QStringLiteral("--proc"),            QStringLiteral("/proc")};
+    // What in /proc changes the machine rather than the sandbox's own processes (the kernel's
+    // settings, the magic SysRq key, interrupts, buses, file systems' and drivers' knobs):
+    // read-only, as under Landlock, whatever the command's user (bubblewrap covers only what
+    // access() calls writable, which a sysctl file is for root with no capability).
+    for (const char* entry : {"sys", "sysrq-trigger", "irq", "bus", "fs", "acpi", "driver", "scsi", "asound", "mtrr"}) {
+        const QString path = QStringLiteral("/proc/") + QLatin1String(entry);
+        command << QStringLiteral("--ro-bind-try") << path << path;
+    }
     // Serial ports for the boards a project flashes, the GPU for a game or editor it shows.
     QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "nvidia*"}, QDir::System);
     if (QFileInfo(QStringLiteral("/dev/dri")).isDir())
@@ -306,7 +351,7 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& pr
         cover(entry, readOnly);
     for (const QString& path : readOnly)
         command << QStringLiteral("--remount-ro") << path;
-    command << QStringLiteral("--") << program << arguments;
+    command << QStringLiteral("--") << keeper;
     return command;
 }
 
@@ -336,6 +381,55 @@ int bubblewrapScopes(const QString& bubblewrap)
     return LandlockRuleset::scopesOnly(Sandbox::landlockAbi());
 }
 
+// This program, for bubblewrap to start again as the sandbox's keeper: by a descriptor,
+// so that it is the program running here even if its file was replaced or removed since,
+// and wherever it lies.
+int ownProgram()
+{
+    static const int fd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+    return fd;
+}
+
+// What tells this program, started by bubblewrap, that it is the keeper inside it; the
+// descriptors it is handed follow, then "--", the command's program and its command line.
+constexpr char kKeeperArgument[] = "--duzive-sandbox-keeper";
+struct KeeperArgument {
+    static constexpr int status = 2, report = 3, lifeline = 4, ruleset = 5, separator = 6, program = 7, command = 8;
+};
+
+int descriptorAt(char** argv, int index)
+{
+    char* end = nullptr;
+    const long fd = std::strtol(argv[index], &end, 10);
+    if (end == argv[index] || *end != 0 || fd < -1 || fd > 65535 || (fd >= 0 && ::fcntl(int(fd), F_GETFD) < 0))
+        ::_exit(127);
+    return int(fd);
+}
+
+// The keeper inside bubblewrap, before anything of the application runs: the init of
+// bubblewrap's process namespace (pid 1), with the command line spawn() gave it. Its
+// command gets the socket ruleset, which bubblewrap could not have had around it.
+__attribute__((constructor(101))) void keepInsideBubblewrap(int argc, char** argv, char** environment)
+{
+    if (argc <= KeeperArgument::command || std::strcmp(argv[1], kKeeperArgument) != 0 || ::getpid() != 1)
+        return;
+    if (std::strcmp(argv[KeeperArgument::separator], "--") != 0)
+        ::_exit(127);
+    static ChildPlan plan;
+    plan.status = descriptorAt(argv, KeeperArgument::status);
+    plan.ruleset = descriptorAt(argv, KeeperArgument::ruleset);
+    plan.program = QByteArray(argv[KeeperArgument::program]);
+    plan.arguments = argv + KeeperArgument::command;
+    plan.environment = environment;
+    SandboxInit::Plan keeper;
+    keeper.status = plan.status;
+    keeper.reportWrite = descriptorAt(argv, KeeperArgument::report);
+    keeper.lifeline = descriptorAt(argv, KeeperArgument::lifeline);
+    keeper.ownNamespace = true;
+    keeper.procMounted = true;
+    SandboxInit::keepInside(keeper, startCommand, &plan);
+}
+
 } // namespace
 
 pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error)
@@ -343,29 +437,62 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     const Sandbox::Policy& policy = *options.sandbox;
     const QProcessEnvironment environment =
         options.environment ? *options.environment : QProcessEnvironment::systemEnvironment();
+    if (policy.mechanism == Sandbox::Mechanism::none) {
+        error = QStringLiteral("no sandbox is available on this machine");
+        return -1;
+    }
+    const SandboxInit::Lifeline& lifeline = SandboxInit::lifeline();
+    Pipes pipes;
+    if (lifeline.read < 0 || !pipes.make(policy.mechanism == Sandbox::Mechanism::bubblewrap)) {
+        error = QStringLiteral("the sandbox could not be set up: ")
+            + (lifeline.read < 0 ? QStringLiteral("no pipe to end it with DUZIVE")
+                                 : QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
     ChildPlan plan;
     plan.input = inputFd;
     plan.output = outputFd;
     plan.error = errorFd;
     if (options.workingDirectory)
         plan.folder = QFile::encodeName(*options.workingDirectory);
-    QStringList command{options.executable};
-    command << options.arguments;
-    std::uint64_t writeRights = 0;
+    const QString program = resolveProgram(options.executable, environment);
+    QStringList command;
+    // Under bubblewrap: the ruleset its command gets from the keeper inside.
+    int insideRuleset = -1;
     switch (policy.mechanism) {
     case Sandbox::Mechanism::none:
-        error = QStringLiteral("no sandbox is available on this machine");
-        return -1;
+        break;
     case Sandbox::Mechanism::bubblewrap: {
         const QString bubblewrap = Sandbox::bubblewrapProgram();
         if (bubblewrap.isEmpty()) {
             error = QStringLiteral("the sandbox needs bubblewrap (bwrap), which is not installed");
             return -1;
         }
+        if (ownProgram() < 0) {
+            error = QStringLiteral("the sandbox could not be set up: DUZIVE cannot open its own program");
+            return -1;
+        }
+        const LandlockRuleset::Built sockets = LandlockRuleset::socketsOnly(policy, Sandbox::landlockAbi());
+        if (!sockets.error.isEmpty()) {
+            error = QStringLiteral("the sandbox could not be set up: ") + sockets.error;
+            return -1;
+        }
+        insideRuleset = sockets.fd;
         plan.program = QFile::encodeName(bubblewrap);
         plan.dropCapabilities = false;
         plan.ruleset = bubblewrapScopes(bubblewrap);
-        command = QStringList{bubblewrap} + bubblewrapArguments(policy, options.executable, options.arguments);
+        plan.keeper.keeperInBubblewrap = true;
+        plan.passedOn = {ownProgram(), pipes.status[1], pipes.report[1], lifeline.read, pipes.info[1], insideRuleset};
+        const QStringList keeper{QStringLiteral("/proc/self/fd/") + QString::number(ownProgram()),
+                                 QLatin1String(kKeeperArgument),
+                                 QString::number(pipes.status[1]),
+                                 QString::number(pipes.report[1]),
+                                 QString::number(lifeline.read),
+                                 QString::number(insideRuleset),
+                                 QStringLiteral("--"),
+                                 program,
+                                 options.executable};
+        command = QStringList{bubblewrap} + bubblewrapArguments(policy, pipes.info[1], keeper + options.arguments);
         break;
     }
     case Sandbox::Mechanism::landlock: {
@@ -375,18 +502,18 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
             return -1;
         }
         plan.ruleset = ruleset.fd;
-        writeRights = ruleset.writeRights;
+        plan.writeRights = ruleset.writeRights;
         plan.readRights = ruleset.readRights;
-        plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
+        plan.program = QFile::encodeName(program);
         plan.mounts.masks = SandboxMounts::masksOf(policy);
         plan.mounts.readOnlyElsewhere = policy.readOnlyElsewhere;
         plan.mounts.ownProcesses = processNamespacesUsable();
         plan.enterNamespaces =
             !plan.mounts.masks.empty() || plan.mounts.readOnlyElsewhere || plan.mounts.ownProcesses;
+        command = QStringList{options.executable} + options.arguments;
         break;
     }
     }
-    plan.writeRights = writeRights;
     if (plan.mounts.readOnlyElsewhere) {
         for (const QString& entry : policy.writable)
             plan.mounts.writable.push_back(QFile::encodeName(LandlockRuleset::realPath(entry)));
@@ -400,9 +527,11 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     plan.arguments = arguments.data();
     plan.environment = childEnvironment ? childEnvironment->data() : environ;
     const QString label = (QStringList{options.executable} + options.arguments).join(QLatin1Char(' ')).left(200);
-    const pid_t pid = forkChild(plan, options.executable, label, error);
-    if (plan.ruleset >= 0)
-        ::close(plan.ruleset);
+    const pid_t pid = forkChild(plan, pipes, options.executable, label, error);
+    for (int ruleset : {plan.ruleset, insideRuleset}) {
+        if (ruleset >= 0)
+            ::close(ruleset);
+    }
     return pid;
 }
 

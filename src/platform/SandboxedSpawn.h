@@ -13,15 +13,19 @@
 namespace SandboxedSpawn {
 
 // Forks the sandbox's leader, whose keeper starts the command and stays while what the
-// command left running remains (SandboxInit.h). Landlock: the masks (new user and mount
-// namespaces), a process namespace of its own and the ruleset are applied in the
-// children, then the command is exec'd. Bubblewrap: the command runs under bwrap, with
-// Landlock's scopes where the kernel has them. The leader's pid, which exits as the
-// command does, or -1 with the error in words; a sandbox that cannot be set up is an
-// error, never a child without it.
+// command left running remains (SandboxInit.h). The whole sandbox gets a session keyring
+// of its own. Landlock: the masks (new user and mount namespaces), a process namespace of
+// its own and the ruleset are applied in the children, then the command is exec'd.
+// Bubblewrap: bwrap, with Landlock's scopes around it where the kernel has them, makes
+// the sandbox and starts this program again inside it as the keeper, which gives the
+// command the socket ruleset where the kernel has it (LandlockRuleset::socketsOnly). The
+// leader's pid, which exits as the command does, or -1 with the error in words; a sandbox
+// that cannot be set up is an error, never a child without it.
 pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error);
 
-// The bubblewrap command line that runs `options`' program inside its sandbox.
-QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments);
+// The bubblewrap options that make the sandbox of `policy`, then `keeper`: the command
+// line of the keeper bubblewrap starts as the init of its process namespace. Bubblewrap
+// writes the keeper's id on `infoFd`.
+QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const QStringList& keeper);
 
 } // namespace SandboxedSpawn
