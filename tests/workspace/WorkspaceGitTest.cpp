@@ -149,8 +149,32 @@ TEST_F(WorkspaceGitTest, PlantedRepositoryCodeNeverRunsOutsideTheSandbox)
     workspace.setGitCommitMessage("agent work");
     QCoro::waitFor(workspace.performGitCommitAction());
     EXPECT_FALSE(QFile::exists(marker)) << "committing or pushing ran what was planted";
-    // The work itself still landed and left.
-    EXPECT_EQ(git(remote, {"log", "-1", "--format=%s", "main"}).trimmed(), "agent work")
+    // The work was committed; the push, which would run as the user, did not start, and
+    // the message says which setting kept it.
+    EXPECT_EQ(git(repo, {"log", "-1", "--format=%s"}).trimmed(), "agent work");
+    EXPECT_EQ(git(remote, {"log", "-1", "--format=%s", "main"}).trimmed(), "first");
+    EXPECT_TRUE(workspace.gitLastMessage().contains(
+        "Error: DUZIVE did not run this with your rights. The git setting `filter.evil.clean` in " + repo
+        + "/.git/config names a program"))
+        << workspace.gitLastMessage().toStdString();
+}
+
+// The repository's own hooks stay out of the push, which still goes out and says so.
+TEST_F(WorkspaceGitTest, APushFromTheProjectLeavesItsHooksOutAndSaysSo)
+{
+    const QString marker = testHome.path(QStringLiteral("pre-push-ran"));
+    const QString hook = repo + "/.git/hooks/pre-push";
+    ASSERT_TRUE(writeTestFile(hook, QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8()));
+    QFile::setPermissions(hook, QFile::permissions(hook) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(writeTestFile(repo + "/b.txt", "b\n"));
+    workspace.setGitCommitAction(GitCommitAction::commitPush);
+    workspace.setGitCommitMessage("add b");
+    QCoro::waitFor(workspace.performGitCommitAction());
+    EXPECT_EQ(git(remote, {"log", "-1", "--format=%s", "main"}).trimmed(), "add b");
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(workspace.gitLastMessage().endsWith("[git] The hooks in " + repo
+                                                    + "/.git/hooks were not run for this: they lie where the agent "
+                                                      "can write, and would have run with your rights."))
         << workspace.gitLastMessage().toStdString();
 }
 

@@ -2,15 +2,12 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"
-#include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/tools/RunnerOutput.h"
-#include "services/foundation/AgentSandbox.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/tools/ShellRunner.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -23,13 +20,13 @@ const QString kNumstat =
 
 // Settings given to every git of a command line, ahead of the repository's own
 // (git reads GIT_CONFIG_COUNT as if they were "-c" options).
-QString configured(const QList<std::pair<const char*, const char*>>& settings, const QString& command)
+QString configured(const QList<std::pair<QString, QString>>& settings, const QString& command)
 {
     QString prefix = QStringLiteral("export GIT_CONFIG_COUNT=") + QString::number(settings.size());
     for (qsizetype i = 0; i < settings.size(); ++i) {
         prefix += QStringLiteral(" GIT_CONFIG_KEY_%1=%2 GIT_CONFIG_VALUE_%1=%3")
                       .arg(i)
-                      .arg(QString::fromLatin1(settings[i].first), Shell::quote(QString::fromLatin1(settings[i].second)));
+                      .arg(settings[i].first, Shell::quote(settings[i].second));
     }
     return prefix + QStringLiteral("; ") + command;
 }
@@ -73,26 +70,19 @@ int lineFeeds(const QString& path)
 QString readingCommand(const QString& command)
 {
     // "/dev/null" is no folder: git finds no hook in it.
-    return configured({{"core.fsmonitor", "false"}, {"core.hooksPath", "/dev/null"}}, command);
+    return configured({{QStringLiteral("core.fsmonitor"), QStringLiteral("false")},
+                       {QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")}},
+                      command);
 }
 
-QString userCommand(const QString& command, bool hooksAgentWritable)
+QString userCommand(const QString& command, const QString& hooksFolder)
 {
-    if (hooksAgentWritable)
-        return readingCommand(command);
-    return configured({{"core.fsmonitor", "false"}}, command);
-}
-
-bool hooksAgentWritable(const QString& folder, const CancelToken* cancel)
-{
-    // Asked without readingCommand(), whose own hooks setting would answer instead.
-    const QString configuredPath = Text::trimmed(RunnerOutput::commandText(ToolExecutor::runTerminal(
-        QStringLiteral("git config --get core.hooksPath 2>/dev/null"), folder, cancel)));
-    if (configuredPath.isEmpty())
-        return false;
-    const QString resolved = QDir::cleanPath(QDir(folder).absoluteFilePath(PlatformPaths::expandTilde(configuredPath)));
-    return !PathText::liesUnder(resolved, PathText::join(folder, QStringLiteral(".git")))
-        && AgentSandbox::agentFolderHolding(resolved).has_value();
+    return configured({{QStringLiteral("core.fsmonitor"), QStringLiteral("false")},
+                       {QStringLiteral("core.hooksPath"), hooksFolder},
+                       {QStringLiteral("protocol.ext.allow"), QStringLiteral("never")},
+                       {QStringLiteral("push.recurseSubmodules"), QStringLiteral("no")},
+                       {QStringLiteral("submodule.recurse"), QStringLiteral("false")}},
+                      command);
 }
 
 QString pathOnDisk(const QString& path)

@@ -28,14 +28,11 @@ struct LineCounts {
 QString readingCommand(const QString& command);
 
 // A git command line DUZIVE runs with the user's own rights (a push that needs the
-// user's credentials): the repository's hooks run only when they lie where the agent
-// cannot write (`hooksAgentWritable` false), and no fsmonitor runs.
-QString userCommand(const QString& command, bool hooksAgentWritable);
-
-// Whether the hooks git would run in `folder` lie where the agent can write: a hooks
-// folder configured into the project (a `core.hooksPath` of ".husky") can, the
-// repository's own ".git/hooks" cannot (the sandbox keeps it read-only).
-bool hooksAgentWritable(const QString& folder, const CancelToken* cancel = nullptr);
+// user's credentials), once GitUserRun has found nothing in the configuration the agent
+// could have written that names a program: hooks come only from `hooksFolder` ("/dev/null"
+// for none), no fsmonitor runs, no "ext::" address runs its command, and no submodule is
+// pushed along (its own configuration was not looked at).
+QString userCommand(const QString& command, const QString& hooksFolder);
 
 QString currentBranch(const QString& folder, const CancelToken* cancel = nullptr);
 std::optional<QString> upstreamBranch(const QString& folder, const CancelToken* cancel = nullptr);

@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/git/GitService.h"
+#include "services/git/GitUserRun.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QStringList>
@@ -16,14 +16,14 @@ namespace {
 // gh with its arguments quoted one by one. A reference always follows "--", so one that
 // begins with "-" cannot pass itself off as an option. gh needs the user's GitHub login,
 // which the sandbox hides, so it runs as the user: its arguments are DUZIVE's own, and
-// the git it asks about the repository starts nothing the repository names.
-QString gh(const QStringList& args, const QString& cwd, const CancelToken* cancel)
+// the git it asks about the repository reads nothing the agent could have written that
+// names a program (`verdict`, from GitUserRun::check).
+QString gh(const QStringList& args, const QString& cwd, const GitUserRun::Verdict& verdict, const CancelToken* cancel)
 {
     QStringList quoted;
     for (const QString& arg : args)
         quoted.append(Shell::quote(arg));
-    return ToolExecutor::runTerminalAsUser(
-        GitService::readingCommand(QStringLiteral("gh ") + quoted.join(u' ') + QStringLiteral(" 2>&1")), cwd, cancel);
+    return GitUserRun::run(verdict, QStringLiteral("gh ") + quoted.join(u' ') + QStringLiteral(" 2>&1"), cwd, cancel);
 }
 
 bool isWholeNumber(const QString& text, qlonglong* value = nullptr)
@@ -44,16 +44,19 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words)
     return false;
 }
 
-} // namespace
-
-QString resolvePRRef(const QString& reference, const QString& cwd, const CancelToken* cancel)
+// The reference as resolvePRRef() gives it; gh is asked only for an empty one, and not
+// at all when the repository's configuration was refused.
+QString resolvedReference(const QString& reference, const QString& cwd, const GitUserRun::Verdict& verdict,
+                          const CancelToken* cancel)
 {
     const QString trimmed = Text::trimmed(reference);
     if (trimmed.isEmpty()) {
+        if (verdict.refusal)
+            return {};
         const QString answer = Text::trimmed(
             gh({QStringLiteral("pr"), QStringLiteral("view"), QStringLiteral("--json"), QStringLiteral("number"),
                 QStringLiteral("-q"), QStringLiteral(".number")},
-               cwd, cancel));
+               cwd, verdict, cancel));
         qlonglong number = 0;
         if (isWholeNumber(answer, &number) && number >= 1)
             return QString::number(number);
@@ -65,6 +68,15 @@ QString resolvePRRef(const QString& reference, const QString& cwd, const CancelT
             return parts.last();
     }
     return trimmed;
+}
+
+} // namespace
+
+QString resolvePRRef(const QString& reference, const QString& cwd, const CancelToken* cancel)
+{
+    if (!Text::trimmed(reference).isEmpty())
+        return resolvedReference(reference, cwd, GitUserRun::Verdict{}, cancel);
+    return resolvedReference(reference, cwd, GitUserRun::check(cwd, cancel), cancel);
 }
 
 QString checklist(const QString& diff, const QString& files)
@@ -94,7 +106,12 @@ ToolResult review(const QString& pullRequest, const std::optional<QString>& proj
                + QStringLiteral(" gh && gh auth login\nThen retry review_pull_request with PR number or URL."));
     }
     const QString cwd = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot.value_or(QStringLiteral(".")));
-    const QString ref = resolvePRRef(pullRequest, cwd, cancel);
+    // Judged once for the whole report: a refusal says which setting of the repository
+    // keeps gh from running with the user's rights.
+    const GitUserRun::Verdict verdict = GitUserRun::check(cwd, cancel);
+    if (verdict.refusal)
+        return ToolResult::failure(*verdict.refusal);
+    const QString ref = resolvedReference(pullRequest, cwd, verdict, cancel);
     if (ref.isEmpty()) {
         return ToolResult::failure(QStringLiteral("Error: could not resolve PR '") + pullRequest
             + QStringLiteral("' — use number, URL, or branch name"));
@@ -105,12 +122,12 @@ ToolResult review(const QString& pullRequest, const std::optional<QString>& proj
     const QString end = QStringLiteral("--");
     const QString overview = gh({pr, view, QStringLiteral("--json"),
                                  QStringLiteral("title,body,author,files,commits,state,url"), end, ref},
-                                cwd, cancel);
-    const QString diff = Text::prefix(gh({pr, QStringLiteral("diff"), end, ref}, cwd, cancel), kDiffLimit);
-    const QString checks = gh({pr, QStringLiteral("checks"), end, ref}, cwd, cancel);
+                                cwd, verdict, cancel);
+    const QString diff = Text::prefix(gh({pr, QStringLiteral("diff"), end, ref}, cwd, verdict, cancel), kDiffLimit);
+    const QString checks = gh({pr, QStringLiteral("checks"), end, ref}, cwd, verdict, cancel);
     const QString files = gh({pr, view, QStringLiteral("--json"), QStringLiteral("files"), QStringLiteral("-q"),
                               QStringLiteral(".files[].path"), end, ref},
-                             cwd, cancel);
+                             cwd, verdict, cancel);
 
     QStringList sections{
         QStringLiteral("# Pull request review (gh)"),

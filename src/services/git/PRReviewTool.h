@@ -15,8 +15,9 @@ namespace PRReviewTool {
 
 inline constexpr int kDiffLimit = 40'000;
 
-// The Markdown report, or a text beginning "Error: " when gh is missing or no pull
-// request can be found for an empty reference. A failing gh call later on stands as
+// The Markdown report, or a text beginning "Error: " when gh is missing, when the
+// repository's configuration keeps gh from running with the user's rights
+// (GitUserRun::check), or no pull request can be found for an empty reference. A failing gh call later on stands as
 // text in its section.
 ToolResult review(const QString& pullRequest, const std::optional<QString>& projectRoot,
                const CancelToken* cancel = nullptr);

@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/git/GitService.h"
+#include "services/git/GitUserRun.h"
 #include "services/tools/RunnerOutput.h"
 #include "services/tools/ShellRunner.h"
 
@@ -66,12 +67,16 @@ QString commitIn(const QString& folder, const QString& command)
 }
 
 // A push or a pull request needs the user's credentials, which the sandbox hides: it runs
-// as the user, and runs hooks only from where the agent cannot have written them.
+// as the user, and only once nothing the agent could have written that names a program is
+// in what git reads (GitUserRun.h); the repository's own hooks stay out.
 QString publishIn(const QString& folder, const QString& command)
 {
     const QMutexLocker lock(&workspaceGitLock());
-    const bool hooksWritable = GitService::hooksAgentWritable(folder);
-    return ToolExecutor::runTerminalAsUser(GitService::userCommand(command, hooksWritable), folder);
+    const GitUserRun::Verdict verdict = GitUserRun::check(folder);
+    QString output = GitUserRun::run(verdict, command, folder);
+    if (!verdict.hooksNote.isEmpty())
+        output += QLatin1Char('\n') + verdict.hooksNote;
+    return output;
 }
 
 const QString kNoDiffText = QStringLiteral("(No diff text — files may be untracked only; click each file below.)");
