@@ -74,7 +74,7 @@ TEST_F(SandboxSocketsCommandTest, OnlySocketsInTheProjectAreReachableOutsideTheS
 // kernel can refuse connecting by path, it is out of reach all the same.
 TEST_F(SandboxSocketsCommandTest, ASocketMadeOutsideAfterTheCommandStartedIsOutOfReach)
 {
-    if (Sandbox::mechanism() != Sandbox::Mechanism::landlock || Sandbox::landlockAbi() < 9)
+    if (Sandbox::mechanism() == Sandbox::Mechanism::none || Sandbox::landlockAbi() < 9)
         GTEST_SKIP() << "needs Landlock's control of connecting to sockets by path";
     const QString project = testHome.home() + QStringLiteral("/DUZIVE/Projects/App");
     ASSERT_TRUE(writeTestFile(project + QStringLiteral("/README.md"), "# App\n"));
