@@ -1,11 +1,13 @@
 #include "services/foundation/AgentSandbox.h"
 
+#include "platform/HardLinkAliases.h"
 #include "platform/MountAliases.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/GitControlFiles.h"
 #include "services/foundation/OwnStateFolders.h"
+#include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/SandboxSockets.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -113,6 +115,37 @@ QStringList privateSshFiles()
     return hidden;
 }
 
+// What is hidden by its path: DUZIVE's own folders, the private files under ~/.ssh, the
+// credential stores of other tools.
+QStringList hiddenByPath()
+{
+    QStringList hidden = OwnStateFolders::ownFolders();
+    // The program itself may be read and run; it is not state that anything trusts.
+    hidden.removeAll(DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath()));
+    hidden << privateSshFiles();
+    const QString home = PlatformPaths::home();
+    for (const CredentialStore& store : kCredentialStores) {
+        const QString entry = PathText::join(home, QString::fromLatin1(store.entry));
+        if (QFileInfo::exists(entry))
+            hidden << entry;
+    }
+    return hidden;
+}
+
+// `entries` with the other links of the files they hide: a hard link made beforehand (a
+// backup tree made with `cp -al`) names the same file under a path no rule covers. They
+// are looked for in the home folder and the work folders (HardLinkAliases.h says how far);
+// the agent's own work folders inside DUZIVE's are no secret, and pnpm's store there is
+// full of links.
+QStringList withLinks(QStringList entries)
+{
+    QStringList roots{PlatformPaths::home()};
+    roots << WorkspaceBoundaryGuard::writableRoots() << OwnStateFolders::workFolders();
+    roots.removeAll(QString());
+    entries << HardLinkAliases::of(entries, OwnStateFolders::workFolders(), roots);
+    return entries;
+}
+
 // Masks and rules name paths, so a second mount of the same files (an administrator's
 // bind of /home elsewhere) would reach a hidden entry under another path: each such path
 // is hidden or masked too. A masked entry's alias is always masked: it lies in a folder
@@ -137,10 +170,10 @@ void hideAliases(Sandbox::Policy& policy, const QStringList& work)
 }
 
 
-// The repositories whose configuration and hooks the command could otherwise rewrite:
-// those of the writable folders, of the projects directly inside them, and the one that
-// holds the working folder. What lies outside the writable folders is read-only anyway.
-void protectRepositories(Sandbox::Policy& policy, const QStringList& work, const std::optional<QString>& workingFolder)
+// The folders of the command that may be projects of their own, with a repository and a
+// vault: the writable folders, the folders directly inside them, and the work tree that
+// holds the working folder.
+QStringList projectTrees(const QStringList& work, const std::optional<QString>& workingFolder)
 {
     // A folder of projects is looked into one level deep, and only so far.
     constexpr qsizetype kProjectsLookedAt = 1000;
@@ -157,6 +190,13 @@ void protectRepositories(Sandbox::Policy& policy, const QStringList& work, const
                 trees << holding;
         }
     }
+    return trees;
+}
+
+// The repositories of `trees` whose configuration and hooks the command could otherwise
+// rewrite. What lies outside the writable folders is read-only anyway.
+void protectRepositories(Sandbox::Policy& policy, const QStringList& trees)
+{
     QStringList writable;
     for (const QString& folder : policy.writable)
         writable << WorkspaceBoundaryGuard::realPath(folder);
@@ -173,21 +213,36 @@ void protectRepositories(Sandbox::Policy& policy, const QStringList& work, const
     }
 }
 
+// Masks are made when a command starts, over what exists then; a hidden folder made
+// inside a writable one while the command runs (the project's vault, which the user
+// starts with a first credential while a dev server runs) would be out of their reach.
+// So the folders a mask needs in a writable folder are made first, empty and private:
+// the project's vault and DUZIVE's own folders. A mount needs an existing place, and
+// cannot make one in the command's namespace alone.
+void makeMaskPlaces(const std::optional<QString>& project, const QStringList& work)
+{
+    QStringList places;
+    if (project && QFileInfo(*project).isDir())
+        places << PathText::join(*project, QString::fromLatin1(ProjectVaultGuard::kFolderName));
+    const QString bundle = DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath());
+    for (const QString& folder : OwnStateFolders::ownFolders()) {
+        if (folder != bundle && PathText::liesUnderAny(folder, work))
+            places << folder;
+    }
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (QDir().mkpath(place))
+            QFile::setPermissions(place, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
 } // namespace
 
 QStringList hiddenEntries()
 {
-    QStringList hidden = OwnStateFolders::ownFolders();
-    // The program itself may be read and run; it is not state that anything trusts.
-    hidden.removeAll(DuziveInstallLayout::plainPath(DuziveInstallLayout::appPath()));
-    hidden << privateSshFiles();
-    const QString home = PlatformPaths::home();
-    for (const CredentialStore& store : kCredentialStores) {
-        const QString entry = PathText::join(home, QString::fromLatin1(store.entry));
-        if (QFileInfo::exists(entry))
-            hidden << entry;
-    }
-    return hidden;
+    return withLinks(hiddenByPath());
 }
 
 QStringList toolCaches()
@@ -294,24 +349,33 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     }
     policy.writable << tempFolder << toolCaches();
 
+    // Without user namespaces Landlock makes no masks, and a place for one would stop
+    // every command in the project instead of only those of a project with a vault.
+    const bool masksMade = mechanism == Sandbox::Mechanism::bubblewrap || Sandbox::namespacesUsable();
+    const QStringList trees = projectTrees(work, workingFolder);
+    if (masksMade)
+        makeMaskPlaces(workspace && !workspace->isEmpty() ? std::optional(work.constFirst()) : std::nullopt, work);
+    // A vault is DUZIVE's own state inside a project, hidden like the rest of it.
+    QStringList secret = hiddenByPath();
+    for (const QString& tree : trees)
+        secret << PathText::join(tree, QString::fromLatin1(ProjectVaultGuard::kFolderName));
+    secret.removeDuplicates();
     // What would be hidden inside a writable folder cannot be hidden by rules alone
     // (they only ever add access below a folder): it is masked instead.
-    for (const QString& entry : hiddenEntries()) {
+    for (const QString& entry : withLinks(secret)) {
         if (PathText::liesUnderAny(entry, work))
             policy.masked << entry;
         else
             policy.hidden << entry;
     }
-    for (const QString& folder : work)
-        policy.masked << PathText::join(folder, QStringLiteral(".vault"));
-    protectRepositories(policy, work, workingFolder);
+    protectRepositories(policy, trees);
     policy.masked.erase(std::remove_if(policy.masked.begin(), policy.masked.end(),
                                        [](const QString& entry) { return !QFileInfo::exists(entry); }),
                         policy.masked.end());
     hideAliases(policy, work);
     // A machine without user namespaces keeps the desktop's sockets reachable rather
     // than failing every command; a vault it cannot hide stops the command instead.
-    if (mechanism == Sandbox::Mechanism::bubblewrap || Sandbox::namespacesUsable())
+    if (masksMade)
         policy.masked << SandboxSockets::unreachable(policy.writable);
     policy.reachableSockets = SandboxSockets::reachable();
     // Modes, owners, times and attributes outside the writable folders stay as they are,

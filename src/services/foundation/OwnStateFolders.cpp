@@ -29,6 +29,11 @@ QString agentCaches()
     return PathText::join(PlatformPaths::cache(), QStringLiteral("agent-caches"));
 }
 
+QString opsFolder()
+{
+    return PathText::join(PlatformPaths::home(), QStringLiteral(".duzive_ops"));
+}
+
 QStringList ownFolders()
 {
     QStringList folders{
@@ -39,6 +44,7 @@ QStringList ownFolders()
         plainPath(PlatformPaths::cache()),
         plainPath(PlatformPaths::runtime()),
         plainPath(DuziveInstallLayout::dataRoot()),
+        plainPath(opsFolder()),
         plainPath(DuziveInstallLayout::appPath()),
     };
     // The account session falls back to the default install's Data folder while no

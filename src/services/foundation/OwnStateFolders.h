@@ -10,7 +10,8 @@
 // list and approvals, SSH host profiles, ...), the config folder (settings), the state
 // folder (logs and audit logs), the cache folder, the runtime folder (the tunnel's
 // configuration with its relay token, the phone's frames), the install's Data folder
-// (the account folder, ...) and the application bundle. Inside those only the work
+// (the account folder, ...), the operations folder in the home folder (the relay token
+// the user keeps there) and the application bundle. Inside those only the work
 // folders are for agents: the Projects folders, the pulled cloud projects
 // (Data/cloud-temp), the self-build sandboxes, the generated media and the agent's own
 // build caches. Every list is
@@ -23,9 +24,13 @@ namespace OwnStateFolders {
 // agent's commands, inside the sandbox. A work folder inside the cache folder.
 QString agentCaches();
 
+// The folder in the home folder where the user keeps the tokens of DUZIVE's operations
+// ("~/.duzive_ops": the tunnel's relay token), which DUZIVE reads and trusts.
+QString opsFolder();
+
 // DUZIVE's own folders (and the bundle), expanded and standardised: the
 // application-support, config, state, log, cache and runtime folders, the install's Data
-// folder and the bundle.
+// folder, the operations folder and the bundle.
 QStringList ownFolders();
 
 // The work folders, expanded and standardised.
