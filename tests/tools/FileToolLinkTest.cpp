@@ -104,7 +104,7 @@ TEST_P(FileToolLinkTest, ALinkInThePathIsRefusedInClearWords)
     for (const QString& link : {at("docs"), at("alias")}) {
         const ToolResult written = writeFile(link + "/notes.txt", "x");
         EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.text, "Error: " + link + "/notes.txt changed while it was being written: " + link
+        EXPECT_EQ(written.text, "Error: " + link + "/notes.txt changed while the tool was working on it: " + link
                                     + " is now a link, and the file tools follow no link inside the workspace");
         EXPECT_FALSE(createDirectory(link + "/new").ok);
         EXPECT_FALSE(deletePath(link + "/report.txt").ok);

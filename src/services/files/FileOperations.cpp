@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/TreeRemoval.h"
 #include "services/foundation/AgentFileRule.h"
+#include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/RunningBundle.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/TaskAuditLog.h"
@@ -209,7 +210,10 @@ bool copyEntryAt(int sourceFolder, const QByteArray& sourceName, int folderFd, c
         *error = ProcessRunner::errnoText(errno) + QStringLiteral(": ") + shown;
         return false;
     }
-    if (std::optional<QString> refusal = rule.openedRefusal(source.get(), shown)) {
+    // A project's vault travels with the project it is copied in: its copy, named so
+    // too, is as hidden as it is, and useless without its key.
+    if (std::optional<QString> refusal = rule.openedRefusal(source.get(), shown);
+        refusal && !ProjectVaultGuard::isInsideVault(shown)) {
         *error = *refusal;
         return false;
     }

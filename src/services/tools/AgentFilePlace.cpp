@@ -94,7 +94,7 @@ std::optional<QString> AgentFilePlace::followLastLink()
 QString AgentFilePlace::failureText(const BeneathRoot::Failure& failure) const
 {
     if (failure.link)
-        return m_path + QStringLiteral(" changed while it was being written: ") + failure.at
+        return m_path + QStringLiteral(" changed while the tool was working on it: ") + failure.at
             + QStringLiteral(" is now a link, and the file tools follow no link inside the workspace");
     if (failure.error == ENOTDIR)
         return QStringLiteral("a file is in the way at ") + failure.at;

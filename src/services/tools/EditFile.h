@@ -28,7 +28,10 @@ void setTolerantMatcher(TolerantMatcher matcher);
 // "Edited PATH (fuzzy MODE, score 0.NN)". An empty `oldText` is never searched for:
 // like a text not found, it answers "Error: old_string not found in PATH (exact + fuzzy
 // patch failed)" and writes nothing. A written file is noted to the local-change
-// observer and reported as changed.
+// observer and reported as changed. The old text is read from a descriptor opened below
+// the writable root without following a link (AgentFilePlace; a last link into the same
+// project folder is followed, as writeFile() does) and must pass the agent's read rule;
+// the new text goes back to that same file, never through a link that appeared since.
 ToolResult editFile(const QString& path, const QString& oldText, const QString& newText);
 
 } // namespace ToolExecutor
