@@ -177,7 +177,8 @@ bool apply(const Plan& plan, Step& stage)
         // An entry gone since the plan was made (a socket whose program just closed it, a
         // folder another program removed) has nothing left to hide: it is left out, as an
         // entry missing when the plan was made is. What appears there later is what
-        // appears after the command started, which the masks never cover.
+        // appears after the command started, which the masks cover only where the
+        // policy made a place for them first (an empty folder where a vault will be).
         const auto gone = [] { return errno == ENOENT; };
         switch (mask.kind) {
         case Mask::Kind::hideFolder:

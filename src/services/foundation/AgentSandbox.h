@@ -49,11 +49,14 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
 // links).
 std::optional<QString> agentFolderHolding(const QString& path);
 
-// What no agent may read, by path, whichever way it acts (a command or DUZIVE's own file
-// tools): DUZIVE's own folders, the private files under ~/.ssh, the credential stores of
-// other tools. Each existing entry once, as its path is written (not resolved). A
-// project's ".vault" is not listed: it is one per project (ProjectVaultGuard). Worker
-// threads only (it looks at the file system).
+// What no agent may read, whichever way it acts (a command or DUZIVE's own file tools):
+// DUZIVE's own folders (the relay token's among them), the private files under ~/.ssh,
+// the credential stores of other tools, and the other hard links of the files they hold
+// that lie in the home or work folders (HardLinkAliases.h: found only when such a file
+// has several links, and kept). Each existing entry once, as its path is written (not
+// resolved). A project's ".vault" is not listed: it is one per project
+// (ProjectVaultGuard); prepare() masks it, made empty first so that a vault begun while a
+// command runs is covered too. Worker threads only (it looks at the file system).
 QStringList hiddenEntries();
 
 // The folder of the agent's own build caches that commands may write, with the tools'
