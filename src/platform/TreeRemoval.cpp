@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TreeRemoval {
@@ -48,20 +49,46 @@ std::optional<QList<QByteArray>> entriesOf(int fd, int& error)
     return names;
 }
 
+// Opens the folder `name` of `parentFd` without following a link. A folder its owner left
+// without read, write or search rights for itself (a job's `chmod 000`) would stay for
+// good: the owner, who is removing it anyway, gives them back first. fchmodat with
+// AT_SYMLINK_NOFOLLOW never changes what a link points at (a link refuses the change).
+ProcessRunner::FileDescriptor openFolder(int parentFd, const QByteArray& name)
+{
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    ProcessRunner::FileDescriptor folder(::openat(parentFd, name.constData(), kFlags));
+    if (!folder.isOpen() && errno == EACCES) {
+        if (::fchmodat(parentFd, name.constData(), S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+            errno = EACCES;
+            return folder;
+        }
+        folder.reset(::openat(parentFd, name.constData(), kFlags));
+    }
+    if (!folder.isOpen())
+        return folder;
+    struct stat info {};
+    if (::fstat(folder.get(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU && info.st_uid == ::geteuid())
+        (void)::fchmod(folder.get(), (info.st_mode & 07777) | S_IRWXU);
+    return folder;
+}
+
 std::optional<QString> removeBelow(int parentFd, const QByteArray& name, int depth)
 {
     // Anything but a folder (a file, a link, a socket) goes with one unlink, which never
     // follows a link.
     if (::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT)
         return std::nullopt;
-    if (errno != EISDIR && errno != EPERM)
-        return failure(errno, name);
+    const int unlinkError = errno;
+    if (unlinkError != EISDIR && unlinkError != EPERM)
+        return failure(unlinkError, name);
     if (depth >= kDeepest)
         return failure(ELOOP, name);
     for (int pass = 0; pass < kPasses; ++pass) {
-        const ProcessRunner::FileDescriptor folder(
-            ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const ProcessRunner::FileDescriptor folder = openFolder(parentFd, name);
         if (!folder.isOpen()) {
+            // Not a folder: an entry the system would not unlink (EPERM) stays, and says why.
+            if ((errno == ENOTDIR || errno == ELOOP) && unlinkError == EPERM)
+                return failure(EPERM, name);
             // Swapped for a link or a file since the unlink above: remove that instead.
             if (errno == ENOTDIR || errno == ELOOP)
                 return removeBelow(parentFd, name, depth + 1);
