@@ -27,6 +27,7 @@
 #include "services/cloud/StudioCompanionBridge.h"
 #include "services/cloud/StudioFrpClient.h"
 #include "services/subprojects/SubProjectRunController.h"
+#include "services/tools/CommandTempSweep.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -244,6 +245,8 @@ QList<Entry> lifecycleTable()
         // The picker's online list; its answer is not waited for here.
         {S::rootFirstFrame, QStringLiteral("model availability"),
          [](C c) { (void)ModelAvailabilityCache::shared().refresh(c.registry); }, {}},
+        // What a killed DUZIVE left of its commands' temporary folders; on the pool.
+        {S::rootFirstFrame, QStringLiteral("command folders of ended runs"), [](C) { CommandTempSweep::start(); }, {}},
 
         // ---- after the main workspace's first frame ----
         // Once the known projects are listed, so that their vault folders are swept too.

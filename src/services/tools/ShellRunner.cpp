@@ -3,7 +3,9 @@
 #include "platform/CancelToken.h"
 #include "platform/Shell.h"
 #include "platform/ChildProcessRegistry.h"
+#include "platform/CommandTempFolder.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SandboxLifetime.h"
 #include "platform/Text.h"
 #include "platform/ServiceRegistry.h"
 #include "services/foundation/AgentSandbox.h"
@@ -14,11 +16,10 @@
 #include "services/tools/ToolContext.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include <QList>
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace ToolExecutor {
 
@@ -50,12 +51,38 @@ QString noteLeftRunning(const QString& command)
                           "Stop or DUZIVE quits.");
 }
 
+// A sandboxed run's temporary folder, for as long as its sandbox runs anything: the run
+// notes the leader of each sandbox it starts there, and when the run lets go, the folder
+// is held on until those sandboxes have ended (a job the command left running in the
+// background still works in it), and only then removed.
+class FolderLease {
+public:
+    explicit FolderLease(std::shared_ptr<CommandTempFolder> folder) : m_folder(std::move(folder)) {}
+    ~FolderLease() { SandboxLifetime::holdUntilEnded(m_leaders, std::move(m_folder)); }
+    FolderLease(const FolderLease&) = delete;
+    FolderLease& operator=(const FolderLease&) = delete;
+
+    const QString& path() const { return m_folder->path(); }
+
+    // Any thread (a run's start callback).
+    void ranSandbox(qint64 leader)
+    {
+        const std::lock_guard guard(m_lock);
+        m_leaders << leader;
+    }
+
+private:
+    std::shared_ptr<CommandTempFolder> m_folder;
+    std::mutex m_lock;
+    QList<qint64> m_leaders;
+};
+
 // One run of the child, as the runner answers it: a failure only when the runner itself
 // failed (no start, cancelled, timed out); a command's own non-zero status is its output.
 TerminalRun runOnce(const QString& executable, const QStringList& args, const std::optional<QString>& folder,
                 const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                 const std::optional<QProcessEnvironment>& environment, const std::optional<Sandbox::Policy>& sandbox,
-                const QString& trackedLabel, bool& refused)
+                const QString& trackedLabel, FolderLease* temporary, bool& refused)
 {
     // Whether this run streams is decided once; each event goes to whatever sink is
     // there at its moment.
@@ -80,12 +107,15 @@ TerminalRun runOnce(const QString& executable, const QStringList& args, const st
     const std::shared_ptr<ChildProcessRegistry> registry =
         trackedLabel.isEmpty() ? nullptr : ServiceRegistry::get<ChildProcessRegistry>();
     qint64 trackedPid = 0;
-    if (registry) {
-        options.onStarted = [&](qint64 pid) {
+    options.onStarted = [&](qint64 pid) {
+        // The sandbox, and with it the folder, may outlive this run.
+        if (sandbox && temporary)
+            temporary->ranSandbox(pid);
+        if (registry) {
             trackedPid = pid;
             registry->track(pid, trackedLabel);
-        };
-    }
+        }
+    };
     const ProcessRunner::Result run = ProcessRunner::run(options);
     if (registry && trackedPid > 0)
         registry->untrack(trackedPid);
@@ -172,10 +202,11 @@ Confinement confinementOf(RunAs runAs, const std::optional<QString>& folder, con
     return {};
 }
 
-// The sandbox of one run, when it has one: its temporary folder (which lives as long as
-// this), its policy (none: no sandbox on this machine) and the environment made for it.
+// The sandbox of one run, when it has one: its temporary folder (kept while this and its
+// sandboxes last), its policy (none: no sandbox on this machine) and the environment made
+// for it.
 struct SandboxSetup {
-    std::shared_ptr<QTemporaryDir> temporary; // null: the run is not sandboxed
+    std::shared_ptr<FolderLease> temporary; // null: the run is not sandboxed
     std::optional<Sandbox::Policy> policy;
     QString error; // "Error: ..." when the sandbox cannot be set up
 };
@@ -187,12 +218,13 @@ SandboxSetup setUpSandbox(RunAs runAs, const std::optional<QString>& folder, con
     const Confinement confinement = confinementOf(runAs, folder, args);
     if (!confinement.sandboxed)
         return setup;
-    setup.temporary = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
-    if (!setup.temporary->isValid()) {
-        setup.error = QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
-            + setup.temporary->errorString();
+    QString why;
+    std::shared_ptr<CommandTempFolder> made = CommandTempFolder::make(QDir::tempPath(), why);
+    if (!made) {
+        setup.error = QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ") + why;
         return setup;
     }
+    setup.temporary = std::make_shared<FolderLease>(std::move(made));
     const AgentSandbox::Prepared prepared = AgentSandbox::prepare(confinement.workspace, folder, setup.temporary->path());
     if (!prepared.error.isEmpty()) {
         setup.error = QStringLiteral("Error: ") + prepared.error;
@@ -232,7 +264,8 @@ TerminalRun runProcess(const QString& executable, const QStringList& args, const
 
     bool refused = false;
     TerminalRun result =
-        runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, sandbox, trackedLabel, refused);
+        runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, sandbox, trackedLabel,
+                setup.temporary.get(), refused);
     // Only the agent's commands are offered to run again outside: DUZIVE's own runs in a
     // project have nobody to ask, and stay refused.
     if (!refused || !context || !context->sandboxed)
@@ -242,7 +275,8 @@ TerminalRun runProcess(const QString& executable, const QStringList& args, const
         return result;
     emitTerminalEvent(TerminalStreamEvent::beginCommand(commandText, folder));
     TerminalRun again
-        = runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, std::nullopt, trackedLabel, refused);
+        = runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, std::nullopt, trackedLabel,
+                  setup.temporary.get(), refused);
     again.result.text += QStringLiteral("\n[sandbox] Ran outside the sandbox with the user's permission.");
     return again;
 }
@@ -364,28 +398,10 @@ QString runTerminalAsUser(const QString& command, const std::optional<QString>& 
     return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {}, RunAs::user).result.text;
 }
 
-ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options)
-{
-    // Each sandboxed child's temporary folder lives as long as the child does.
-    struct Confined {
-        qint64 pid;
-        std::shared_ptr<void> folder;
-    };
-    static std::mutex lock;
-    static std::vector<Confined> confined;
-    QString refused;
-    std::shared_ptr<void> folder = confine(options, refused);
-    if (!refused.isEmpty())
-        return {-1, refused.mid(QStringLiteral("Error: ").size())};
-    const ProcessRunner::Detached started = ProcessRunner::startDetached(options);
-    const std::lock_guard guard(lock);
-    std::erase_if(confined, [](const Confined& child) { return !ProcessRunner::isDetachedRunning(child.pid); });
-    if (started.pid > 0 && folder)
-        confined.push_back({started.pid, std::move(folder)});
-    return started;
-}
+namespace {
 
-std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error)
+// confine(), with the lease of the folder.
+std::shared_ptr<FolderLease> confineRun(ProcessRunner::Options& options, QString& error)
 {
     std::optional<QString> folder;
     if (options.workingDirectory)
@@ -393,9 +409,40 @@ std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error)
     SandboxSetup setup = setUpSandbox(RunAs::sandboxWhereAgentWrites, folder,
                                       QStringList{options.executable} + options.arguments, options.environment);
     error = setup.error;
-    if (setup.temporary && setup.policy)
+    if (!setup.temporary || !error.isEmpty())
+        return nullptr;
+    // The caller's run notes its leader in the lease it holds, so that letting go of the
+    // lease once the run ended keeps the folder for what the run left running.
+    const std::weak_ptr<FolderLease> lease = setup.temporary;
+    options.onStarted = [lease, started = std::move(options.onStarted)](qint64 pid) {
+        if (const std::shared_ptr<FolderLease> held = lease.lock())
+            held->ranSandbox(pid);
+        if (started)
+            started(pid);
+    };
+    if (setup.policy)
         options.sandbox = setup.policy;
     return setup.temporary;
+}
+
+} // namespace
+
+ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options)
+{
+    QString refused;
+    const std::shared_ptr<FolderLease> folder = confineRun(options, refused);
+    if (!refused.isEmpty())
+        return {-1, refused.mid(QStringLiteral("Error: ").size())};
+    const ProcessRunner::Detached started = ProcessRunner::startDetached(options);
+    // The child, and whatever it leaves running in its sandbox, keeps the folder.
+    if (started.pid > 0 && folder)
+        folder->ranSandbox(started.pid);
+    return started;
+}
+
+std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error)
+{
+    return confineRun(options, error);
 }
 
 } // namespace ToolExecutor

@@ -71,13 +71,16 @@ QString runTerminalAsUser(const QString& command, const std::optional<QString>& 
 // stops on its own): puts `options` in the sandbox exactly where this runner would (in,
 // or naming, a folder the agent can write), with the environment and temporary folder of
 // a sandboxed run. The returned handle keeps that folder; hold it until the run ended.
+// Let go of then, it keeps the folder on while anything the run left in its sandbox
+// still runs: `options.onStarted` (set before, it still runs) notes the sandbox's leader.
 // `error` is set ("Error: ...") when the sandbox cannot be set up: start nothing then.
 std::shared_ptr<void> confine(ProcessRunner::Options& options, QString& error);
 
 // ProcessRunner::startDetached() for a long-lived child that runs the project's code (a
 // built program, a game in its engine, a preview server), confined by confine()'s rule,
-// with the display still reachable; the sandbox's temporary folder is kept while the child
-// runs. A sandbox that cannot be set up starts nothing and says why.
+// with the display still reachable; the sandbox's temporary folder is kept while the child,
+// or anything it left in its sandbox, runs. A sandbox that cannot be set up starts nothing
+// and says why.
 ProcessRunner::Detached startDetachedWhereAgentWrites(ProcessRunner::Options options);
 
 // runTerminalWithStatus for a command that starts something the user works in until they
