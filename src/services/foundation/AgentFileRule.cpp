@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "services/foundation/AgentSandbox.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/OwnStateFolders.h"
 #include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -164,6 +165,22 @@ struct Snapshot::State {
         return reasonAt(full, WorkspaceBoundaryGuard::realPath(full));
     }
 
+    // reasonFor() of a path as a tool is given it, with the path a refusal names:
+    // normalised, else as given, since the normalisation moves paths of other installs
+    // to this one's.
+    std::optional<std::pair<QString, Why>> reasonGiven(const QString& path) const
+    {
+        const QString normalised = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+        if (auto why = reasonFor(normalised))
+            return std::pair{normalised, *why};
+        const QString given = DuziveInstallLayout::plainPath(path);
+        if (given == normalised)
+            return std::nullopt;
+        if (auto why = reasonFor(given))
+            return std::pair{given, *why};
+        return std::nullopt;
+    }
+
     void findLinked() const
     {
         if (linked)
@@ -234,16 +251,15 @@ Snapshot::~Snapshot() = default;
 
 std::optional<QString> Snapshot::readRefusal(const QString& path) const
 {
-    const QString normalised = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (const auto why = m_state->reasonFor(normalised))
-        return refusalText(normalised, why->said);
+    if (const auto why = m_state->reasonGiven(path))
+        return refusalText(why->first, why->second.said);
     return std::nullopt;
 }
 
 std::optional<QString> Snapshot::hiddenReason(const QString& path) const
 {
-    if (const auto why = m_state->reasonFor(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
-        return why->reason;
+    if (const auto why = m_state->reasonGiven(path))
+        return why->second.reason;
     return std::nullopt;
 }
 
@@ -325,13 +341,12 @@ OpenedForAgent::OpenedForAgent(OpenedForAgent&& other) noexcept
 {
 }
 
-OpenedForAgent openForAgent(const QString& path)
+OpenedForAgent Snapshot::open(const QString& path) const
 {
     OpenedForAgent opened;
-    const Snapshot rule;
     // A refusal by path first: a hidden file that is missing is still refused, and the
     // refusal names it as the tool was given it.
-    opened.refusal = rule.readRefusal(path);
+    opened.refusal = readRefusal(path);
     if (opened.refusal)
         return opened;
     const QString normalised = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
@@ -340,19 +355,28 @@ OpenedForAgent openForAgent(const QString& path)
     opened.fd = ::open(QFile::encodeName(normalised).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened.fd < 0)
         return opened;
-    opened.refusal = rule.openedRefusal(opened.fd, normalised);
-    if (opened.refusal) {
+    opened.refusal = openedRefusal(opened.fd, normalised);
+    if (opened.refusal)
         ::close(std::exchange(opened.fd, -1));
-    }
     return opened;
+}
+
+ReadForAgent Snapshot::readBytes(const QString& path, qint64 maxBytes) const
+{
+    const OpenedForAgent opened = open(path);
+    if (opened.refusal)
+        return {std::nullopt, opened.refusal};
+    return {BoundedFile::readOpened(opened.fd, maxBytes), std::nullopt};
+}
+
+OpenedForAgent openForAgent(const QString& path)
+{
+    return Snapshot().open(path);
 }
 
 ReadForAgent readForAgent(const QString& path, qint64 maxBytes)
 {
-    OpenedForAgent opened = openForAgent(path);
-    if (opened.refusal)
-        return {std::nullopt, opened.refusal};
-    return {BoundedFile::readOpened(opened.fd, maxBytes), std::nullopt};
+    return Snapshot().readBytes(path, maxBytes);
 }
 
 } // namespace AgentFileRule

@@ -51,6 +51,29 @@ std::optional<QString> readRefusal(const QString& path);
 // hidden file. Nothing when it may.
 std::optional<QString> openedRefusal(int fd, const QString& shown);
 
+// An open descriptor a tool reads for the agent, or why it may not: `refusal` is set
+// when the rule refused it, else `fd` is the open file (-1 when it could not be opened).
+// Opened read-only, close-on-exec and non-blocking (a FIFO does not hang the tool).
+class OpenedForAgent {
+public:
+    OpenedForAgent() = default;
+    ~OpenedForAgent();
+    OpenedForAgent(OpenedForAgent&& other) noexcept;
+    OpenedForAgent& operator=(OpenedForAgent&&) = delete;
+    OpenedForAgent(const OpenedForAgent&) = delete;
+
+    int fd = -1;
+    std::optional<QString> refusal;
+};
+
+// The bytes of the regular file at `path` (at most `maxBytes`) read for the agent from
+// the descriptor the rule checked, or why not: `refusal` when the rule refused it, else
+// `bytes` (nothing when it is missing, unreadable, not a regular file or too long).
+struct ReadForAgent {
+    std::optional<QByteArray> bytes;
+    std::optional<QString> refusal;
+};
+
 // The rule read once for many checks (a search, a listing, an index walk): the table
 // when it is made, the hidden files' other names the first time a file that has some is
 // checked. One thread at a time.
@@ -67,8 +90,8 @@ public:
     // For a file found by a walk that has not opened it: its identity as lstat gave it.
     std::optional<QString> identityRefusal(const FileIdentity::Identity& identity, const QString& shown) const;
 
-    // The hidden entries that lie in `folder` (or hold it), each spelt under `folder` as
-    // given, whether it was reached through a link or as written: what a search of
+    // The hidden entries that lie in `folder`, each spelt under `folder` as given,
+    // whether they lie there as written or once links are resolved: what a search of
     // `folder` has to leave out.
     QStringList entriesWithin(const QString& folder) const;
 
@@ -77,34 +100,17 @@ public:
     // folder too large to walk whole may keep some back.
     QList<quint64> linkedHiddenInodes() const;
 
+    // The file at `path` opened, or read whole (at most `maxBytes`), for the agent.
+    OpenedForAgent open(const QString& path) const;
+    ReadForAgent readBytes(const QString& path, qint64 maxBytes) const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
 };
 
-// An open descriptor a tool reads for the agent, or why it may not: `refusal` is set
-// when the rule refused it, else `fd` is the open file (-1 when it could not be opened).
-// Opened read-only, close-on-exec and non-blocking (a FIFO does not hang the tool).
-class OpenedForAgent {
-public:
-    OpenedForAgent() = default;
-    ~OpenedForAgent();
-    OpenedForAgent(OpenedForAgent&& other) noexcept;
-    OpenedForAgent& operator=(OpenedForAgent&&) = delete;
-    OpenedForAgent(const OpenedForAgent&) = delete;
-
-    int fd = -1;
-    std::optional<QString> refusal;
-};
+// Snapshot().open() and Snapshot().readBytes(), for one file.
 OpenedForAgent openForAgent(const QString& path);
-
-// The bytes of the regular file at `path` (at most `maxBytes`) read for the agent from
-// the descriptor the rule checked, or why not: `refusal` when the rule refused it, else
-// `bytes` (nothing when it is missing, unreadable, not a regular file or too long).
-struct ReadForAgent {
-    std::optional<QByteArray> bytes;
-    std::optional<QString> refusal;
-};
 ReadForAgent readForAgent(const QString& path, qint64 maxBytes);
 
 } // namespace AgentFileRule
