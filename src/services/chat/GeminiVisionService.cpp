@@ -1,15 +1,16 @@
 #include "services/chat/GeminiVisionService.h"
 
-#include "platform/BoundedFile.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretCache.h"
 #include "platform/Text.h"
 #include "services/chat/TextRecognition.h"
 #include "platform/PathText.h"
+#include "services/foundation/AgentFileRule.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,6 +29,14 @@ const QString kEndpointPath = QStringLiteral("/v1beta/models/gemini-2.0-flash:ge
 const QString kDefaultQuestion = QStringLiteral(
     "Describe this image in detail. Read any visible text (OCR). List objects, colors, and context.");
 constexpr std::chrono::seconds kRequestTimeLimit{120};
+// Inline image data is capped at 20 MB by the service; a path may name anything, and an
+// image read on this machine is decoded in memory, so it is bounded too.
+constexpr qint64 kInlineImageBytes = 20 * 1024 * 1024;
+constexpr qint64 kLocalImageBytes = 128 * 1024 * 1024;
+
+// The on-device reading of the image's bytes (nothing: none could be read).
+ToolResult localVisionOf(const std::optional<QByteArray>& bytes, const QString& path, const QString& question,
+                         const CancelToken* cancel);
 
 QString fileName(const QString& path)
 {
@@ -147,18 +156,20 @@ QString mimeType(const QString& path)
 ToolResult analyzeImage(const QString& path, const QString& question, const CancelToken* cancel)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const QString key = apiKey();
+    // What is hidden from the agent is not read, nor sent anywhere; the bytes come from
+    // the descriptor the rule judged.
+    const AgentFileRule::ReadForAgent read =
+        AgentFileRule::readForAgent(path, key.isEmpty() ? kLocalImageBytes : kInlineImageBytes);
+    if (read.refusal)
+        return ToolResult::failure(*read.refusal);
     if (!QFileInfo::exists(p))
         return ToolResult::failure(QStringLiteral("❌ Image not found: ") + p);
-
-    const QString key = apiKey();
     if (key.isEmpty())
-        return localMacVision(p, question, cancel);
-
-    // Inline image data is capped at 20 MB by the service; a path may name anything.
-    const auto read = BoundedFile::read(p, 20 * 1024 * 1024);
-    if (!read)
+        return localVisionOf(read.bytes, p, question, cancel);
+    if (!read.bytes)
         return ToolResult::failure(QStringLiteral("❌ Could not read image data"));
-    const QByteArray& image = *read;
+    const QByteArray& image = *read.bytes;
 
     const QString asked = question.isEmpty() ? kDefaultQuestion : question;
     const std::optional<QUrl> url = endpointUrl();
@@ -184,7 +195,21 @@ QString localVisionHeading()
 
 ToolResult localMacVision(const QString& path, const QString& question, const CancelToken* cancel)
 {
-    QImageReader reader(path);
+    const AgentFileRule::ReadForAgent read = AgentFileRule::readForAgent(path, kLocalImageBytes);
+    if (read.refusal)
+        return ToolResult::failure(*read.refusal);
+    return localVisionOf(read.bytes, path, question, cancel);
+}
+
+namespace {
+
+ToolResult localVisionOf(const std::optional<QByteArray>& bytes, const QString& path, const QString& question,
+                         const CancelToken* cancel)
+{
+    QByteArray data = bytes.value_or(QByteArray());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
@@ -203,5 +228,7 @@ ToolResult localMacVision(const QString& path, const QString& question, const Ca
         : Text::prefix(recognised, 4000);
     return ToolResult::success(result);
 }
+
+} // namespace
 
 } // namespace GeminiVisionService

@@ -37,11 +37,12 @@ void setApiKey(const QString& key, QObject* context = nullptr, std::function<voi
 QString baseUrl();
 
 // The image described: Gemini's answer with a key, else the on-device reading. A failure
-// (no such image, unreadable data, a bad address, the service's error) is not ok; its
-// text says why.
+// (no such image, one hidden from the agent (AgentFileRule.h), unreadable data, a bad
+// address, the service's error) is not ok; its text says why.
 ToolResult analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 
-// The on-device reading of an image: its recognised text under the heading below.
+// The on-device reading of an image: its recognised text under the heading below. An
+// image hidden from the agent is refused.
 QString localVisionHeading();
 ToolResult localMacVision(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 

@@ -6,12 +6,14 @@
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 #include "services/files/FolderWalk.h"
+#include "services/foundation/AgentFileRule.h"
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/AIHttp.h"
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/OllamaEndpoints.h"
+#include "services/tools/FileSearch.h"
 #include "services/tools/RunnerOutput.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/ShellRunner.h"
@@ -244,7 +246,10 @@ std::optional<std::vector<double>> embed(const QString& text, const QString& bas
 
 // ---- the index ----------------------------------------------------------------------
 
-QList<IndexEntry> collectChunks(const QString& root)
+// What the agent may not read is never indexed: the walk enters no hidden folder, and
+// each file is judged as opened and read from that descriptor (a hard link to a hidden
+// file too).
+QList<IndexEntry> readableChunks(const QString& root, const AgentFileRule::Snapshot& rule)
 {
     QList<IndexEntry> entries;
     if (!QFileInfo(root).isDir())
@@ -252,11 +257,14 @@ QList<IndexEntry> collectChunks(const QString& root)
     const qsizetype prefix = root.endsWith(u'/') ? root.size() : root.size() + 1;
     FolderWalk::Visitor visitor;
     visitor.includeHidden = true;
-    visitor.folder = [](const QFileInfo& folder) { return !isSkippedFolder(folder.fileName()); };
+    visitor.folder = [&](const QFileInfo& folder) {
+        return !isSkippedFolder(folder.fileName()) && !rule.readRefusal(folder.filePath());
+    };
     visitor.file = [&](const QFileInfo& file) {
         if (file.fileName().startsWith(u'.') || !exts().contains(file.suffix().toLower()))
             return true;
-        const auto content = Utf8File::read(file.filePath(), kFileByteLimit);
+        const AgentFileRule::ReadForAgent read = rule.readBytes(file.filePath(), kFileByteLimit);
+        const auto content = read.bytes ? Utf8File::decode(*read.bytes) : std::nullopt;
         if (!content)
             return true;
         const QString relative = file.filePath().mid(prefix);
@@ -271,6 +279,11 @@ QList<IndexEntry> collectChunks(const QString& root)
     };
     FolderWalk::walk(root, visitor);
     return entries;
+}
+
+QList<IndexEntry> collectChunks(const QString& root)
+{
+    return readableChunks(root, AgentFileRule::Snapshot());
 }
 
 QString indexPath(const QString& root)
@@ -297,7 +310,10 @@ std::optional<IndexFile> loadIndex(const QString& root)
 ToolResult rebuildIndex(const QString& rootPath, const CancelToken* cancel, IndexFile* built)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
-    QList<IndexEntry> chunks = collectChunks(root);
+    const AgentFileRule::Snapshot rule;
+    if (auto refusal = rule.readRefusal(root))
+        return ToolResult::failure(*refusal);
+    QList<IndexEntry> chunks = readableChunks(root, rule);
     if (chunks.isEmpty())
         return ToolResult::failure(QStringLiteral("Error: no indexable source files in ") + root);
     const QString base = ollamaBase(cancel);
@@ -363,11 +379,13 @@ std::optional<QList<Hit>> vectorSearch(const QString& query, const QString& root
 
 QList<Hit> keywordSearch(const QString& query, const QString& root, int max, const CancelToken* cancel)
 {
-    // The query is one literal after -e and the root a path after --, whatever they hold;
-    // -H names the file also when the root is a single file.
-    const QString command = QStringLiteral("grep -rnH --binary-files=without-match -i -F --exclude-dir=.vodozev -e ")
-        + Shell::quote(query) + QStringLiteral(" -- ") + Shell::quote(root)
-        + QStringLiteral(" 2>/dev/null | head -n ") + QString::number(nonNegative(max));
+    // Only the files the agent may read, the index's own folder left out; the query is
+    // one literal after -e, and -H names the file also when the root is a single file.
+    const ToolExecutor::ReadableFiles files = ToolExecutor::readableFilesCommand(root, {QStringLiteral(".vodozev")});
+    if (files.refusal)
+        return {};
+    const QString command = files.command + QStringLiteral(" | xargs -0 -r grep -nH --binary-files=without-match -i -F -e ")
+        + Shell::quote(query) + QStringLiteral(" -- 2>/dev/null | head -n ") + QString::number(nonNegative(max));
     const QString output = RunnerOutput::commandText(ToolExecutor::runTerminal(command, std::nullopt, cancel));
     QList<Hit> hits;
     for (const QString& line : output.split(u'\n')) {
@@ -406,7 +424,13 @@ ToolResult search(const QString& query, const QString& rootPath, int maxResults,
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
     if (Text::trimmed(query, Text::CharacterSet::SpacesAndTabs).isEmpty())
         return ToolResult::failure(QStringLiteral("Error: empty query"));
-    const auto semantic = vectorSearch(query, root, maxResults, cancel);
+    const AgentFileRule::Snapshot rule;
+    if (auto refusal = rule.readRefusal(root))
+        return ToolResult::failure(*refusal);
+    auto semantic = vectorSearch(query, root, maxResults, cancel);
+    // An index written before a file was hidden (or by an older program) may hold it.
+    if (semantic)
+        semantic->removeIf([&](const Hit& hit) { return rule.readRefusal(PathText::join(root, hit.path)).has_value(); });
     if (semantic && !semantic->isEmpty())
         return ToolResult::success(format(*semantic, kSemanticHeader));
     return ToolResult::success(format(keywordSearch(query, root, maxResults, cancel), kKeywordHeader));

@@ -1,6 +1,7 @@
 #include "services/tools/ReadFile.h"
 
 #include "platform/Utf8File.h"
+#include "services/foundation/AgentFileRule.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/FileToolHandlers.h"
 #include "services/tools/ShellRunner.h"
@@ -15,7 +16,13 @@ ToolResult readFile(const QString& path, qint64 maxLines)
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (auto refusal = validateFilePath(target, QString(FileTools::readFile)))
         return ToolResult::failure(*refusal);
-    const std::optional<QString> text = Utf8File::read(target);
+    // The rule judges the path as given and the opened file (the normalised path), and
+    // the text comes from that same descriptor: a link swapped in after the check is
+    // never read.
+    const AgentFileRule::ReadForAgent read = AgentFileRule::readForAgent(path, Utf8File::kDefaultMaxBytes);
+    if (read.refusal)
+        return ToolResult::failure(*read.refusal);
+    const std::optional<QString> text = read.bytes ? Utf8File::decode(*read.bytes) : std::nullopt;
     if (!text)
         return ToolResult::failure(QStringLiteral("Error: cannot read ") + target);
 

@@ -3,6 +3,7 @@
 #include "platform/CancelToken.h"
 #include "services/files/PathOpener.h"
 #include "models/BrowserToolNames.h"
+#include "services/foundation/AgentFileRule.h"
 #include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolRegistry.h"
@@ -69,8 +70,12 @@ ToolResult navigate(const ToolCall& call)
 {
     const QString url = str(call.args, QStringLiteral("url"));
     // A local file or folder given as the address is opened with the system instead.
-    if (const auto path = localPathOfAddress(url))
+    if (const auto path = localPathOfAddress(url)) {
+        // What the agent's commands cannot read it cannot have shown either.
+        if (auto refusal = AgentFileRule::readRefusal(*path))
+            return browserResult(call, ToolResult::failure(*refusal));
         return browserResult(call, PathOpener::open(*path, nilIfEmpty(str(call.args, QStringLiteral("application")))));
+    }
     return browserResult(
         call, awaitOnMainThread(call, [url](BrowserController& browser) { return browser.navigate(url, 45.0); }));
 }
