@@ -17,6 +17,8 @@ protected:
         ASSERT_TRUE(writeTestFile(projects + "/Group/deep/er/Sub/.vault/credentials.map.enc", "sealed"));
         ASSERT_TRUE(writeTestFile(projects + "/Plain/.vault-notes/a.txt", "a"));
         ASSERT_TRUE(writeTestFile(projects + "/FileNamedVault/.vault", "not a folder"));
+        // The empty vault folder the sandbox keeps as the mount point of its mask.
+        ASSERT_TRUE(QDir().mkpath(projects + "/Sandboxed/.vault"));
         ASSERT_TRUE(QDir().mkpath(projects + "/Links"));
         ASSERT_TRUE(QFile::link(projects + "/App", projects + "/Links/app"));
         ASSERT_TRUE(QFile::link(projects + "/App", projects + "/AppLink"));
@@ -35,6 +37,7 @@ TEST_F(ProjectVaultGuardTest, FoldersHoldingAVaultAtAnyDepthWithoutFollowingLink
         {"Group/deep/er", true},
         {"", true},
         {"Plain", false},
+        {"Sandboxed", false}, // an empty vault holds nothing to move away
         {"FileNamedVault", false},
         {"Links", false},   // moving it moves a link, never the project
         {"AppLink", false}, // likewise

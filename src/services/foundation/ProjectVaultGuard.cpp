@@ -53,7 +53,10 @@ bool holdsVault(const QString& path)
     QDirIterator entries(absolute, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
-        if (entries.nextFileInfo().fileName() == kVaultName)
+        const QFileInfo entry = entries.nextFileInfo();
+        // The sandbox keeps an empty vault folder in every project it masks one in, so
+        // that a vault made later is masked too: an empty one holds nothing to carry away.
+        if (entry.fileName() == kVaultName && !QDir(entry.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             return true;
     }
     return false;

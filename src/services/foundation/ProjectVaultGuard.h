@@ -18,9 +18,9 @@ inline constexpr char kFolderName[] = ".vault";
 // (symbolic links resolved, a link at the end too).
 bool isInsideVault(const QString& path);
 
-// True when `path` is a folder, itself no link, that holds a ".vault" folder at any
-// depth (links are not followed): moving it carries the vault away from the place its
-// key is bound to, and replacing it deletes the vault.
+// True when `path` is a folder, itself no link, that holds a ".vault" folder with
+// something in it at any depth (links are not followed): moving it carries the vault
+// away from the place its key is bound to, and replacing it deletes the vault.
 bool holdsVault(const QString& path);
 
 // The safety gate's reasons: for a path inside a vault, and for a folder holding one.
