@@ -33,11 +33,10 @@ int openat2Call(int folderFd, const QByteArray& path, int flags)
 
 bool probeOpenat2()
 {
-    const int fd = openat2Call(AT_FDCWD, ".", O_PATH | O_DIRECTORY);
-    if (fd < 0)
-        return false; // ENOSYS on an older kernel, EPERM under a filter that forbids it
-    ::close(fd);
-    return true;
+    const ProcessRunner::FileDescriptor top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // ENOSYS on an older kernel, EPERM under a filter that forbids it, E2BIG or EINVAL
+    // where a resolve flag is unknown: the walk then does the same.
+    return top.isOpen() && ProcessRunner::FileDescriptor(openat2Call(top.get(), ".", O_PATH | O_DIRECTORY)).isOpen();
 }
 
 bool useOpenat2()
