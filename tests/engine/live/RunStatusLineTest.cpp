@@ -163,6 +163,30 @@ TEST(RunStatusLineNotices, LineIsTheStateUnderTheNotices)
              l.line.update();
          },
          QStringLiteral("Chat: Alpha")},
+        {"a word that lasts until the user acts outlives the state and the words of work winding down",
+         [](Line& l) {
+             l.line.post(notice(S::stop, "Stopped — press ↩ to send", P::high, End::userAction));
+             l.line.update();
+             l.line.post(S::backgroundJobs, QStringLiteral("✅ Job done: Worker 1/6"));
+             l.line.post(S::progress, QStringLiteral("✓ 100% — Complete"));
+             l.line.post(S::run, RunStatusLine::doneLine());
+             l.line.update();
+         },
+         QStringLiteral("Stopped — press ↩ to send")},
+        {"...and gives way to the answer to what the user did next",
+         [](Line& l) {
+             l.line.post(notice(S::stop, "Stopped — press ↩ to send", P::high, End::userAction));
+             l.line.post(S::chat, QStringLiteral("Resumed: notes"));
+             l.line.update();
+         },
+         done},
+        {"...or to its source clearing it, as the next request does",
+         [](Line& l) {
+             l.line.post(S::progress, QStringLiteral("✓ 100% — Complete"));
+             l.line.post(notice(S::stop, "Stopped — press ↩ to send", P::high, End::userAction));
+             l.line.clear(S::stop);
+         },
+         QStringLiteral("✓ 100% — Complete")},
         {"a timed notice shows until its time is up",
          [](Line& l) {
              l.line.update();

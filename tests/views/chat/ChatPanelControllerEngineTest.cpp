@@ -14,11 +14,7 @@ protected:
     void SetUp() override
     {
         ChatPanelEngineFixture::SetUp();
-        project = ToolExecutor::defaultProjectsRoot() + QStringLiteral("/ShoppingNotes");
-        ASSERT_TRUE(QDir().mkpath(project));
-        ASSERT_TRUE(writeTestFile(project + QStringLiteral("/notes.md"), "- milk\n- bread\n"));
-        workspace.openFolder(QUrl::fromLocalFile(project), false, false);
-        makeController();
+        project = openNotesProjectAndMakeController();
     }
 
     QString project;

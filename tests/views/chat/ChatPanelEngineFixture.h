@@ -18,6 +18,9 @@
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/chat/ChatPanelController.h"
+#include "services/tools/XcodeProjectNames.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,6 +50,18 @@ protected:
         // One worker: a request runs as the one agent loop rather than a worker team.
         savedWorkerCount = StudioPreferences::shared().workerCount();
         StudioPreferences::shared().setWorkerCount(1);
+    }
+
+    // A small notes project under the projects folder, opened in the workspace; then the
+    // controller. Returns the project's folder.
+    QString openNotesProjectAndMakeController()
+    {
+        const QString folder = ToolExecutor::defaultProjectsRoot() + QStringLiteral("/ShoppingNotes");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(writeTestFile(folder + QStringLiteral("/notes.md"), "- milk\n- bread\n"));
+        workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+        makeController();
+        return folder;
     }
 
     // After the test's own set-up (a workspace folder it opens, say).

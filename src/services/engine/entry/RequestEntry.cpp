@@ -96,7 +96,7 @@ RequestEntry::RequestEntry(const Siblings& siblings)
     , m_readiness(siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions, siblings.runs,
                   siblings.postBuild, siblings.workspaceActions, siblings.hostServices)
     , m_instantReply(siblings.live, siblings.activity, siblings.trace, siblings.statusLine, siblings.sessions,
-                     siblings.runs, siblings.watchdogs, siblings.hostServices)
+                     siblings.runs, siblings.watchdogs)
     , m_preparation(siblings.live, siblings.activity, siblings.sessions, siblings.runs, siblings.watchdogs,
                     siblings.todos, m_instantReply, siblings.registry, siblings.context)
 {
@@ -109,9 +109,10 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
                         RequestOrigin origin)
 {
     // The checks in the order they are asked; the first that answers ends the request.
-    static constexpr std::array<Check, 20> kChecks{{
+    static constexpr std::array<Check, 21> kChecks{{
         {"stale run and activity", &RequestEntry::releaseStaleRunAndRecordActivity},
         {"nothing to send", &RequestEntry::answerNothingToSend},
+        {"end of a stop's word", &RequestEntry::endStoppedWord},
         {"stuck run and invalid lock", &RequestEntry::clearStuckRunAndInvalidLock},
         {"no models", &RequestEntry::answerWithoutModels},
         {"latest send", &RequestEntry::keepLatestSendAndTakeAttachments},
@@ -170,6 +171,13 @@ bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 bool RequestEntry::answerNothingToSend(EntryRequest& request)
 {
     return request.text.isEmpty() && m_parts.live.pendingAttachments().isEmpty();
+}
+
+// What Stop said lasts until the user's next request: this one.
+bool RequestEntry::endStoppedWord(EntryRequest&)
+{
+    m_parts.statusLine.clear(StatusSource::stop);
+    return false;
 }
 
 // A run stuck past its time-out, and a lock on a folder that is no project.

@@ -95,6 +95,7 @@ private:
     // ---- before the request is read ----
     bool releaseStaleRunAndRecordActivity(EntryRequest& request);
     bool answerNothingToSend(EntryRequest& request);
+    bool endStoppedWord(EntryRequest& request);
     bool clearStuckRunAndInvalidLock(EntryRequest& request);
     bool answerWithoutModels(EntryRequest& request);
     bool keepLatestSendAndTakeAttachments(EntryRequest& request);

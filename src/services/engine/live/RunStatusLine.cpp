@@ -5,6 +5,31 @@
 
 #include <algorithm>
 
+namespace {
+
+// The sources whose word is the answer to something the user just did, as opposed to
+// work under way or winding down.
+bool answersTheUser(StatusSource source)
+{
+    switch (source) {
+    case StatusSource::queue:
+    case StatusSource::todos:
+    case StatusSource::chat:
+    case StatusSource::request:
+    case StatusSource::composer:
+    case StatusSource::startup:
+        return true;
+    case StatusSource::run:
+    case StatusSource::stop:
+    case StatusSource::progress:
+    case StatusSource::backgroundJobs:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 RunStatusLine::RunStatusLine(LiveState& live, State state)
     : m_live(live)
     , m_state(std::move(state))
@@ -19,9 +44,22 @@ QString RunStatusLine::doneLine()
     return QStringLiteral("Done — press ↩ to send next task");
 }
 
+QString RunStatusLine::stoppedLine()
+{
+    return QStringLiteral("Stopped — press ↩ to send");
+}
+
+QString RunStatusLine::stoppedTaskLine()
+{
+    return QStringLiteral("Stopped task — press ↩ to send");
+}
+
 void RunStatusLine::post(const StatusNotice& notice)
 {
-    std::erase_if(m_notices, [&notice](const Posted& p) { return p.notice.source == notice.source; });
+    const bool userActed = answersTheUser(notice.source);
+    std::erase_if(m_notices, [&notice, userActed](const Posted& p) {
+        return p.notice.source == notice.source || (userActed && p.notice.end == StatusNotice::End::userAction);
+    });
     Posted posted{notice, ++m_nextOrder, std::nullopt};
     if (notice.end == StatusNotice::End::deadline)
         posted.endsAtMs = Clock::shared().monotonicMs() + std::max<qint64>(0, notice.lasts.count());

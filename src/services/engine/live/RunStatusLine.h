@@ -12,7 +12,8 @@ class LiveState;
 // Who says a notice on the status line: a source's next notice replaces its last one,
 // and `clear` takes it back.
 enum class StatusSource {
-    run,            // a run's start, its waits and steps, Stop, its end, the watchdogs
+    run,            // a run's start, its waits and steps, its end, the watchdogs
+    stop,           // Stop: all work, or the last task, was stopped by the user
     progress,       // the progress of the work under way
     queue,          // a prompt held back behind busy work
     backgroundJobs, // a background job's end, the resume of interrupted jobs
@@ -33,6 +34,12 @@ struct StatusNotice {
         stateChange, // until the parts' state next has something to say (`update`)
         replaced,    // until its source posts again or clears it
         deadline,    // until `lasts` has passed, unless its source posts again first
+        // Until the user's next action: a source that answers the user (a chat opened or
+        // cleared, a request answered or queued, a to-do started, the composer, the
+        // start-up) posts, or its source clears it (the next request does). Neither the
+        // state's changes nor the words of work that winds down (its run, its progress,
+        // a background job's end) end it.
+        userAction,
     };
 
     StatusSource source = StatusSource::run;
@@ -79,6 +86,9 @@ public:
 
     // What the line says when all work is done.
     static QString doneLine();
+    // What it says once the user stopped the work, until the next request.
+    static QString stoppedLine();
+    static QString stoppedTaskLine();
 
 private:
     struct Posted {

@@ -25,6 +25,13 @@
 
 namespace {
 
+// What Stop says stays until the user's next action: the cancelled work winds down after
+// it (a run's end, a worker's late answer, the queue's refill) and its words and the
+// state it leaves must not make the line say that work finished.
+StatusNotice stoppedNotice(const QString& text)
+{
+    return StatusNotice{StatusSource::stop, text, StatusPriority::high, StatusNotice::End::userAction};
+}
 
 } // namespace
 
@@ -91,7 +98,7 @@ void RunController::stop()
 
     m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));
-    m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Stopped — press ↩ to send"));
+    m_parts.runStatusLine.post(stoppedNotice(RunStatusLine::stoppedLine()));
     StudioLog::info(QStringLiteral("Agent stopped by user"));
 }
 
@@ -150,7 +157,7 @@ void RunController::stopTask(const QUuid& taskID)
     } else {
         m_parts.runStatusLine.setRunning(false);
         WorkingTaskMirror::clearWorking(m_parts.live);
-        m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Stopped task — press ↩ to send"));
+        m_parts.runStatusLine.post(stoppedNotice(RunStatusLine::stoppedTaskLine()));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));

@@ -1,0 +1,88 @@
+#include "ChatPanelEngineFixture.h"
+
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/tools/XcodeProjectNames.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kStopped = QStringLiteral("Stopped — press ↩ to send");
+
+// The Stop buttons of the chat panel in front of the real engine: the held model call
+// ends at once, and the status line says the work was stopped until the next request,
+// whatever ends meanwhile.
+class ChatPanelStopTest : public ChatPanelEngineFixture {
+protected:
+    void SetUp() override
+    {
+        ChatPanelEngineFixture::SetUp();
+        project = openNotesProjectAndMakeController();
+    }
+
+    // Sends `prompt` and waits until its model call is held by the server.
+    void sendAndHold(const QString& prompt)
+    {
+        model.replyTextHeld(QStringLiteral("Too late."));
+        controller->setInput(prompt);
+        controller->submit();
+        ASSERT_TRUE(processEventsUntil([this] { return !model.http().requests(QStringLiteral("POST"), model.chatPath()).isEmpty(); }));
+    }
+
+    // Waits until every coroutine the runs started has wound down.
+    void waitUntilWoundDown()
+    {
+        ASSERT_TRUE(processEventsUntil([this] {
+            return engine->runs().runningTasks().isEmpty() && !RunPartsSeed(engine->runs()).foreground().busy();
+        }));
+    }
+
+    QString project;
+};
+
+TEST_F(ChatPanelStopTest, StopDuringAHeldModelCallSaysStoppedUntilTheNextRequest)
+{
+    sendAndHold(QStringLiteral("rename the heading in notes.md to Groceries"));
+    engine->stop();
+    // The held call is given up at once: no answer is waited for.
+    ASSERT_TRUE(processEventsUntil([this] { return model.http().droppedConnections() >= 1; }));
+    EXPECT_FALSE(engine->live().isRunning());
+    waitUntilWoundDown();
+    EXPECT_EQ(engine->live().statusLine(), kStopped);
+    // No further call was made for the stopped request.
+    EXPECT_EQ(model.http().requests(QStringLiteral("POST"), model.chatPath()).size(), 1);
+
+    // Whatever recomputes the line later leaves it.
+    engine->runStatusLine().update();
+    EXPECT_EQ(engine->live().statusLine(), kStopped);
+
+    // The next request is what ends it.
+    model.alwaysText(QStringLiteral("The heading is Groceries now."));
+    controller->setInput(QStringLiteral("rename the heading in notes.md to Groceries"));
+    controller->submit();
+    EXPECT_NE(engine->live().statusLine(), kStopped);
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning() && engine->runs().runningTasks().isEmpty(); }));
+    EXPECT_EQ(engine->live().statusLine(), RunStatusLine::doneLine());
+}
+
+TEST_F(ChatPanelStopTest, StopDuringWorkersSaysStoppedAlsoWhenAWorkerEndsAfterIt)
+{
+    // A background job whose model call is held, as a worker's is.
+    model.replyTextHeld(QStringLiteral("Worker result, too late."));
+    engine->send(QStringLiteral("index the assets folder"), QString(), project, AgentMode::fast, profile,
+                 /*queueJob=*/true);
+    ASSERT_TRUE(processEventsUntil([this] { return !model.http().requests(QStringLiteral("POST"), model.chatPath()).isEmpty(); }));
+    ASSERT_TRUE(engine->live().isRunning());
+
+    engine->stop();
+    EXPECT_EQ(engine->live().statusLine(), kStopped);
+    // The worker's call ends after the stop, with an answer of its own.
+    model.http().releaseHeld();
+    waitUntilWoundDown();
+    EXPECT_EQ(engine->live().statusLine(), kStopped);
+    for (const AgentJob& job : engine->live().jobs())
+        EXPECT_EQ(job.status, JobStatus::cancelled);
+}
+
+} // namespace
