@@ -367,12 +367,14 @@ TEST_F(ChatSessionCodecTest, StoredMessagesGiveTheSameTitle)
 
 // No job outlives the program: a progress row that said a job runs or waits comes back
 // saying it was interrupted; other rows, and the same words in other roles, stay.
-TEST_F(ChatSessionCodecTest, ProgressRowsOfRunningOrQueuedJobsRestoreAsInterrupted)
+// Rows come back as they were saved; only the marking of an earlier run's unfinished
+// jobs rewrites them, and only the rows that announced work whose end never followed.
+TEST_F(ChatSessionCodecTest, ProgressRowsOfRunningOrQueuedJobsAreMarkedInterruptedOnlyWhenTheirEndNeverFollowed)
 {
     struct Case {
         const char* role;
         QString stored;
-        QString restored;
+        QString marked;
     };
     const Case cases[] = {
         {"jobProgress", "🔄 Background running: Worker 1/6 · Scaffold", "⏹ Interrupted: Worker 1/6 · Scaffold"},
@@ -380,6 +382,7 @@ TEST_F(ChatSessionCodecTest, ProgressRowsOfRunningOrQueuedJobsRestoreAsInterrupt
          "⏹ Interrupted: **Hyper W 3/8** · builds the UI"},
         {"jobProgress", "📋 Queued background job: add a settings page", "⏹ Interrupted: add a settings page"},
         {"jobProgress", "🔄 Running agent loop with tools…", "⏹ Interrupted: Running agent loop with tools…"},
+        {"jobProgress", "⏹ Interrupted: add a settings page", "⏹ Interrupted: add a settings page"},
         {"jobProgress", "✓ Build succeeded", "✓ Build succeeded"},
         {"jobProgress", "⚠️ Build failed — see log", "⚠️ Build failed — see log"},
         {"assistant", "🔄 Background running: Worker 1/6 · Scaffold", "🔄 Background running: Worker 1/6 · Scaffold"},
@@ -389,6 +392,38 @@ TEST_F(ChatSessionCodecTest, ProgressRowsOfRunningOrQueuedJobsRestoreAsInterrupt
         SCOPED_TRACE(c.stored.toStdString());
         StoredChatMessage s = stored(QString::fromLatin1(c.role));
         s.text = c.stored;
-        EXPECT_EQ(ChatSessionCodec::restore({s}).first().text, c.restored);
+        QList<ChatMessage> rows = ChatSessionCodec::restore({s});
+        EXPECT_EQ(rows.first().text, c.stored);
+        EXPECT_EQ(ChatSessionCodec::markInterruptedJobs(rows), c.marked == c.stored ? 0 : 1);
+        EXPECT_EQ(rows.first().text, c.marked);
     }
+
+    // What followed a row: its job's card (by the job it names), or for a row that names
+    // none (saved before rows did), any result.
+    const QUuid ended = QUuid::createUuid();
+    const QUuid open = QUuid::createUuid();
+    const auto row = [](const char* role, const char* text, std::optional<QUuid> job) {
+        StoredChatMessage s = stored(QString::fromLatin1(role));
+        s.text = QString::fromUtf8(text);
+        s.jobID = job;
+        return s;
+    };
+    QList<ChatMessage> rows = ChatSessionCodec::restore({
+        row("jobProgress", "🔄 Running agent loop with tools…", std::nullopt),
+        row("jobProgress", "🔄 Background running: W1", ended),
+        row("jobProgress", "🔄 Background running: W2", open),
+        row("jobComplete", "✅ BACKGROUND JOB COMPLETE: W1", ended),
+        row("jobProgress", "📋 Queued background job: W3", std::nullopt),
+    });
+    EXPECT_EQ(rows.at(3).jobID, ended);
+    EXPECT_EQ(ChatSessionCodec::markInterruptedJobs(rows), 2);
+    QStringList texts;
+    for (const ChatMessage& m : rows)
+        texts << m.text;
+    EXPECT_EQ(texts, (QStringList{"🔄 Running agent loop with tools…", "🔄 Background running: W1",
+                                  "⏹ Interrupted: W2", "✅ BACKGROUND JOB COMPLETE: W1",
+                                  "⏹ Interrupted: W3"}));
+    // The job a row names is kept in the file.
+    EXPECT_EQ(ChatSessionCodec::store(rows).at(2).jobID, open);
+    EXPECT_EQ(StoredChatMessage::fromJson(ChatSessionCodec::store(rows).at(2).toJson())->jobID, open);
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -151,6 +152,8 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
             s.appWritten = true;
         if (message.failure != ChatFailureKind::none)
             s.failure = toRaw(message.failure);
+        if (message.role == ChatMessage::Role::jobProgress || message.role == ChatMessage::Role::jobComplete)
+            s.jobID = message.jobID;
         if (message.role == ChatMessage::Role::planChoice) {
             if (message.planChoice)
                 s.planChoice = redacted(*message.planChoice);
@@ -189,6 +192,39 @@ std::optional<QString> interruptedProgressText(const QString& text)
     return QStringLiteral("⏹ Interrupted: ") + work.trimmed().toString();
 }
 
+qsizetype markInterruptedJobs(QList<ChatMessage>& messages)
+{
+    // One pass from the end: what ended after each row is known when the row is reached.
+    QSet<QUuid> endedJobs;
+    bool laterEnd = false;
+    qsizetype marked = 0;
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        ChatMessage& row = messages[i];
+        if (row.role == ChatMessage::Role::jobComplete) {
+            laterEnd = true;
+            if (row.jobID)
+                endedJobs.insert(*row.jobID);
+            continue;
+        }
+        if (row.role == ChatMessage::Role::assistant) {
+            laterEnd = true;
+            continue;
+        }
+        if (row.role != ChatMessage::Role::jobProgress)
+            continue;
+        // A row that names its job ended when that job's card followed; one from before
+        // rows named their jobs, when any result came after it.
+        const bool ended = row.jobID ? endedJobs.contains(*row.jobID) : laterEnd;
+        if (ended)
+            continue;
+        if (std::optional<QString> interrupted = interruptedProgressText(row.text)) {
+            row.text = *interrupted;
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
 {
     QList<ChatMessage> messages;
@@ -198,10 +234,8 @@ QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
         m.id = QUuid::createUuid();
         m.role = roleFrom(s.role);
         m.text = s.text;
-        if (m.role == ChatMessage::Role::jobProgress) {
-            if (std::optional<QString> interrupted = interruptedProgressText(s.text))
-                m.text = *interrupted;
-        }
+        if (m.role == ChatMessage::Role::jobProgress || m.role == ChatMessage::Role::jobComplete)
+            m.jobID = s.jobID;
         m.date = Clock::shared().now();
         for (const QString& path : s.attachmentPaths) {
             const QFileInfo info(path);

@@ -24,6 +24,8 @@ QJsonObject StoredChatMessage::toJson() const
     RecordJson::insertIfPresent(object, QStringLiteral("workItemDetail"), workItemDetail);
     RecordJson::insertIfPresent(object, QStringLiteral("appWritten"), appWritten);
     RecordJson::insertIfPresent(object, QStringLiteral("failure"), failure);
+    if (jobID)
+        object.insert(QStringLiteral("jobID"), RecordJson::uuidText(*jobID));
     return object;
 }
 
@@ -53,6 +55,9 @@ std::optional<StoredChatMessage> StoredChatMessage::fromJson(const QJsonObject& 
     message.workItemDetail = reader.optionalString(QStringLiteral("workItemDetail"));
     message.appWritten = reader.optionalBoolean(QStringLiteral("appWritten"));
     message.failure = reader.optionalString(QStringLiteral("failure"));
+    // A job identifier that does not read costs the row its link, never the chat its file.
+    if (const std::optional<QString> job = reader.optionalString(QStringLiteral("jobID")))
+        message.jobID = RecordJson::parseUuid(*job);
     if (!reader.ok())
         return std::nullopt;
     return message;

@@ -31,6 +31,10 @@ struct StoredChatMessage {
     // The failure kind's raw name (see ChatFailureKind), only for a failure: a file from
     // before it has none, and its rows are given theirs when they are read.
     std::optional<QString> failure;
+    // The job a job row announced or reported ("jobProgress", "jobComplete"): whether a
+    // job's announcement was followed by its end is read from it. Files from before it
+    // have none.
+    std::optional<QUuid> jobID;
     // The stored number of `date` when the date cannot give it back exactly (see
     // DateCodec::readReferenceSeconds); such a date reads as invalid when it lies
     // outside any real date, and is written back as it was read.

@@ -90,7 +90,7 @@ bool hasOnlyCommonKeys(const StoredChatMessage& m)
 {
     return !m.canvasPath && !m.mediaPath && !m.planChoice && !m.planChoiceResolved && !m.planChoiceSelectionLabel
            && !m.workItemKind && !m.workItemLabel && !m.workItemPath && !m.workItemDetail && !m.appWritten
-           && !m.failure;
+           && !m.failure && !m.jobID;
 }
 
 // The object's keys in the order the document writes them (by name).

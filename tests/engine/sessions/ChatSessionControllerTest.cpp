@@ -13,6 +13,7 @@
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/entry/RequestEntry.h"
 #include "services/engine/AgentEngineSessionRuns.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
@@ -22,8 +23,10 @@
 #include "services/jobs/MissionScheduler.h"
 #include "support/MissionSamples.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/routing/ModelRegistry.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
+#include "support/LiveStateSeed.h"
 #include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
@@ -455,6 +458,148 @@ TEST_F(ChatSessionControllerTest, AfterARestartJobsThatRanWhenTheProgramEndedSho
     sessions().persistCurrentSession(std::nullopt);
     for (const StoredChatMessage& row : fileMessages(saved.id))
         EXPECT_FALSE(row.text.contains(QLatin1String("Background running"))) << row.text.toStdString();
+}
+
+// A worker mission's chat: each worker's start row names its job; the first two ended with
+// their cards, the third was still running when the program quit.
+TEST_F(ChatSessionControllerTest, ReopenedChatKeepsItsRowsAndOnlyAJobLeftRunningAtTheQuitIsMarkedOnce)
+{
+    const auto jobRow = [](ChatMessageRole role, const QString& text, const QUuid& job) {
+        ChatMessage row = chatTestMessage(role, text);
+        row.jobID = job;
+        return row;
+    };
+    const QUuid w1 = QUuid::createUuid();
+    const QUuid w2 = QUuid::createUuid();
+    const QUuid w3 = QUuid::createUuid();
+    const QList<ChatMessage> said{
+        message(ChatMessageRole::user, QStringLiteral("build a notes app with three workers")),
+        jobRow(ChatMessageRole::jobProgress, QStringLiteral("🔄 Background running: Worker 1/3 · Scaffold"), w1),
+        jobRow(ChatMessageRole::jobProgress, QStringLiteral("🔄 Background running: Worker 2/3 · Models"), w2),
+        jobRow(ChatMessageRole::jobProgress, QStringLiteral("🔄 Background running: Worker 3/3 · Tests"), w3),
+        jobRow(ChatMessageRole::jobComplete,
+               QStringLiteral("✅ BACKGROUND JOB COMPLETE: Worker 1/3 · Scaffold\n─────────────────\nScaffolded."), w1),
+        jobRow(ChatMessageRole::jobComplete,
+               QStringLiteral("✅ BACKGROUND JOB COMPLETE: Worker 2/3 · Models\n─────────────────\nModels written."), w2),
+    };
+    const ChatSessionRecord workers = storeSession(std::nullopt, said, QStringLiteral("build a notes app"));
+    const ChatSessionRecord other =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("what is a closure"))});
+    auto texts = [](const auto& rows) {
+        QStringList list;
+        for (const auto& row : rows)
+            list << row.text;
+        return list;
+    };
+    QStringList afterTheQuit = texts(said);
+    afterTheQuit[3] = QStringLiteral("⏹ Interrupted: Worker 3/3 · Tests");
+
+    // After the restart (a new engine and a fresh store over the same files): the chat
+    // opens with the one unfinished job marked, and is saved so.
+    const auto restart = [&] {
+        ChatSessionStore::flush();
+        engine.reset();
+        store = std::make_unique<ChatSessionStore>();
+        engine = std::make_unique<AgentEngine>();
+        sessions().setSessionStore(store.get());
+    };
+    restart();
+    store->markActive(workers.id);
+    sessions().restoreOnLaunch(std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->live().currentSessionID() == workers.id; }));
+    EXPECT_EQ(texts(engine->live().messages()), afterTheQuit);
+    ASSERT_TRUE(processEventsUntil([&] { return texts(fileMessages(workers.id)) == afterTheQuit; }));
+
+    // Switching away and back shows the rows as they were saved, and saves nothing new.
+    sessions().loadChatSession(other.id, std::nullopt);
+    sessions().loadChatSession(workers.id, std::nullopt);
+    EXPECT_EQ(texts(engine->live().messages()), afterTheQuit);
+    EXPECT_EQ(texts(fileMessages(workers.id)), afterTheQuit);
+    // The rows keep the jobs they name.
+    for (const StoredChatMessage& row : fileMessages(workers.id))
+        EXPECT_EQ(row.jobID.has_value(), row.role.startsWith(QLatin1String("job"))) << row.text.toStdString();
+
+    // A second restart finds nothing more to mark: the mark is made once.
+    restart();
+    sessions().loadChatSession(workers.id, std::nullopt);
+    EXPECT_EQ(texts(engine->live().messages()), afterTheQuit);
+    EXPECT_EQ(texts(fileMessages(workers.id)), afterTheQuit);
+}
+
+// A chat that this run of the program wrote: the job it stopped stays as it was said.
+TEST_F(ChatSessionControllerTest, SwitchingBackToAChatOfThisRunRewritesNoRow)
+{
+    const ChatSessionRecord other =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("what is a closure"))});
+    sessions().startNewChat(std::nullopt);
+    const QUuid opened = *engine->live().currentSessionID();
+    ChatMessage row = message(ChatMessageRole::jobProgress, QStringLiteral("🔄 Background running: index the assets"));
+    row.jobID = QUuid::createUuid();
+    sessions().appendChatMessage(ChatMessageRole::user, QStringLiteral("index the assets"));
+    QList<ChatMessage> rows = engine->live().messages();
+    rows.append(row);
+    LiveStateSeed(engine->live()).setMessages(rows);
+    sessions().persistCurrentSession(std::nullopt);
+
+    sessions().loadChatSession(other.id, std::nullopt);
+    sessions().loadChatSession(opened, std::nullopt);
+    ASSERT_EQ(engine->live().messages().size(), 2);
+    EXPECT_EQ(engine->live().messages().last().text, QStringLiteral("🔄 Background running: index the assets"));
+    EXPECT_EQ(fileMessages(opened).last().text, QStringLiteral("🔄 Background running: index the assets"));
+}
+
+// What is said before any chat session is open (a fresh home) is saved in a session of
+// its own, and stays when the user then creates a project.
+TEST_F(ChatSessionControllerTest, FirstChatOfAFreshHomeStaysWhenAProjectIsCreated)
+{
+    // A model is known, as after the first start; neither request needs to ask it.
+    ModelRegistry registry;
+    ModelProfile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = QStringLiteral("Local");
+    profile.provider = AIProviderKind::ollama;
+    profile.baseURL = QStringLiteral("http://127.0.0.1:9");
+    profile.modelID = QStringLiteral("scripted-model");
+    registry.setProfiles({profile});
+    registry.setActiveProfileID(profile.id);
+    engine->setRegistry(&registry);
+
+    sessions().restoreOnLaunch(std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->runs().runningTasks().isEmpty(); }));
+    ASSERT_FALSE(engine->live().currentSessionID());
+    engine->send(QStringLiteral("hello"));
+    ASSERT_TRUE(processEventsUntil([&] { return engine->live().messages().size() >= 2; }));
+
+    // The user names the new project; it is scaffolded on the pool and the chat moves to
+    // a new chat in it.
+    (void)engine->entry().naming().finishCreateProject(QStringLiteral("TideTracker"), QStringLiteral("apple_app"),
+                                                        DuziveInstallLayout::projectsRoot(),
+                                                        QStringLiteral("make a tide tracker app"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<ChatMessage>& rows = engine->live().messages();
+        return !rows.isEmpty() && rows.last().text.startsWith(QStringLiteral("📁 **Created "))
+            && engine->runs().runningTasks().isEmpty();
+    })) << (engine->live().messages().isEmpty() ? std::string() : engine->live().messages().last().text.toStdString());
+    const QString project = ChatSessionStore::normalizedProject(engine->live().activeChatProjectPath());
+    ASSERT_FALSE(project.isEmpty());
+
+    // A fresh store over the same files, as after a restart, lists both chats.
+    ChatSessionStore::flush();
+    const ChatSessionStore reread;
+    QStringList titles;
+    std::optional<ChatSessionRecord> hello;
+    for (const ChatSessionRecord& record : reread.index()) {
+        titles << record.title + QLatin1Char('@') + record.projectPath;
+        if (record.title == QStringLiteral("hello"))
+            hello = record;
+    }
+    ASSERT_TRUE(hello) << titles.join(u',').toStdString();
+    EXPECT_TRUE(hello->projectPath.isEmpty()) << titles.join(u',').toStdString();
+    const QList<StoredChatMessage> kept = fileMessages(hello->id);
+    ASSERT_GE(kept.size(), 2);
+    EXPECT_EQ(kept.first().text, QStringLiteral("hello"));
+    EXPECT_EQ(kept.at(1).role, QStringLiteral("assistant"));
+    EXPECT_FALSE(reread.sessions(project).isEmpty()) << titles.join(u',').toStdString();
 }
 
 TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasRead)

@@ -1,7 +1,6 @@
 #include "services/engine/entry/InstantReply.h"
 
 #include "platform/Text.h"
-#include "services/engine/common/EngineHostServices.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ReasoningTrace.h"
@@ -20,7 +19,7 @@ constexpr qsizetype kInstantReplyActivityChars = 48;
 
 InstantReply::InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace,
                            RunStatusLine& statusLine, ChatSessionController& sessions, RunFlows& runs,
-                           RunWatchdogs& watchdogs, EngineHostServices* hostServices)
+                           RunWatchdogs& watchdogs)
     : m_live(live)
     , m_activity(activity)
     , m_trace(trace)
@@ -28,7 +27,6 @@ InstantReply::InstantReply(LiveState& live, ActivityRecorder& activity, Reasonin
     , m_sessions(sessions)
     , m_runs(runs)
     , m_watchdogs(watchdogs)
-    , m_hostServices(hostServices)
 {
 }
 
@@ -56,10 +54,6 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
     m_statusLine.post(StatusSource::request, RunStatusLine::doneLine());
     m_activity.logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
                                     Text::prefix(prompt, kInstantReplyActivityChars));
-    // Saving an open session already schedules the cloud push; without one the push is
-    // scheduled here, so it happens once either way.
-    const bool sessionOpen = m_live.currentSessionID().has_value();
+    // The save (which opens a session for a chat that had none) schedules the cloud push.
     m_sessions.persistCurrentSession(m_live.activeChatProjectPath());
-    if (!sessionOpen && m_hostServices)
-        m_hostServices->schedulePush();
 }

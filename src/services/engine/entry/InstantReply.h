@@ -4,7 +4,6 @@
 
 class ActivityRecorder;
 class ChatSessionController;
-class EngineHostServices;
 class LiveState;
 class ReasoningTrace;
 class RunFlows;
@@ -14,15 +13,13 @@ class RunStatusLine;
 // Small talk answered on the spot without a model. Main thread only.
 class InstantReply {
 public:
-    // `hostServices` may be null (no cloud push).
     InstantReply(LiveState& live, ActivityRecorder& activity, ReasoningTrace& trace, RunStatusLine& statusLine,
-                 ChatSessionController& sessions, RunFlows& runs, RunWatchdogs& watchdogs,
-                 EngineHostServices* hostServices);
+                 ChatSessionController& sessions, RunFlows& runs, RunWatchdogs& watchdogs);
     InstantReply(const InstantReply&) = delete;
     InstantReply& operator=(const InstantReply&) = delete;
 
-    // Stops all work first, then adds the user's row and the canned answer, saves the
-    // chat and schedules one cloud push.
+    // Stops all work first, then adds the user's row and the canned answer and saves the
+    // chat (which schedules the cloud push).
     void handleInstantChatReply(const QString& prompt);
 
 private:
@@ -33,5 +30,4 @@ private:
     ChatSessionController& m_sessions;
     RunFlows& m_runs;
     RunWatchdogs& m_watchdogs;
-    EngineHostServices* const m_hostServices;
 };

@@ -58,10 +58,6 @@ std::optional<QString> sessionsProjectOf(const ChatSessionRecord& record,
     return record.projectPath.isEmpty() ? otherwise : std::optional<QString>(record.projectPath);
 }
 
-QList<ChatMessage> sessionsRestore(ChatSessionStore& store, const QUuid& id)
-{
-    return ChatSessionCodec::restore(store.loadMessages(id));
-}
 
 // An old reply that only said a run stumbled over something it worked around (a slow
 // model, a retry, a missing scheme), or a quiet one the fixer was handed: such replies
@@ -83,6 +79,8 @@ struct LaunchChoice {
     // What the chat's file held, for the store's memory.
     ChatSessionStore::StoredRead stored;
     bool droppedErrors = false;
+    // Jobs the last run of the program left unfinished were marked interrupted.
+    bool markedInterrupted = false;
     // The project folder of the chat, when it is no longer on disk: the chat then opens
     // under Home, as the pruning of missing projects files it, so that nothing is locked
     // to (and rebuilt in) a folder the user removed.
@@ -101,6 +99,7 @@ LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspacePro
     choice.stored = ChatSessionStore::readStored(choice.best->id);
     choice.messages = ChatSessionCodec::restore(choice.stored.messages);
     choice.droppedErrors = choice.messages.removeIf(sessionsIsRecoverableError) > 0;
+    choice.markedInterrupted = ChatSessionCodec::markInterruptedJobs(choice.messages) > 0;
     const QString project = choice.best->projectPath;
     if (!project.isEmpty() && !QFileInfo(project).isDir()) {
         choice.goneProject = project;
@@ -141,18 +140,40 @@ void ChatSessionController::setLastSessionProjectPath(const std::optional<QStrin
 QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
     const ChatSessionRecord record = sessionStore().addEmptySession(projectPath, kSessionsNewChatTitle);
+    m_state.openedSessions.insert(record.id);
     m_parts.live.setCurrentSessionID(record.id);
     return record.id;
 }
 
+QList<ChatMessage> ChatSessionController::openedRows(const QUuid& sessionID, QList<ChatMessage> rows, bool& marked)
+{
+    marked = false;
+    if (!m_state.openedSessions.contains(sessionID)) {
+        m_state.openedSessions.insert(sessionID);
+        marked = ChatSessionCodec::markInterruptedJobs(rows) > 0;
+    }
+    return rows;
+}
+
+QList<ChatMessage> ChatSessionController::openedRows(const QUuid& sessionID, bool& marked)
+{
+    return openedRows(sessionID, ChatSessionCodec::restore(sessionStore().loadMessages(sessionID)), marked);
+}
+
 void ChatSessionController::persistCurrentSession(const std::optional<QString>& projectPath)
 {
-    if (!m_parts.live.currentSessionID())
-        return;
+    const QList<ChatMessage> messages = wholeChat();
+    if (!m_parts.live.currentSessionID()) {
+        // What was said before any session was open (the first words in a fresh home, a
+        // chat whose session was deleted under it) gets a session of its own, or it
+        // would be lost with the next chat.
+        if (ChatSessionCodec::storedCount(messages) == 0)
+            return;
+        openNewEmptySession(projectPath ? projectPath : m_parts.live.activeChatProjectPath());
+    }
     const QUuid id = *m_parts.live.currentSessionID();
     ChatSessionStore& store = sessionStore();
 
-    const QList<ChatMessage> messages = wholeChat();
     const QList<StoredChatMessage> stored = ChatSessionCodec::store(messages);
     const std::optional<ChatSessionRecord> before = sessionsRecord(store, id);
     const QString title = ChatSessionCodec::title(messages, before ? before->title : kSessionsNewChatTitle);
@@ -181,7 +202,8 @@ void ChatSessionController::persistCurrentSession(const std::optional<QString>& 
 void ChatSessionController::startNewChat(const std::optional<QString>& projectPath)
 {
     discardEmptyCurrentSessionIfNeeded();
-    persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
+    // The chat that is left keeps its own project: the new chat's is not its.
+    persistCurrentSession(m_state.lastSessionProjectPath);
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     m_projectLock.syncActiveProjectPath(projectPath);
@@ -228,8 +250,10 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
         best && (!onlyItsOwn || ChatSessionStore::normalizedProject(best->projectPath) == key)
         && ChatSessionFiles::hasMessages(best->id)) {
         m_parts.live.setCurrentSessionID(best->id);
-        m_parts.rows.setMessages(sessionsRestore(store, best->id));
-        purgeRecoverableErrorsFromHistory();
+        bool marked = false;
+        m_parts.rows.setMessages(openedRows(best->id, marked));
+        if (!purgeRecoverableErrorsFromHistory() && marked)
+            persistCurrentSession(m_parts.live.activeChatProjectPath());
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
         m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*best));
         restoreMissionState(projectPath);
@@ -239,9 +263,12 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
         m_parts.live.setCurrentSessionID(latest->id);
-        m_parts.rows.setMessages(sessionsRestore(store, latest->id));
+        bool marked = false;
+        m_parts.rows.setMessages(openedRows(latest->id, marked));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
+        if (marked)
+            persistCurrentSession(project);
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
         m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*latest));
         restoreMissionState(project);
@@ -264,7 +291,8 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     ChatSessionStore& store = sessionStore();
     if (m_parts.live.currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
-    persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
+    // The chat that is left keeps its own project: the opened chat's is not its.
+    persistCurrentSession(m_state.lastSessionProjectPath);
     m_parts.runs.stop();
 
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
@@ -274,8 +302,11 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     // Read only after the save above: reopening the open chat must load what was just saved.
-    m_parts.rows.setMessages(decoded ? std::move(*decoded) : sessionsRestore(store, sessionID));
-    purgeRecoverableErrorsFromHistory();
+    bool marked = false;
+    m_parts.rows.setMessages(decoded ? openedRows(sessionID, std::move(*decoded), marked)
+                                     : openedRows(sessionID, marked));
+    if (!purgeRecoverableErrorsFromHistory() && marked)
+        persistCurrentSession(m_parts.live.activeChatProjectPath());
     m_parts.activity.setThoughtLog({});
     m_parts.activity.setThinkingLines({});
     m_parts.activity.setActivities({});
@@ -391,9 +422,12 @@ void ChatSessionController::ensureChatSession(const std::optional<QString>& proj
     }
 
     m_parts.live.setCurrentSessionID(best->id);
-    m_parts.rows.setMessages(sessionsRestore(store, best->id));
+    bool marked = false;
+    m_parts.rows.setMessages(openedRows(best->id, marked));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     m_projectLock.syncActiveProjectPath(project);
+    if (marked)
+        persistCurrentSession(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
         restoreMissionState(project);
         return;
@@ -461,6 +495,8 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     if (older > 0)
         m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages), older};
     store.remember(best.id, choice.stored);
+    // Marked on the pool, the whole chat at once.
+    m_state.openedSessions.insert(best.id);
     openStoredSession(best.id, project, std::move(newest));
     if (choice.goneProject) {
         store.saveIndex();
@@ -490,9 +526,9 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     co_await handOverLaunchBacklog();
     if (controller.expired())
         co_return;
-    // The errors were dropped on the pool; the chat is saved without them, as when
-    // they are dropped from an open chat.
-    if (choice.droppedErrors && m_parts.live.currentSessionID() == best.id)
+    // The errors were dropped and the interrupted jobs marked on the pool; the chat is
+    // saved so, as when that happens to an open chat.
+    if ((choice.droppedErrors || choice.markedInterrupted) && m_parts.live.currentSessionID() == best.id)
         persistCurrentSession(m_parts.live.activeChatProjectPath());
 }
 
@@ -599,13 +635,14 @@ void ChatSessionController::appendSessionSummary(bool toChat)
     }
 }
 
-void ChatSessionController::purgeRecoverableErrorsFromHistory()
+bool ChatSessionController::purgeRecoverableErrorsFromHistory()
 {
     QList<ChatMessage> kept = m_parts.live.messages();
     if (kept.removeIf(sessionsIsRecoverableError) == 0)
-        return;
+        return false;
     m_parts.rows.setMessages(kept);
     persistCurrentSession(m_parts.live.activeChatProjectPath());
+    return true;
 }
 
 std::optional<ChatSessionRecord> ChatSessionController::currentSessionRecord() const

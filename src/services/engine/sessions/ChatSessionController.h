@@ -7,6 +7,7 @@
 #include "services/chat/ChatSessionRecord.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -104,8 +105,9 @@ public:
     void discardEmptyCurrentSessionIfNeeded();
     // The end-of-run line of the session counters (nothing after a run that only browsed).
     void appendSessionSummary(bool toChat);
-    // Drops assistant error replies from a reopened chat; saves only when one went.
-    void purgeRecoverableErrorsFromHistory();
+    // Drops assistant error replies from a reopened chat; saves only when one went, and
+    // says whether it did.
+    bool purgeRecoverableErrorsFromHistory();
 
     // The record of the open session in the session index, if any.
     std::optional<ChatSessionRecord> currentSessionRecord() const;
@@ -154,7 +156,16 @@ private:
         std::optional<QString> lastSessionProjectPath;
         // Null means the application's store.
         ChatSessionStore* sessionStore = nullptr;
+        // The sessions this run of the program opened or made: their job rows were
+        // written, or already settled, by it.
+        QSet<QUuid> openedSessions;
     };
+
+    // The rows of a stored session being opened. The first time this run of the program
+    // opens it, its jobs that an earlier run left unfinished are marked interrupted;
+    // `marked` says whether any was, so that the chat is saved with the mark once.
+    QList<ChatMessage> openedRows(const QUuid& sessionID, QList<ChatMessage> rows, bool& marked);
+    QList<ChatMessage> openedRows(const QUuid& sessionID, bool& marked);
 
     // Reloads the project's saved mission into the mission scheduler. The home chat
     // (absent or empty root, or the cloud's home key) has no mission.
