@@ -98,6 +98,11 @@ void AgentEngineLoopObserver::showModelAnswer(const ModelAnswer& answer)
     m_parts.connectionCheck.showAnswer(answer);
 }
 
+void AgentEngineLoopObserver::beginModelTurn()
+{
+    m_parts.reasoningStream.beginModelTurn();
+}
+
 void AgentEngineLoopObserver::appendModelReasoningDelta(const QString& delta)
 {
     m_parts.reasoningStream.appendModelReasoningDelta(delta);

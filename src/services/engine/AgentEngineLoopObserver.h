@@ -71,6 +71,7 @@ public:
                             bool isBackground) override;
     void setConnectionLine(const QString& line) override;
     void showModelAnswer(const ModelAnswer& answer) override;
+    void beginModelTurn() override;
     void appendModelReasoningDelta(const QString& delta) override;
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat) override;

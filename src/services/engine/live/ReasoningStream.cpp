@@ -14,6 +14,14 @@ constexpr qsizetype kStreamShown = 600;
 constexpr qsizetype kReasoningThought = 500;
 constexpr qint64 kReasoningThoughtEvery = 160;
 
+QString withoutLeadingSpace(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return text.mid(start);
+}
+
 } // namespace
 
 ReasoningStream::ReasoningStream(LiveState& live, ChatRows& rows, ActivityRecorder& recorder)
@@ -26,15 +34,17 @@ void ReasoningStream::appendModelReasoningDelta(const QString& piece)
     // A reply that opens with a <think> block streams its answer only: the reasoning
     // reaches the thoughts apart, from the reply's own field, and never with its tags.
     QString delta = ReplyReasoning::split(piece).answer;
-    if (delta.size() != piece.size()) {
-        // The blank lines between the block and the answer belong to neither.
-        qsizetype start = 0;
-        while (start < delta.size() && delta.at(start).isSpace())
-            ++start;
-        delta = delta.mid(start);
-    }
+    // The blank lines between the block and the answer belong to neither.
+    if (delta.size() != piece.size())
+        delta = withoutLeadingSpace(delta);
     if (delta.isEmpty())
         return;
+    if (m_turnBegins) {
+        m_turnBegins = false;
+        // The steps' texts stay apart, each its own paragraph, as they were said.
+        if (!m_modelReasoningBuffer.isEmpty())
+            delta = QStringLiteral("\n\n") + withoutLeadingSpace(delta);
+    }
     m_modelReasoningLength += TextTail::addedCharacters(m_modelReasoningBuffer, delta);
     m_modelReasoningBuffer += delta;
     showInPlaceholder(QStringLiteral("💭 ") + TextTail::lastCharacters(m_modelReasoningBuffer, kStreamShown));
@@ -43,6 +53,11 @@ void ReasoningStream::appendModelReasoningDelta(const QString& piece)
                                  AgentThoughtPhase::reasoning);
         m_lastReasoningThoughtAt = m_modelReasoningLength;
     }
+}
+
+void ReasoningStream::beginModelTurn()
+{
+    m_turnBegins = true;
 }
 
 void ReasoningStream::showInPlaceholder(const QString& text)
@@ -75,4 +90,5 @@ void ReasoningStream::reset()
     m_modelReasoningBuffer.clear();
     m_modelReasoningLength = 0;
     m_lastReasoningThoughtAt = 0;
+    m_turnBegins = false;
 }

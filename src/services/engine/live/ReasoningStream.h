@@ -18,6 +18,9 @@ public:
     // a <think> block that opens it; nothing for an empty piece. The placeholder shows
     // the last 600 characters.
     void appendModelReasoningDelta(const QString& piece);
+    // A new model turn (a step, or the next model tried for it) begins: its text is a
+    // paragraph of its own after what the turns before streamed.
+    void beginModelTurn();
     // Removes the placeholder and forgets the streamed text; a final text becomes a "✓"
     // progress line.
     void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
@@ -42,4 +45,6 @@ private:
     QString m_modelReasoningBuffer;
     qint64 m_modelReasoningLength = 0;
     qint64 m_lastReasoningThoughtAt = 0;
+    // The next piece begins a turn's text.
+    bool m_turnBegins = false;
 };

@@ -50,6 +50,8 @@ public:
     virtual void setConnectionLine(const QString& line) = 0;
     // A model answered a step: the connection line and the header name who did.
     virtual void showModelAnswer(const ModelAnswer& answer) = 0;
+    // A model turn begins: what it streams starts a paragraph of its own.
+    virtual void beginModelTurn() = 0;
     // The model's streamed text of the current step.
     virtual void appendModelReasoningDelta(const QString& delta) = 0;
     // One tool action, for the work trace, the thought log and (with `logToChat`) the chat.

@@ -9,6 +9,7 @@
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/AllModelsOrchestrator.h"
+#include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/OllamaTools.h"
 
@@ -85,7 +86,19 @@ QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
     const QPointer<QObject> self(&m_context);
 
     QList<ModelProfile> candidates{primary};
-    if (StudioPreferences::shared().useAllModelsEnabled() && m_host.registry()) {
+    // The profile the user made active, when MAX Mode, the automatic route or a direct
+    // build sent the step to another: a step does not fail while the chosen server
+    // answers.
+    std::optional<ModelProfile> chosen;
+    if (ModelRegistry* registry = m_host.registry()) {
+        const ModelProfile active = registry->activeProfile();
+        if (!AnsweringModel::sameRoute(active, primary)) {
+            chosen = active;
+            candidates.append(active);
+        }
+    }
+    const bool useAllModels = StudioPreferences::shared().useAllModelsEnabled();
+    if (useAllModels && m_host.registry()) {
         ModelRegistry* registry = m_host.registry();
         const QList<ModelProfile> usable
             = co_await AllModelsOrchestrator::usableProfiles(registry->profiles(), registry, true);
@@ -107,12 +120,21 @@ QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
             return AIClient::chatTask(&m_context, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
                                       aiRouteLogger(runRow), std::move(token));
         };
+        // Its pieces arrive after this, posted to this thread.
+        m_observer.beginModelTurn();
         // A vanished engine unwinds out of this await (AwaitingObjectGone).
         ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
         if (std::holds_alternative<AIChatResult>(outcome))
             co_return outcome;
         lastError = outcome;
-        if (candidates.size() >= 2) {
+        if (stop.isCancelled())
+            break;
+        const qsizetype next = i + 1;
+        if (chosen && next < candidates.size() && candidates[next].id == chosen->id) {
+            m_observer.appendThought(AnsweringModel::callLabel(candidate) + QStringLiteral(" did not answer — asking ")
+                                         + AnsweringModel::asked(*chosen) + QStringLiteral(", the model you chose…"),
+                                     AgentThoughtPhase::route);
+        } else if (useAllModels && candidates.size() >= 2) {
             m_observer.appendThought(QStringLiteral("Use All Models — ") + candidate.name
                               + QStringLiteral(" unavailable, trying next…"),
                                       AgentThoughtPhase::route);
