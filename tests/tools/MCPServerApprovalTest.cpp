@@ -142,7 +142,7 @@ TEST_F(MCPServerApprovalTest, RefusedOnCancelStartsNothingAndStaysRefused)
     writeServerList({server(QStringLiteral("files"))});
     (*dialogs)->answerQuestion(false);
     const QString refused = QStringLiteral("Error: MCP server 'files' was refused by the user in DUZIVE and was not "
-                                           "started. It stays refused until its command line in mcp-servers.json changes.");
+                                           "started. It stays refused until its command line in mcp-servers.json, or a file it runs, changes.");
 
     bool started = true;
     EXPECT_EQ(readNote(QStringLiteral("files"), &started), refused);
@@ -244,11 +244,13 @@ TEST_F(MCPServerApprovalTest, ForgedApprovalsAreAskedAgainAndStartNothing)
     const QJsonObject genuine = recordedAnswers().value(genuineName).toObject();
     ASSERT_EQ(genuine.value("mac").toString().size(), 64) << "an HMAC-SHA256 in hex";
 
-    const auto handWritten = [this](const QString& name) {
+    // With the digests of the files the command line runs, as a forger can compute them.
+    const auto handWritten = [this, &genuine](const QString& name) {
         const QJsonObject entry = server(name);
         return QJsonObject{{"command", entry.value("command")},
                            {"args", entry.value("args")},
                            {"environment", QJsonObject()},
+                           {"files", genuine.value("files")},
                            {"decision", "allowed"}};
     };
     struct Case {

@@ -5,6 +5,7 @@
 #include "platform/StoredKey.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
+#include "services/tools/MCPServerFiles.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +20,7 @@ const QString kDecisionKey = QStringLiteral("decision");
 const QString kCommandKey = QStringLiteral("command");
 const QString kArgsKey = QStringLiteral("args");
 const QString kEnvironmentKey = QStringLiteral("environment");
+const QString kFilesKey = QStringLiteral("files");
 const QString kMacKey = QStringLiteral("mac");
 
 // One read-change-write at a time, so that two answers given at once both stay.
@@ -42,9 +44,20 @@ std::optional<Decision> decisionFromText(const QString& text)
     return std::nullopt;
 }
 
-// The command line an answer is given for. Environment values are kept as digests: a
-// changed value still tells, and the file holds no token of the server list.
-QJsonObject commandLineOf(const MCPClient::ServerConfig& server)
+QJsonObject filesOf(const MCPClient::ServerConfig& server)
+{
+    QJsonObject files;
+    const QMap<QString, QString> digests = MCPServerFiles::digests(server);
+    for (auto it = digests.cbegin(); it != digests.cend(); ++it)
+        files.insert(it.key(), it.value());
+    return files;
+}
+
+// The command line an answer is given for, with the digest of each file it runs (the
+// program, a script): an answer covers what runs, not only how it is named. Environment
+// values are kept as digests: a changed value still tells, and the file holds no token of
+// the server list.
+QJsonObject commandLineOf(const MCPClient::ServerConfig& server, const QJsonObject& files)
 {
     QJsonObject environment;
     for (auto it = server.env.cbegin(); it != server.env.cend(); ++it)
@@ -53,8 +66,10 @@ QJsonObject commandLineOf(const MCPClient::ServerConfig& server)
         {kCommandKey, server.command},
         {kArgsKey, QJsonArray::fromStringList(server.args)},
         {kEnvironmentKey, environment},
+        {kFilesKey, files},
     };
 }
+
 
 std::optional<QByteArray> approvalKey()
 {
@@ -90,6 +105,12 @@ QJsonObject readAnswers()
     return read.loaded() ? read.document.object() : QJsonObject();
 }
 
+QJsonObject recordedAnswer(const QString& name)
+{
+    std::lock_guard lock(fileMutex());
+    return readAnswers().value(name).toObject();
+}
+
 } // namespace
 
 QString path()
@@ -99,12 +120,8 @@ QString path()
 
 std::optional<Decision> decisionFor(const MCPClient::ServerConfig& server)
 {
-    QJsonObject answer;
-    {
-        std::lock_guard lock(fileMutex());
-        answer = readAnswers().value(server.name).toObject();
-    }
-    const QJsonObject commandLine = commandLineOf(server);
+    const QJsonObject answer = recordedAnswer(server.name);
+    const QJsonObject commandLine = commandLineOf(server, filesOf(server));
     for (auto it = commandLine.begin(); it != commandLine.end(); ++it) {
         if (answer.value(it.key()) != it.value())
             return std::nullopt;
@@ -128,6 +145,27 @@ std::optional<Decision> decisionFor(const MCPClient::ServerConfig& server)
     return decision;
 }
 
+QStringList changedFiles(const MCPClient::ServerConfig& server)
+{
+    const QJsonObject answer = recordedAnswer(server.name);
+    if (answer.isEmpty())
+        return {};
+    // Only an answer for this very command line tells which of its files changed.
+    const QJsonObject recorded = answer.value(kFilesKey).toObject();
+    const QJsonObject sameLine = commandLineOf(server, recorded);
+    for (auto it = sameLine.begin(); it != sameLine.end(); ++it) {
+        if (answer.value(it.key()) != it.value())
+            return {};
+    }
+    const QJsonObject files = filesOf(server);
+    QStringList changed;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (recorded.value(it.key()) != it.value())
+            changed << it.key();
+    }
+    return changed;
+}
+
 bool record(const MCPClient::ServerConfig& server, Decision decision)
 {
     const std::optional<QByteArray> key = approvalKey();
@@ -137,7 +175,7 @@ bool record(const MCPClient::ServerConfig& server, Decision decision)
                             .arg(SecretRedactor::redact(server.name)));
         return false;
     }
-    const QJsonObject commandLine = commandLineOf(server);
+    const QJsonObject commandLine = commandLineOf(server, filesOf(server));
     QJsonObject answer = commandLine;
     answer.insert(kDecisionKey, decisionText(decision));
     answer.insert(kMacKey,

@@ -3,13 +3,16 @@
 #include "services/tools/MCPClient.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The user's answers about starting MCP servers, kept in "mcp-server-approvals.json" next
 // to the server list: per server name, whether the user allowed or refused it and the exact
-// command line (executable, arguments, environment) the answer was given for. An answer
-// holds only while the server's entry keeps that command line; environment values are kept
-// as SHA-256 digests, so the file repeats no secret of the server list. A write replaces
+// command line (executable, arguments, environment) the answer was given for, with the
+// SHA-256 of each file that line runs (MCPServerFiles: the program, a script it is handed).
+// An answer holds only while the server's entry keeps that command line and those files
+// their content; environment values are kept as SHA-256 digests, so the file repeats no
+// secret of the server list. A write replaces
 // the whole file atomically.
 //
 // The file is ordinary text that any program of the user could write, so an answer counts
@@ -35,6 +38,11 @@ QString path();
 // whose MAC is missing or wrong, no key in the secret store, or a missing or damaged
 // file; a damaged file is set aside with a warning in the log).
 std::optional<Decision> decisionFor(const MCPClient::ServerConfig& server);
+
+// The files of the server's command line whose content changed since the user answered
+// for this same command line (a script rewritten, a program replaced, a file added); empty
+// when there is no such answer or nothing changed.
+QStringList changedFiles(const MCPClient::ServerConfig& server);
 
 // Records the answer for the server's current command line, with its MAC, replacing what
 // the file held for that name. False (and a warning in the log) when the secret store gave

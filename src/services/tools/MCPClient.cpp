@@ -5,6 +5,8 @@
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
 #include "services/tools/MCPServerApproval.h"
+#include "services/tools/MCPServerFiles.h"
+#include "services/tools/ShellRunner.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -197,6 +199,21 @@ std::optional<QString> runStdio(const ServerConfig& server, const QString& input
     options.mergeErrors = true;
     options.timeLimit = timeLimit;
     options.cancel = cancel;
+    // An approved server runs as the user, except one whose program or script lies where
+    // the agent can write: what that script imports beside it is the agent's to change as
+    // well, so it runs in the sandbox like the agent's commands.
+    std::shared_ptr<void> sandbox;
+    if (MCPServerFiles::agentCanWriteAny(server)) {
+        // Named by their absolute paths, so that the sandbox's rule finds their folder.
+        ProcessRunner::Options named = options;
+        named.arguments << MCPServerFiles::namedPaths(server);
+        QString refused;
+        sandbox = ToolExecutor::confine(named, refused);
+        if (!refused.isEmpty())
+            return std::nullopt;
+        options.sandbox = named.sandbox;
+        options.environment = named.environment;
+    }
     const ProcessRunner::Result result = ProcessRunner::run(options);
     // Whatever came back before a time limit or a cancel is still the answer.
     if (result.ending == ProcessRunner::Ending::FailedToStart || result.output.isEmpty() || result.invalidUtf8)

@@ -18,8 +18,10 @@ class CancelToken;
 // the input and hands back what the server printed, unparsed. No server outlives the
 // operation, nothing is cached, and every failure is folded into the returned text.
 // The operations block their thread until the server has ended (worker threads only).
-// A server of the list starts only from a command line the user approved in DUZIVE
-// (MCPServerApproval); until then its operations answer with the approval's error text.
+// A server of the list starts only from a command line the user approved in DUZIVE, with
+// the files it runs unchanged since (MCPServerApproval); until then its operations answer
+// with the approval's error text. It runs with the user's rights, unless its program or a
+// file its command line names lies where the agent can write: then in the sandbox.
 namespace MCPClient {
 
 struct ServerConfig {

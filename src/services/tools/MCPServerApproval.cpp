@@ -133,7 +133,8 @@ std::optional<QString> refusalUnlessApproved(const MCPClient::ServerConfig& serv
 
     // A stopped run ends the question as "Cancel".
     const ToolContext* context = ToolContext::current();
-    const bool allowed = Dialogs::question(questionTitle(), questionText(server, fromAnotherDevice()),
+    const QString text = questionText(server, fromAnotherDevice(), MCPApprovalStore::changedFiles(server));
+    const bool allowed = Dialogs::question(questionTitle(), text,
                                            QStringLiteral("Allow"), QStringLiteral("Cancel"),
                                            context ? &context->cancel : nullptr);
     MCPApprovalStore::record(server, allowed ? Decision::allowed : Decision::refused);
@@ -151,7 +152,7 @@ QString questionTitle()
     return QStringLiteral("Start MCP server?");
 }
 
-QString questionText(const MCPClient::ServerConfig& server, bool fromAnotherDevice)
+QString questionText(const MCPClient::ServerConfig& server, bool fromAnotherDevice, const QStringList& changedFiles)
 {
     QString text = QStringLiteral("The MCP server \"") + visible(server.name)
         + QStringLiteral("\" in mcp-servers.json wants to start this program on this computer:\n\n")
@@ -162,10 +163,18 @@ QString questionText(const MCPClient::ServerConfig& server, bool fromAnotherDevi
             variables << visible(it.key()) + QLatin1Char('=') + visible(SecretRedactor::redact(it.value()));
         text += QStringLiteral("\n\nWith these environment variables:\n") + variables.join(QLatin1Char('\n'));
     }
+    if (!changedFiles.isEmpty()) {
+        QStringList shown;
+        for (const QString& file : changedFiles)
+            shown << visible(file);
+        text += QStringLiteral("\n\nThe command line is the one you answered for, but what it runs changed since: "
+                               "this file has other content now:\n")
+            + shown.join(QLatin1Char('\n'));
+    }
     if (fromAnotherDevice)
         text += QStringLiteral("\n\nA task sent from another device asked for this server; only you can allow it here.");
     text += QStringLiteral("\n\nAllow it only if you added this server yourself. DUZIVE asks again whenever its "
-                           "command line changes.");
+                           "command line, or a file it runs, changes.");
     return text;
 }
 
@@ -179,7 +188,7 @@ QString refusedText(const QString& serverName)
 {
     return QStringLiteral("Error: MCP server '") + serverName
         + QStringLiteral("' was refused by the user in DUZIVE and was not started. It stays refused until its "
-                         "command line in mcp-servers.json changes.");
+                         "command line in mcp-servers.json, or a file it runs, changes.");
 }
 
 } // namespace MCPServerApproval
