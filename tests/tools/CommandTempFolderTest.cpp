@@ -127,6 +127,31 @@ TEST_P(CommandTempFolderTest, StopEndsTheJobAndTheFolderGoesWithoutFollowingItsL
     expectDocumentsWhole();
 }
 
+// A program of the project started apart (a built app) keeps its folder while it runs,
+// and then while what it left in its sandbox runs.
+TEST_P(CommandTempFolderTest, AProgramStartedApartKeepsItUntilWhatItLeftHasEnded)
+{
+    ProcessRunner::Options options;
+    options.executable = QStringLiteral("/bin/sh");
+    options.arguments = {QStringLiteral("-c"),
+                         QStringLiteral("printf '%s' \"$TMPDIR\" > folder.txt\n"
+                                        "( i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                        "  ln -s '%1' \"$TMPDIR/documents\" ) > /dev/null 2>&1 &")
+                             .arg(documents)};
+    options.workingDirectory = project;
+    const ProcessRunner::Detached app = ToolExecutor::startDetachedWhereAgentWrites(options);
+    ASSERT_GT(app.pid, 0) << app.error.toStdString();
+    ASSERT_TRUE(ProcessRunner::waitForDetached(app.pid, std::chrono::seconds(60)));
+    const QString folder = QString::fromUtf8(bytesIn(project + QStringLiteral("/folder.txt")));
+    ASSERT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/duzive-run-"))) << folder.toStdString();
+    // The program has ended; its job still runs there.
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    ASSERT_TRUE(writeTestFile(project + QStringLiteral("/go"), "go\n"));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink(); }));
+    expectDocumentsWhole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Mechanisms, CommandTempFolderTest,
                          ::testing::Values(Sandbox::Mechanism::landlock, Sandbox::Mechanism::bubblewrap),
                          [](const auto& info) { return Sandbox::mechanismName(info.param).toStdString(); });
