@@ -316,33 +316,36 @@ bool settlesAlone()
 }
 
 // The keeper's id in bubblewrap's account of the sandbox it made ({"child-pid": 1234,
-// ...}), read until the number is whole or the pipe closes; -1 when bubblewrap made none.
+// ...}), read to its end: bubblewrap writes it in parts, and one written to a closed pipe
+// would end it. -1 when bubblewrap made none.
 pid_t childPidFrom(int info)
 {
     static constexpr char kKey[] = "\"child-pid\"";
-    char text[512];
+    char text[1024];
     size_t size = 0;
     for (;;) {
-        const ssize_t count = ::read(info, text + size, sizeof text - 1 - size);
+        // What does not fit is read all the same, and left out.
+        char rest[256];
+        const bool full = size == sizeof text - 1;
+        const ssize_t count = full ? ::read(info, rest, sizeof rest) : ::read(info, text + size, sizeof text - 1 - size);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
-        size += size_t(count);
-        text[size] = 0;
-        const char* key = std::strstr(text, kKey);
-        const char* digit = key ? key + sizeof kKey - 1 : nullptr;
-        while (digit && (*digit == ':' || *digit == ' '))
-            ++digit;
-        long pid = 0;
-        while (digit && *digit >= '0' && *digit <= '9')
-            pid = pid * 10 + (*digit++ - '0');
-        if (digit && *digit != 0 && pid > 0)
-            return pid_t(pid);
-        if (size == sizeof text - 1)
-            break;
+        if (!full)
+            size += size_t(count);
     }
-    return -1;
+    text[size] = 0;
+    const char* digit = std::strstr(text, kKey);
+    if (!digit)
+        return -1;
+    digit += sizeof kKey - 1;
+    while (*digit == ':' || *digit == ' ')
+        ++digit;
+    long pid = 0;
+    while (*digit >= '0' && *digit <= '9' && pid < 1L << 30)
+        pid = pid * 10 + (*digit++ - '0');
+    return pid > 0 ? pid_t(pid) : -1;
 }
 
 } // namespace

@@ -309,6 +309,11 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const
         const QString path = QStringLiteral("/proc/") + QLatin1String(entry);
         command << QStringLiteral("--ro-bind-try") << path << path;
     }
+    // A user namespace of its own for root too (an ordinary user's bubblewrap makes one
+    // anyway), as under Landlock: the user keyring of root's, which a command could
+    // otherwise link into its own session keyring and read, is another one there.
+    if (::geteuid() == 0 && Sandbox::namespacesUsable())
+        command << QStringLiteral("--unshare-user");
     // Serial ports for the boards a project flashes, the GPU for a game or editor it shows.
     QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "nvidia*"}, QDir::System);
     if (QFileInfo(QStringLiteral("/dev/dri")).isDir())

@@ -12,8 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <chrono>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <sys/syscall.h>
@@ -23,27 +24,53 @@ namespace {
 
 constexpr long kGetKeyringId = 0;        // KEYCTL_GET_KEYRING_ID
 constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
+constexpr long kInvalidate = 21;         // KEYCTL_INVALIDATE
 constexpr long kSessionKeyring = -3;     // KEY_SPEC_SESSION_KEYRING
+constexpr long kUserKeyring = -4;        // KEY_SPEC_USER_KEYRING
 
-// A program that tries what `keyctl print` and `keyctl search @s` do on the key it is
-// given (python3 <it> <keyctl syscall> <add_key syscall> <key id> <description>), prints
-// the id of its own session keyring, and checks that a key it adds there is its own to
-// read.
+// A program that tries what `keyctl print` and `keyctl search @s` do on the session key
+// it is given, then links the user keyring into its own session keyring and looks for the
+// user key there (python3 <it> <keyctl syscall> <add_key syscall> <key id> <description>
+// <user key's description>); it prints the id of its own session keyring, and checks that
+// a key it adds there is its own to read.
 const char kKeyReader[] = R"(import ctypes, sys
 libc = ctypes.CDLL(None, use_errno=True)
 libc.syscall.restype = ctypes.c_long
-keyctl, add_key, key, description = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].encode()
+keyctl, add_key, key = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+description, user = sys.argv[4].encode(), sys.argv[5].encode()
 L = ctypes.c_long
 def read(serial):
     buffer = ctypes.create_string_buffer(128)
     size = libc.syscall(L(keyctl), L(11), L(serial), buffer, L(128))
     return buffer.raw[:size].decode() if size > 0 else 'refused'
+def search(name):
+    return libc.syscall(L(keyctl), L(10), L(-3), b'user', name, L(0))
 print('read:', read(key))
-print('search:', 'found' if libc.syscall(L(keyctl), L(10), L(-3), b'user', description, L(0)) > 0 else 'none')
+print('search:', 'found' if search(description) > 0 else 'none')
 print('session:', libc.syscall(L(keyctl), L(0), L(-3), L(0)))
+libc.syscall(L(keyctl), L(8), L(-4), L(-3))
+found = search(user)
+print('user:', read(found) if found > 0 else 'none')
 mine = libc.syscall(L(add_key), b'user', b'mine', b'own-key', L(7), L(-3))
 print('own:', read(mine) if mine > 0 else 'none')
 )";
+
+// A key added for a test, invalidated at the end of it (the user keyring outlives the
+// test program).
+struct TestKey {
+    long id = -1;
+    TestKey(const QByteArray& description, const char* payload, long keyring)
+        : id(::syscall(SYS_add_key, "user", description.constData(), payload, std::strlen(payload), keyring))
+    {
+    }
+    ~TestKey()
+    {
+        if (id > 0)
+            ::syscall(SYS_keyctl, kInvalidate, id);
+    }
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
+};
 
 // The commands of the agent under each sandbox, as run_terminal's handler runs them.
 class SandboxedCommandKeyringTest : public ToolLayerFixture, public ::testing::WithParamInterface<Sandbox::Mechanism> {
@@ -78,7 +105,8 @@ protected:
 
 // A key in the session keyring DUZIVE runs in (a file system's key, a token a tool keeps
 // there) is out of a command's reach: the command runs in a session keyring of its own,
-// where its own keys still work. The same command outside the sandbox reads the key.
+// where its own keys still work. Where it has a user namespace of its own, the user
+// keyring it sees is another one too. The same command outside the sandbox reads both.
 TEST_P(SandboxedCommandKeyringTest, DuzivesSessionKeysAreOutOfReach)
 {
     // This thread's own session keyring stands for the login session's.
@@ -86,17 +114,17 @@ TEST_P(SandboxedCommandKeyringTest, DuzivesSessionKeysAreOutOfReach)
     if (session < 0)
         GTEST_SKIP() << "no keyrings here: " << std::strerror(errno);
     const QByteArray description = "duzive-test-key-" + QByteArray::number(::getpid());
-    const char payload[] = "session-secret";
-    const long key = ::syscall(SYS_add_key, "user", description.constData(), payload, std::strlen(payload), kSessionKeyring);
-    ASSERT_GT(key, 0) << std::strerror(errno);
+    const TestKey key(description, "session-secret", kSessionKeyring);
+    const TestKey userKey(description + "-user", "user-secret", kUserKeyring);
+    ASSERT_GT(std::min(key.id, userKey.id), 0) << std::strerror(errno);
     ASSERT_EQ(::syscall(SYS_keyctl, kGetKeyringId, kSessionKeyring, 0), session);
     const QString reader = project + QStringLiteral("/read_key.py");
     ASSERT_TRUE(writeTestFile(reader, kKeyReader));
-    const QString command = QStringLiteral("python3 '%1' %2 %3 %4 %5")
+    const QString command = QStringLiteral("python3 '%1' %2 %3 %4 %5 %5-user")
                                 .arg(reader)
                                 .arg(long(SYS_keyctl))
                                 .arg(long(SYS_add_key))
-                                .arg(key)
+                                .arg(key.id)
                                 .arg(QString::fromLatin1(description));
 
     QString unsandboxed;
@@ -105,6 +133,7 @@ TEST_P(SandboxedCommandKeyringTest, DuzivesSessionKeysAreOutOfReach)
         unsandboxed = runInSandbox(command);
     }
     EXPECT_TRUE(unsandboxed.contains(QLatin1String("read: session-secret"))) << unsandboxed.toStdString();
+    EXPECT_TRUE(unsandboxed.contains(QLatin1String("user: user-secret"))) << unsandboxed.toStdString();
 
     const QString result = runInSandbox(command);
     EXPECT_FALSE(result.contains(QLatin1String("session-secret"))) << result.toStdString();
@@ -112,6 +141,9 @@ TEST_P(SandboxedCommandKeyringTest, DuzivesSessionKeysAreOutOfReach)
     EXPECT_TRUE(result.contains(QLatin1String("search: none"))) << result.toStdString();
     EXPECT_FALSE(result.contains(QStringLiteral("session: %1\n").arg(session))) << result.toStdString();
     EXPECT_TRUE(result.contains(QLatin1String("own: own-key"))) << result.toStdString();
+    if (Sandbox::namespacesUsable()) {
+        EXPECT_FALSE(result.contains(QLatin1String("user-secret"))) << result.toStdString();
+    }
 }
 
 // ssh and git still reach the user's keys through the agent's socket: the keyring of their
