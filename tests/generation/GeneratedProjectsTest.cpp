@@ -169,12 +169,21 @@ TEST_F(GeneratedProjectsTest, AnAppleBuildRunsTheToolsAsWrittenAndReportsTheirFa
                                           QStringLiteral("xcodebuild: -scheme|Calc|-destination|platform=macOS|"
                                                          "-configuration|Release|build|")}));
 
-    // Without the tools the build fails as any missing command does.
+    // Without the tools the build cannot run here: it says why in plain words, runs
+    // nothing, and its verdict tells "not built here" from a failed build.
     tools.remove(QStringLiteral("xcodegen"));
     tools.remove(QStringLiteral("xcodebuild"));
-    const QString missing = ProjectScaffolder::build(QStringLiteral("swift"), folder).text;
-    EXPECT_TRUE(missing.contains(QStringLiteral("not found"))) << missing.toStdString();
-    EXPECT_FALSE(missing.contains(QStringLiteral("✅")));
+    const qsizetype callsBefore = tools.calls().size();
+    const ToolResult missing = ProjectScaffolder::build(QStringLiteral("swift"), folder);
+    EXPECT_EQ(missing.text, QStringLiteral("⚠️ Not built here: xcodebuild is not installed on this computer — Xcode "
+                                           "projects build only on macOS."));
+    ASSERT_EQ(missing.effects.size(), 1);
+    const auto* verdict = std::get_if<ToolEffects::BuildFinished>(&missing.effects.first());
+    ASSERT_TRUE(verdict);
+    EXPECT_FALSE(verdict->succeeded);
+    EXPECT_EQ(verdict->notRunHere,
+              QStringLiteral("xcodebuild is not installed on this computer — Xcode projects build only on macOS"));
+    EXPECT_EQ(tools.calls().size(), callsBefore);
 
     // A new app is still the bootstrap shell and is not built at all.
     const QString shell = scaffolded(QStringLiteral("apple_app"), QStringLiteral("Harbor"));

@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "services/distribution/WindowsDeploymentService.h"
+#include "services/generation/BuildToolPresence.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/AppleProjectFolder.h"
@@ -40,6 +41,48 @@ ToolResult finished(ToolExecutor::TerminalRun run, const QString& folder)
     return run.result;
 }
 
+// A build that cannot run on this system: the call did what it could, the build is
+// "not built here", and the reason is said in plain words.
+ToolResult notBuiltHere(const QString& folder, const QString& reason, const QString& output = QString())
+{
+    QString text = QStringLiteral("⚠️ Not built here: ") + reason + QLatin1Char('.');
+    if (!output.trimmed().isEmpty())
+        text += QLatin1Char('\n') + output.trimmed();
+    return ToolResult::success(text, {ToolEffects::BuildFinished{folder, false, reason}});
+}
+
+// A Python project: the code is compiled to byte code (what decides whether it is
+// sound), then, when it names dependencies, they are installed and its app imported.
+// Dependencies that cannot be fetched (no network) leave it "not built here"; code that
+// does not compile, or an app that does not import once installed, is a failed build.
+ToolResult pythonBuild(const QString& folder, const CancelToken* cancel)
+{
+    ToolExecutor::TerminalRun compiled = runIn(
+        QStringLiteral("python3 -m compileall -q -x '(^|/)(\\.venv|venv|build|__pycache__)(/|$)' . 2>&1"), folder, cancel);
+    if (!compiled.result.ok)
+        return compiled.result;
+    if (!compiled.exitedZero)
+        return finished(std::move(compiled), folder);
+    if (!QFileInfo::exists(PathText::join(folder, QStringLiteral("requirements.txt"))))
+        return ToolResult::success(QStringLiteral("✅ Python sources compile\n") + compiled.result.text,
+                                   {ToolEffects::BuildFinished{folder, true}});
+    ToolExecutor::TerminalRun installed = runIn(
+        QStringLiteral("python3 -m venv .venv 2>&1 && .venv/bin/python -m pip install -q --disable-pip-version-check "
+                       "--retries 0 --timeout 15 -r requirements.txt 2>&1"),
+        folder, cancel);
+    if (!installed.result.ok)
+        return installed.result;
+    if (!installed.exitedZero)
+        return notBuiltHere(folder,
+                            QStringLiteral("the dependencies in requirements.txt could not be installed (pip install "
+                                           "failed — no network?); the Python sources compile"),
+                            installed.result.text);
+    if (!QFileInfo::exists(PathText::join(folder, QStringLiteral("app/main.py"))))
+        return ToolResult::success(QStringLiteral("✅ Python sources compile, dependencies installed"),
+                                   {ToolEffects::BuildFinished{folder, true}});
+    return finished(runIn(QStringLiteral(".venv/bin/python -c 'import app.main' 2>&1"), folder, cancel), folder);
+}
+
 ToolResult appleBuild(const QString& path, const CancelToken* cancel)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path);
@@ -49,6 +92,9 @@ ToolResult appleBuild(const QString& path, const CancelToken* cancel)
         return ToolResult::failure(QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
                               "(write_file / edit_file), then build again.\nProject: ")
             + folder);
+    // Both build.sh and the script below end in xcodebuild.
+    if (const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app")))
+        return notBuiltHere(folder, *missing);
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh"))))
         return finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
     const QString script = QStringLiteral(
@@ -129,12 +175,12 @@ ToolResult build(const QString& type, const QString& path, const CancelToken* ca
     // ask for: an Xcode build like the others, not a folder listing.
     if (is({"apple_app", "swift_app", "ios_app", "mac_app", "swiftui", "swift", "xcode_swift"}))
         return appleBuild(folder, cancel);
+    if (is({"python_server", "fastapi", "python", "cpp_app", "cpp", "c++"})) {
+        if (const std::optional<QString> missing = BuildToolPresence::missingFor(kind))
+            return notBuiltHere(folder, *missing);
+    }
     if (is({"python_server", "fastapi", "python"}))
-        return finished(runIn(QStringLiteral("python3 -m venv .venv 2>/dev/null; source .venv/bin/activate 2>/dev/null; "
-                                    "pip install -q -r requirements.txt 2>&1; python3 -c 'import app.main' 2>&1 "
-                                    "|| python3 -m py_compile app/main.py 2>&1"),
-                              folder, cancel),
-                        folder);
+        return pythonBuild(folder, cancel);
     if (is({"cpp_app", "cpp", "c++"}))
         return finished(runIn(QStringLiteral("cmake -B build -S . 2>&1 && cmake --build build 2>&1 | tail -20"), folder, cancel),
                         folder);

@@ -72,10 +72,27 @@ bool buildSucceeded(const ToolResult& result)
            });
 }
 
+// Why the build could not run on this system, when the build tool says so.
+std::optional<QString> notBuiltHere(const ToolResult& result)
+{
+    for (const ToolEffect& effect : result.effects) {
+        const auto* finished = std::get_if<ToolEffects::BuildFinished>(&effect);
+        if (finished && !finished->notRunHere.isEmpty())
+            return finished->notRunHere;
+    }
+    return std::nullopt;
+}
+
+// A build that cannot run here (its tool missing) does not fail the job's work: the
+// test is passed as "not built here" and says why.
 TestOutcome build(const QString& root, const CancelToken& cancel)
 {
     const ToolResult result
         = callTool(ProjectTools::buildProject, projectToolArgs(root, inferProjectType(root)), root, cancel);
+    if (result.ok) {
+        if (const std::optional<QString> reason = notBuiltHere(result))
+            return {true, QStringLiteral("⚠️ Not built here: ") + *reason + QLatin1Char('.')};
+    }
     return {buildSucceeded(result), Text::prefix(result.text, 3000)};
 }
 

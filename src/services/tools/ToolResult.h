@@ -33,10 +33,14 @@ struct MediaCreated {
 struct BrowserNavigated {
     QString url;
 };
-// A build ran in `folder`; `succeeded` as the build tool judged it.
+// A build ran in `folder`; `succeeded` as the build tool judged it. `notRunHere` says,
+// in plain words, why the build could not run on this system (its tool is not
+// installed, what it needs cannot be fetched): such a build is not a failure of the
+// work, and `succeeded` is false. Empty when the build ran.
 struct BuildFinished {
     QString folder;
     bool succeeded = false;
+    QString notRunHere = {};
 };
 
 } // namespace ToolEffects

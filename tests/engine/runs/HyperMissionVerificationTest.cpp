@@ -143,7 +143,13 @@ TEST_F(HyperMissionVerificationTest, ASwiftAppIsBuiltAuditedAndDeliveredOnlyWhen
          "3 workers done, 1 failed · build OK · smoke PASS", "Build verified"},
         {"failed build", "error: cannot find 'Pitch' in scope\n** BUILD FAILED **", 65, 0,
          "⚠️ Ruvev Odiz finished but build verify failed:\n", "", ""},
-        {"xcodebuild missing", "", 127, 0, "⚠️ Ruvev Odiz finished but build verify failed:\n", "", ""},
+        // No Xcode on this machine: the work is done, only not built here, said once.
+        {"xcodebuild missing", "", 127, 0,
+         "✅ **Ruvev Odiz complete** — 3 workers done · not built here: xcodebuild is not installed on this computer — "
+         "Xcode projects build only on macOS · smoke PASS",
+         "3 workers done · not built here: xcodebuild is not installed on this computer — Xcode projects build only on "
+         "macOS · smoke PASS",
+         "Workers finished"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "services/engine/common/AgentSessionStats.h"
 
+#include "services/engine/common/SourceFileKinds.h"
 #include "services/engine/common/ToolResultReading.h"
 
 #include <QStringList>
@@ -33,14 +34,47 @@ void AgentSessionStats::record(ToolKind kind)
     }
 }
 
+namespace {
+
+// Whether a successful write or edit changed a source a build compiles; one that names
+// no path may have.
+bool changedCompiledSource(const ToolResult& result)
+{
+    bool named = false;
+    for (const ToolEffect& effect : result.effects) {
+        QString path;
+        if (const auto* written = std::get_if<ToolEffects::FileWritten>(&effect))
+            path = written->path;
+        else if (const auto* changed = std::get_if<ToolEffects::FileChanged>(&effect))
+            path = changed->path;
+        else
+            continue;
+        named = true;
+        if (SourceFileKinds::isCompiledSource(path))
+            return true;
+    }
+    return !named;
+}
+
+} // namespace
+
 void AgentSessionStats::recordSuccess(const ToolSpec& tool, const ToolResult& result)
 {
+    const ToolKind kind = tool.kind;
+    if (kind == ToolKind::build && result.ok) {
+        if (const std::optional<QString> reason = ToolResultReading::notBuiltHere(result)) {
+            if (buildsNotRunHere++ == 0)
+                notBuiltHereReason = *reason;
+            return;
+        }
+    }
     if (ToolResultReading::errorMarked(result, tool))
         return;
-    const ToolKind kind = tool.kind;
-    if (kind == ToolKind::fileEdit || kind == ToolKind::fileWrite)
+    if (kind == ToolKind::fileEdit || kind == ToolKind::fileWrite) {
         ++mutationsSucceeded;
-    else if (kind == ToolKind::build)
+        if (changedCompiledSource(result))
+            ++compiledSourcesChanged;
+    } else if (kind == ToolKind::build)
         ++buildsSucceeded;
 }
 

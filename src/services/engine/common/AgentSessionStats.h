@@ -19,13 +19,18 @@ struct AgentSessionStats {
     qint64 otherTools = 0;
     qint64 mutationsSucceeded = 0;
     qint64 buildsSucceeded = 0;
+    // Builds that could not run on this system, and the first one's reason in plain words.
+    qint64 buildsNotRunHere = 0;
+    QString notBuiltHereReason;
+    // Writes and edits that changed a source a build compiles (or whose path is unknown).
+    qint64 compiledSourcesChanged = 0;
 
     bool operator==(const AgentSessionStats&) const = default;
 
     // Counts one tool call by what its tool declares it to be.
     void record(ToolKind kind);
     // Counts a write, edit or project build of `tool` that succeeded and whose output
-    // reports no error.
+    // reports no error; a build that could not run here is counted apart.
     void recordSuccess(const ToolSpec& tool, const ToolResult& result);
     // Whether any tool call was counted.
     bool anyCall() const

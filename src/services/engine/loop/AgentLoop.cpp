@@ -18,6 +18,7 @@
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/loop/OnCompleteActions.h"
 #include "services/engine/loop/PlanFulfillment.h"
+#include "services/generation/BuildToolPresence.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/RunLoopFallback.h"
 #include "services/engine/loop/ToolCallRunner.h"
@@ -29,6 +30,7 @@
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/prompts/AppConfig.h"
 #include "services/routing/AllModelsOrchestrator.h"
+#include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/routing/SuperMaxEnsemble.h"
 #include "services/tools/ToolCallParsing.h"
@@ -129,17 +131,29 @@ PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
     if (job.primaryAction != ParsedUserJob::PrimaryAction::addFeature
         && job.primaryAction != ParsedUserJob::PrimaryAction::fix)
         return {};
+    // A search or a question is judged by its answer, a worker's slice of one too.
+    if (answerIsTheWork(taskPrompt))
+        return {};
     if (stats.mutationsSucceeded < 1)
         return {false, QStringLiteral("planned edit_file/write_file was not executed successfully")};
     const QStringList steps = job.planSteps();
     const bool plansBuild = std::any_of(steps.cbegin(), steps.cend(), [](const QString& step) {
         return step.contains(ProjectTools::buildProject);
     });
-    // A build proves compiled code; a request for one file that no compiler reads (a
-    // note, a page of documentation) is done once the file is written.
-    if (plansBuild && stats.buildsSucceeded == 0 && !PlanFulfillment::asksForOneUncompiledFile(taskPrompt))
-        return {false, QStringLiteral("planned build_project did not succeed")};
-    return {};
+    if (!plansBuild)
+        return {};
+    // A build proves compiled code: one is owed only for a changed source a compiler
+    // reads, and only where the project's build can run on this system.
+    const std::optional<QString> root = projectRoot ? projectRoot : job.targetProject.path.isEmpty()
+            ? std::nullopt
+            : std::optional<QString>(job.targetProject.path);
+    return PlanFulfillment::plannedBuild(taskPrompt, stats,
+                                         root ? BuildToolPresence::missingForFolder(*root) : std::nullopt);
+}
+
+bool AgentLoop::answerIsTheWork(const QString& task) const
+{
+    return PlanFulfillment::asksOnlyForAnAnswer(task) || PlanFulfillment::asksOnlyForAnAnswer(m_host.lastUserPrompt());
 }
 
 bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunContext& run)
@@ -166,7 +180,10 @@ bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunCon
 void AgentLoop::announceModelStep(const std::optional<QUuid>& jobID, int step, int maxSteps, const ModelProfile& used,
                                   const AgentRunContext& run, bool isBackground)
 {
-    m_observer.reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
+    // The model and server asked first, not only the profile's name: a preset's name says
+    // nothing of either.
+    const QString model = AnsweringModel::callLabel(used);
+    m_observer.reportStepProgress(jobID, step, maxSteps, model, isBackground);
     const QString stepText
         = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
     m_observer.touchLiveActivityForRow(run.taskRow, stepText + QStringLiteral(" — calling model…"), std::nullopt);
@@ -176,7 +193,7 @@ void AgentLoop::announceModelStep(const std::optional<QUuid>& jobID, int step, i
     m_observer.appendThought(stepText + QStringLiteral(" — calling model"), AgentThoughtPhase::step, step, maxSteps);
     m_observer.pushThinkingForRow(run.taskRow, stepText + QStringLiteral(" — calling model"),
                                   AgentThinkingLineKind::action);
-    m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
+    m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + model + QLatin1Char(')'));
     if (jobID)
         m_observer.jobStepStarted(*jobID, step, maxSteps);
 }
@@ -248,12 +265,17 @@ std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, con
         return std::nullopt;
     }
     if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
-        && stats.mutationsSucceeded <= 0) {
+        && stats.mutationsSucceeded <= 0 && !answerIsTheWork(task)) {
         runLoopCorrect(run, lastStep, conversation, reply.content, AppConfig::buildIncompleteCorrection(projectRoot),
                        QStringLiteral("Build incomplete — the model answered in prose instead of writing files"));
         return std::nullopt;
     }
     m_observer.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
+    // A build that cannot run on this system is said once, in plain words, under the
+    // answer: the work is done, it is only not built here.
+    const QString notBuiltHere = plan.notBuiltHere.isEmpty() ? stats.notBuiltHereReason : plan.notBuiltHere;
+    if (!notBuiltHere.isEmpty())
+        return answer + QStringLiteral("\n\nNot built here: ") + notBuiltHere + QLatin1Char('.');
     return answer;
 }
 

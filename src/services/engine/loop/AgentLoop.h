@@ -72,6 +72,8 @@ public:
                                                        const AgentSessionStats& stats) const;
 
 private:
+    // Whether the task, or the request it is a slice of, asks only for an answer.
+    bool answerIsTheWork(const QString& task) const;
     // Fills the run's stop token and stats publishing from its job; whether it runs in the background.
     bool prepareRunContext(const std::optional<QUuid>& jobID, AgentRunContext& run);
     // Announces one model step in the progress, the live status, the thoughts and the chat.

@@ -1,6 +1,7 @@
 #include "services/engine/loop/PlanFulfillment.h"
 
 #include "services/engine/common/AgentSessionStats.h"
+#include "services/engine/common/SourceFileKinds.h"
 #include "services/engine/loop/AgentToolArgumentRepair.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/GameToolDeclarations.h"
@@ -53,14 +54,6 @@ std::optional<QString> localPlanPathArg(const LocalPlan::Step* step)
     return value.toString();
 }
 
-// The extensions of the sources an Xcode, CMake or .NET build compiles.
-bool compiledSourceExtension(const QString& extension)
-{
-    static const QStringList compiled{"swift", "m", "mm", "c", "cc", "cpp", "cxx", "h", "hh", "hpp", "metal",
-                                      "cs", "java", "kt", "rs", "go", "ino"};
-    return compiled.contains(extension.toLower());
-}
-
 // A word of the task that names a file: a stem and an extension of letters and digits
 // that starts with a letter, with no scheme ("http://…") in front.
 std::optional<QString> fileNameWord(QStringView word)
@@ -101,7 +94,80 @@ bool PlanFulfillment::asksForOneUncompiledFile(const QString& task)
         }
         start = i + 1;
     }
-    return named && !compiledSourceExtension(named->mid(named->lastIndexOf(QLatin1Char('.')) + 1));
+    return named && !SourceFileKinds::isCompiledExtension(named->mid(named->lastIndexOf(QLatin1Char('.')) + 1));
+}
+
+namespace {
+
+// Words that open a request for an answer only, and words that ask for a change.
+bool opensAnAnswerRequest(QStringView word)
+{
+    static const QStringList verbs{"search", "find",   "grep",     "locate",    "look",      "list", "show",
+                                   "explain", "describe", "summarize", "summarise", "tell",   "what", "what's",
+                                   "where",  "which",  "who",      "why",       "how",       "does", "is",
+                                   "are"};
+    return verbs.contains(word.toString());
+}
+
+bool asksForAChange(QStringView word)
+{
+    static const QStringList verbs{"fix",    "change", "replace",  "rename", "add",    "write",  "create",
+                                   "edit",   "update", "remove",   "delete", "implement", "refactor", "build",
+                                   "make",   "generate", "modify", "insert", "append", "save",   "move",
+                                   "install", "run",   "scaffold"};
+    return verbs.contains(word.toString());
+}
+
+bool isFiller(QStringView word)
+{
+    static const QStringList fillers{"please", "pls", "can", "could", "would", "you", "hey", "just", "kindly", "now"};
+    return fillers.contains(word.toString());
+}
+
+QStringView trimmedWord(QStringView word)
+{
+    while (!word.isEmpty() && !word.back().isLetterOrNumber() && word.back() != QLatin1Char('\''))
+        word.chop(1);
+    while (!word.isEmpty() && !word.front().isLetterOrNumber())
+        word = word.mid(1);
+    return word;
+}
+
+} // namespace
+
+bool PlanFulfillment::asksOnlyForAnAnswer(const QString& task)
+{
+    const QString lower = task.toLower();
+    bool opened = false;
+    bool first = true;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= lower.size(); ++i) {
+        if (i < lower.size() && !lower.at(i).isSpace())
+            continue;
+        const QStringView word = trimmedWord(QStringView(lower).mid(start, i - start));
+        start = i + 1;
+        if (word.isEmpty())
+            continue;
+        if (asksForAChange(word))
+            return false;
+        if (first && !isFiller(word)) {
+            opened = opensAnAnswerRequest(word);
+            first = false;
+        }
+    }
+    return opened;
+}
+
+PlanFulfillment PlanFulfillment::plannedBuild(const QString& task, const AgentSessionStats& stats,
+                                              const std::optional<QString>& whyNotHere)
+{
+    if (stats.buildsSucceeded > 0 || stats.compiledSourcesChanged == 0 || asksForOneUncompiledFile(task))
+        return {};
+    if (stats.buildsNotRunHere > 0)
+        return {true, {}, stats.notBuiltHereReason};
+    if (whyNotHere)
+        return {true, {}, *whyNotHere};
+    return {false, QStringLiteral("planned build_project did not succeed")};
 }
 
 PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
@@ -109,8 +175,13 @@ PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Pla
 {
     if (localPlanFirstCallOf(plan, {ToolKind::fileWrite, ToolKind::fileEdit}) && stats.mutationsSucceeded <= 0)
         return {false, QStringLiteral("no successful write_file/edit_file")};
-    if (localPlanFirstCallOf(plan, {ToolKind::build}) && stats.buildsSucceeded == 0)
-        return {false, QStringLiteral("build_project did not succeed")};
+    if (localPlanFirstCallOf(plan, {ToolKind::build}) && stats.buildsSucceeded == 0) {
+        // The plan's own build ran; one that cannot run on this system is not built here.
+        if (stats.buildsNotRunHere == 0)
+            return {false, QStringLiteral("build_project did not succeed")};
+        if (!localPlanFirstCallOf(plan, {ToolKind::gameBuild}) && !plan.calls(ProjectTools::scaffoldProject))
+            return {true, {}, stats.notBuiltHereReason};
+    }
     const LocalPlan::Step* gameBuild = localPlanFirstCallOf(plan, {ToolKind::gameBuild});
     if (gameBuild && stats.buildsSucceeded == 0) {
         // A game build is proven by the page it leaves in its own folder. A build call

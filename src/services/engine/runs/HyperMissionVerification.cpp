@@ -16,6 +16,7 @@
 #include "services/engine/missions/CloudDelivery.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/generation/DocumentationGenerator.h"
+#include "services/jobs/ParsedUserJob.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/SmokeTestProtocol.h"
 #include "services/routing/ModelRegistry.h"
@@ -69,6 +70,16 @@ ModelProfile retryProfile(const RunParts& parts)
     local.fallbackProvider = AIProviderKind::openAICompatible;
     local.smartRoute = false;
     return local;
+}
+
+// Whether the request asks for the app to be made or changed (a build, a scaffold, a
+// feature, a fix), which only a functional app answers.
+bool asksToImplement(const QString& taskPrompt, const QString& root)
+{
+    using Action = ParsedUserJob::PrimaryAction;
+    const Action action = ParsedUserJob::parse(taskPrompt, root).primaryAction;
+    return action == Action::build || action == Action::scaffold || action == Action::addFeature
+        || action == Action::fix;
 }
 
 QString placeholderShellMessage(const QString& projectRoot, const QStringList& issues, const QString& summaryAndNote)
@@ -167,12 +178,25 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState&
     const QString& result = built.text;
     parts.activity.appendHyperLog(Text::prefix(result, kBuildLogCharacters));
     // The build's own verdict; a call that ran no build (a refusal) gives none.
-    const std::optional<bool> verdict = ToolResultReading::buildSucceeded(built);
+    // A build that cannot run on this system is neither: it is not built here.
+    const std::optional<QString> notHere = built.ok ? ToolResultReading::notBuiltHere(built) : std::nullopt;
+    const std::optional<bool> verdict = notHere ? std::nullopt : ToolResultReading::buildSucceeded(built);
     const bool buildOK = verdict == true;
-    QString note = buildOK ? QStringLiteral(" · build OK") : QStringLiteral(" · build check ran");
+    QString note = buildOK ? QStringLiteral(" · build OK")
+        : notHere          ? QStringLiteral(" · not built here: ") + *notHere
+                           : QStringLiteral(" · build check ran");
 
     auto auditRoot = [root] { return SmokeTestProtocol::audit(root); };
     SmokeTestProtocol::AuditResult audit = co_await runBlocking(&parts.owner, std::move(auditRoot));
+    // The app must be implemented only when the request asked for one: a command or a
+    // question run in the project leaves its sources as they were.
+    if (!audit.isFunctional && !asksToImplement(end.taskPrompt, root)) {
+        streaming.end();
+        verifyProgress(parts, 1.0, kCompletePhase, summary + note);
+        verifySay(parts, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary + note);
+        co_await deliver(root, QStringLiteral("Workers finished"));
+        co_return;
+    }
     if (!audit.isFunctional) {
         parts.activity.appendHyperLog(QStringLiteral("Smoke test failed — retrying implementation: ")
                                          + audit.issues.join(QStringLiteral("; ")));
