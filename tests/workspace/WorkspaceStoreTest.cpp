@@ -70,7 +70,7 @@ TEST_F(WorkspaceStoreTest, PickFolderOpensTheChosenFolderAndTellsTheChat)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(WorkspaceStoreTest, SelectPanelSetsTheSidebarAndTheCentrePanelThatGoesWithIt)
+TEST_F(WorkspaceStoreTest, SelectPanelSetsTheSidebarAndOnlyACentrePanelThatGoesWithIt)
 {
     const struct {
         SidebarPanel sidebar;
@@ -82,10 +82,13 @@ TEST_F(WorkspaceStoreTest, SelectPanelSetsTheSidebarAndTheCentrePanelThatGoesWit
         {SidebarPanel::terminal, MainPanel::editor, MainPanel::terminal, false},
         {SidebarPanel::media, MainPanel::vault, MainPanel::media, false},
         {SidebarPanel::games, MainPanel::editor, MainPanel::games, false},
-        {SidebarPanel::chats, MainPanel::browser, MainPanel::editor, false},
-        {SidebarPanel::changes, MainPanel::vault, MainPanel::editor, false},
-        {SidebarPanel::files, MainPanel::terminal, MainPanel::editor, true},
-        // The canvas stays in front for the panels without a centre panel of their own.
+        // The panels without a centre panel of their own leave the centre where it is.
+        {SidebarPanel::chats, MainPanel::browser, MainPanel::browser, false},
+        {SidebarPanel::changes, MainPanel::terminal, MainPanel::terminal, false},
+        {SidebarPanel::changes, MainPanel::canvas, MainPanel::canvas, false},
+        {SidebarPanel::changes, MainPanel::editor, MainPanel::editor, false},
+        {SidebarPanel::cloud, MainPanel::vault, MainPanel::vault, false},
+        {SidebarPanel::files, MainPanel::terminal, MainPanel::terminal, true},
         {SidebarPanel::projects, MainPanel::canvas, MainPanel::canvas, false},
         {SidebarPanel::files, MainPanel::canvas, MainPanel::canvas, true},
     };

@@ -113,8 +113,9 @@ void WorkspaceStore::selectPanel(SidebarPanel panel)
     default:
         break;
     }
-    if (m_mainPanel != MainPanel::canvas)
-        setMainPanel(MainPanel::editor);
+    // A panel that lives in the sidebar alone leaves the centre as it is: choosing Changes or
+    // Files is no reason to leave the terminal, the browser or the canvas the user works in.
+    // Opening one of its entries (a file, a diff) brings the editor forward.
     if (panel == SidebarPanel::files)
         (void)reloadTree();
 }

@@ -146,7 +146,8 @@ public:
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
     void pickFolder();
-    // Shows a sidebar panel and the centre panel that goes with it.
+    // Shows a sidebar panel, and the centre panel of one that has its own (browser, terminal,
+    // media, games); the others leave the centre as it is.
     void selectPanel(SidebarPanel panel);
     // Shows `content` in the code canvas and brings the canvas to the front. The language
     // label is `language`, else the path's language, else "Plain Text".

@@ -78,14 +78,10 @@ QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* 
         if (store)
             store->openInCanvas(path, content, language);
     };
-    auto* chip = new CanvasChatChip(path, content, language, open, parent);
-    // Every appearance, not only the first: a row that scrolls back into view is made
-    // anew and offers the canvas again (an editor the user is typing in keeps the centre).
-    QObject::connect(chip, &CanvasChatChip::appeared, chip, [store, path, content, language] {
-        if (store)
-            store->offerCanvas(path, content, language);
-    });
-    return chip;
+    // Only the button opens the canvas: the agent's write that added this row offered it
+    // already, and a row coming into view (scrolled to, or a chat opened again) is no step
+    // of the agent's nor a choice of the user's.
+    return new CanvasChatChip(path, content, language, open, parent);
 }
 
 QWidget* planChoice(RunCommands& runs, const ChatMessage& message, QWidget* parent)

@@ -33,6 +33,7 @@ void FormattedAgentBubble::setText(const QString& text)
     // The same text again keeps the views, and with them what the user unfolded.
     if (m_built && text == m_model.text())
         return;
+    m_textArrived = m_built;
     m_built = true;
     m_model.setText(text);
     rebuild();
@@ -92,7 +93,11 @@ QWidget* FormattedAgentBubble::makeView(const Item& item)
         auto* chip = new CanvasChatChip(MessageFormatting::inferPath(segment.language), segment.content,
                                         segment.language, [this, segment] { m_model.routeToCanvas(segment); },
                                         this);
-        connect(chip, &CanvasChatChip::appeared, this, [this, segment] { m_model.routeCanvasOnce(segment); });
+        // Only text that arrives while the bubble is shown (a reply being written) offers the
+        // canvas: a bubble made for a row scrolled into view, or a chat opened again, is no
+        // step of the agent's, and the centre stays where the user left it.
+        if (m_textArrived)
+            connect(chip, &CanvasChatChip::appeared, this, [this, segment] { m_model.routeCanvasOnce(segment); });
         return chip;
     }
     case Item::Kind::prose:

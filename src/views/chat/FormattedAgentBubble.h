@@ -52,6 +52,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     Prose m_prose;
     bool m_built = false;
+    bool m_textArrived = false; // the text changed after the bubble was made
     int m_topRoom = 0;
     qsizetype m_madeViews = 0;
     CoalescedCall m_makeLater{*this, [this] { makeMoreViews(); }};

@@ -397,34 +397,38 @@ TEST_F(ChatBubbleTest, ToolLogAndWorkTraceRows)
     EXPECT_EQ(traceBlock->geometry().left(), 4);
 }
 
-TEST_F(ChatBubbleTest, CanvasRowOpensTheCanvasOnClickAndOnEveryAppearance)
+TEST_F(ChatBubbleTest, CanvasRowOpensTheCanvasOnClickOnly)
 {
     ChatMessage message = bubbleMessage(ChatMessageRole::canvas, QString());
     message.canvasContent = QStringLiteral("print(1)\n");
+    workspace.setMainPanel(MainPanel::terminal);
     auto* chip = qobject_cast<CanvasChatChip*>(makeRow(message));
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->titleText(), QStringLiteral("Code"));
-    // Shown, so already opened once.
+    // Shown (the row came into view): the centre stays where the user left it.
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    EXPECT_EQ(workspace.canvasContent(), QString());
+
+    chip->openButton()->click();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
     EXPECT_EQ(workspace.canvasLanguage(), QStringLiteral("Code"));
     EXPECT_FALSE(workspace.canvasPath());
     EXPECT_EQ(workspace.canvasContent(), QStringLiteral("print(1)\n"));
 
-    workspace.setMainPanel(MainPanel::editor);
-    chip->openButton()->click();
-    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
-
-    // Scrolled away and made anew when it comes back: the canvas opens again.
-    workspace.setMainPanel(MainPanel::editor);
+    // Scrolled away and made anew when it comes back: still nothing opens by itself.
+    workspace.setMainPanel(MainPanel::browser);
     workspace.setCanvasContent(QString());
     delete chip;
-    makeRow(message);
-    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
-    EXPECT_EQ(workspace.canvasContent(), QStringLiteral("print(1)\n"));
+    chip = qobject_cast<CanvasChatChip*>(makeRow(message));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::browser);
+    EXPECT_EQ(workspace.canvasContent(), QString());
 
     ChatMessage withPath = message;
     withPath.canvasPath = QStringLiteral("/p/tool.py");
-    makeRow(withPath);
+    auto* pathChip = qobject_cast<CanvasChatChip*>(makeRow(withPath));
+    ASSERT_TRUE(pathChip);
+    pathChip->openButton()->click();
     EXPECT_EQ(workspace.canvasLanguage(), QStringLiteral("Python"));
     EXPECT_EQ(workspace.canvasPath(), QStringLiteral("/p/tool.py"));
 }

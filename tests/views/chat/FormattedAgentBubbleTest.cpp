@@ -152,9 +152,12 @@ void settleBubble()
         QApplication::processEvents();
 }
 
-TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
+// A bubble made for a text it already has (a row scrolled into view, a chat opened
+// again) offers the canvas nothing: the chips open it only through their buttons.
+TEST(FormattedAgentBubble, ShowingAMadeBubbleRoutesNothing)
 {
     WorkspaceStore workspace;
+    workspace.setMainPanel(MainPanel::terminal);
     CanvasWrites writes(workspace);
     FormattedAgentBubble bubble(&workspace, kTwoLongBlocks);
     bubble.resize(600, 400);
@@ -165,30 +168,30 @@ TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips[0]->titleText(), "App.swift");
     EXPECT_EQ(chips[1]->titleText(), "Code block");
-    EXPECT_EQ(workspace.canvasContent(), kFirst);
-    EXPECT_EQ(writes.log.size(), 4);
+    EXPECT_TRUE(writes.log.isEmpty());
+    EXPECT_FALSE(bubble.model().routedCanvas());
 
-    // Drawn again (hidden and shown, new text): the chips appear again, nothing routes.
+    // Hidden and shown again: the chips appear again, nothing routes.
     bubble.hide();
     bubble.show();
-    bubble.setText(kTwoLongBlocks + "\n");
     settleBubble();
-    EXPECT_EQ(writes.log.size(), 4);
+    EXPECT_TRUE(writes.log.isEmpty());
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
 
-    // The second block opens only through its chip's button, every time it is used.
-    const auto fresh = bubble.findChildren<CanvasChatChip*>();
-    ASSERT_EQ(fresh.size(), 2);
-    fresh[1]->openButton()->click();
+    // Each block opens through its chip's button, every time it is used.
+    chips[1]->openButton()->click();
     EXPECT_EQ(workspace.canvasContent(), kSecond);
-    fresh[1]->openButton()->click();
-    EXPECT_EQ(writes.log.size(), 12);
+    chips[1]->openButton()->click();
+    EXPECT_EQ(writes.log.size(), 8);
 
-    // A new bubble (a new message) routes again.
-    FormattedAgentBubble next(&workspace, kTwoLongBlocks);
-    next.show();
+    // A new bubble for the same text (the row made anew) routes nothing either.
+    workspace.setMainPanel(MainPanel::browser);
+    writes.log.clear();
+    FormattedAgentBubble again(&workspace, kTwoLongBlocks);
+    again.show();
     settleBubble();
-    EXPECT_EQ(workspace.canvasContent(), kFirst);
-    EXPECT_EQ(writes.log.size(), 16);
+    EXPECT_TRUE(writes.log.isEmpty());
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::browser);
 }
 
 TEST(FormattedAgentBubble, StreamedTextRoutesTheFirstLongBlockWhenItArrives)

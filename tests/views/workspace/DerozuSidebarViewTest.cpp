@@ -108,6 +108,11 @@ TEST_F(DerozuSidebarViewTest, ClickingRowsAndButtonsSelectsThroughTheWorkspace)
     EXPECT_EQ(workspace.mainPanel(), MainPanel::browser);
     sidebar.panelRow(SidebarPanel::terminal)->click();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    // Changes lives in the sidebar: the terminal the user works in stays in the centre.
+    sidebar.iconBar()->panelButton(SidebarPanel::changes)->click();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::changes);
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    sidebar.panelRow(SidebarPanel::terminal)->click();
 
     // Choosing the chosen panel keeps its detail and the detail's state.
     QWidget* before = sidebar.detail();
