@@ -152,7 +152,8 @@ QWidget* InstallerWizardView::buildWelcome()
                        "• **DUZIVE.app** — the application  \n"
                        "• **Projects/** — all your apps, servers, and code  \n"
                        "• **Data/** — studio cache and local files\n\n"
-                       "Nothing is scattered into Documents or Desktop. No permission popups every launch."),
+                       "Nothing is scattered into Documents. The Desktop and the applications menu each get one "
+                       "DUZIVE launcher. No permission popups every launch."),
         13, false, page);
     body->setTextFormat(Qt::MarkdownText);
     paint(body, secondaryColour(page));

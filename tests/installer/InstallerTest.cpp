@@ -7,6 +7,8 @@
 #include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -218,6 +220,13 @@ TEST_F(InstallerWizardTest, WelcomeLocationAndFinishWithTheirButtons)
     EXPECT_EQ(wizard->currentPageName(), "welcome");
     EXPECT_EQ(visibleButtons(*wizard), QStringList{"Continue"});
     EXPECT_FALSE(wizard->statusLabel()->isVisible());
+    // The welcome page says what the install leaves outside its folder: checked against
+    // the disk once it has run, below.
+    const QString welcome = wizard->pageTexts().join('\n');
+    EXPECT_TRUE(welcome.contains("Nothing is scattered into Documents. The Desktop and the applications menu each "
+                                 "get one DUZIVE launcher."))
+        << welcome.toStdString();
+    EXPECT_FALSE(welcome.contains("Documents or Desktop"));
 
     wizard->continueButton()->click();
     EXPECT_EQ(wizard->currentPageName(), "location");
@@ -242,6 +251,13 @@ TEST_F(InstallerWizardTest, WelcomeLocationAndFinishWithTheirButtons)
     EXPECT_EQ(wizard->statusLabel()->text(), "Installed to " + inHome("Apps/DUZIVE"));
     EXPECT_EQ(wizard->statusLabel()->palette().color(QPalette::WindowText), QColor(0x2e, 0xa0, 0x43));
     EXPECT_TRUE(wizard->pageTexts().contains("Open DUZIVE from:\n ~/Apps/DUZIVE/DUZIVE.app"));
+    // As the welcome page said: one launcher on the Desktop, one in the menu, nothing in Documents.
+    EXPECT_EQ(QDir(desktop()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"DUZIVE.desktop"});
+    const QString menu = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    EXPECT_EQ(QDir(menu).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"duzive.desktop"});
+    EXPECT_FALSE(QFileInfo::exists(inHome("Documents")));
 
     wizard->launchButton()->click();
     EXPECT_EQ(calls, (QStringList{"launch " + inHome("Apps/DUZIVE/DUZIVE.app"), "quit"}));
