@@ -2,6 +2,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
+#include "platform/Utf8File.h"
 #include "services/games/GameLevel.h"
 #include "services/games/GamePageOpener.h"
 #include "services/games/GameROMStudio.h"
@@ -177,13 +178,40 @@ TEST_F(GamePlayTest, PlayOpensTheGameInTheDesktopsBrowserElseTheBuiltInOneElseSa
         const std::optional<quint16> port = PreviewServers::portServing(dir);
         ASSERT_TRUE(port);
         const QString url = QString("http://127.0.0.1:%1/index.html").arg(*port);
-        EXPECT_EQ(result, "✅ Game server " + url + "\nPac-Man: arrow keys · Web 3D: click screen then WASD + mouse\n"
-                              + QString(c.expectedLines).replace("%1", url));
+        EXPECT_EQ(result, "✅ Game server " + url + "\nPac-Man: arrow keys\n" + QString(c.expectedLines).replace("%1", url));
         // The desktop is always asked first, and the game is served whoever shows it.
         EXPECT_EQ(opened(), openedBefore + QStringList{"xdg-open: " + url + "|"});
         EXPECT_EQ(builtIn->shown(), c.builtInAsked ? QStringList{url} : QStringList{});
         EXPECT_TRUE(fetch(url).ok());
     }
+}
+
+// The line under the address names the keys of the game played, as its own page does.
+TEST_F(GamePlayTest, TheWebGamesPlayLineNamesTheirOwnKeys)
+{
+    const struct {
+        const char* engine;
+        const char* name;
+        QString keys;
+        QString foreign; // the other template's keys, never named
+    } cases[] = {
+        {"pacman_2d", "Maze", "Pac-Man: arrow keys", "WASD"},
+        {"Pac-Man", "Hedge", "Pac-Man: arrow keys", "WASD"},
+        {"web_3d", "Orbit", "Web 3D: click screen then WASD + mouse", "arrow keys"},
+        {"browser_game", "Comet", "Web 3D: click screen then WASD + mouse", "arrow keys"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        const QString dir = scaffolded(c.engine, c.name);
+        const QStringList lines = play(c.engine, dir).split('\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("✅ Game server http://127.0.0.1:")) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], c.keys);
+        EXPECT_FALSE(lines.join('\n').contains(c.foreign));
+    }
+    // The keys named are those the pages themselves tell the player.
+    EXPECT_TRUE(Utf8File::read(games + "/Maze/index.html").value_or(QString()).contains("Arrow keys"));
+    EXPECT_TRUE(Utf8File::read(games + "/Orbit/index.html").value_or(QString()).contains("WASD + mouse look"));
 }
 
 TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)

@@ -59,7 +59,9 @@ ToolResult build(const QString& engine, const QString& path, const CancelToken* 
 ToolResult launchGodot(const QString& dir);
 // Serves `dir` on a local preview port and opens `entry` there (GamePageOpener: the
 // desktop's browser, else the built-in one, else a line that says where to open it).
-ToolResult launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel = nullptr);
+// `controls` is the game's own keys for the line under the address (none when empty).
+ToolResult launchWebGame(const QString& dir, const QString& entry, const QString& controls,
+                         const CancelToken* cancel = nullptr);
 
 // Writes "levels/<level name>.json" in the game folder: the name as given, the
 // description with double quotes turned into single ones, a spawn point, one enemy, one

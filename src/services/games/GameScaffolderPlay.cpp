@@ -8,6 +8,7 @@
 #include "services/games/GameCommandResult.h"
 #include "services/games/GamePageOpener.h"
 #include "services/games/GameROMStudio.h"
+#include "services/games/GameTemplates.h"
 #include "services/games/GodotLauncher.h"
 #include "services/games/PreviewServers.h"
 #include "services/tools/ShellRunner.h"
@@ -81,7 +82,9 @@ ToolResult build(const QString& engine, const QString& path, const CancelToken* 
     case PlayAction::openInGodot:
         return launchGodot(dir);
     case PlayAction::webPreview:
-        return launchWebGame(dir, QStringLiteral("index.html"), cancel);
+        return launchWebGame(dir, QStringLiteral("index.html"),
+                             GameTemplates::webControls(scaffoldEngine(scaffoldKey(engine)).value_or(QString())),
+                             cancel);
     case PlayAction::xcodeBuild:
         return xcodeBuild(dir, cancel);
     case PlayAction::dotnetRun:
@@ -104,7 +107,7 @@ ToolResult launchGodot(const QString& dir)
     return GodotLauncher::open(project);
 }
 
-ToolResult launchWebGame(const QString& dir, const QString& entry, const CancelToken* cancel)
+ToolResult launchWebGame(const QString& dir, const QString& entry, const QString& controls, const CancelToken* cancel)
 {
     if (!QFileInfo(PathText::join(dir, entry)).isFile())
         return ToolResult::failure(QStringLiteral("Error: missing ") + entry + QStringLiteral(" in ") + dir);
@@ -113,8 +116,9 @@ ToolResult launchWebGame(const QString& dir, const QString& entry, const CancelT
     if (!served.ok())
         return ToolResult::failure(QStringLiteral("❌ Could not start the game server: ") + served.error);
     const QString url = QStringLiteral("http://127.0.0.1:") + QString::number(served.port) + QLatin1Char('/') + entry;
-    QString text = QStringLiteral("✅ Game server ") + url
-        + QStringLiteral("\nPac-Man: arrow keys · Web 3D: click screen then WASD + mouse");
+    QString text = QStringLiteral("✅ Game server ") + url;
+    if (!controls.isEmpty())
+        text += QLatin1Char('\n') + controls;
     if (!served.note.isEmpty())
         text += QLatin1Char('\n') + served.note;
     // The game is served: a browser that could not be opened only changes where the player

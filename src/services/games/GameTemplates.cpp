@@ -1,5 +1,7 @@
 #include "services/games/GameTemplates.h"
 
+#include "models/GameEngineIds.h"
+
 #include "services/games/GameScaffolder.h"
 #include "services/games/GameTemplateText.h"
 
@@ -85,6 +87,16 @@ ProjectFileSet web3DGame(const QString& display, const QString& genre)
                       {QStringLiteral("game.js"), QStringLiteral("game.js")},
                       {QStringLiteral("README.md"), QStringLiteral("README.md")}},
                      textValues(display, genre));
+}
+
+QString webControls(const QString& engineId)
+{
+    // As each template's own page says (its heads-up line and its start overlay).
+    if (engineId == QLatin1String(GameEngineIds::pacman2d))
+        return QStringLiteral("Pac-Man: arrow keys");
+    if (engineId == QLatin1String(GameEngineIds::web3d))
+        return QStringLiteral("Web 3D: click screen then WASD + mouse");
+    return {};
 }
 
 ProjectFileSet swiftSceneKitGame(const QString& name, const QString& display, const QString& genre)

@@ -17,6 +17,10 @@ ProjectFileSet unity3DStub(const QString& display, const QString& genre);
 ProjectFileSet pygame2D(const QString& display, const QString& genre);
 ProjectFileSet pacman2D(const QString& display);
 
+// The keys a web game of engine `engineId` (a `GameEngineIds` id) answers, as its Play line
+// names them ("Pac-Man: arrow keys"); empty for an engine without a web template.
+QString webControls(const QString& engineId);
+
 // The SceneKit project's type name: the folder name with its first character upper-cased.
 QString sceneKitTypeName(const QString& name);
 
