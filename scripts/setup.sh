@@ -2,7 +2,8 @@
 # Installs what is missing on Debian 12 and builds DUZIVE into ./build (with SANITIZE=1
 # into ./build-sanitize, every program built with the sanitizers; with DUZIVE_RELEASE=1
 # into ./build-release, optimised). DUZIVE_BUILD_TARGETS names the targets to build
-# (all when unset).
+# (all when unset). It fetches nothing but Debian's packages: what only the tests use
+# (the MCP servers from the npm registry) is scripts/test.sh's to install.
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,15 +21,6 @@ if ((${#missing[@]})); then
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# The reference MCP servers the tool-layer tests drive, at the versions the lock file
-# pins; without node the tests that need them skip and say why.
-if command -v npm >/dev/null 2>&1; then
-  mcp=tests/mcp-servers
-  if [[ ! -f $mcp/node_modules/.package-lock.json || $mcp/package-lock.json -nt $mcp/node_modules/.package-lock.json ]]; then
-    npm ci --prefix "$mcp" --ignore-scripts --no-audit --no-fund --loglevel=error
-  fi
 fi
 
 source scripts/ccache-env.sh
