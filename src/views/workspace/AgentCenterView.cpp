@@ -10,6 +10,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
+#include "views/agent/TaskQueuePanelView.h"
 #include "views/agent/WorkingTasksBar.h"
 #include "views/chat/ChatEngineGateway.h"
 #include "views/chat/ChatBubbleFactory.h"
@@ -275,6 +276,8 @@ void AgentCenterView::layoutColumns()
     const bool folded = m_split.statusFolded;
     const int chatX = folded ? m_split.statusWidth : m_split.statusWidth + divider;
 
+    if (auto* deck = qobject_cast<ChatFooterDeck*>(m_footer.data()); deck && deck->todoPanel())
+        deck->todoPanel()->parentWidget()->setVisible(h >= todoRowRoomHeight);
     m_statusStrip->setVisible(folded);
     m_statusStrip->setColumnShown(m_statusOverChat);
     m_statusDivider->setVisible(!folded);

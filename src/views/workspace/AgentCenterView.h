@@ -45,6 +45,10 @@ public:
     static constexpr double statusColumnMinWidth = AgentColumnSplit::statusMinWidth;
     static constexpr double statusColumnMaxWidth = AgentColumnSplit::statusMaxWidth;
     static constexpr int chatRoomWidth = AgentColumnSplit::chatRoomWidth;
+    // A column shorter than this folds the footer's to-do row away, so that the transcript
+    // keeps room to read; the status column's To-dos card (a mark on the folded strip)
+    // still holds the list.
+    static constexpr int todoRowRoomHeight = 700;
 
     // `agent`: what the panel's rows read and ask of the agent engine.
     AgentCenterView(const AgentViewParts& agent, WorkspaceStore& workspace, ModelRegistry& registry,

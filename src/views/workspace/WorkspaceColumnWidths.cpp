@@ -38,7 +38,7 @@ WorkspaceColumnWidths WorkspaceColumnWidths::of(const Wishes& wishes)
     } else {
         // The folded chat as wide as the centre: agent − strip = rest − agent.
         const int even = (rest + AgentColumnSplit::stripWidth + 1) / 2;
-        out.agentRoom = std::max(agentMinWidth, even);
+        out.agentRoom = std::max(agentNarrowestWidth, even);
     }
     out.agent = std::min(agentWish, out.agentRoom);
     out.centre = rest - out.agent;

@@ -11,21 +11,29 @@
 // 2. Before the centre and the chat both fall below that room, the sidebar gives way,
 //    down to its minimum.
 // 3. Then the centre and the chat share what is left evenly (the chat is never narrower
-//    than the centre for it), down to the agent column's minimum; below that the centre
-//    alone gives way, down to its own minimum.
+//    than the centre for it), down to the agent column's narrowest (`agentNarrowestWidth`,
+//    below the width the user may drag it to); below that the centre alone gives way,
+//    down to its own minimum.
 //
 // A window narrower than the sum of the minimums (`minimumWidth`) is not shown: the view
-// holds that minimum.
+// holds that minimum. There every column still works: the sidebar at its minimum, the
+// centre wide enough for its toolbars, the chat (its status column folded) for a line of
+// reading.
 struct WorkspaceColumnWidths {
     static constexpr int sidebarMinWidth = 220;
     static constexpr int sidebarMaxWidth = 420;
-    static constexpr int centreMinWidth = 220;
+    // The centre's editor and canvas toolbars, whole.
+    static constexpr int centreMinWidth = 340;
     // What the centre's widest page (a studio page, the canvas with its sub-project
     // column) needs to show its controls unscrolled.
     static constexpr int centreRoomWidth = 600;
+    // The narrowest the user drags the agent column to, and the least a wish is.
     static constexpr int agentMinWidth = 520;
-    // The narrowest row: each column at its minimum and both dividers.
-    static constexpr int minimumWidth = sidebarMinWidth + centreMinWidth + agentMinWidth + 16;
+    // The narrowest a window too small for the minimums shows it: the folded status strip
+    // and a chat that still reads.
+    static constexpr int agentNarrowestWidth = 400;
+    // The narrowest row: each column at its narrowest and both dividers.
+    static constexpr int minimumWidth = sidebarMinWidth + centreMinWidth + agentNarrowestWidth + 16;
 
     struct Wishes {
         int windowWidth = 0;

@@ -15,7 +15,9 @@
 #include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
+#include "views/agent/TaskQueuePanelView.h"
 #include "views/chat/ChatComposer.h"
+#include "views/chat/ChatFooterDeck.h"
 #include "views/chat/ChatStatusColumn.h"
 #include "views/chat/ChatStatusStrip.h"
 #include "views/chat/ChatTranscriptView.h"
@@ -101,9 +103,10 @@ TEST_F(MainWorkspaceViewTest, TheColumnsGiveWayInOrderAndTheChatKeepsTheCentresW
         int status; // the strip's width when folded
         bool folded;
     } cases[] = {
-        {"the minimum: every column at its minimum", 976, 1100, false, 220, 220, 520, 36, true},
-        {"narrower than the minimum is the minimum", 900, 1100, false, 220, 220, 520, 36, true},
-        {"1280x720's first window: the agent at its minimum", 1177, 1100, false, 220, 421, 520, 36, true},
+        {"the minimum: the centre at its minimum, the agent at its narrowest", 976, 1100, false, 220, 340, 400, 36, true},
+        {"narrower than the minimum is the minimum", 900, 1100, false, 220, 340, 400, 36, true},
+        {"just above the minimum: centre and chat share", 1000, 1100, false, 220, 364, 400, 36, true},
+        {"1280x720's first window: centre and chat share", 1177, 1100, false, 220, 452, 489, 36, true},
         {"1472x900's first window: centre and chat share", 1354, 1100, false, 220, 541, 577, 36, true},
         {"1440: centre and chat share", 1440, 1100, false, 220, 584, 620, 36, true},
         {"1600x1000's first window (1472): both at the pages' room", 1472, 1100, false, 220, 600, 636, 36, true},
@@ -168,20 +171,27 @@ TEST_F(MainWorkspaceViewTest, AWindowShrunkToItsMinimumKeepsEveryColumnUsable)
     EXPECT_EQ(v->sidebar()->width(), int(MainWorkspaceView::sidebarMinWidth));
     EXPECT_EQ(v->centreColumn()->width(), int(MainWorkspaceView::centreMinWidth));
     AgentCenterView* agent = v->agentColumn();
-    EXPECT_EQ(agent->width(), int(MainWorkspaceView::agentMinWidth));
+    EXPECT_EQ(agent->width(), int(WorkspaceColumnWidths::agentNarrowestWidth));
     EXPECT_TRUE(agent->statusFolded());
     const QWidget* chat = agent->chatColumn();
     const QWidget* transcript = agent->transcript();
     const QWidget* composer = agent->composer();
     ASSERT_NE(transcript, nullptr);
     ASSERT_NE(composer, nullptr);
-    EXPECT_GE(transcript->height(), 80);
+    // The footer's to-do row folds away (the status strip's To-dos mark still holds it):
+    // its height goes to the transcript.
+    auto* deck = qobject_cast<ChatFooterDeck*>(agent->footerWidget());
+    ASSERT_NE(deck, nullptr);
+    const QWidget* todoRow = deck->todoPanel()->parentWidget();
+    EXPECT_FALSE(todoRow->isVisible());
+    EXPECT_GE(transcript->height(), 100);
     const QRect composerInChat(composer->mapTo(chat, QPoint(0, 0)), composer->size());
     EXPECT_TRUE(chat->rect().contains(composerInChat)) << composerInChat.x() << "," << composerInChat.y() << " "
                                                        << composerInChat.width() << "x" << composerInChat.height();
 
     window.resize(1920, 1000);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(todoRow->isVisible());
     EXPECT_EQ(v->sidebar()->width(), 260);
     EXPECT_FALSE(agent->statusFolded());
     EXPECT_EQ(agent->statusColumn()->width(), 300);
@@ -227,8 +237,8 @@ TEST_F(MainWorkspaceViewTest, TheWorkingTasksStripStaysInsideTheChatAboveTheComp
     }
 }
 
-// The window's first size on a 1280x720 and a full-HD screen, under the toolbar: every
-// page of the centre column shows its text whole, or scrolls.
+// The smallest window, and the window's first size on a 1280x720 and a full-HD screen,
+// under the toolbar: every page of the centre column shows its text whole, or scrolls.
 TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSizes)
 {
     const QString folder = QDir(testHome.path(QStringLiteral("Notes"))).absolutePath();
@@ -237,7 +247,7 @@ TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSize
     const struct {
         const char* name;
         QSize size;
-    } windows[] = {{"1280x720", QSize(1177, 590)}, {"1920x1080", QSize(1766, 880)}};
+    } windows[] = {{"the smallest window", QSize(976, 560)}, {"1280x720", QSize(1177, 590)}, {"1920x1080", QSize(1766, 880)}};
     const struct {
         const char* name;
         std::function<void()> show;
@@ -580,7 +590,7 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
         int height;
         int agent; // shown agent width
         int sidebar;
-    } sizes[] = {{1440, 900, 620, 220}, {1100, 700, 520, 220}, {1920, 1000, 1044, 260}};
+    } sizes[] = {{1440, 900, 620, 220}, {1100, 700, 450, 220}, {1920, 1000, 1044, 260}};
     prefs.setAgentPanelWidth(1100);
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);
