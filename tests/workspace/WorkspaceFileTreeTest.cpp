@@ -180,7 +180,8 @@ TEST_F(WorkspaceFileTreeTest, TheDocumentationWrittenAfterOpeningShowsInTheTree)
     });
     make({"main.c"});
     openRepo();
-    EXPECT_TRUE(processEventsUntil([&] { return dumpTree(workspace.treeRoot()).contains("  Docs Docs/\n"); }))
+    // The folder may show before its file lands in it; the tree ends as the disk is.
+    EXPECT_TRUE(processEventsUntil([&] { return dumpTree(workspace.treeRoot()).contains("Docs/ARCHITECTURE.md"); }))
         << dumpTree(workspace.treeRoot()).toStdString();
     EXPECT_EQ(dumpTree(workspace.treeRoot()), plainTree());
 }

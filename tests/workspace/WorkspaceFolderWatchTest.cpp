@@ -152,6 +152,26 @@ TEST_F(WorkspaceFolderWatchTest, ANewFolderFilledAsItIsListedShowsWhole)
     EXPECT_TRUE(processEventsUntil([&] { return tree().contains(QStringLiteral("app/src/views/d.swift")); }));
 }
 
+// A folder is listed before it can be watched: a file written into it in between was
+// heard by nobody. Each round makes the folder afresh (the system forgets a deleted
+// folder's watch) and writes into it at once, from a real shell while the tree follows.
+TEST_F(WorkspaceFolderWatchTest, AFileWrittenIntoAFolderJustMadeIsNeverMissed)
+{
+    openRepo();
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        shell(QStringLiteral("rm -rf a && mkdir -p a/b && echo %1 > a/b/c%1").arg(round));
+        const QString expected = QStringLiteral("+Repo Repo/\n"
+                                                "  a a/\n"
+                                                "    a/b b/\n"
+                                                "      a/b/c%1 c%1\n")
+                                     .arg(round);
+        if (!treeBecomes(expected))
+            break;
+    }
+}
+
 TEST_F(WorkspaceFolderWatchTest, TheOpenFolderDeletedOrMovedWhileOpenSaysSoAndComesBack)
 {
     const QString away = testHome.home() + QStringLiteral("/Repo.away");

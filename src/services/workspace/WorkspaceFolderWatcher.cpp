@@ -31,6 +31,11 @@ void WorkspaceFolderWatcher::confirmLater(const QStringList& folders)
 
 QStringList WorkspaceFolderWatcher::watch(const QStringList& folders)
 {
+    // What the system watches now, not what it was asked to: it forgets a folder that was
+    // deleted by itself, so one deleted and made again under the same name (`rm -rf a &&
+    // mkdir a`, within one burst) is watched again and counted as new.
+    const QStringList known = m_watcher->directories();
+    const QSet<QString> stillKnown(known.cbegin(), known.cend());
     QSet<QString> wanted;
     QStringList added;
     for (const QString& folder : folders) {
@@ -39,21 +44,12 @@ QStringList WorkspaceFolderWatcher::watch(const QStringList& folders)
         if (wanted.contains(folder))
             continue;
         wanted.insert(folder);
-        if (!m_watched.contains(folder))
+        if (!stillKnown.contains(folder))
             added.append(folder);
     }
-    QStringList dropped;
-    for (const QString& folder : std::as_const(m_watched)) {
-        if (!wanted.contains(folder))
-            dropped.append(folder);
-    }
-    // The system forgets a folder that was deleted by itself; asking it to forget one
-    // it no longer knows only says so.
-    const QStringList known = m_watcher->directories();
-    const QSet<QString> stillKnown(known.cbegin(), known.cend());
     QStringList forget;
-    for (const QString& folder : std::as_const(dropped)) {
-        if (stillKnown.contains(folder))
+    for (const QString& folder : known) {
+        if (!wanted.contains(folder))
             forget.append(folder);
     }
     if (!forget.isEmpty())

@@ -29,8 +29,9 @@ public:
 
     // Watches exactly `folders` from now on (the first kMostWatchedFolders of them);
     // reports gathered for folders no longer watched are dropped. Returns the folders
-    // watched now that were not before: what changed in them before the watch began was
-    // never reported.
+    // watched now that the system did not watch before (new ones, and ones it forgot
+    // because they were deleted and made again): what changed in them before the watch
+    // began was never reported, so the caller lists each of them once more.
     QStringList watch(const QStringList& folders);
     QStringList watched() const;
     // Reports these folders once more a second from now, as if they had changed: the

@@ -10,6 +10,9 @@
 #include "services/workspace/WorkspaceFolderWatcher.h"
 #include "services/workspace/WorkspaceSettings.h"
 
+#include <QTimer>
+#include <algorithm>
+
 
 WorkspaceStore::WorkspaceStore(QObject* parent)
     : WorkspaceStore(StudioPreferences::shared(), UserDefaults::standard(), parent)
@@ -27,7 +30,25 @@ WorkspaceStore::WorkspaceStore(StudioPreferences& preferences, UserDefaults& def
     // reaches the tree without a refresh.
     m_folderWatcher = new WorkspaceFolderWatcher(this);
     connect(m_folderWatcher, &WorkspaceFolderWatcher::foldersChanged, this, &WorkspaceStore::followFolderListings);
-    connect(this, &WorkspaceStore::treeRootChanged, this, &WorkspaceStore::watchListedFolders);
+    // A tree is read before its folders can be watched: what was written into them in
+    // between is heard by nobody, so each folder newly watched is listed once more.
+    connect(this, &WorkspaceStore::treeRootChanged, this, [this] { followFolderListings(watchListedFolders()); });
+    // The Changes panel follows the repository as the tree follows the folder: whatever
+    // changes a listed folder or the git folder brings a read of the repository.
+    m_gitDirWatcher = new WorkspaceFolderWatcher(this);
+    m_repositoryChangeQuiet = new QTimer(this);
+    m_repositoryChangeQuiet->setSingleShot(true);
+    m_repositoryChangeQuiet->setInterval(kRepositoryChangeQuietMs);
+    connect(m_repositoryChangeQuiet, &QTimer::timeout, this, [this] { (void)refreshGitAfterWrites(); });
+    connect(m_folderWatcher, &WorkspaceFolderWatcher::foldersChanged, this, [this](const QStringList& folders) {
+        const QString root = m_rootURL ? m_rootURL->toLocalFile() : QString();
+        const bool inside = std::any_of(folders.cbegin(), folders.cend(), [&root](const QString& folder) {
+            return !root.isEmpty() && PathText::liesUnder(folder, root);
+        });
+        if (inside)
+            followRepositoryChange();
+    });
+    connect(m_gitDirWatcher, &WorkspaceFolderWatcher::foldersChanged, this, &WorkspaceStore::followRepositoryChange);
     // The documentation of the open folder is written on the pool after it opened, into
     // its "Docs" folder, with no agent write to tell the tree.
     connect(&ProjectDocStore::shared(), &ProjectDocStore::lastGeneratedAtChanged, this, [this] {
@@ -92,6 +113,12 @@ void WorkspaceStore::fillCanvas(const std::optional<QString>& path, const QStrin
         setCanvasLanguage(label(syntaxLanguageFrom(path)));
     else
         setCanvasLanguage(QStringLiteral("Plain Text"));
+}
+
+void WorkspaceStore::requestNewTerminal()
+{
+    Q_EMIT newTerminalRequested();
+    selectPanel(SidebarPanel::terminal);
 }
 
 void WorkspaceStore::selectPanel(SidebarPanel panel)

@@ -370,6 +370,7 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
     m_applyingTreeChanges = true;
     const QCollator collator = FolderListing::nameCollator();
     bool reshaped = false;
+    bool listedAny = false;
     while (!m_entryChanges.waiting.isEmpty() || !m_listingChanges.waiting.isEmpty()) {
         const QStringList paths = m_entryChanges.take();
         const QStringList folders = m_listingChanges.take();
@@ -401,6 +402,7 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
         }
         if (entries.isEmpty() && listings.isEmpty())
             continue;
+        listedAny = listedAny || !listings.isEmpty();
 
         QThread* const mainThread = thread();
         QList<EntryRead> toRead;
@@ -444,8 +446,13 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
                 continue;
             const auto [row, shown] = rowOfName(*entry.folder->children(), entry.name, collator);
             const FileTreeNode::Ptr current = shown ? entry.folder->children()->at(row) : nullptr;
-            if (current && disk.exists && current->isDirectory() == disk.isFolder)
-                continue; // a file written again, or a folder the tree shows already
+            if (current && disk.exists && current->isDirectory() == disk.isFolder) {
+                // A file written again, or a folder the tree shows already: a write said to
+                // be at a listed folder (files written into it by a worker) lists it again.
+                if (current->children())
+                    followFolderListing(entry.read.path);
+                continue;
+            }
             if (current)
                 entry.folder->removeChild(row);
             if (!disk.folderExists) {
@@ -493,10 +500,12 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
         }
     }
     m_applyingTreeChanges = false;
-    // Folders came or went: the watch follows the folders now listed. A new folder may
-    // have filled between its listing and its watch (a scaffold writing into it): each is
-    // listed once more.
-    if (reshaped)
+    // Folders came or went (or one was deleted and made again, which the system stops
+    // watching): the watch follows the folders now listed. A folder is listed before it
+    // can be watched, and a file written into it in between is reported to nobody (`mkdir
+    // -p a/b && echo > a/b/c`), so each folder newly watched is listed once more, now that
+    // whatever comes later is reported.
+    if (reshaped || listedAny)
         followFolderListings(watchListedFolders());
 }
 
