@@ -73,8 +73,10 @@ void install(QMainWindow& window, WorkspaceStore& workspace, AgentEngine& agent,
         if (store)
             (void)store->newFile(std::nullopt);
     });
-    menuPanel(file, QStringLiteral("New Terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft), workspace,
-              SidebarPanel::terminal);
+    menuAction(file, QStringLiteral("New Terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft), [store] {
+        if (store)
+            store->requestNewTerminal();
+    });
     menuPanel(file, QStringLiteral("New Browser"), QKeySequence(), workspace, SidebarPanel::browser);
     file->addSeparator();
     menuAction(file, QStringLiteral("Save File"), QKeySequence(Qt::CTRL | Qt::Key_S), [store] {

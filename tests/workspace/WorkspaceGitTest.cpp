@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -197,6 +198,73 @@ TEST_F(WorkspaceGitTest, WithoutARepositoryTheStateIsTheDefault)
     EXPECT_FALSE(workspace.gitUpstream());
     QCoro::waitFor(workspace.performGitCommitAction());
     EXPECT_EQ(workspace.gitLastMessage(), "Open a git repo folder first");
+}
+
+} // namespace
+
+namespace {
+
+// Changes made outside DUZIVE, as a user's terminal makes them: git commits, staging and
+// new files reach the Changes state without a refresh.
+TEST_F(WorkspaceGitTest, ChangesFromOtherProgramsReachTheStateWithoutARefresh)
+{
+    ASSERT_TRUE(workspace.gitFiles().isEmpty());
+    ASSERT_TRUE(writeTestFile(repo + "/b.txt", "new\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.gitFiles().size() == 1; }));
+    git(repo, {"add", "b.txt"});
+    ASSERT_TRUE(processEventsUntil([&] {
+        return workspace.gitFiles().size() == 1 && workspace.gitFiles().first().indexStatus == "A";
+    }));
+    git(repo, {"commit", "-q", "-m", "second"});
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.gitFiles().isEmpty(); }));
+    git(repo, {"checkout", "-q", "-b", "feature"});
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.gitBranch() == "feature"; }));
+    EXPECT_TRUE(workspace.gitError().isEmpty());
+}
+
+TEST_F(WorkspaceGitTest, AMidRebaseRepositorySaysSoUntilTheRebaseEnds)
+{
+    git(repo, {"checkout", "-q", "-b", "feature"});
+    ASSERT_TRUE(writeTestFile(repo + "/a.txt", "feature\n"));
+    git(repo, {"commit", "-q", "-am", "on feature"});
+    git(repo, {"checkout", "-q", "main"});
+    ASSERT_TRUE(writeTestFile(repo + "/a.txt", "main\n"));
+    git(repo, {"commit", "-q", "-am", "on main"});
+    git(repo, {"checkout", "-q", "feature"});
+    git(repo, {"rebase", "main"});
+    ASSERT_TRUE(QFileInfo::exists(repo + "/.git/rebase-merge") || QFileInfo::exists(repo + "/.git/rebase-apply"));
+
+    QCoro::waitFor(workspace.refreshGit());
+    EXPECT_TRUE(workspace.gitError().isEmpty());
+    EXPECT_TRUE(workspace.gitInProgress().startsWith("A rebase is in progress")) << workspace.gitInProgress().toStdString();
+    EXPECT_TRUE(workspace.gitBranch().startsWith("detached")) << workspace.gitBranch().toStdString();
+    ASSERT_EQ(workspace.gitFiles().size(), 1);
+    EXPECT_EQ(workspace.gitFiles().first().status, "UU");
+
+    // Aborted elsewhere: the notice goes by itself, the branch is back.
+    git(repo, {"rebase", "--abort"});
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.gitInProgress().isEmpty(); }));
+    EXPECT_EQ(workspace.gitBranch(), "feature");
+}
+
+TEST_F(WorkspaceGitTest, ADamagedRepositoryIsAnErrorNeverABranchOrARow)
+{
+    ASSERT_TRUE(writeTestFile(repo + "/a.txt", "changed\n"));
+    QCoro::waitFor(workspace.refreshGit());
+    ASSERT_EQ(workspace.gitFiles().size(), 1);
+
+    // A HEAD git cannot read.
+    const QString head = repo + "/.git/HEAD";
+    ASSERT_TRUE(writeTestFile(head, "garbage\n"));
+    QCoro::waitFor(workspace.refreshGit());
+    EXPECT_TRUE(workspace.gitError().startsWith("The repository seems damaged; git says: ")) << workspace.gitError().toStdString();
+    EXPECT_TRUE(workspace.gitFiles().isEmpty());
+    EXPECT_EQ(workspace.gitBranch(), "main");
+    ASSERT_TRUE(writeTestFile(head, "ref: refs/heads/main\n"));
+    QCoro::waitFor(workspace.refreshGit());
+    EXPECT_TRUE(workspace.gitError().isEmpty());
+    EXPECT_EQ(workspace.gitFiles().size(), 1);
+
 }
 
 } // namespace

@@ -31,9 +31,12 @@ QString configured(const QList<std::pair<QString, QString>>& settings, const QSt
     return prefix + QStringLiteral("; ") + command;
 }
 
+// A runner that could not start git (its sandbox, a time-out, a stop) reads as no output,
+// as a failing git does: its "Error: ..." is no branch name and no changed path.
 QString git(const QString& command, const QString& folder, const CancelToken* cancel)
 {
-    return RunnerOutput::commandText(ToolExecutor::runTerminal(readingCommand(command), folder, cancel));
+    const ToolResult run = ToolExecutor::runTerminalResult(readingCommand(command), folder, cancel);
+    return run.ok ? RunnerOutput::commandText(run.text) : QString();
 }
 
 QStringList nonEmptyLines(const QString& text)
@@ -69,10 +72,13 @@ int lineFeeds(const QString& path)
 
 QString readingCommand(const QString& command)
 {
-    // "/dev/null" is no folder: git finds no hook in it.
-    return configured({{QStringLiteral("core.fsmonitor"), QStringLiteral("false")},
-                       {QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")}},
-                      command);
+    // "/dev/null" is no folder: git finds no hook in it. A read takes no optional lock, so
+    // a status never rewrites the index: the Changes panel watches the git folder and
+    // would take its own read for a change.
+    return QStringLiteral("export GIT_OPTIONAL_LOCKS=0; ")
+        + configured({{QStringLiteral("core.fsmonitor"), QStringLiteral("false")},
+                      {QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")}},
+                     command);
 }
 
 QString userCommand(const QString& command, const QString& hooksFolder)

@@ -174,6 +174,17 @@ void ShellSession::echoAndWrite(const QString& line)
     append(QStringLiteral("$ ") + line + QLatin1Char('\n'));
     if (m_input)
         (void)m_input->write((line + QLatin1Char('\n')).toUtf8());
+    Q_EMIT lineSent();
+}
+
+void ShellSession::restart(const QString& folder)
+{
+    stop();
+    if (!m_output.isEmpty() && !m_output.endsWith(QLatin1Char('\n')))
+        append(QStringLiteral("\n"));
+    append(QStringLiteral("\n") + banner(m_shell));
+    m_workingDirectory = folder;
+    start();
 }
 
 void ShellSession::stop()

@@ -69,8 +69,13 @@ public:
     // Unregisters the held shell and ends its process group (SIGTERM, SIGKILL after a
     // grace); the output stays.
     void stop();
+    // Stops the held shell and starts another in `folder`, its banner after the output
+    // so far.
+    void restart(const QString& folder);
 
 Q_SIGNALS:
+    // A line was written to the shell: what it runs may change the folder it runs in.
+    void lineSent();
     // `tail` was appended to `output`.
     void outputAppended(const QString& tail);
     // `output` was cut to its last characters; read it whole.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
 class StudioPreferences;
 class UserDefaults;
 class WorkspaceFolderWatcher;
@@ -155,6 +156,9 @@ public:
     // The terminal in the centre with the output panel open; a canvas on show stays in
     // the centre, with the output panel open under it, and so does an editor that holds it.
     void showLiveTerminal();
+    // File → New Terminal: announces `newTerminalRequested` (the terminal's shell starts
+    // anew in the open folder, its pane open), then shows the Terminal panel.
+    void requestNewTerminal();
     // Whether the user is at work in the editor: it is in the centre and its selected
     // text tab has unsaved changes, was typed into in the last few seconds, or has the
     // keyboard focus (as the editor area tells). What the user did not ask for (an agent's
@@ -273,6 +277,19 @@ public:
     void setGitCommitAction(GitCommitAction action);
     QString gitLastMessage() const { return m_gitLastMessage; }
     void setGitLastMessage(const QString& message);
+    // Why the last read could not read the repository: DUZIVE could not run git there (the
+    // runner's own failure), or git refuses the repository as damaged. Empty when it was
+    // read; while set, the branch and changes say nothing of the repository.
+    QString gitError() const { return m_gitError; }
+    // The operation git is in the middle of (a rebase, a merge...) and how to end it;
+    // empty when none.
+    QString gitInProgress() const { return m_gitInProgress; }
+    // Something may have changed the open folder's repository: a folder of its tree changed
+    // on disk, its git folder did (a commit, a checkout, staging, from any program), or a
+    // command ran in the terminal. The git state is read again once the reports pause, one
+    // read for a burst; reads of its own write nothing the watch would report.
+    void followRepositoryChange();
+    static constexpr int kRepositoryChangeQuietMs = 200;
 
     // The workspace context that travels with a request from the chat: the project root
     // with its memory rules (and, in max mode, its top-level listing), then the selected
@@ -305,6 +322,7 @@ Q_SIGNALS:
     void browserCanGoBackChanged();
     void browserCanGoForwardChanged();
     void browserTokensChanged();
+    void newTerminalRequested();
 
 private:
     void setRootURL(const std::optional<QUrl>& root);
@@ -319,6 +337,9 @@ private:
     // The git state read again after agent writes, one read at a time.
     QCoro::Task<> refreshGitAfterWrites();
     void followFolderListing(const QString& folder);
+    void setGitProblem(const QString& error, const QString& inProgress);
+    // Points the repository watch at the git folder the last read found (none: no watch).
+    void watchGitDir(const QString& gitDir);
     // Points the folder watch at the folders the present tree lists; the folders watched
     // from now on.
     QStringList watchListedFolders();
@@ -354,6 +375,9 @@ private:
     bool m_applyingTreeChanges = false;
     int m_treeBuildsRunning = 0;
     WorkspaceFolderWatcher* m_folderWatcher = nullptr;
+    // The open repository's git folder, which the tree does not list.
+    WorkspaceFolderWatcher* m_gitDirWatcher = nullptr;
+    QTimer* m_repositoryChangeQuiet = nullptr;
     QString m_folderNotice;
     bool m_gitRefreshRunning = false;
     bool m_gitRefreshWanted = false;
@@ -378,4 +402,6 @@ private:
     QString m_gitCommitMessage;
     GitCommitAction m_gitCommitAction = GitCommitAction::createBranchCommitPush;
     QString m_gitLastMessage;
+    QString m_gitError;
+    QString m_gitInProgress;
 };

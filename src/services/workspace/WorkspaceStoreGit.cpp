@@ -2,6 +2,8 @@
 // diffs and the commit button.
 #include "services/workspace/WorkspaceStore.h"
 
+#include "services/workspace/WorkspaceFolderWatcher.h"
+
 #include "platform/Clock.h"
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
@@ -14,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +25,11 @@ struct GitState {
     std::optional<QString> upstream;
     QList<GitFileStatus> files;
     GitService::LineCounts totals;
+    // Why the repository could not be read; nothing else is then known of it.
+    QString error;
+    QString inProgress;
+    // Where the repository keeps its state (".git", or a worktree's folder elsewhere).
+    QString gitDir;
 };
 
 // Git takes the repository's index lock for a status as for a commit: the workspace's
@@ -37,13 +45,70 @@ bool isRepository(const QString& folder)
     return QFileInfo::exists(PathText::join(folder, QStringLiteral(".git")));
 }
 
+// One of the panel's reads, judged by the runner's verdict and git's status: a runner
+// that could not start git (its sandbox, a time-out) is the panel's error, never text
+// that git printed.
+struct GitRead {
+    QString runnerError;
+    bool exitedZero = false;
+    QString text;
+};
+
+GitRead readGit(const QString& folder, const QString& command)
+{
+    const ToolExecutor::TerminalRun run = ToolExecutor::runTerminalWithStatus(GitService::readingCommand(command), folder);
+    if (!run.result.ok)
+        return {run.result.text, false, {}};
+    return {{}, run.exitedZero, Text::trimmed(RunnerOutput::commandText(run.result.text))};
+}
+
+// The operation git stopped in the middle of, which the user must finish or abort.
+QString operationInProgress(const QString& gitDir)
+{
+    const auto has = [&gitDir](const char* name) {
+        return QFileInfo::exists(PathText::join(gitDir, QString::fromLatin1(name)));
+    };
+    if (has("rebase-merge") || has("rebase-apply"))
+        return QStringLiteral("A rebase is in progress: finish it with git rebase --continue, or git rebase --abort.");
+    if (has("MERGE_HEAD"))
+        return QStringLiteral("A merge is in progress: commit it, or git merge --abort.");
+    if (has("CHERRY_PICK_HEAD"))
+        return QStringLiteral("A cherry-pick is in progress: git cherry-pick --continue, or --abort.");
+    if (has("REVERT_HEAD"))
+        return QStringLiteral("A revert is in progress: git revert --continue, or --abort.");
+    if (has("BISECT_LOG"))
+        return QStringLiteral("A bisect is in progress: git bisect reset ends it.");
+    return {};
+}
+
 GitState readGitState(const QString& folder)
 {
     GitState state;
     if (!isRepository(folder))
         return state;
     const QMutexLocker lock(&workspaceGitLock());
-    state.branch = GitService::currentBranch(folder);
+    // A repository git cannot open (a broken HEAD, a damaged index) says so in one read.
+    const GitRead probe = readGit(folder, QStringLiteral("git rev-parse --absolute-git-dir 2>&1 && git status --porcelain "
+                                                         "--untracked-files=no >/dev/null 2>&1 || git status 2>&1"));
+    if (!probe.runnerError.isEmpty()) {
+        state.error = QStringLiteral("DUZIVE could not run git here: ") + probe.runnerError;
+        return state;
+    }
+    if (!probe.exitedZero) {
+        state.error = QStringLiteral("The repository seems damaged; git says: ") + probe.text;
+        return state;
+    }
+    state.gitDir = probe.text.section(u'\n', 0, 0);
+    state.inProgress = operationInProgress(state.gitDir);
+    // The branch HEAD names, also before its first commit; a detached HEAD by its commit.
+    const GitRead branch = readGit(folder, QStringLiteral("git symbolic-ref --short -q HEAD"));
+    if (branch.exitedZero && !branch.text.isEmpty()) {
+        state.branch = branch.text;
+    } else {
+        const GitRead commit = readGit(folder, QStringLiteral("git rev-parse --short -q HEAD"));
+        state.branch = commit.exitedZero && !commit.text.isEmpty() ? QStringLiteral("detached at ") + commit.text
+                                                                   : QStringLiteral("detached HEAD");
+    }
     state.upstream = GitService::upstreamBranch(folder);
     state.files = GitService::status(folder);
     state.totals = GitService::diffStats(folder);
@@ -83,6 +148,25 @@ const QString kNoDiffText = QStringLiteral("(No diff text — files may be untra
 
 } // namespace
 
+void WorkspaceStore::setGitProblem(const QString& error, const QString& inProgress)
+{
+    m_gitError = error;
+    m_gitInProgress = inProgress;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::watchGitDir(const QString& gitDir)
+{
+    m_gitDirWatcher->watch(gitDir.isEmpty() ? QStringList() : QStringList{gitDir});
+}
+
+void WorkspaceStore::followRepositoryChange()
+{
+    // A burst of reports (a commit writes the index, a ref and the log) waits for one read.
+    if (m_rootURL && !m_repositoryChangeQuiet->isActive())
+        m_repositoryChangeQuiet->start();
+}
+
 QCoro::Task<> WorkspaceStore::refreshGit()
 {
     GitState state;
@@ -98,6 +182,8 @@ QCoro::Task<> WorkspaceStore::refreshGit()
     setGitUpstream(state.upstream);
     setGitFiles(state.files);
     setGitTotals(state.totals.added, state.totals.deleted);
+    setGitProblem(state.error, state.inProgress);
+    watchGitDir(state.gitDir);
 }
 
 QCoro::Task<std::optional<QString>> WorkspaceStore::runGitCommand(QString command)
@@ -160,11 +246,20 @@ QCoro::Task<> WorkspaceStore::openDiff(QString path)
     const QString quoted = Shell::quote(GitService::pathOnDisk(path));
     const QString command = QStringLiteral("git diff -- ") + quoted + QStringLiteral(" 2>/dev/null; git diff --cached -- ")
         + quoted + QStringLiteral(" 2>/dev/null");
-    auto run = [folder, command] { return gitIn(folder, command); };
+    auto run = [folder, command] {
+        const QMutexLocker lock(&workspaceGitLock());
+        return ToolExecutor::runTerminalResult(GitService::readingCommand(command), folder);
+    };
+    const ToolResult diff = co_await runBlocking(this, std::move(run));
+    // A git that could not run shows no diff of its error: the panel says what went wrong.
+    if (!diff.ok) {
+        setGitLastMessage(diff.text);
+        co_return;
+    }
     EditorTab tab;
     tab.id = QUuid::createUuid();
     tab.title = QStringLiteral("Δ ") + path;
-    tab.text = co_await runBlocking(this, std::move(run));
+    tab.text = diff.text;
     tab.isDiff = true;
     tab.diffPath = path;
     appendTab(tab);

@@ -27,9 +27,9 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
-    if (request.panel == MainPanel::terminal) {
-        auto* terminal = new TerminalMainView(
-            {agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog}, parent);
+    if (request.panel == MainPanel::terminal && request.terminalShell) {
+        auto* terminal = new TerminalMainView({agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog},
+                                              *request.terminalShell, parent);
         // The shell starts in the open project's folder.
         terminal->setWorkingFolder([&workspace] {
             const std::optional<QUrl> root = workspace.rootURL();

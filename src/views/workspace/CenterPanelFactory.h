@@ -7,6 +7,7 @@
 
 struct AgentViewParts;
 class QWidget;
+class TerminalShellHost;
 class WorkspaceStore;
 
 // What the centre column asks of the factory for one panel.
@@ -16,6 +17,8 @@ struct CenterPanelRequest {
     bool welcome = false;
     // For the vault: the project folder whose credentials it shows.
     QString vaultProjectRoot;
+    // For the terminal: the shell it shows, which outlives every panel made for it.
+    TerminalShellHost* terminalShell = nullptr;
 };
 
 // Panels built in libraries above the views (the browser). The application registers
@@ -28,8 +31,8 @@ public:
 };
 
 // Makes the panels of the centre column. The column asks for a new panel on every switch
-// and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
-// with it. A panel comes from the registered CenterPanelMaker when it builds it; the
+// and deletes the one it leaves, so what a panel owns (typed text) ends with it; what
+// must last (the terminal's shell) the column keeps and hands the panel in the request. A panel comes from the registered CenterPanelMaker when it builds it; the
 // editor's welcome page and tab area, the code canvas, the terminal's live activity console and the vault
 // panel are built in, and any other panel is a line saying it is not built yet.
 class CenterPanelFactory {

@@ -2,6 +2,8 @@
 
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
+#include "services/terminal/ShellSession.h"
+#include "services/terminal/TerminalShellHost.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
@@ -24,7 +26,17 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, const Ag
     , m_preferences(preferences)
     , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
     , m_dividerFactory(std::move(dividerFactory))
+    , m_terminalShell(new TerminalShellHost(QString(), this))
 {
+    // What the user runs in the terminal may change the repository the Changes panel
+    // shows (a commit, an edit that writes no new file): it is read again after each.
+    connect(&m_terminalShell->session(), &ShellSession::lineSent, &workspace, &WorkspaceStore::followRepositoryChange);
+    connect(&m_terminalShell->session(), &ShellSession::outputAppended, &workspace,
+            &WorkspaceStore::followRepositoryChange);
+    connect(&workspace, &WorkspaceStore::newTerminalRequested, this, [this] {
+        const std::optional<QUrl> root = m_workspace.rootURL();
+        m_terminalShell->openNew(root ? root->toLocalFile() : QString());
+    });
     // A frame after the last request: the requests of a step come over a few passes of
     // the event loop (the tool's canvas, the editor for the written file, the chat's row
     // for it opening the canvas again, the editor once the file is read).
@@ -99,6 +111,8 @@ CenterPanelRequest CenterWorkspaceColumn::currentRequest() const
     request.welcome = request.panel == MainPanel::editor && m_workspace.tabs().isEmpty();
     if (request.panel == MainPanel::vault)
         request.vaultProjectRoot = vaultProjectRoot(m_workspace.rootURL());
+    if (request.panel == MainPanel::terminal)
+        request.terminalShell = m_terminalShell;
     return request;
 }
 
@@ -156,8 +170,10 @@ QWidget* CenterWorkspaceColumn::holderOf(QWidget* panel) const
 
 QWidget* CenterWorkspaceColumn::hold(QWidget* panel, MainPanel kind)
 {
-    // The browser scrolls its pages itself and needs no more than any size it is given.
-    if (kind == MainPanel::browser) {
+    // The browser scrolls its pages itself and needs no more than any size it is given;
+    // the terminal gives the agent's output what its shell's pane leaves, so the shell
+    // is in view at any height, never below a scroll.
+    if (kind == MainPanel::browser || kind == MainPanel::terminal) {
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return panel;
     }

@@ -15,6 +15,7 @@
 
 class CenterRunOutputView;
 class StudioPreferences;
+class TerminalShellHost;
 class WorkspaceStore;
 
 // The middle column of the main window: the panel that the workspace's `mainPanel` names
@@ -50,6 +51,8 @@ public:
     // Null while the output panel is hidden.
     QWidget* outputDivider() const;
     CenterRunOutputView* outputView() const;
+    // The terminal panel's shell, kept while the column lives.
+    TerminalShellHost& terminalShell() const { return *m_terminalShell; }
 
     // Tallest output panel a divider may set in a column `columnHeight` high.
     static double outputHeightMaximum(double columnHeight);
@@ -78,6 +81,7 @@ private:
     StudioPreferences& m_preferences;
     std::unique_ptr<CenterPanelFactory> m_factory;
     DividerFactory m_dividerFactory;
+    TerminalShellHost* m_terminalShell = nullptr;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;

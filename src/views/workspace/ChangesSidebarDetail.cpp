@@ -71,6 +71,11 @@ ChangesSidebarDetail::ChangesSidebarDetail(WorkspaceStore& workspace, QWidget* p
     column->setSpacing(0);
     m_branchBar = makeBranchBar();
     column->addWidget(m_branchBar);
+    m_inProgress = SidebarParts::label(QString(), StudioFonts::caption(QFont::DemiBold), StudioTheme::systemOrange(), this);
+    m_inProgress->setWordWrap(true);
+    m_inProgress->setContentsMargins(12, 0, 12, 8);
+    m_inProgress->hide();
+    column->addWidget(m_inProgress);
 
     m_body = new QStackedWidget(this);
     auto* hintPage = new QWidget(m_body);
@@ -238,6 +243,8 @@ QString ChangesSidebarDetail::hintText(Body body)
         return QStringLiteral("Open a folder to see git changes");
     case Body::notRepository:
         return QStringLiteral("Not a git repository");
+    case Body::unreadable:
+        break; // the store's error itself
     case Body::noChanges:
         return QStringLiteral("No uncommitted changes");
     case Body::changes:
@@ -281,6 +288,8 @@ ChangesSidebarDetail::Body ChangesSidebarDetail::body() const
     // A ".git" folder or file both count.
     if (!QFileInfo::exists(PathText::join(root->toLocalFile(), QStringLiteral(".git"))))
         return Body::notRepository;
+    if (!m_workspace.gitError().isEmpty())
+        return Body::unreadable;
     if (m_workspace.gitFiles().isEmpty())
         return Body::noChanges;
     return Body::changes;
@@ -359,7 +368,11 @@ void ChangesSidebarDetail::refresh()
     const Body state = body();
     // Outside a repository the branch, commit and message controls could do nothing.
     m_branchBar->setVisible(state == Body::noChanges || state == Body::changes);
-    m_hint->setText(hintText(state));
+    m_hint->setText(state == Body::unreadable ? m_workspace.gitError() : hintText(state));
+    StudioStyle::setForeground(m_hint, state == Body::unreadable ? StudioTheme::systemRed() : StudioTheme::muted());
+    const bool read = state == Body::noChanges || state == Body::changes;
+    m_inProgress->setText(m_workspace.gitInProgress());
+    m_inProgress->setVisible(read && !m_workspace.gitInProgress().isEmpty());
     m_body->setCurrentIndex(state == Body::changes ? 1 : 0);
     const int additions = m_workspace.gitAdditions();
     const int deletions = m_workspace.gitDeletions();

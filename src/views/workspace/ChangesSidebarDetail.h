@@ -30,7 +30,9 @@ class ChangesSidebarDetail : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Body { noFolder, notRepository, noChanges, changes };
+    // `unreadable`: the last read could not read the repository (WorkspaceStore::gitError),
+    // shown as the error it is, with no branch and no rows.
+    enum class Body { noFolder, notRepository, unreadable, noChanges, changes };
 
     explicit ChangesSidebarDetail(WorkspaceStore& workspace, QWidget* parent = nullptr);
 
@@ -41,7 +43,8 @@ public:
     // "<n> file(s) — tap a row for diff, right-click for options".
     static QString countLine(qsizetype count);
 
-    // Chosen anew on every change: no folder, no ".git" entry in it, no changed file.
+    // Chosen anew on every change: no folder, no ".git" entry in it, a repository that
+    // could not be read, no changed file.
     Body body() const;
     SidebarMenu::Items branchMenu();
     // Picking an action selects it and performs it at once.
@@ -56,6 +59,8 @@ public:
     QToolButton* commitMenuButton() const { return m_commitMenu; }
     QLineEdit* messageField() const { return m_message; }
     QLabel* hintLabel() const { return m_hint; }
+    // The operation git is in the middle of, above the changes; hidden when none.
+    QLabel* inProgressLabel() const { return m_inProgress; }
     QLabel* additionsLabel() const { return m_additions; }
     QLabel* deletionsLabel() const { return m_deletions; }
     QLabel* countLabel() const { return m_count; }
@@ -78,6 +83,7 @@ private:
     WorkspaceStore& m_workspace;
     GitCommandRunner* m_commands = nullptr;
     QList<GitFileStatus> m_files;
+    QLabel* m_inProgress = nullptr;
 
     QWidget* m_branchBar = nullptr;
     QLabel* m_branch = nullptr;

@@ -6,7 +6,7 @@
 #include "services/foundation/PlatformWords.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "services/terminal/ShellSession.h"
-#include "services/tools/LoginShell.h"
+#include "services/terminal/TerminalShellHost.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -18,7 +18,6 @@
 #include "views/workspace/SidebarParts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,16 +53,10 @@ QToolButton* terminalTextButton(const QString& text, const QString& symbol, cons
 
 } // namespace
 
-TerminalMainView::TerminalMainView(Parts parts, QWidget* parent)
-    : TerminalMainView(std::move(parts), QString(), parent)
-{
-}
-
-TerminalMainView::TerminalMainView(Parts parts, const QString& shellExecutable, QWidget* parent)
+TerminalMainView::TerminalMainView(Parts parts, TerminalShellHost& shell, QWidget* parent)
     : QWidget(parent)
     , m_parts(std::move(parts))
-    , m_shellExecutable(shellExecutable.isEmpty() ? ToolExecutor::loginShell() : shellExecutable)
-    , m_shell(new ShellSession(m_shellExecutable, this))
+    , m_host(shell)
     , m_useLiveActivity(liveActivityTerminal.value())
 {
     StudioStyle::setBackground(this, StudioTheme::withOpacity(QColor(Qt::black), 0.92));
@@ -84,10 +77,11 @@ TerminalMainView::TerminalMainView(Parts parts, const QString& shellExecutable, 
                                      StudioTheme::withOpacity(StudioTheme::panel(), 0.6).name(QColor::HexArgb)));
     m_column->addWidget(m_opener);
     m_pane = makeShellPane();
-    m_pane->hide();
     m_column->addWidget(m_pane);
+    showPaneState();
 
     connect(m_opener, &QPushButton::clicked, this, [this] { setShellPaneOpen(true); });
+    connect(&m_host, &TerminalShellHost::paneOpenChanged, this, &TerminalMainView::showPaneState);
     watchShell();
     connect(&m_parts.live, &LiveState::terminalLogChanged, this, &TerminalMainView::refreshClassicLog);
     connect(&m_parts.live, &LiveState::isRunningChanged, this, [this] {
@@ -98,26 +92,24 @@ TerminalMainView::TerminalMainView(Parts parts, const QString& shellExecutable, 
 
 void TerminalMainView::watchShell()
 {
-    connect(m_shell, &ShellSession::outputAppended, m_shellOutput, &FollowingTextView::appendText);
-    connect(m_shell, &ShellSession::outputReset, this, [this] { m_shellOutput->showText(m_shell->output()); });
-    m_shellOutput->showText(m_shell->output());
+    ShellSession& session = m_host.session();
+    connect(&session, &ShellSession::outputAppended, m_shellOutput, &FollowingTextView::appendText);
+    connect(&session, &ShellSession::outputReset, this, [this] { m_shellOutput->showText(m_host.session().output()); });
+    // Everything the shell printed while no panel showed it.
+    m_shellOutput->showText(session.output());
 }
 
-void TerminalMainView::leaveCentre()
+// The shell and its output belong to the host: a panel that goes leaves them running.
+TerminalMainView::~TerminalMainView() = default;
+
+ShellSession& TerminalMainView::shell() const
 {
-    m_shell->stop();
-    ShellSession* next = new ShellSession(m_shellExecutable, this);
-    m_shell->deleteLater();
-    m_shell = next;
-    watchShell();
-    m_command->clear();
-    setShellPaneOpen(false);
+    return m_host.session();
 }
 
-TerminalMainView::~TerminalMainView()
+bool TerminalMainView::shellPaneOpen() const
 {
-    // The panel leaves the window: its shell and the shell's process group end.
-    m_shell->stop();
+    return m_host.paneOpen();
 }
 
 QString TerminalMainView::classicPlaceholder()
@@ -178,6 +170,9 @@ void TerminalMainView::showMode()
     } else {
         next = makeClassicTerminal();
     }
+    // The agent's output takes the height the shell's pane leaves, however little.
+    next->setMinimumHeight(0);
+    next->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     if (m_output) {
         delete m_column->replaceWidget(m_output, next);
         m_output->hide();
@@ -243,7 +238,7 @@ QWidget* TerminalMainView::makeShellPane()
     QWidget* header = terminalBand(StudioTheme::withOpacity(StudioTheme::panel(), 0.7), pane);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 6, 12, 6);
-    m_paneTitle = SidebarParts::label(QStringLiteral("Interactive ") + m_shell->shellName(),
+    m_paneTitle = SidebarParts::label(QStringLiteral("Interactive ") + m_host.session().shellName(),
                                       StudioFonts::caption(QFont::DemiBold), StudioTheme::muted(), header);
     headerRow->addWidget(m_paneTitle);
     headerRow->addStretch(1);
@@ -296,11 +291,16 @@ QWidget* TerminalMainView::makeShellPane()
 void TerminalMainView::setShellPaneOpen(bool open)
 {
     // Opening or closing the pane leaves the shell running.
-    m_showInteractiveShell = open;
-    m_opener->setVisible(!open);
-    m_pane->setVisible(open);
+    m_host.setPaneOpen(open);
     if (open)
         m_command->setFocus();
+}
+
+void TerminalMainView::showPaneState()
+{
+    const bool open = m_host.paneOpen();
+    m_opener->setVisible(!open);
+    m_pane->setVisible(open);
 }
 
 void TerminalMainView::runInteractive()
@@ -309,24 +309,11 @@ void TerminalMainView::runInteractive()
     if (command.isEmpty())
         return;
     m_command->clear();
-    m_shell->send(command);
+    m_host.session().send(command);
 }
 
 void TerminalMainView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_workingFolder && !m_shell->isHeld())
-        m_shell->setWorkingDirectory(m_workingFolder());
-    m_shell->start();
-}
-
-void TerminalMainView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // The centre column hides the panel when another one is chosen (it keeps the live
-    // activity for when the terminal comes back); a minimised window hides it on the
-    // window system's word. Leaving the centre ends the shell as leaving the window
-    // does, and the panel comes back with a fresh session.
-    if (!event->spontaneous())
-        leaveCentre();
+    m_host.ensureRunning(m_workingFolder ? m_workingFolder() : QString());
 }

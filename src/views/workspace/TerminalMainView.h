@@ -17,14 +17,15 @@ class QToolButton;
 class QVBoxLayout;
 class RunCommands;
 class ShellSession;
+class TerminalShellHost;
 
 // The terminal panel of the centre column: a mode toolbar (live activity or the classic
 // agent log, Copy, Clear), the agent's output in the chosen mode, and at the bottom the
 // opener of the interactive shell pane or the pane itself (the shell's output, at most
-// 180 points high, and a command field). The panel owns one ShellSession: its shell
-// starts when the panel is first shown, also while the pane is closed, and stops when
-// the panel leaves the centre (the centre column may keep a hidden panel for later: it
-// comes back with a fresh session).
+// 180 points high, and a command field). The shell is the TerminalShellHost's, which
+// outlives the panel: the centre column makes the panel anew on every switch, and the
+// panel shows the same shell, its output and its pane's state each time. The shell
+// starts when the panel is first shown, also while the pane is closed.
 class TerminalMainView : public QWidget {
     Q_OBJECT
 
@@ -49,17 +50,16 @@ public:
         std::function<void()> clearLog;
     };
 
-    explicit TerminalMainView(Parts parts, QWidget* parent = nullptr);
-    // Another shell executable (tests).
-    TerminalMainView(Parts parts, const QString& shellExecutable, QWidget* parent = nullptr);
+    // `shell` must outlive the panel.
+    TerminalMainView(Parts parts, TerminalShellHost& shell, QWidget* parent = nullptr);
     ~TerminalMainView() override;
 
     // Where the shell starts: asked each time a shell starts (the open project's folder).
     void setWorkingFolder(std::function<QString()> folder) { m_workingFolder = std::move(folder); }
 
-    ShellSession& shell() const { return *m_shell; }
+    ShellSession& shell() const;
     bool usesLiveActivity() const { return m_useLiveActivity; }
-    bool shellPaneOpen() const { return m_showInteractiveShell; }
+    bool shellPaneOpen() const;
     void setShellPaneOpen(bool open);
     // The pane's submit: the trimmed command goes to the shell and the field empties;
     // blank text is not sent and stays in the field.
@@ -81,7 +81,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* makeModeToolbar();
@@ -91,16 +90,12 @@ private:
     void refreshModeButton();
     void refreshClassicLog();
     void watchShell();
-    // The panel left the centre: the shell stops and a fresh session waits, with the
-    // pane closed and the field empty.
-    void leaveCentre();
+    void showPaneState();
 
     const Parts m_parts;
     std::function<QString()> m_workingFolder;
-    QString m_shellExecutable;
-    ShellSession* m_shell = nullptr;
+    TerminalShellHost& m_host;
     bool m_useLiveActivity = true;
-    bool m_showInteractiveShell = false;
 
     QVBoxLayout* m_column = nullptr;
     QToolButton* m_modeButton = nullptr;

@@ -2,7 +2,13 @@
 
 #include "support/WorkspaceRepoFixture.h"
 
+#include "app/EngineViewParts.h"
+#include "services/engine/AgentEngine.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/terminal/ShellSession.h"
+#include "services/terminal/TerminalShellHost.h"
 #include "views/common/LineClampedLabel.h"
+#include "views/workspace/CenterWorkspaceColumn.h"
 #include "views/workspace/GitChangeRow.h"
 #include "views/workspace/GitCommandRunner.h"
 
@@ -188,6 +194,63 @@ TEST_F(ChangesSidebarDetailTest, PickingACommitActionSelectsAndPerformsIt)
     workspace.setGitCommitMessage("by button");
     shown.commitButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return git(repo, {"log", "-1", "--format=%s"}).trimmed() == "by button"; }));
+}
+
+// The user's own terminal in the window: what its commands do to the repository reaches
+// the Changes panel without a refresh, an edit that makes no new file too.
+class ChangesFollowTheTerminalTest : public ChangesSidebarDetailTest {
+protected:
+    ModelRegistry registry;
+    AgentEngine engine;
+};
+
+TEST_F(ChangesFollowTheTerminalTest, GitInitACommitAndEditsInTheTerminalShowWithoutARefresh)
+{
+    const QString fresh = projects + QStringLiteral("/Fresh");
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    workspace.openFolder(QUrl::fromLocalFile(fresh), false, false);
+    ChangesSidebarDetail& shown = showPanel(workspace);
+    ASSERT_TRUE(processEventsUntil([&] { return shown.body() == ChangesSidebarDetail::Body::notRepository; }));
+    CenterWorkspaceColumn column(workspace, EngineViewParts::of(engine), prefs);
+    column.resize(800, 600);
+    column.show();
+    workspace.setMainPanel(MainPanel::terminal);
+    ASSERT_NE(column.currentPanel(), nullptr);
+    ShellSession& shell = column.terminalShell().session();
+    ASSERT_TRUE(processEventsUntil([&] { return shell.pid() > 0; }));
+
+    shell.send(QStringLiteral("cd '%1' && git init -q -b master && echo one > a.txt").arg(fresh));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return shown.body() == ChangesSidebarDetail::Body::changes && shown.branchLabel()->text() == "master";
+    }));
+    shell.send(QStringLiteral("git add a.txt && git -c user.email=t@example.com -c user.name=T commit -q -m first"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown.body() == ChangesSidebarDetail::Body::noChanges; }));
+    // An edit in place changes no folder's entries; the command's run brings it.
+    shell.send(QStringLiteral("echo two >> a.txt && echo new > b.txt"));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.gitFiles().size() == 2; }));
+    EXPECT_EQ(shown.countLabel()->text(), ChangesSidebarDetail::countLine(2));
+    EXPECT_EQ(shown.branchLabel()->text(), "master");
+}
+
+TEST_F(ChangesSidebarDetailTest, AnUnreadableRepositoryIsAnErrorAndAMidRebaseOneSaysSo)
+{
+    ChangesSidebarDetail& shown = showPanel(workspace);
+    ASSERT_TRUE(writeTestFile(repo + "/.git/HEAD", "garbage\n"));
+    QCoro::waitFor(workspace.refreshGit());
+    EXPECT_EQ(shown.body(), ChangesSidebarDetail::Body::unreadable);
+    EXPECT_EQ(shown.hintLabel()->text(), workspace.gitError());
+    EXPECT_TRUE(shown.hintLabel()->isVisible());
+    EXPECT_TRUE(shown.rows().isEmpty());
+    EXPECT_FALSE(shown.branchLabel()->isVisible());
+
+    ASSERT_TRUE(writeTestFile(repo + "/.git/HEAD", "ref: refs/heads/main\n"));
+    ASSERT_TRUE(QDir().mkpath(repo + "/.git/rebase-merge"));
+    QCoro::waitFor(workspace.refreshGit());
+    EXPECT_EQ(shown.body(), ChangesSidebarDetail::Body::noChanges);
+    EXPECT_TRUE(shown.inProgressLabel()->isVisible());
+    EXPECT_TRUE(shown.inProgressLabel()->text().startsWith("A rebase is in progress"));
+    ASSERT_TRUE(QDir(repo + "/.git/rebase-merge").removeRecursively());
+    ASSERT_TRUE(processEventsUntil([&] { return !shown.inProgressLabel()->isVisible(); }));
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/terminal/ShellSession.h"
+#include "services/terminal/TerminalShellHost.h"
 #include "views/agent/LiveAgentActivityView.h"
 #include "views/common/FollowingTextView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,12 +30,13 @@ protected:
         // The parts the centre column hands the panel, as the application draws them.
         const AgentViewParts agent = EngineViewParts::of(engine);
         view = std::make_unique<TerminalMainView>(
-            TerminalMainView::Parts{agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog});
+            TerminalMainView::Parts{agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog}, host);
         view->resize(900, 700);
         view->show();
         return *view;
     }
 
+    TerminalShellHost host;
     std::unique_ptr<TerminalMainView> view;
 };
 
@@ -92,11 +95,15 @@ TEST_F(TerminalMainViewTest, TheClassicLogFollowsTheEngineAndClearAndCopyAct)
 TEST_F(TerminalMainViewTest, TheShellRunsOnceShownAndThePaneSendsTrimmedCommands)
 {
     TerminalMainView& panel = showView();
-    // Running before the pane was ever opened.
+    // Running at once, its pane open under the agent's output with a few lines in view.
     ASSERT_TRUE(processEventsUntil([&] { return panel.shell().pid() > 0; }));
-    EXPECT_FALSE(panel.shellPane()->isVisible());
-    EXPECT_TRUE(panel.shellOpener()->isVisible());
+    EXPECT_TRUE(panel.shellPane()->isVisible());
+    EXPECT_FALSE(panel.shellOpener()->isVisible());
+    EXPECT_GE(panel.shellOutput()->height(), 3 * panel.shellOutput()->fontMetrics().lineSpacing());
 
+    // Folded, it opens again from the opener.
+    panel.setShellPaneOpen(false);
+    EXPECT_FALSE(panel.shellPane()->isVisible());
     panel.shellOpener()->click();
     EXPECT_TRUE(panel.shellPane()->isVisible());
     EXPECT_FALSE(panel.shellOpener()->isVisible());
@@ -127,7 +134,7 @@ TEST_F(TerminalMainViewTest, TheShellRunsOnceShownAndThePaneSendsTrimmedCommands
     EXPECT_TRUE(ProcessTable::isRunning(pid));
 }
 
-TEST_F(TerminalMainViewTest, LeavingTheCentreStopsTheShellAndComingBackStartsAFreshOne)
+TEST_F(TerminalMainViewTest, LeavingTheTerminalViewAndComingBackKeepsItsShellAndOutput)
 {
     CenterWorkspaceColumn column(workspace, EngineViewParts::of(engine), prefs);
     column.resize(900, 700);
@@ -136,22 +143,56 @@ TEST_F(TerminalMainViewTest, LeavingTheCentreStopsTheShellAndComingBackStartsAFr
     auto* panel = qobject_cast<TerminalMainView*>(column.currentPanel());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return panel->shell().pid() > 0; }));
-    panel->shellOpener()->click();
-    panel->shell().send(QStringLiteral("echo first"));
-    ASSERT_TRUE(processEventsUntil([&] { return panel->shell().output().contains("first\n"); }));
+    // The shell's pane is in view in the column, not below a scroll.
+    EXPECT_TRUE(panel->shellPane()->isVisible());
+    EXPECT_LE(panel->shellPane()->mapTo(&column, QPoint(0, panel->shellPane()->height())).y(), column.height());
+    panel->commandField()->setText(QStringLiteral("echo first"));
+    panel->runButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return panel->shellOutput()->shownText().count("first\n") == 2; }));
     const qint64 first = panel->shell().pid();
+    panel->setShellPaneOpen(false);
 
+    // Away and back, through panels the column deletes as it leaves them.
+    for (MainPanel away : {MainPanel::canvas, MainPanel::vault, MainPanel::editor}) {
+        workspace.setMainPanel(away);
+        ASSERT_NE(column.currentPanel(), nullptr);
+        workspace.setMainPanel(MainPanel::terminal);
+        auto* back = qobject_cast<TerminalMainView*>(column.currentPanel());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->shell().pid(), first);
+        EXPECT_TRUE(ProcessTable::isRunning(first));
+        EXPECT_TRUE(back->shellOutput()->shownText().contains("$ echo first\nfirst\n"));
+        EXPECT_FALSE(back->shellPaneOpen());
+        panel = back;
+    }
+    // What the shell prints while another panel shows is there on the way back.
     workspace.setMainPanel(MainPanel::canvas);
-    EXPECT_TRUE(processEventsUntil([&] { return !ProcessTable::isRunning(first); }));
-
+    column.terminalShell().session().send(QStringLiteral("echo meanwhile"));
+    ASSERT_TRUE(processEventsUntil([&] { return column.terminalShell().session().output().count("meanwhile\n") == 2; }));
     workspace.setMainPanel(MainPanel::terminal);
     auto* back = qobject_cast<TerminalMainView*>(column.currentPanel());
     ASSERT_NE(back, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return back->shell().pid() > 0; }));
-    EXPECT_NE(back->shell().pid(), first);
-    EXPECT_TRUE(back->shell().output().startsWith("DUZIVE terminal — "));
-    EXPECT_FALSE(back->shell().output().contains("first"));
-    EXPECT_FALSE(back->shellPaneOpen());
+    EXPECT_TRUE(back->shellOutput()->shownText().contains("$ echo meanwhile\nmeanwhile\n"));
+
+    // New Terminal: a fresh shell in the open folder, the earlier output kept above it.
+    const QString asked = testHome.path(QStringLiteral("Project"));
+    ASSERT_TRUE(QDir().mkpath(asked));
+    workspace.openFolder(QUrl::fromLocalFile(asked), false, false);
+    ASSERT_TRUE(workspace.rootURL().has_value());
+    // The folder the workspace shows (a folder outside the write boundary is not).
+    const QString folder = QDir(workspace.rootURL()->toLocalFile()).canonicalPath();
+    workspace.requestNewTerminal();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    auto* fresh = qobject_cast<TerminalMainView*>(column.currentPanel());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->shellPaneOpen());
+    ASSERT_TRUE(processEventsUntil([&] { return fresh->shell().pid() > 0 && fresh->shell().pid() != first; }));
+    EXPECT_TRUE(processEventsUntil([&] { return !ProcessTable::isRunning(first); }));
+    fresh->shell().send(QStringLiteral("pwd"));
+    ASSERT_TRUE(processEventsUntil([&] { return fresh->shellOutput()->shownText().contains(folder + "\n"); }));
+    const QString shown = fresh->shellOutput()->shownText();
+    EXPECT_EQ(shown.count("DUZIVE terminal — "), 2);
+    EXPECT_LT(shown.indexOf("first\n"), shown.lastIndexOf("DUZIVE terminal — "));
 }
 
 } // namespace

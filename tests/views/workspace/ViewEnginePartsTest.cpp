@@ -12,6 +12,7 @@
 #include "views/workspace/MainWorkspaceView.h"
 #include "views/workspace/RepositoriesSidebarDetail.h"
 #include "views/workspace/TerminalMainView.h"
+#include "services/terminal/TerminalShellHost.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(ViewEngineParts, NoViewIsMadeFromTheEngine)
     static_assert(std::is_constructible_v<ChatComposer, const LiveState&, RunCommands&, ChatSessionCommands&,
                                           ChatPanelActions&, ModelRegistry&, StudioPreferences&, ChatPanelController&>);
 
-    static_assert(std::is_constructible_v<TerminalMainView, TerminalMainView::Parts>);
+    static_assert(std::is_constructible_v<TerminalMainView, TerminalMainView::Parts, TerminalShellHost&>);
     static_assert(!std::is_constructible_v<TerminalMainView, AgentEngine&>);
     static_assert(!std::is_constructible_v<TerminalMainView::Parts, AgentEngine&>);
 
