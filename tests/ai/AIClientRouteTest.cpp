@@ -249,8 +249,9 @@ TEST_F(AIClientRouteTest, NothingListening)
 
     const auto outcome = turn();
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(routes, QStringList({"Trying Ollama qwen3:14b at " + lanBase + "…",
-                                   "qwen3:14b @ " + lanBase + ": cannot connect to server"}));
+    // The preset's own server is the local-network host: asked first, and not again by
+    // the chain attempt once it could not even list its models.
+    EXPECT_EQ(routes, QStringList({"qwen3:14b @ " + lanBase + ": cannot connect to server"}));
     EXPECT_EQ(outcome.error().description,
               "All AI endpoints failed (Ollama qwen3:14b @ " + lanBase + ": cannot connect to server). Local "
               "file/Xcode UI tools still run, but model "
@@ -270,27 +271,69 @@ TEST_F(AIClientRouteTest, FirstOllamaServerAnswers)
     const auto outcome = turn(ModelProfile::composerFast(), tools);
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value().connectedVia, local.baseUrl());
-    EXPECT_EQ(routes, QStringList({"Ollama qwen2.5-coder:7b @ " + local.baseUrl(),
+    EXPECT_EQ(routes, QStringList({lan.baseUrl() + " does not list qwen3:14b",
+                                   "Ollama qwen2.5-coder:7b @ " + local.baseUrl(),
                                    "Connected via " + local.baseUrl() + " · qwen2.5-coder:7b"}));
     EXPECT_EQ(bodyOf(local.requests("POST", "/api/chat").first())["tools"], tools);
 }
 
-TEST_F(AIClientRouteTest, RemoteProfilesUseTheLocalPresetForOllama)
+TEST_F(AIClientRouteTest, AnAnthropicProfileUsesTheLocalPresetForOllama)
 {
     serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
     own.setReply("POST", "/v1/chat/completions", openAIText("own"));
-    for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAICompatible}) {
-        ModelProfile profile = ModelProfile::composerFast();
-        profile.provider = kind;
-        profile.baseURL = own.baseUrl();
-        profile.modelID = "gpt-x";
-        profile.apiKey = "k";
-        const auto outcome = turn(profile);
-        ASSERT_TRUE(outcome.ok());
-        EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
-        EXPECT_EQ(bodyOf(lan.requests("POST", "/api/chat").last())["model"], "qwen3:14b");
-    }
+    ModelProfile profile = ModelProfile::composerFast();
+    profile.provider = AIProviderKind::anthropic;
+    profile.baseURL = own.baseUrl();
+    profile.modelID = "claude-x";
+    profile.apiKey = "k";
+    const auto outcome = turn(profile);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
+    EXPECT_EQ(bodyOf(lan.requests("POST", "/api/chat").last())["model"], "qwen3:14b");
     EXPECT_TRUE(own.requests().isEmpty());
+}
+
+// The server and model the user chose come first, whatever the local-network host offers;
+// the walk goes on to it only when the chosen one does not answer, and says why.
+TEST_F(AIClientRouteTest, TheChosenServerIsAskedFirstWithItsOwnModel)
+{
+    serveOllama(lan, {"qwen2.5-coder:7b", "qwen3:14b"}, FakeModelProviders::ollamaChat("from the presets' server"));
+    ModelProfile chosen = ModelProfile::composerFast();
+    chosen.id = QUuid::createUuid();
+    chosen.name = "gemma-local:2b";
+    chosen.modelID = "gemma-local:2b";
+    chosen.baseURL = own.baseUrl() + "/";
+    chosen.smartRoute = false;
+    const QJsonArray tools{QJsonObject{{"type", "function"}, {"function", QJsonObject{{"name", "read_file"}}}}};
+
+    serveOllama(own, {"gemma-local:2b"}, FakeModelProviders::ollamaChat("from the chosen server"));
+    auto outcome = turn(chosen, tools);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().content, "from the chosen server");
+    EXPECT_EQ(outcome.value().connectedVia, own.baseUrl());
+    EXPECT_EQ(bodyOf(own.requests("POST", "/api/chat").last())["model"], "gemma-local:2b");
+    EXPECT_EQ(chatRequests(lan), 0);
+
+    // Listing other models only: the walk finds a server that answers, and the route says
+    // the chosen one lacks the model.
+    own.setReply("GET", "/api/tags", tags({"llama3"}));
+    outcome = turn(chosen, tools);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
+    EXPECT_EQ(routes.first(), own.baseUrl() + " does not list gemma-local:2b");
+
+    // Down: the walk answers from the presets' server; when nothing answers, the error
+    // names the chosen server first.
+    chosen.baseURL = QStringLiteral("http://127.0.0.6:%1").arg(unusedLoopbackPort("127.0.0.6"));
+    outcome = turn(chosen, tools);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(routes.first(), "gemma-local:2b @ " + chosen.baseURL + ": cannot connect to server");
+    closeOllama();
+    outcome = turn(chosen, tools);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().description.startsWith("All AI endpoints failed (Ollama gemma-local:2b @ "
+                                                       + chosen.baseURL + ": cannot connect to server"))
+        << outcome.error().description.toStdString();
 }
 
 TEST_F(AIClientRouteTest, BusyOllamaTriesTheGatewayFirst)
@@ -315,7 +358,7 @@ TEST_F(AIClientRouteTest, AFailedChainAttemptGoesToTheGateway)
 {
     // The local-network host fails its one chain attempt; this machine's server, which
     // would answer, is not tried after it.
-    lan.setReply("POST", "/api/chat", errorReply(404, "model not found"));
+    serveOllama(lan, {}, errorReply(404, "model not found"));
     serveOllama(local, {}, FakeModelProviders::ollamaChat("unused"));
     gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
     gateway.setReply("POST", "/api/chat", gatewayText("gateway answer"));
@@ -324,7 +367,8 @@ TEST_F(AIClientRouteTest, AFailedChainAttemptGoesToTheGateway)
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value().connectedVia, gateway.baseUrl());
     EXPECT_EQ(chatRequests(local), 0);
-    EXPECT_EQ(routes, QStringList({"Trying Ollama qwen3:14b at " + lan.baseUrl() + "…",
+    EXPECT_EQ(routes, QStringList({lan.baseUrl() + " does not list qwen3:14b",
+                                   "Trying Ollama qwen3:14b at " + lan.baseUrl() + "…",
                                    "qwen3:14b @ " + lan.baseUrl() + ": Ollama HTTP 404: model not found",
                                    "LAN models unavailable — trying 127.0.0.3…", "Connected via 127.0.0.3"}));
 }
@@ -343,24 +387,30 @@ TEST_F(AIClientRouteTest, LegacyGatewayAndOwnServer)
     profile.modelID = "own-model";
     profile.apiKey = "own-key";
 
-    // Without a fallback key the legacy gateway is left out: the profile's key is only
-    // for the profile's own server.
+    // The profile's own server is what the user chose: asked first, with its key.
     auto outcome = turn(profile);
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(legacy.requests().isEmpty());
     EXPECT_EQ(outcome.value().connectedVia, profile.baseURL);
-    EXPECT_EQ(routes.mid(2), QStringList({"Trying " + profile.baseURL + "…", "Connected via " + profile.baseURL}));
+    EXPECT_EQ(routes, QStringList({"Trying " + profile.baseURL + "…", "Connected via " + profile.baseURL}));
     EXPECT_EQ(own.requests().last().header("authorization"), "Bearer own-key");
     EXPECT_EQ(bodyOf(own.requests().last())["model"], "own-model");
 
+    // When it fails, the walk goes on; without a fallback key the legacy gateway is left
+    // out (the profile's key is only for its own server), and it is not asked twice.
+    own.setReply("POST", "/v1/chat/completions", errorReply(500, "own down"));
+    outcome = turn(profile);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(legacy.requests().isEmpty());
+    EXPECT_EQ(own.requests("POST", "/v1/chat/completions").size(), 2);
+
     profile.fallbackApiKey = "fallback-key";
     outcome = turn(profile);
-    ASSERT_TRUE(outcome.ok());
+    ASSERT_FALSE(outcome.ok());
     ASSERT_EQ(legacy.requests().size(), 1);
     EXPECT_EQ(legacy.requests().first().header("authorization"), "Bearer fallback-key");
-    EXPECT_EQ(routes.mid(2), QStringList({"Trying legacy " + legacyHost + " (Open WebUI key)…",
-                                          "Legacy 8443 skipped — invalid API key (local tools still work)",
-                                          "Trying " + profile.baseURL + "…", "Connected via " + profile.baseURL}));
+    EXPECT_EQ(routes.mid(routes.size() - 2), QStringList({"Trying legacy " + legacyHost + " (Open WebUI key)…",
+                                                          "Legacy 8443 skipped — invalid API key (local tools still work)"}));
 
     legacy.setReply("POST", "/api/v1/chat/completions", openAIText("legacy answer"));
     outcome = turn(profile);

@@ -94,8 +94,10 @@ TEST_F(ModelRegistryProbesTest, ConnectionTest)
     remote.baseURL = QStringLiteral("http://127.0.0.9:1");
     remote.fallbackURL = openAI.baseUrl() + "/v1";
     remote.apiKey = QStringLiteral("sk-main");
+    // The profile's own server is named first, then what answers meanwhile.
     EXPECT_EQ(QCoro::waitFor(registry->testConnection(remote)),
-              "OK — remote " + AIClient::publicChatHost() + " (2 models)");
+              "❌ http://127.0.0.9:1 did not answer: cannot connect to server · meanwhile OK — remote "
+                  + AIClient::publicChatHost() + " (2 models)");
     ASSERT_FALSE(openAI.requests().isEmpty());
     EXPECT_EQ(openAI.requests().last().header("Authorization"), "Bearer sk-main");
 
@@ -104,7 +106,41 @@ TEST_F(ModelRegistryProbesTest, ConnectionTest)
     EXPECT_EQ(openAI.requests().last().header("Authorization"), "Bearer sk-fallback");
 
     openAI.setReply("GET", "/v1/models", FakeModelProviders::openAIModels({}));
-    EXPECT_EQ(QCoro::waitFor(registry->testConnection(remote)), OllamaChainProbe::localOnlyText());
+    EXPECT_TRUE(QCoro::waitFor(registry->testConnection(remote)).endsWith(" · meanwhile " + OllamaChainProbe::localOnlyText()));
+}
+
+// The test asks the server the profile names, and says what is wrong with it by name:
+// down, listing nothing, or listing other models. A preset on the local-network host is
+// "LAN".
+TEST_F(ModelRegistryProbesTest, ConnectionTestAsksTheProfilesOwnServer)
+{
+    FakeHttpServer own(QStringLiteral("127.0.0.6"));
+    setOllama(QStringList{"qwen3:14b", "qwen2.5-coder:7b"});
+    ModelProfile chosen = profileOf("Gemma", AIProviderKind::ollama, "gemma-local:2b");
+    chosen.baseURL = own.baseUrl();
+    const struct {
+        const char* name;
+        FakeHttpServer::Reply tagsReply;
+        QString expected;
+    } cases[] = {
+        {"listsItsModelFirst", tags({"a", "b", "gemma-local:2b", "z"}),
+         "OK — " + own.baseUrl() + " (gemma-local:2b, a, b)"},
+        {"listsOthers", tags({"llama3"}),
+         "⚠️ " + own.baseUrl() + " answers but does not list gemma-local:2b (it has llama3) · meanwhile OK — LAN "
+             + lan.baseUrl() + " (qwen2.5-coder:7b, qwen3:14b)"},
+        {"listsNothing", tags({}),
+         "⚠️ " + own.baseUrl() + " answers but lists no models · meanwhile OK — LAN " + lan.baseUrl()
+             + " (qwen2.5-coder:7b, qwen3:14b)"},
+        {"fails", FakeHttpServer::json("{}", 500),
+         "❌ " + own.baseUrl() + " did not answer: Ollama HTTP 500 · meanwhile OK — LAN " + lan.baseUrl()
+             + " (qwen2.5-coder:7b, qwen3:14b)"},
+    };
+    for (const auto& c : cases) {
+        own.setReply("GET", "/api/tags", c.tagsReply);
+        EXPECT_EQ(QCoro::waitFor(registry->testConnection(chosen)), c.expected) << c.name;
+    }
+    EXPECT_EQ(QCoro::waitFor(registry->testConnection(ModelProfile::composerFast())),
+              "OK — LAN " + lan.baseUrl() + " (qwen3:14b, qwen2.5-coder:7b)");
 }
 
 TEST_F(ModelRegistryProbesTest, LanModelStatus)

@@ -2,6 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "platform/UrlText.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierChat.h"
 #include "services/ai/FrontierCooldown.h"
@@ -79,8 +80,8 @@ public:
         m_preferred = local.modelID;
         m_primary = local.baseURL;
 
-        for (auto step : {&Turn::firstOllama, &Turn::ollamaChain, &Turn::gateway, &Turn::legacyGateway,
-                          &Turn::ownServer}) {
+        for (auto step : {&Turn::chosenServer, &Turn::firstOllama, &Turn::ollamaChain, &Turn::gateway,
+                          &Turn::legacyGateway, &Turn::ownServer}) {
             if (auto answer = (this->*step)())
                 return *answer;
             if (stopped())
@@ -188,6 +189,44 @@ private:
         return std::nullopt;
     }
 
+    // The server and model the profile names, asked before any other: they are what the
+    // user chose. An Ollama profile's server is asked for its model when it lists it; an
+    // OpenAI-compatible profile's own server when it has its key. Otherwise, or when it
+    // fails, the walk below looks for another server, and the failure is named.
+    Answer chosenServer()
+    {
+        if (m_profile.provider == AIProviderKind::openAICompatible) {
+            m_ownServerAsked = true;
+            return askOwnServer();
+        }
+        if (m_profile.provider != AIProviderKind::ollama)
+            return std::nullopt;
+        const QString base = UrlText::trimSlashes(m_profile.baseURL);
+        const QString& wanted = m_profile.modelID;
+        // The local-network host's "32b" models are too large for it: the walk picks another.
+        if (base.isEmpty() || wanted.isEmpty()
+            || (isLanHost(base) && wanted.contains(QLatin1String("32b"), Qt::CaseInsensitive)))
+            return std::nullopt;
+        const AIOutcome<QStringList> listed = listOllamaModels(base, m_cancel);
+        const QString name = QStringLiteral("Ollama ") + wanted + QStringLiteral(" @ ") + base;
+        if (!listed.ok()) {
+            route(wanted + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(listed.error()));
+            fail(name, listed.error());
+            m_downServers.insert(base);
+            return std::nullopt;
+        }
+        for (const QString& model : listed.value()) {
+            if (!ollamaModelMatches(model, wanted))
+                continue;
+            route(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + base);
+            return askOllama(base, model);
+        }
+        const QString missing = base + QStringLiteral(" does not list ") + wanted;
+        route(missing);
+        m_failures.append(name + QStringLiteral(": not listed there"));
+        return std::nullopt;
+    }
+
     Answer firstOllama()
     {
         const std::optional<QString> base = resolveOllamaTarget(m_preferred, m_primary, m_cancel);
@@ -196,11 +235,21 @@ private:
         const AIOutcome<QStringList> listed = listOllamaModels(*base, m_cancel);
         const QString model = LocalOllamaStore::modelForTurn(m_messages, m_tools, m_preferred,
                                                              listed.ok() ? listed.value() : QStringList());
-        route(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + *base);
-        if (auto answer = ollamaAt(*base, model))
-            return answer;
-        if (!isOllamaBusyError(*m_lastError) || stopped())
+        // The chosen server has had its turn with this model.
+        if (m_askedOllama.contains(*base + QLatin1Char('\n') + model))
             return std::nullopt;
+        route(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + *base);
+        return askOllama(*base, model);
+    }
+
+    // One Ollama request and, when the server is busy, the vendor gateway.
+    Answer askOllama(const QString& base, const QString& model)
+    {
+        if (auto answer = ollamaAt(base, model))
+            return answer;
+        if (!isOllamaBusyError(*m_lastError) || stopped() || m_busyGatewayAsked)
+            return std::nullopt;
+        m_busyGatewayAsked = true;
         const QString host = publicChatHost();
         return publicGateway(QStringLiteral("Ollama busy — trying ") + host + QStringLiteral("…"),
                              QStringLiteral("Connected via ") + host + QStringLiteral(" (Ollama busy fallback)"));
@@ -217,7 +266,9 @@ private:
             if (names.isEmpty())
                 continue;
             const QString model = names.first();
-            if (m_askedOllama.contains(base + QLatin1Char('\n') + model))
+            // A server that could not even list its models, or was asked for this model
+            // already, would answer the same again.
+            if (m_downServers.contains(base) || m_askedOllama.contains(base + QLatin1Char('\n') + model))
                 return std::nullopt;
             route(QStringLiteral("Trying Ollama ") + model + QStringLiteral(" at ") + base + QStringLiteral("…"));
             return ollamaAt(base, model);
@@ -257,6 +308,13 @@ private:
     // The profile's own OpenAI-compatible server, with the key entered for it. A base on
     // port 8443 is the legacy gateway, asked just before.
     Answer ownServer()
+    {
+        if (m_ownServerAsked)
+            return std::nullopt;
+        return askOwnServer();
+    }
+
+    Answer askOwnServer()
     {
         const QString& base = m_profile.baseURL;
         if (m_profile.provider != AIProviderKind::openAICompatible || m_profile.apiKey.isEmpty()
@@ -302,6 +360,9 @@ private:
     std::optional<AIClientError> m_lastError;
     QStringList m_failures;
     QSet<QString> m_askedOllama; // base URL + "\n" + model of every Ollama request made
+    QSet<QString> m_downServers; // Ollama servers that could not list their models
+    bool m_ownServerAsked = false;
+    bool m_busyGatewayAsked = false;
 };
 
 // `fn` called on `relay`'s thread instead of the calling one, unless `context` is gone.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class ModelRegistry;
 class QObject;
 
 // Which model answers the next turn, in the order the model client tries them: the
@@ -31,20 +32,42 @@ std::optional<Remote> remote();
 // The picker's row id of the remote provider (no profile has it).
 QUuid remoteRowID();
 
-// One line: "Frontier: Gemini · gemini-2.5-flash" while the remote provider answers,
-// else route(active). Once a model answered (`last`), the line names the model the next
-// step asks and the server that answered last: "qwen2.5-coder:7b · answered by
-// 127.0.0.1:11434". Under the profile that answered, the next step asks the model that
-// answered (the client picks the same one again); under another, that profile's first
-// model.
-QString describe(const ModelProfile& active, const std::optional<ModelAnswer>& last = std::nullopt);
+// Which profile the next request goes to, as the routing switches stand, and why when
+// it is not the active one: the automatic route and MAX Mode send requests to the
+// built-in presets, Use All Models to the coding team.
+struct Plan {
+    ModelProfile profile;
+    QString reason; // "MAX Mode", "Auto", "Use All Models"; empty for the active profile
+};
+// The plan for a request that says nothing of its own (a request's words may still pick
+// another preset, which its progress rows name).
+Plan plan(const ModelRegistry& registry, bool autoRoute, bool useAllModels);
 
-// The model asked first when `profile` is active and the remote provider is off: the
-// profile's own model on an Ollama profile, else the default local model.
+// One line, never a model beside another model's server. Before any answer: the route
+// the plan's profile takes, "MAX Mode → Dirodovo 2.5 Zuvo: qwen3:14b · 127.0.0.1:11434"
+// (or "Frontier: Gemini · gemini-2.5-flash" while the remote provider answers). Once a
+// model answered (`last`): "qwen3:14b answered by 127.0.0.1:11434", followed by
+// " · next asks gemma-local:2b @ 127.0.0.1:11435" when the next request asks another
+// model or server first.
+QString describe(const Plan& plan, const std::optional<ModelAnswer>& last = std::nullopt);
+
+// The model and the server asked first when `profile` is used and the remote provider is
+// off: the profile's own on an Ollama profile (and on an OpenAI-compatible one with its
+// key), else the default local model on the local-network host.
 QString firstModel(const ModelProfile& profile);
+QString firstServer(const ModelProfile& profile);
+// "gemma-local:2b @ 127.0.0.1:11435": firstModel() at firstServer().
+QString asked(const ModelProfile& profile);
+// What a step that calls `profile` names: "Dirodovo 2.5 Zuvo · qwen3:14b @ 127.0.0.1:11434",
+// asked() alone when the profile is named after its model.
+QString callLabel(const ModelProfile& profile);
+// Whether two profiles ask the same model on the same server first.
+bool sameRoute(const ModelProfile& a, const ModelProfile& b);
 // "qwen3:14b · 192.168.1.50 → chat.duzive.app": firstModel() and the server asked first,
 // then where the turn goes when that server fails (the remote provider aside).
 QString route(const ModelProfile& profile);
+// The host (and port) a base URL names, or the text itself when it names none.
+QString serverOf(const QString& baseURL);
 
 // Calls `onChange` on the main thread whenever the answer of remote() may have changed
 // (its switch, provider, model or key), for as long as `context` lives.

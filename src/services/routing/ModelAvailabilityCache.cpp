@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
+#include "platform/UrlText.h"
+#include "services/ai/AIClientError.h"
 #include "services/ai/OllamaEndpoints.h"
 #include "services/ai/OpenAIChatClient.h"
 #include "services/ai/PublicChatClient.h"
@@ -17,6 +19,7 @@ namespace {
 ModelAvailabilityCache::Sources probeAvailabilitySources(const QStringList& chain, const CancelToken* cancel)
 {
     ModelAvailabilityCache::Sources sources;
+    sources.chain = chain;
     sources.publicChatOK = AIClient::isPublicChatReachable(cancel);
     sources.anyOllama = OllamaChainProbe::anyReachable(chain, cancel);
     const auto listed = OllamaChainProbe::listOnAnyEndpoint(chain, cancel);
@@ -32,6 +35,34 @@ bool availabilityModelLoaded(const ModelAvailabilityCache::Sources& sources, con
             return true;
     }
     return false;
+}
+
+// The lists of the servers of their own that Ollama profiles name, each asked once per
+// refresh.
+using OwnServerLists = QHash<QString, AIOutcome<QStringList>>;
+
+// Whether an Ollama profile's own server (one off the chain) has its model: nothing when
+// it does, else why not, naming the server. Blocks for the server's list.
+std::optional<QString> ownServerProblem(const ModelProfile& profile, OwnServerLists& lists, const CancelToken* cancel)
+{
+    const QString base = UrlText::trimSlashes(profile.baseURL);
+    auto found = lists.constFind(base);
+    if (found == lists.constEnd())
+        found = lists.insert(base, AIClient::listOllamaModels(base, cancel));
+    const AIOutcome<QStringList>& listed = *found;
+    if (!listed.ok())
+        return base + QStringLiteral(" did not answer: ") + AIClient::friendly(listed.error());
+    for (const QString& name : listed.value()) {
+        if (AIClient::ollamaModelMatches(name, profile.modelID))
+            return std::nullopt;
+    }
+    return base + QStringLiteral(" does not list ") + profile.modelID;
+}
+
+bool hasOwnServerOffChain(const ModelProfile& profile, const QStringList& chain)
+{
+    const QString base = UrlText::trimSlashes(profile.baseURL);
+    return profile.provider == AIProviderKind::ollama && !base.isEmpty() && !chain.contains(base);
 }
 
 // Blocks for an OpenAI-compatible profile with a key (one model list); the others are
@@ -90,9 +121,13 @@ QCoro::Task<QSet<QUuid>> ModelAvailabilityCache::refresh(ModelRegistry* registry
 {
     // co_return of a member would move it out of the cache: return a copy.
     const QSet<QUuid> current = m_onlineProfileIDs;
-    if (m_lastRefresh && m_lastRefresh->msecsTo(Clock::shared().now()) < kReuseSeconds * 1000 && !current.isEmpty())
-        co_return current;
     if (!registry)
+        co_return current;
+    // Reused only for the profiles it judged: one added or edited since (a server the user
+    // just added in the settings) is judged now, not read as offline for 8 seconds.
+    const bool sameProfiles = m_judgedFor == registry && m_judgedProfiles == registry->profiles();
+    if (sameProfiles && m_lastRefresh && m_lastRefresh->msecsTo(Clock::shared().now()) < kReuseSeconds * 1000
+        && !current.isEmpty())
         co_return current;
 
     const QPointer<ModelRegistry> source(registry);
@@ -107,17 +142,28 @@ QCoro::Task<QSet<QUuid>> ModelAvailabilityCache::refresh(ModelRegistry* registry
     // The profiles as they are now, after the probes.
     const QList<ModelProfile> profiles = source ? source->profiles() : QList<ModelProfile>();
     auto judge = [profiles, sources = m_sources](const CancelToken& cancel) {
-        QSet<QUuid> online;
+        Judgement judged;
+        OwnServerLists ownLists;
         for (const ModelProfile& profile : profiles) {
-            if (availabilityJudgesOnline(profile, sources, &cancel))
-                online.insert(profile.id);
+            if (hasOwnServerOffChain(profile, sources.chain)) {
+                if (const auto problem = ownServerProblem(profile, ownLists, &cancel))
+                    judged.offlineReasons.insert(profile.id, *problem);
+                else
+                    judged.online.insert(profile.id);
+            } else if (availabilityJudgesOnline(profile, sources, &cancel)) {
+                judged.online.insert(profile.id);
+            }
         }
-        return online;
+        return judged;
     };
-    QSet<QUuid> online = co_await runBlocking(this, std::move(judge));
+    const Judgement judged = co_await runBlocking(this, std::move(judge));
+    const QSet<QUuid> online = judged.online;
 
-    const bool changed = online != m_onlineProfileIDs;
+    const bool changed = online != m_onlineProfileIDs || judged.offlineReasons != m_offlineReasons;
     m_onlineProfileIDs = online;
+    m_offlineReasons = judged.offlineReasons;
+    m_judgedFor = source;
+    m_judgedProfiles = profiles;
     m_lastRefresh = Clock::shared().now();
     setRefreshing(false);
     if (changed)

@@ -4,6 +4,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/SecretCache.h"
 #include "platform/Text.h"
+#include "platform/UrlText.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/OllamaEndpoints.h"
 #include "services/foundation/StudioPreferences.h"
@@ -305,7 +306,17 @@ ModelProfile ModelRegistry::profileForTask(const QString& prompt, bool autoEnabl
 
 QStringList ModelRegistry::endpointChain() const
 {
+    return probeChain();
+}
+
+QStringList ModelRegistry::probeChain()
+{
     return AIClient::ollamaEndpointChain(ModelProfile::composerFast().baseURL);
+}
+
+QString ModelRegistry::connectionTestOf(const ModelProfile& profile, const CancelToken* cancel)
+{
+    return OllamaChainProbe::connectionTest(profile, AIClient::publicChatHost(), probeChain(), cancel);
 }
 
 ModelAvailabilityCache& ModelRegistry::availabilityCache() const
@@ -359,8 +370,16 @@ QCoro::Task<QUuid> ModelRegistry::setActiveSafely(QUuid id)
     ModelAvailabilityCache& cache = availabilityCache();
     co_await cache.refresh(this);
     requireAlive(self);
-    const ModelProfile candidate = MaxModeModelRouter::pick(m_profiles, id).value_or(activeProfile());
-    if (cache.onlineProfileIDs().contains(candidate.id)) {
+    const std::optional<ModelProfile> requested = MaxModeModelRouter::pick(m_profiles, id);
+    const ModelProfile candidate = requested.value_or(activeProfile());
+    // A profile that names an Ollama server is the user's choice of server: it becomes
+    // active as asked, online or not. The model client asks that server first and falls
+    // back by itself, and the picker and the header name the server while it does not
+    // answer; choosing another profile, and switching the automatic route on, would lose
+    // the choice.
+    const bool namesServer = requested && requested->provider == AIProviderKind::ollama
+        && !UrlText::trimSlashes(requested->baseURL).isEmpty();
+    if (namesServer || cache.onlineProfileIDs().contains(candidate.id)) {
         setActive(id);
         co_return id;
     }
@@ -405,9 +424,7 @@ QCoro::Task<bool> ModelRegistry::isModelAvailableOnLAN(QString modelID, std::opt
 
 QCoro::Task<QString> ModelRegistry::testConnection(ModelProfile profile)
 {
-    auto test = [profile, host = AIClient::publicChatHost(), chain = endpointChain()](const CancelToken& cancel) {
-        return OllamaChainProbe::connectionTest(profile, host, chain, &cancel);
-    };
+    auto test = [profile](const CancelToken& cancel) { return connectionTestOf(profile, &cancel); };
     QString text = co_await runBlocking(this, std::move(test));
     co_return text;
 }

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <optional>
 
+class CancelToken;
 class ModelAvailabilityCache;
 class SecretCache;
 
@@ -82,6 +83,11 @@ public:
     QCoro::Task<AIOutcome<QStringList>> listOllamaOnAnyEndpoint();
     QCoro::Task<bool> isModelAvailableOnLAN(QString modelID, std::optional<QString> baseURL = std::nullopt);
     QCoro::Task<QString> testConnection(ModelProfile profile);
+    // The connection test itself, blocking (the work pool's): the profile's own server,
+    // else the endpoint chain. The model editor tests the profile being edited with it.
+    static QString connectionTestOf(const ModelProfile& profile, const CancelToken* cancel = nullptr);
+    // The Ollama servers every probe of the chain asks, in order.
+    static QStringList probeChain();
     QCoro::Task<OllamaChainProbe::LanModelStatus> lanModelStatus();
 
 Q_SIGNALS:

@@ -1,5 +1,8 @@
 #include "services/routing/OllamaChainProbe.h"
 
+#include "platform/UrlText.h"
+#include "services/ai/AIClientError.h"
+#include "services/ai/AIEndpoints.h"
 #include "services/ai/OllamaEndpoints.h"
 #include "services/ai/OpenAIChatClient.h"
 #include "services/foundation/PlatformWords.h"
@@ -18,6 +21,19 @@ bool chainListHasModel(const QStringList& names, const QString& modelID)
 }
 
 } // namespace
+
+QStringList withOwnServerFirst(const ModelProfile& profile, const QStringList& chain)
+{
+    const QString own = UrlText::trimSlashes(profile.baseURL);
+    if (own.isEmpty())
+        return chain;
+    QStringList servers{own};
+    for (const QString& endpoint : chain) {
+        if (endpoint != own)
+            servers.append(endpoint);
+    }
+    return servers;
+}
 
 bool anyReachable(const QStringList& chain, const CancelToken* cancel)
 {
@@ -57,7 +73,7 @@ ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID
     ModelProfile copy = profile;
     if (copy.modelID.contains(QLatin1String("32b"), Qt::CaseInsensitive))
         copy.modelID = fallbackModelID;
-    for (const QString& endpoint : chain) {
+    for (const QString& endpoint : withOwnServerFirst(profile, chain)) {
         // One list per endpoint answers both questions; a failed list has neither model.
         const auto listed = AIClient::listOllamaModels(endpoint, cancel);
         if (!listed.ok())
@@ -87,6 +103,23 @@ QString localOnlyText()
 QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
                        const CancelToken* cancel)
 {
+    // The server the profile names is what the user chose and what the model client asks
+    // first. When it cannot answer, the line says so first and then what answers instead.
+    QString own;
+    if (profile.provider == AIProviderKind::ollama && !UrlText::trimSlashes(profile.baseURL).isEmpty())
+        own = ollamaServerTest(profile, cancel);
+    else if (profile.provider == AIProviderKind::openAICompatible && !profile.apiKey.isEmpty()
+             && !UrlText::trimSlashes(profile.baseURL).isEmpty())
+        own = ownServerTest(profile, cancel);
+    if (own.startsWith(QLatin1String("OK")))
+        return own;
+    const QString instead = chainTest(profile, gatewayHost, chain, cancel);
+    return own.isEmpty() ? instead : own + QStringLiteral(" · meanwhile ") + instead;
+}
+
+QString chainTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
+                  const CancelToken* cancel)
+{
     for (const QString& endpoint : chain) {
         const auto listed = AIClient::listOllamaModels(endpoint, cancel);
         if (!listed.ok() || listed.value().isEmpty())
@@ -103,6 +136,50 @@ QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, 
         return localOnlyText();
     return QStringLiteral("OK — remote ") + gatewayHost + QStringLiteral(" (")
         + QString::number(models.value().size()) + QStringLiteral(" models)");
+}
+
+QString ollamaServerTest(const ModelProfile& profile, const CancelToken* cancel)
+{
+    const QString base = UrlText::trimSlashes(profile.baseURL);
+    const auto listed = AIClient::listOllamaModels(base, cancel);
+    if (!listed.ok())
+        return QStringLiteral("❌ ") + base + QStringLiteral(" did not answer: ") + AIClient::friendly(listed.error());
+    const QStringList& names = listed.value();
+    if (names.isEmpty())
+        return QStringLiteral("⚠️ ") + base + QStringLiteral(" answers but lists no models");
+    const QString where = AIClient::isLanHost(base) && base == UrlText::trimSlashes(AIClient::lanOllamaBaseURL())
+        ? QStringLiteral("LAN ") + base
+        : base;
+    QStringList shown;
+    for (const QString& name : names) {
+        if (AIClient::ollamaModelMatches(name, profile.modelID)) {
+            shown.append(name);
+            break;
+        }
+    }
+    if (shown.isEmpty())
+        return QStringLiteral("⚠️ ") + base + QStringLiteral(" answers but does not list ") + profile.modelID
+            + QStringLiteral(" (it has ") + names.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(")");
+    for (const QString& name : names) {
+        if (shown.size() >= 3)
+            break;
+        if (!shown.contains(name))
+            shown.append(name);
+    }
+    return QStringLiteral("OK — ") + where + QStringLiteral(" (") + shown.join(QStringLiteral(", "))
+        + QStringLiteral(")");
+}
+
+QString ownServerTest(const ModelProfile& profile, const CancelToken* cancel)
+{
+    const QString base = UrlText::trimSlashes(profile.baseURL);
+    const auto models = AIClient::listOpenAIModels(profile.baseURL, profile.apiKey, cancel);
+    if (!models.ok())
+        return QStringLiteral("❌ ") + base + QStringLiteral(" did not answer: ") + AIClient::friendly(models.error());
+    if (models.value().isEmpty())
+        return QStringLiteral("⚠️ ") + base + QStringLiteral(" answers but lists no models");
+    return QStringLiteral("OK — ") + base + QStringLiteral(" (") + QString::number(models.value().size())
+        + QStringLiteral(" models)");
 }
 
 LanModelStatus lanModelStatus(const QList<ModelProfile>& presets, const QString& lanHost, const QStringList& chain,

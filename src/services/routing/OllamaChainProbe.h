@@ -24,16 +24,31 @@ AIOutcome<QStringList> listOnAnyEndpoint(const QStringList& chain, const CancelT
 bool isModelAvailable(const QString& modelID, const std::optional<QString>& baseURL, const QStringList& chain,
                       const CancelToken* cancel = nullptr);
 
+// The profile's own server, then the chain's endpoints other than it.
+QStringList withOwnServerFirst(const ModelProfile& profile, const QStringList& chain);
+
 // An Ollama profile moved to the first endpoint that lists its model or, failing that,
-// `fallbackModelID` (renamed to say so); a "32b" model becomes the fallback model first.
-// Other providers come back unchanged.
+// `fallbackModelID` (renamed to say so), its own server asked before the chain's: the
+// server the user chose keeps the profile when it has the model. A "32b" model becomes
+// the fallback model first. Other providers come back unchanged.
 ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID, const QStringList& chain,
                      const CancelToken* cancel = nullptr);
 
-// The one-line connection test: the first endpoint with models, else the profile's remote
-// side, else the local-only text. Always begins with "OK".
+// The one-line connection test of a profile. An Ollama profile's own server (or an
+// OpenAI-compatible one's, with its key) is what is tested: "OK — " and the models it
+// lists, the profile's first, or a text that names the server and what is wrong ("❌ …
+// did not answer: …", "⚠️ … does not list …") followed by " · meanwhile " and what
+// chainTest() finds. A profile without a server of its own: chainTest(). Only an answer
+// of the profile's own server that lists its model (or models) begins with "OK" there.
 QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
                        const CancelToken* cancel = nullptr);
+// The test of a profile without a server of its own: the first endpoint of the chain
+// with models, else the profile's remote side, else the local-only text.
+QString chainTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
+                  const CancelToken* cancel = nullptr);
+// The Ollama and OpenAI-compatible halves of connectionTest().
+QString ollamaServerTest(const ModelProfile& profile, const CancelToken* cancel = nullptr);
+QString ownServerTest(const ModelProfile& profile, const CancelToken* cancel = nullptr);
 // The connection test's answer when neither Ollama nor a remote provider answers.
 QString localOnlyText();
 

@@ -4,6 +4,7 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunCommands.h"
 #include "services/engine/sessions/ChatSessionCommands.h"
+#include "services/foundation/StudioPreferences.h"
 #include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -93,6 +94,12 @@ ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatS
     connect(&m_live, &LiveState::lastAnswerChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
+    connect(&m_registry, &ModelRegistry::agentModeChanged, this, &ChatPanelHeader::refreshSubtitle);
+    // The routing switches decide which profile the next request goes to.
+    StudioPreferences& prefs = StudioPreferences::shared();
+    for (auto signal : {&StudioPreferences::autoModelRouteChanged, &StudioPreferences::superMaxEnabledChanged,
+                        &StudioPreferences::useAllModelsEnabledChanged})
+        connect(&prefs, signal, this, &ChatPanelHeader::refreshSubtitle);
     AnsweringModel::watch(this, [this] { refreshSubtitle(); });
     refreshRunning();
     refreshSubtitle();
@@ -135,9 +142,13 @@ void ChatPanelHeader::refreshRunning()
 void ChatPanelHeader::refreshSubtitle()
 {
     // The model that will answer, not a description of the preset: a preset's name can
-    // promise a remote model while a local one answers. Once one answered, the server
-    // that did, not the one the profile would try first.
-    m_subtitle->setText(AnsweringModel::describe(m_registry.activeProfile(), m_live.lastAnswer()));
+    // promise a remote model while a local one answers, and MAX Mode or the automatic
+    // route may send the request to a preset rather than the active profile. Once one
+    // answered, the model and server that did, and what the next request asks first.
+    const StudioPreferences& prefs = StudioPreferences::shared();
+    const AnsweringModel::Plan plan
+        = AnsweringModel::plan(m_registry, prefs.autoModelRoute(), prefs.useAllModelsEnabled());
+    m_subtitle->setText(AnsweringModel::describe(plan, m_live.lastAnswer()));
 }
 
 void ChatPanelHeader::refreshStatus()

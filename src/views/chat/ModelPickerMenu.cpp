@@ -108,9 +108,14 @@ ModelPickerPopover* ModelPickerMenu::popover()
 QString ModelPickerMenu::title() const
 {
     const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote();
-    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), m_registry.activeProfile(),
+    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), plan(),
                                          remote && remote->answers ? std::optional<QString>(remote->model)
                                                                    : std::nullopt);
+}
+
+AnsweringModel::Plan ModelPickerMenu::plan() const
+{
+    return AnsweringModel::plan(m_registry, m_prefs.autoModelRoute(), m_prefs.useAllModelsEnabled());
 }
 
 void ModelPickerMenu::setMenuOpen(bool open)
@@ -155,11 +160,15 @@ void ModelPickerMenu::renderPopover()
     inputs.useAllModels = m_prefs.useAllModelsEnabled();
     inputs.activeProfileID = m_registry.activeProfileID();
     inputs.onlineProfileIDs = m_availability.onlineProfileIDs();
+    inputs.offlineReasons = m_availability.offlineReasons();
 
     ModelPickerPopover::State state;
     state.autoRoute = m_switches.autoRoute();
     state.maxMode = m_switches.maxMode();
     state.useAllModels = inputs.useAllModels;
+    // While the remote provider answers, no profile does: the rows say so already.
+    if (!inputs.remote || !inputs.remote->answers)
+        state.routingNote = ModelPickerModel::routingNote(plan(), m_registry.activeProfile(), m_prefs.autoModelRoute());
     state.listing = ModelPickerModel::listing(inputs);
     m_popover->setState(state);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/routing/AnsweringModel.h"
+
 #include "views/chat/ModelPickerSwitches.h"
 
 #include <QAbstractButton>
@@ -28,8 +30,11 @@ public:
     // Over the application's registry, availability cache, preferences and defaults.
     explicit ModelPickerMenu(QWidget* parent = nullptr);
 
-    // "All Models" while that switch is on, else the active profile's name.
+    // "All Models" while that switch is on, else the name (and first model) of the profile
+    // the next request goes to, after the switch that routes it there.
     QString title() const;
+    // Which profile the next request goes to, as the switches stand.
+    AnsweringModel::Plan plan() const;
     QString search() const { return m_search; }
     bool isMenuOpen() const { return m_open; }
     // Opening refreshes the availability and shows the popover under the button.

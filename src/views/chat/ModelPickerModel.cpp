@@ -1,6 +1,5 @@
 #include "views/chat/ModelPickerModel.h"
 
-#include "services/routing/AnsweringModel.h"
 
 namespace ModelPickerModel {
 
@@ -32,11 +31,14 @@ Listing listing(const Inputs& inputs)
     auto rowOf = [&inputs, remoteAnswers](const ModelProfile& profile, bool excluded) {
         const bool online = inputs.onlineProfileIDs.contains(profile.id);
         // A preset's name is not its model ("GPT-5.5" may run qwen3:14b on the LAN): the
-        // row names the model that answers once it is chosen.
+        // row names the model that answers once it is chosen, and the server that does not
+        // answer when that is why it is offline.
+        const QString reason = inputs.offlineReasons.value(profile.id);
+        const QString status = !excluded && !online && !reason.isEmpty() ? reason : subtitle(excluded, online);
         return Row{profile, excluded, online,
                    !remoteAnswers
                        && isSelected(profile.id, inputs.useAllModels, inputs.activeProfileID, inputs.codingTeamIDs),
-                   AnsweringModel::route(profile) + QStringLiteral(" \u2014 ") + subtitle(excluded, online)};
+                   AnsweringModel::route(profile) + QStringLiteral(" \u2014 ") + status};
     };
 
     Listing result;
@@ -71,16 +73,38 @@ Listing listing(const Inputs& inputs)
     return result;
 }
 
-QString buttonTitle(bool useAllModels, const ModelProfile& active, const std::optional<QString>& answeringRemoteModel)
+QString buttonTitle(bool useAllModels, const AnsweringModel::Plan& plan,
+                    const std::optional<QString>& answeringRemoteModel)
 {
     if (useAllModels)
         return QStringLiteral("All Models");
     if (answeringRemoteModel)
         return *answeringRemoteModel;
-    const QString model = AnsweringModel::firstModel(active);
-    if (model.isEmpty() || active.name.compare(model, Qt::CaseInsensitive) == 0)
-        return active.name;
-    return active.name + QStringLiteral(" \u00B7 ") + model;
+    const ModelProfile& profile = plan.profile;
+    const QString model = AnsweringModel::firstModel(profile);
+    QString title = model.isEmpty() || profile.name.compare(model, Qt::CaseInsensitive) == 0
+        ? profile.name
+        : profile.name + QStringLiteral(" \u00B7 ") + model;
+    if (plan.reason == QLatin1String("MAX Mode"))
+        title = QStringLiteral("MAX \u00B7 ") + title;
+    else if (!plan.reason.isEmpty())
+        title = plan.reason + QStringLiteral(" \u00B7 ") + title;
+    return title;
+}
+
+QString routingNote(const AnsweringModel::Plan& plan, const ModelProfile& active, bool autoRoute)
+{
+    if (plan.reason.isEmpty() || plan.profile.id == active.id)
+        return QString();
+    const QString note = plan.reason + QStringLiteral(" sends requests to ") + plan.profile.name
+        + QStringLiteral(" (") + AnsweringModel::asked(plan.profile) + QStringLiteral(")");
+    if (plan.reason == QLatin1String("Use All Models"))
+        return note + QStringLiteral(" and its workers to the coding team.");
+    const QString switches = plan.reason == QLatin1String("MAX Mode") && autoRoute
+        ? QStringLiteral("MAX Mode and Auto")
+        : plan.reason;
+    return note + QStringLiteral(", a preset by what each asks. Turn ") + switches + QStringLiteral(" off to ask ")
+        + AnsweringModel::asked(active) + QLatin1Char('.');
 }
 
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/ModelProfile.h"
+#include "services/routing/AnsweringModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -45,6 +47,8 @@ struct Inputs {
     bool useAllModels = false;
     QUuid activeProfileID;
     QSet<QUuid> onlineProfileIDs;
+    // Why a profile whose own server was asked is offline, naming the server.
+    QHash<QUuid, QString> offlineReasons;
     // The built-in presets: those of the coding team, and all of them.
     QSet<QUuid> codingTeamIDs = ModelProfile::codingTeamPresetIDs();
     QSet<QUuid> presetIDs = presetIDsOf(ModelProfile::allPresets());
@@ -55,11 +59,15 @@ struct Inputs {
 QList<ModelProfile> filtered(const QList<ModelProfile>& profiles, const QString& search);
 Listing listing(const Inputs& inputs);
 
-// "All Models", else the remote model while it answers, else the active profile's name
-// with the model that answers for it ("GPT-5.5 · qwen3:14b"; the name alone when it is
-// that model's).
-QString buttonTitle(bool useAllModels, const ModelProfile& active,
+// "All Models", else the remote model while it answers, else the name of the profile the
+// next request goes to with the model it asks first ("GPT-5.5 · qwen3:14b"; the name
+// alone when it is that model's), after the switch that sends it there when that is not
+// the active profile ("MAX · Dirodovo 2.5 Zuvo · qwen3:14b").
+QString buttonTitle(bool useAllModels, const AnsweringModel::Plan& plan,
                     const std::optional<QString>& answeringRemoteModel = std::nullopt);
+// While a switch sends requests past the checked profile: which server and model they go
+// to, and how to ask the checked one instead. Empty otherwise.
+QString routingNote(const AnsweringModel::Plan& plan, const ModelProfile& active, bool autoRoute);
 // While "Use All Models" is on the whole coding team is selected.
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs);
 

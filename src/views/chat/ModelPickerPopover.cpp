@@ -92,6 +92,11 @@ ModelPickerPopover::ModelPickerPopover(QWidget* parent)
                                        QFont::Normal, this);
     m_teamCaption->hide();
     layout->addWidget(m_teamCaption);
+    m_routingCaption = pickerCaptionLabel(QString(), QFont::Normal, this);
+    m_routingCaption->setObjectName(QStringLiteral("PickerRoutingCaption"));
+    m_routingCaption->setWordWrap(true);
+    m_routingCaption->hide();
+    layout->addWidget(m_routingCaption);
     layout->addWidget(pickerDivider(4, this));
 
     m_list = new QScrollArea(this);
@@ -154,6 +159,8 @@ void ModelPickerPopover::setState(const State& state)
         toggle->setChecked(on);
     }
     m_teamCaption->setVisible(state.useAllModels);
+    m_routingCaption->setText(state.routingNote);
+    m_routingCaption->setVisible(!state.routingNote.isEmpty());
     rebuildRows(state.listing);
 }
 

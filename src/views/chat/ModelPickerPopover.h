@@ -29,6 +29,8 @@ public:
         bool maxMode = false;
         bool useAllModels = false;
         ModelPickerModel::Listing listing;
+        // Where requests go when that is not the checked profile; empty otherwise.
+        QString routingNote;
     };
 
     explicit ModelPickerPopover(QWidget* parent = nullptr);
@@ -41,6 +43,9 @@ public:
     ModelPickerToggle* useAllSwitch() const { return m_useAll; }
     // "Coding team only — …", shown while "Use All Models" is on.
     QLabel* teamCaption() const { return m_teamCaption; }
+    // Which server and model requests go to while a switch sends them past the checked
+    // profile; hidden otherwise.
+    QLabel* routingCaption() const { return m_routingCaption; }
     // "Excluded from code team", shown only above excluded rows.
     QLabel* excludedHeading() const { return m_excludedHeading; }
     QScrollArea* list() const { return m_list; }
@@ -73,6 +78,7 @@ private:
     ModelPickerToggle* m_max = nullptr;
     ModelPickerToggle* m_useAll = nullptr;
     QLabel* m_teamCaption = nullptr;
+    QLabel* m_routingCaption = nullptr;
     QScrollArea* m_list = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

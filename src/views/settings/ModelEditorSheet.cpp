@@ -1,9 +1,11 @@
 #include "views/settings/ModelEditorSheet.h"
 
 #include "platform/RunBlocking.h"
+#include "platform/UrlText.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/OllamaEndpoints.h"
 #include "services/ai/OpenAIChatClient.h"
+#include "services/routing/ModelRegistry.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "views/settings/SettingsText.h"
@@ -14,12 +16,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kSheetWidth = 520;
+constexpr int kModelListHeight = 96;
+// Names shown in the fetch's line; the list below it holds them all.
+constexpr qsizetype kNamesInLine = 3;
 
 QString providerLabel(AIProviderKind kind)
 {
@@ -107,11 +113,29 @@ ModelEditorSheet::ModelEditorSheet(const ModelProfile& profile, std::function<vo
             [this](const QString& text) { m_profile.fallbackApiKey = text; });
     showFallbackFields();
 
+    // The models the last fetch found; a click takes one as the Model ID.
+    m_modelList = new QListWidget(this);
+    m_modelList->setObjectName(QStringLiteral("FetchedModelList"));
+    m_modelList->setAccessibleName(QStringLiteral("Models on the server"));
+    m_modelList->setFixedHeight(kModelListHeight);
+    m_modelList->hide();
+    connect(m_modelList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_modelID->setText(item->text()); });
+    column->addWidget(m_modelList);
+
     auto* buttons = new QHBoxLayout;
     m_fetch = new QPushButton(QStringLiteral("Fetch models"), this);
     m_fetch->setAutoDefault(false);
     connect(m_fetch, &QPushButton::clicked, this, &ModelEditorSheet::fetchModels);
     buttons->addWidget(m_fetch);
+    m_test = new QPushButton(QStringLiteral("Test Connection"), this);
+    m_test->setObjectName(QStringLiteral("EditorTestConnectionButton"));
+    m_test->setAutoDefault(false);
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        setTestResult(QStringLiteral("Testing…"));
+        (void)runTest(m_profile);
+    });
+    buttons->addWidget(m_test);
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setAutoDefault(false);
@@ -152,6 +176,11 @@ QStringList ModelEditorSheet::anthropicModels()
             QStringLiteral("claude-3-opus-latest")};
 }
 
+QString ModelEditorSheet::placeholderModelID()
+{
+    return QStringLiteral("model-name");
+}
+
 ModelEditorSheet::FetchOutcome ModelEditorSheet::fetch(const ModelProfile& profile, const CancelToken* cancel)
 {
     std::optional<AIOutcome<QStringList>> listed;
@@ -166,10 +195,22 @@ ModelEditorSheet::FetchOutcome ModelEditorSheet::fetch(const ModelProfile& profi
         listed = anthropicModels();
         break;
     }
-    if (!listed->ok())
-        return {listed->error().description, std::nullopt};
+    // The server asked is named, so that a line about a wrong address says which.
+    const QString server = profile.provider == AIProviderKind::anthropic
+        ? QStringLiteral("Anthropic")
+        : UrlText::trimSlashes(profile.baseURL);
+    if (!listed->ok()) {
+        const QString why = AIClient::friendly(listed->error());
+        return {server.isEmpty() ? why : server + QStringLiteral(": ") + why, std::nullopt};
+    }
     const QStringList& names = listed->value();
-    return {QStringLiteral("Found ") + QString::number(names.size()) + QStringLiteral(" model(s)"), names};
+    if (names.isEmpty())
+        return {QStringLiteral("Found 0 model(s) on ") + server + QStringLiteral(" — it lists none"), names};
+    QString line = QStringLiteral("Found ") + QString::number(names.size()) + QStringLiteral(" model(s) on ") + server
+        + QStringLiteral(": ") + names.mid(0, kNamesInLine).join(QStringLiteral(", "));
+    if (names.size() > kNamesInLine)
+        line += QStringLiteral(", …");
+    return {line, names};
 }
 
 void ModelEditorSheet::fetchModels()
@@ -182,19 +223,42 @@ QCoro::Task<> ModelEditorSheet::runFetch(ModelProfile profile)
 {
     // The fixed Anthropic list asks no server.
     if (profile.provider == AIProviderKind::anthropic) {
-        const FetchOutcome outcome = fetch(profile);
-        m_remoteModels = *outcome.models;
-        setTestResult(outcome.line);
-        Q_EMIT fetchFinished();
+        showFetched(fetch(profile), profile.modelID);
         co_return;
     }
     auto work = [profile](const CancelToken& cancel) { return fetch(profile, &cancel); };
     // Unwinds without touching the sheet when it closed meanwhile.
     const FetchOutcome outcome = co_await runBlocking(this, std::move(work));
-    if (outcome.models)
+    showFetched(outcome, profile.modelID);
+}
+
+void ModelEditorSheet::showFetched(const FetchOutcome& outcome, const QString& askedModelID)
+{
+    QString line = outcome.line;
+    if (outcome.models) {
         m_remoteModels = *outcome.models;
-    setTestResult(outcome.line);
+        m_modelList->clear();
+        m_modelList->addItems(m_remoteModels);
+        m_modelList->setVisible(!m_remoteModels.isEmpty());
+        // A Model ID still empty or the template's takes what the server has; one the user
+        // typed stays, and the line says when the server does not list it.
+        const QString current = m_modelID->text().trimmed();
+        if (!m_remoteModels.isEmpty() && (current.isEmpty() || current == placeholderModelID()))
+            m_modelID->setText(m_remoteModels.first());
+        else if (!m_remoteModels.isEmpty() && !current.isEmpty() && !m_remoteModels.contains(current)
+                 && current == askedModelID)
+            line += QStringLiteral(" — ") + current + QStringLiteral(" is not among them");
+    }
+    setTestResult(line);
     Q_EMIT fetchFinished();
+}
+
+QCoro::Task<> ModelEditorSheet::runTest(ModelProfile profile)
+{
+    auto work = [profile](const CancelToken& cancel) { return ModelRegistry::connectionTestOf(profile, &cancel); };
+    const QString line = co_await runBlocking(this, std::move(work));
+    setTestResult(line);
+    Q_EMIT testFinished();
 }
 
 void ModelEditorSheet::save()

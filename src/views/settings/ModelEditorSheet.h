@@ -14,12 +14,15 @@ class QFormLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 // The sheet in which one model-server profile is edited: a working copy that Save hands
 // to `onSave` and Cancel drops. "Fetch models" asks the server in the form for its model
-// list, to check the URL and key; only the count is shown. The sheet never touches the
-// registry itself.
+// list, to check the URL and key: the names are listed (a click takes one as the Model
+// ID) and an empty or placeholder Model ID takes the first. "Test Connection" runs the
+// registry's connection test on the profile as the form holds it. The sheet never
+// touches the registry itself.
 class ModelEditorSheet : public QDialog {
     Q_OBJECT
 public:
@@ -40,15 +43,19 @@ public:
     QLineEdit* fallbackURLField() const { return m_fallbackURL; }
     QLineEdit* fallbackApiKeyField() const { return m_fallbackApiKey; }
     QPushButton* fetchButton() const { return m_fetch; }
+    QPushButton* testButton() const { return m_test; }
+    QListWidget* modelList() const { return m_modelList; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
     QLabel* testResultLine() const { return m_testResultLine; }
 
     // The models the fixed Anthropic list offers.
     static QStringList anthropicModels();
+    // The Model ID a new profile starts with, which names no model.
+    static QString placeholderModelID();
 
-    // The blocking fetch of one profile's model list: "Found N model(s)" and the names,
-    // or the error's description and no names.
+    // The blocking fetch of one profile's model list: "Found N model(s) on <server>: …"
+    // and the names, or the server and what went wrong, and no names.
     struct FetchOutcome {
         QString line;
         std::optional<QStringList> models;
@@ -58,11 +65,15 @@ public:
 Q_SIGNALS:
     // A fetch finished and its line is shown.
     void fetchFinished();
+    // A connection test finished and its line is shown.
+    void testFinished();
 
 private:
     QLineEdit* addField(const QString& label, bool secret);
     void fetchModels();
     QCoro::Task<> runFetch(ModelProfile profile);
+    void showFetched(const FetchOutcome& outcome, const QString& askedModelID);
+    QCoro::Task<> runTest(ModelProfile profile);
     void save();
     void setTestResult(const QString& text);
     void showFallbackFields();
@@ -81,6 +92,8 @@ private:
     QLineEdit* m_fallbackURL = nullptr;
     QLineEdit* m_fallbackApiKey = nullptr;
     QPushButton* m_fetch = nullptr;
+    QPushButton* m_test = nullptr;
+    QListWidget* m_modelList = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QLabel* m_testResultLine = nullptr;

@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/settings/FrontierProviderCard.h"
+#include "views/settings/ModelEditorSheet.h"
 #include "views/settings/ModelWorkbenchCard.h"
 #include "views/settings/SettingsConnectionTest.h"
 #include "views/settings/SettingsText.h"
@@ -76,7 +77,7 @@ ModelProfile ModelsSettingsPage::newServerTemplate()
     profile.name = QStringLiteral("New Server");
     profile.provider = AIProviderKind::openAICompatible;
     profile.baseURL = QStringLiteral("http://model-server.example:8080/v1");
-    profile.modelID = QStringLiteral("model-name");
+    profile.modelID = ModelEditorSheet::placeholderModelID();
     profile.fallbackProvider = AIProviderKind::openAICompatible;
     profile.smartRoute = false;
     return profile;

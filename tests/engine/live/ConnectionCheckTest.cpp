@@ -61,14 +61,15 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
 
     FakeHttpServer ollama;
     ollama.setReply(QStringLiteral("GET"), QStringLiteral("/api/tags"),
-                    FakeHttpServer::json(R"({"models":[{"name":"llama3:latest"}]})"));
+                    FakeHttpServer::json(R"({"models":[{"name":"llama3:latest"},{"name":"qwen3:14b"}]})"));
     streamTestPointOllamaAt(ollama.port());
     ModelRegistry registry;
     engine.bindRegistry(&registry); // starts a check of its own
     QCoro::waitFor(engine.connectionCheck().pingServer());
+    // The active preset's own server, with its model first.
     EXPECT_EQ(engine.live().connectionLine(), "○ LAN " + ollama.baseUrl()
-                                                  + " (llama3:latest) reachable — no model has answered yet; tools run "
-                                                    "on this computer");
+                                                  + " (qwen3:14b, llama3:latest) reachable — no model has answered yet; "
+                                                    "tools run on this computer");
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
     // Once a model answered, a test that finds the server still listing models keeps
@@ -77,11 +78,14 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), "● " + ollama.baseUrl() + " · llama3:latest");
 
-    // A closed port: the registry answers with its local-only text, which is no model,
-    // and replaces even an answer's line.
+    // A closed port: the test names the profile's server that did not answer, which is
+    // no model, and replaces even an answer's line.
     streamTestPointOllamaAt(9);
+    registry.setProfiles(ModelProfile::allPresets());
     QCoro::waitFor(engine.connectionCheck().pingServer());
-    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("○ No model reachable — tools still run on this computer"));
+    EXPECT_TRUE(engine.live().connectionLine().startsWith(
+        QStringLiteral("○ ❌ http://127.0.0.1:9 did not answer: cannot connect to server · meanwhile OK — local tools")))
+        << engine.live().connectionLine().toStdString();
 }
 
 TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)

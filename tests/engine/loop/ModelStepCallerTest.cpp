@@ -38,6 +38,8 @@ protected:
         slow = profileOf("Slow Box", AIProviderKind::ollama, "slow-model");
         slow.baseURL = held.baseUrl();
         registry->setProfiles({slow, ModelProfile::composerFast()});
+        // The primary is the profile the user chose: no other is asked for it.
+        registry->setActiveProfileID(slow.id);
         localStepTimeoutSeconds.set(2);
         engine = std::make_unique<AgentEngine>();
         engine->bindRegistry(registry.get());

@@ -38,6 +38,12 @@ protected:
         prefs = std::make_unique<StudioPreferences>(UserDefaults::standard());
         workspace = std::make_unique<WorkspaceStore>(*prefs, UserDefaults::standard());
         registry = std::make_unique<ModelRegistry>();
+        // No switch sends requests past the checked profile (a first launch turns MAX
+        // Mode on): what is picked is what is asked.
+        registry->setAgentMode(AgentMode::fast);
+        savedAuto = StudioPreferences::shared().autoModelRoute();
+        for (StudioPreferences* each : {prefs.get(), &StudioPreferences::shared()})
+            each->setAutoModelRoute(false);
         engine = std::make_unique<AgentEngine>();
         panel = std::make_unique<AgentCenterView>(EngineViewParts::of(*engine), *workspace, *registry, *prefs);
         panel->resize(1100, 760);
@@ -52,6 +58,7 @@ protected:
         registry.reset();
         workspace.reset();
         prefs.reset();
+        StudioPreferences::shared().setAutoModelRoute(savedAuto);
         OllamaServersFixture::TearDown();
     }
 
@@ -83,6 +90,7 @@ protected:
     std::unique_ptr<ModelRegistry> registry;
     std::unique_ptr<AgentEngine> engine;
     std::unique_ptr<AgentCenterView> panel;
+    bool savedAuto = false;
 };
 
 } // namespace
@@ -102,12 +110,19 @@ TEST_F(AnsweringModelPanelTest, EveryPickedModelIsTheOneTheHeaderAndTheButtonNam
         EXPECT_TRUE(picker().title().contains(preset.modelID, Qt::CaseInsensitive)) << picker().title().toStdString();
         ModelPickerRow* row = openAndFind(preset.name);
         ASSERT_TRUE(row);
-        EXPECT_EQ(row->subtitle(), route + " — Online");
+        EXPECT_EQ(row->subtitle(), route + " — Online") << row->subtitle().toStdString();
         picker().setMenuOpen(false);
     }
     choose(ModelProfile::gpt55().name);
     EXPECT_FALSE(header().contains("Remote")) << "GPT-5.5 runs qwen3:14b on the LAN server";
     EXPECT_EQ(picker().title(), ModelProfile::gpt55().name + " · " + ModelProfile::gpt55().modelID);
+
+    // MAX Mode sends requests to the fast preset instead: both say so, naming its model
+    // and server.
+    registry->setAgentMode(AgentMode::max);
+    const ModelProfile fast = ModelProfile::composerFast();
+    EXPECT_EQ(header(), "MAX Mode → " + fast.name + ": " + fast.modelID + " · " + lanServer + " → 127.0.0.1:9");
+    EXPECT_EQ(picker().title(), "MAX · " + fast.name + " · " + fast.modelID);
 }
 
 TEST_F(AnsweringModelPanelTest, ASwitchedOnRemoteProviderIsInThePickerAndAnswersFirst)

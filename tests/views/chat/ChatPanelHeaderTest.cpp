@@ -123,33 +123,43 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineTextsAndTheAnsweringModel)
 }
 
 // Before any answer the subtitle names the servers the profile would try and claims no
-// answer; once one came, the server that answered and the model the next step asks.
-TEST_F(ChatPanelTest, SubtitleNamesTheServerThatAnsweredLastAndTheModelAskedNext)
+// answer; once one came, the model and the server that answered, and what the next
+// request asks first when that is another model or server: never a model beside another
+// model's server.
+TEST_F(ChatPanelTest, SubtitleNamesWhatAnsweredAndWhatIsAskedNext)
 {
     ModelProfile lanProfile;
     lanProfile.id = QUuid::createUuid();
     lanProfile.modelID = QStringLiteral("deepseek-r1:14b");
     lanProfile.baseURL = QStringLiteral("http://192.168.1.50:11434");
-    ModelProfile other = lanProfile;
-    other.id = QUuid::createUuid();
-    other.modelID = QStringLiteral("llama3:8b");
     const ModelAnswer answered{QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("qwen2.5-coder:7b"), lanProfile.id};
+    const ModelAnswer itself{QStringLiteral("http://192.168.1.50:11434"), QStringLiteral("deepseek-r1:14b"), lanProfile.id};
+    ModelProfile preset = ModelProfile::composerFast();
+    preset.baseURL = QStringLiteral("http://127.0.0.1:11434");
+    const AnsweringModel::Plan maxPlan{preset, QStringLiteral("MAX Mode")};
     const struct {
         const char* name;
-        ModelProfile active;
+        AnsweringModel::Plan plan;
         std::optional<ModelAnswer> last;
         QString expected;
     } cases[] = {
-        {"noAnswerYet", lanProfile, std::nullopt, QStringLiteral("deepseek-r1:14b · 192.168.1.50:11434")},
-        {"answeredUnderThisProfile", lanProfile, answered, QStringLiteral("qwen2.5-coder:7b · answered by 127.0.0.1:11434")},
-        {"profileChangedSince", other, answered, QStringLiteral("llama3:8b · answered by 127.0.0.1:11434")},
-        {"routeNamedNoServer", lanProfile, ModelAnswer{QString(), QStringLiteral("gemini-2.5-flash"), lanProfile.id},
-         QStringLiteral("gemini-2.5-flash · answered by gemini-2.5-flash")},
-        {"nothingNamed", lanProfile, ModelAnswer{QString(), QString(), lanProfile.id},
-         QStringLiteral("deepseek-r1:14b · a model answered")},
+        {"noAnswerYet", {lanProfile, {}}, std::nullopt, QStringLiteral("deepseek-r1:14b · 192.168.1.50:11434")},
+        {"answeredByItsOwnServer", {lanProfile, {}}, itself,
+         QStringLiteral("deepseek-r1:14b answered by 192.168.1.50:11434")},
+        {"answeredElsewhere", {lanProfile, {}}, answered,
+         QStringLiteral("qwen2.5-coder:7b answered by 127.0.0.1:11434 · next asks deepseek-r1:14b @ 192.168.1.50:11434")},
+        {"maxModeBeforeTheCall", maxPlan, std::nullopt,
+         QStringLiteral("MAX Mode → Dirodovo 2.5 Zuvo: qwen3:14b · 127.0.0.1:11434 → ")
+             + AnsweringModel::serverOf(preset.fallbackURL)},
+        {"maxModeAfterAnotherAnswered", maxPlan, itself,
+         QStringLiteral("deepseek-r1:14b answered by 192.168.1.50:11434 · next asks MAX Mode → qwen3:14b @ 127.0.0.1:11434")},
+        {"routeNamedNoServer", {lanProfile, {}}, ModelAnswer{QString(), QStringLiteral("gemini-2.5-flash"), lanProfile.id},
+         QStringLiteral("gemini-2.5-flash answered · next asks deepseek-r1:14b @ 192.168.1.50:11434")},
+        {"nothingNamed", {lanProfile, {}}, ModelAnswer{QString(), QString(), lanProfile.id},
+         QStringLiteral("a model answered · next asks deepseek-r1:14b @ 192.168.1.50:11434")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AnsweringModel::describe(c.active, c.last), c.expected) << c.name;
+        EXPECT_EQ(AnsweringModel::describe(c.plan, c.last), c.expected) << c.name;
 }
 
 // The local-network host is configured at another address, and only the scripted model
@@ -178,7 +188,9 @@ TEST_F(ChatPanelTest, HeaderNamesTheLoopbackServerThatAnsweredNotTheConfiguredLa
         QStringLiteral("put my shopping list into notes.md"), std::nullopt, AgentMode::fast, registry.activeProfile()));
 
     EXPECT_EQ(answer, QStringLiteral("Your notes are written."));
-    EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen2.5-coder:7b · answered by ") + loopback);
+    EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen2.5-coder:7b answered by ") + loopback
+                                                   + QStringLiteral(" · next asks qwen3:14b @ 127.0.0.2:")
+                                                   + QString::number(model.http().port()));
     EXPECT_EQ(header->connectionLabel()->text(), QStringLiteral("● http://") + loopback + QStringLiteral(" · qwen2.5-coder:7b"));
 }
 

@@ -169,8 +169,23 @@ TEST_F(ModelPickerMenuTest, UseAllModelsTurnsTheTeamOnAndOffLeavesTheRestOn)
     EXPECT_TRUE(prefs->hyperArmyEnabled());
     EXPECT_TRUE(prefs->strictObedience());
     EXPECT_TRUE(popover.teamCaption()->isHidden());
-    EXPECT_EQ(picker->title(), opus.name + QStringLiteral(" \u00B7 ") + AnsweringModel::firstModel(opus));
+    // MAX Mode stays on and sends requests to the fast preset, not the checked profile:
+    // the button and a line under the switches say so.
+    EXPECT_EQ(picker->title(), QStringLiteral("MAX \u00B7 ") + fast.name + QStringLiteral(" \u00B7 ")
+                                   + AnsweringModel::firstModel(fast));
+    EXPECT_FALSE(popover.routingCaption()->isHidden());
+    EXPECT_TRUE(popover.routingCaption()->text().startsWith(QStringLiteral("MAX Mode sends requests to ") + fast.name
+                                                            + QStringLiteral(" (") + AnsweringModel::asked(fast)))
+        << popover.routingCaption()->text().toStdString();
+    EXPECT_TRUE(popover.routingCaption()->text().endsWith(QStringLiteral(" off to ask ") + AnsweringModel::asked(opus)
+                                                          + QLatin1Char('.')));
     EXPECT_EQ(rowNames(), QStringList({fast.name, opus.name, claude.name, llama.name}));
+
+    // MAX Mode off, Auto off: the checked profile is what is asked.
+    prefs->setAutoModelRoute(false);
+    popover.maxSwitch()->click();
+    EXPECT_EQ(picker->title(), opus.name + QStringLiteral(" \u00B7 ") + AnsweringModel::firstModel(opus));
+    EXPECT_TRUE(popover.routingCaption()->isHidden());
 }
 
 TEST_F(ModelPickerMenuTest, AutoSwitchWritesTheRoutePreference)
@@ -244,7 +259,7 @@ TEST_F(ModelPickerMenuTest, ClickingAnOnlineRowActivatesItAndThenCloses)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.first().first().value<QUuid>(), fast.id);
     EXPECT_FALSE(picker->popover()->isVisible());
-    EXPECT_EQ(picker->title(), ModelPickerModel::buttonTitle(false, fast));
+    EXPECT_EQ(picker->title(), ModelPickerModel::buttonTitle(false, {fast, {}}));
     EXPECT_TRUE(picker->title().startsWith(fast.name));
 }
 
@@ -257,6 +272,12 @@ TEST_F(ModelPickerMenuTest, AnOfflineRowCanBeChosenAndTheCheckmarkFollowsTheRegi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isMenuOpen(); }, 10000));
     // The registry made the one usable profile active instead.
     EXPECT_EQ(registry->activeProfileID(), claude.id);
+    // MAX Mode is on (a first launch's mode): the button names the preset it sends
+    // requests to, not the checked profile.
+    EXPECT_EQ(picker->title(), QStringLiteral("MAX \u00B7 ") + fast.name + QStringLiteral(" \u00B7 ")
+                                   + AnsweringModel::firstModel(fast));
+    registry->setAgentMode(AgentMode::fast);
+    prefs->setAutoModelRoute(false);
     // Another provider's profile is asked after the default local model.
     EXPECT_EQ(picker->title(), claude.name + QStringLiteral(" \u00B7 ") + ModelProfile::composerFast().modelID);
     picker->setMenuOpen(true);
@@ -311,7 +332,7 @@ TEST(ModelPickerPopoverTest, ExcludedRowsComeUnderTheirHeadingAndAreDisabled)
     ModelPickerModel::Row team{ModelProfile::composerFast(), false, true, true, QString()};
     ModelPickerModel::Row other{ModelProfile::opus48(), true, true, false, QString()};
     ModelPickerPopover popover;
-    popover.setState({true, true, true, {{team}, {other}}});
+    popover.setState({true, true, true, {{team}, {other}}, {}});
     popover.show();
 
     const QList<ModelPickerRow*> rows = popover.rows();
@@ -328,7 +349,7 @@ TEST(ModelPickerPopoverTest, ExcludedRowsComeUnderTheirHeadingAndAreDisabled)
     QTest::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_EQ(clicked.size(), 0);
 
-    popover.setState({true, true, true, {{team}, {}}});
+    popover.setState({true, true, true, {{team}, {}}, {}});
     EXPECT_TRUE(popover.excludedHeading()->isHidden());
 }
 

@@ -136,5 +136,10 @@ TEST(ModelPickerModelTest, ButtonNamesTheModelThatAnswers)
         {false, claude, std::nullopt, QStringLiteral("Claude \u00B7 ") + ModelProfile::composerFast().modelID},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ModelPickerModel::buttonTitle(c.useAll, c.active, c.remote), c.title) << c.title.toStdString();
+        EXPECT_EQ(ModelPickerModel::buttonTitle(c.useAll, {c.active, {}}, c.remote), c.title) << c.title.toStdString();
+    // A switch that sends requests to a preset other than the active profile leads.
+    EXPECT_EQ(ModelPickerModel::buttonTitle(false, {lanPreset, QStringLiteral("MAX Mode")}),
+              QStringLiteral("MAX \u00B7 GPT-5.5 \u00B7 qwen3:14b"));
+    EXPECT_EQ(ModelPickerModel::buttonTitle(false, {lanPreset, QStringLiteral("Auto")}),
+              QStringLiteral("Auto \u00B7 GPT-5.5 \u00B7 qwen3:14b"));
 }

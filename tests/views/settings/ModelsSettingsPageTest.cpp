@@ -1,6 +1,7 @@
 #include "ModelsPageFixture.h"
 
 #include "services/account/DuziveServerStore.h"
+#include "services/ai/AIEndpoints.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
@@ -192,8 +194,8 @@ TEST_F(ModelsSettingsPageTest, TestConnectionTestsTheActiveProfileElseTheFirstAn
     page()->testConnectionButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return window->connectionTest().running() == 0; }));
     const QString line = page()->connectionLine()->text();
-    EXPECT_TRUE(line.startsWith("OK — remote ")) << line.toStdString();
-    EXPECT_TRUE(line.endsWith("2 models)")) << line.toStdString();
+    // An OpenAI-compatible profile with its key: its own server is what is tested.
+    EXPECT_EQ(line, "OK — " + remote.baseUrl() + "/v1 (2 models)");
     EXPECT_EQ(remote.requests().first().header("Authorization"), "Bearer remote-key");
 
     QStringList logged;
@@ -221,21 +223,22 @@ TEST_F(ModelsSettingsPageTest, FetchModelsAsksTheServerInTheFormAndShowsTheCount
         QStringList models;
     };
     const QString base = server.baseUrl();
+    // Each line names the server asked, and what it lists.
     const QList<Case> cases{
         {"ollama", AIProviderKind::ollama, base + "/", {},
          FakeHttpServer::json(R"({"models":[{"name":"qwen:7b"},{"name":"llama3:8b"}]})"), "/api/tags",
-         "Found 2 model(s)", {"llama3:8b", "qwen:7b"}},
+         "Found 2 model(s) on " + base + ": llama3:8b, qwen:7b", {"llama3:8b", "qwen:7b"}},
         {"ollama 500", AIProviderKind::ollama, base, {}, FakeHttpServer::json("{}", 500), "/api/tags",
-         "Ollama HTTP 500", {}},
+         base + ": Ollama HTTP 500", {}},
         {"openai", AIProviderKind::openAICompatible, base + "/v1", "key-1", FakeModelProviders::openAIModels({"gpt-x"}),
-         "/v1/models", "Found 1 model(s)", {"gpt-x"}},
+         "/v1/models", "Found 1 model(s) on " + base + "/v1: gpt-x", {"gpt-x"}},
         {"openai without v1", AIProviderKind::openAICompatible, base, {}, FakeModelProviders::openAIModels({}),
-         "/v1/models", "Found 0 model(s)", {}},
+         "/v1/models", "Found 0 model(s) on " + base + " — it lists none", {}},
         {"openai 401", AIProviderKind::openAICompatible, base + "/v1", {}, FakeHttpServer::json("{}", 401), "/v1/models",
-         "Need API key — Open WebUI → Settings → Account → API key", {}},
+         base + "/v1: Need API key — Open WebUI → Settings → Account → API key", {}},
         {"openai 500", AIProviderKind::openAICompatible, base + "/v1", "k", FakeHttpServer::json("{}", 500), "/v1/models",
-         "OpenAI HTTP 500", {}},
-        {"ollama bad url", AIProviderKind::ollama, "::nonsense", {}, std::nullopt, {}, "Bad URL", {}},
+         base + "/v1: OpenAI HTTP 500", {}},
+        {"ollama bad url", AIProviderKind::ollama, "::nonsense", {}, std::nullopt, {}, "::nonsense: Bad URL", {}},
         {"openai bad url", AIProviderKind::openAICompatible, "", {}, std::nullopt, {}, "Bad URL", {}},
     };
     for (const Case& c : cases) {
@@ -277,13 +280,16 @@ TEST_F(ModelsSettingsPageTest, AnthropicListsItsThreeModelsAtOnceAndAFailureKeep
     sheet.baseURLField()->setText("");
     sheet.fetchButton()->click();
     // No request and no waiting.
-    EXPECT_EQ(sheet.testResult(), "Found 3 model(s)");
+    EXPECT_EQ(sheet.testResult(), "Found 3 model(s) on Anthropic: claude-3-5-sonnet-latest, claude-3-5-haiku-latest, "
+                                  "claude-3-opus-latest");
     EXPECT_EQ(sheet.remoteModels(), ModelEditorSheet::anthropicModels());
 
-    // The provider changes nothing else in the form.
+    // The template's placeholder Model ID took the first model found; the provider
+    // changes nothing else in the form.
+    EXPECT_EQ(sheet.profile().modelID, "claude-3-5-sonnet-latest");
     sheet.providerPicker()->setCurrentIndex(0);
     Q_EMIT sheet.providerPicker()->activated(0);
-    EXPECT_EQ(sheet.profile().modelID, "model-name");
+    EXPECT_EQ(sheet.profile().modelID, "claude-3-5-sonnet-latest");
     sheet.baseURLField()->setText("http://127.0.0.1:9");
     bool finished = false;
     QObject::connect(&sheet, &ModelEditorSheet::fetchFinished, [&] { finished = true; });
@@ -293,3 +299,67 @@ TEST_F(ModelsSettingsPageTest, AnthropicListsItsThreeModelsAtOnceAndAFailureKeep
     EXPECT_FALSE(sheet.testResult().isEmpty());
     EXPECT_EQ(sheet.remoteModels(), ModelEditorSheet::anthropicModels());
 }
+
+namespace {
+
+// The user's flow with two Ollama servers on this machine: a server is added through the
+// editor (Fetch fills the Model ID the template left as its placeholder), made active
+// with Use, and Test Connection asks that server, not the presets'; the editor's own test
+// asks the profile being edited, before it is saved.
+TEST_F(ModelsSettingsPageTest, AnAddedServerIsFetchedUsedAndTestedByName)
+{
+    FakeHttpServer presets;
+    presets.setReply("GET", "/api/tags", FakeHttpServer::json(R"({"models":[{"name":"qwen3:14b"}]})"));
+    FakeHttpServer mine;
+    mine.setReply("GET", "/api/tags", FakeHttpServer::json(R"({"models":[{"name":"gemma-local:2b"}]})"));
+    UserDefaults::standard().setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), presets.port());
+    UserDefaults::standard().setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), presets.port());
+    AIClient::installPresetEndpoints();
+
+    page()->addButton()->click();
+    ModelEditorSheet* sheet = window->editorSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->providerPicker()->setCurrentIndex(0);
+    Q_EMIT sheet->providerPicker()->activated(0);
+    sheet->nameField()->setText("My Gemma");
+    sheet->baseURLField()->setText(mine.baseUrl());
+    bool fetched = false;
+    QObject::connect(sheet, &ModelEditorSheet::fetchFinished, [&] { fetched = true; });
+    sheet->fetchButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return fetched; }));
+    EXPECT_EQ(sheet->testResult(), "Found 1 model(s) on " + mine.baseUrl() + ": gemma-local:2b");
+    EXPECT_EQ(sheet->modelIDField()->text(), "gemma-local:2b");
+    ASSERT_FALSE(sheet->modelList()->isHidden());
+    ASSERT_EQ(sheet->modelList()->count(), 1);
+    EXPECT_EQ(sheet->modelList()->item(0)->text(), "gemma-local:2b");
+
+    // The editor's test asks the server in the form, which is not the active profile's.
+    bool tested = false;
+    QObject::connect(sheet, &ModelEditorSheet::testFinished, [&] { tested = true; });
+    sheet->testButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tested; }));
+    EXPECT_EQ(sheet->testResult(), "OK — " + mine.baseUrl() + " (gemma-local:2b)");
+    EXPECT_TRUE(presets.requests().isEmpty());
+
+    sheet->saveButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return window->editorSheet() == nullptr; }));
+    ASSERT_EQ(registry->profiles().size(), 3);
+    rowButton(2, "UseProfileButton")->click();
+    EXPECT_EQ(rows()[2], (Shown{"My Gemma", "gemma-local:2b · " + mine.baseUrl(), true}));
+
+    page()->testConnectionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return window->connectionTest().running() == 0; }));
+    EXPECT_EQ(page()->connectionLine()->text(), "OK — " + mine.baseUrl() + " (gemma-local:2b)");
+    EXPECT_TRUE(presets.requests().isEmpty());
+
+    // Its server gone: the line names it, and what answers meanwhile.
+    const QString mineBase = mine.baseUrl();
+    mine.setReply("GET", "/api/tags", FakeHttpServer::json("{}", 503));
+    page()->testConnectionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return window->connectionTest().running() == 0; }));
+    EXPECT_EQ(page()->connectionLine()->text(), "❌ " + mineBase + " did not answer: Ollama HTTP 503 · meanwhile OK — LAN "
+                                                     + AIClient::lanOllamaBaseURL() + " (qwen3:14b)");
+    EXPECT_EQ(registry->activeProfile().baseURL, mineBase);
+}
+
+} // namespace

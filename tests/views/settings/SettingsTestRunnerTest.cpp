@@ -118,8 +118,11 @@ TEST_F(SettingsTestRunnerTest, FullRunsAgainstServerSetups)
         EXPECT_EQ(ai.passed, setup.aiPassed) << ai.detail.toStdString();
         if (setup.aiPassed)
             EXPECT_TRUE(ai.detail.startsWith(QStringLiteral("OK — LAN ") + lan.baseUrl())) << ai.detail.toStdString();
-        else
-            EXPECT_EQ(ai.detail, OllamaChainProbe::localOnlyText());
+        else // the active preset's own server, by name, then that nothing else answers
+            EXPECT_EQ(ai.detail, QStringLiteral("❌ ") + lan.baseUrl() + QStringLiteral(" did not answer: ")
+                                     + ai.detail.section(QStringLiteral(" did not answer: "), 1).section(QStringLiteral(" · "), 0, 0)
+                                     + QStringLiteral(" · meanwhile ") + OllamaChainProbe::localOnlyText())
+                << ai.detail.toStdString();
         const ModelProfile fast = ModelProfile::composerFast();
         const Row llm = rowOf[QStringLiteral("LLM ") + fast.name];
         EXPECT_TRUE(llm.passed);

@@ -203,7 +203,11 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
 
     // The run mode and the profile.
     const AgentMode mode = runMode(request, reading, root, intent, baseMode, coarse);
-    const ModelProfile profile = RequestModeRules::profile(request.profile, registry, effective, mode, autoRoute, root);
+    // Whose model answers follows the mode the user set (or the automatic route chose),
+    // not the run's own raise to max for a worker army or an image: that raise changes how
+    // hard the run works, never which server it asks.
+    const ModelProfile profile
+        = RequestModeRules::profile(request.profile, registry, effective, baseMode, autoRoute, root);
 
     // Say so when the automatic route raised the mode.
     if (autoRoute && mode == AgentMode::max && registry.agentMode() != AgentMode::max) {
