@@ -107,25 +107,28 @@ TEST_F(WorkspaceFileTreeTest, ReloadingBuildsTheOpenFolderAndRaisesTheRevisionOn
     EXPECT_EQ(workspace.treeRoot()->thread(), workspace.thread());
     EXPECT_EQ(workspace.treeRoot()->children()->constFirst()->thread(), workspace.thread());
 
-    // An Xcode project's tree is its folder as it is on disk: no target standing for a
-    // folder that does not exist, and every file beside the project's own.
+    // An Xcode project's tree is its navigator (here the one target a "Sources" folder
+    // makes) with, at its top, every entry on disk it does not hold: no file beside the
+    // project's own is hidden, none is shown twice.
     make({"project.yml", "Sources/App.swift", "notes.md"});
     QCoro::waitFor(workspace.reloadTree());
-    EXPECT_EQ(dumpTree(workspace.treeRoot()),
-              "+Repo Repo/\n"
-              "  notes.md notes.md\n"
-              "  project.yml project.yml\n"
-              "  Sources Sources/\n"
-              "    Sources/App.swift App.swift\n"
-              "  src src/\n"
-              "    src/main.c main.c\n");
+    EXPECT_EQ(dumpTree(workspace.treeRoot()).toStdString(),
+              "+Repo Repo/ #folder.fill\n"
+              "  +other-files Other Files/ #tray.full.fill *\n"
+              "    notes.md notes.md\n"
+              "    src src/\n"
+              "      src/main.c main.c\n"
+              "  +target:Repo Repo/ #app.fill *\n"
+              "    +Repo/Sources Sources/ #folder.fill\n"
+              "      +Repo/Sources/App.swift App.swift #swift\n"
+              "  project.yml project.yml #gearshape.fill\n");
 }
 
 // The tree the agent's writes leave must be the tree a fresh build of the folder makes:
 // what a restart or the refresh button would show.
 TEST_F(WorkspaceFileTreeTest, AgentWritesChangeTheirEntriesInPlaceToTheTreeOnDisk)
 {
-    make({"project.yml", "Sources/App.swift"});
+    make({"Package.swift", "Sources/App.swift"});
     openRepo();
     const FileTreeNode::Ptr shown = workspace.treeRoot();
     QSignalSpy rebuilt(&workspace, &WorkspaceStore::treeRootChanged);

@@ -1,19 +1,17 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "workspace/WorkspaceShell.h"
 #include "support/EventLoopWait.h"
 #include "support/FileTreeDump.h"
 #include "support/QuietProjectDocs.h"
 #include "support/TestHome.h"
 
-#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
-#include "platform/WorkPool.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceFolderWatcher.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QSignalSpy>
 
 namespace {
@@ -29,22 +27,7 @@ protected:
 
     QString repo() const { return testHome.home() + QStringLiteral("/DUZIVE/Projects/Repo"); }
 
-    // A real shell in the open folder, run off the main thread as the agent's commands
-    // are, while the main loop goes on.
-    void shell(const QString& script)
-    {
-        const QString folder = QFileInfo::exists(repo()) ? repo() : testHome.home();
-        QFuture<ProcessRunner::Result> run = WorkPool::run([script, folder] {
-            ProcessRunner::Options options;
-            options.executable = QStringLiteral("/bin/sh");
-            options.arguments = {QStringLiteral("-c"), script};
-            options.workingDirectory = folder;
-            return ProcessRunner::run(options);
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return run.isFinished(); }, std::chrono::seconds(60)));
-        const ProcessRunner::Result result = run.result();
-        ASSERT_EQ(result.exitCode, 0) << result.output.toStdString() << result.error.toStdString();
-    }
+    void shell(const QString& script) { runShellIn(QFileInfo::exists(repo()) ? repo() : testHome.home(), script); }
     void openRepo()
     {
         ASSERT_TRUE(QDir().mkpath(repo()));

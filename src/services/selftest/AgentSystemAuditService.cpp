@@ -104,8 +104,10 @@ Item checkAutoDocs()
 
 Item checkFileBrowser()
 {
-    return present("Xcode file browser", unitExists("services/xcode/XcodeProjectNavigator"),
-                   "project.yml groups + Docs/ + Windows/", "XcodeProjectNavigator missing");
+    // The navigator is there only when the Files tree shows it, beside the files it leaves out.
+    return present("Xcode file browser",
+                   unitExists("services/xcode/XcodeProjectNavigator") && unitExists("services/workspace/ProjectFilesTree"),
+                   "project.yml targets + Docs/ + Windows/, other files beside", "XcodeProjectNavigator missing");
 }
 
 Item checkHotEdit()

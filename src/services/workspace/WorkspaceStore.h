@@ -181,8 +181,9 @@ public:
     // The plain tree below `url`: every visible entry by name (folders not first), the
     // build and dependency folders left out, folders listed down to depth 31. `relative`
     // is the node's path below the tree's root (empty for the root, at depth 0). Reads the
-    // disk: not on the main thread. The Files tree of every folder, an Xcode project's
-    // too: it shows what is on disk, and nothing that is not.
+    // disk: not on the main thread. The Files tree of every folder but an Xcode project,
+    // whose navigator shows these plain nodes for what it does not hold itself
+    // (`ProjectFilesTree`): it shows what is on disk, and nothing that is not.
     static FileTreeNode::Ptr buildTree(const QUrl& url, const QString& relative, int depth);
     // Builds the tree of the open folder again and publishes it, raising `treeRevision`.
     // Nothing while no folder is open.
@@ -334,6 +335,8 @@ private:
     void publishTree(FileTreeNode::Ptr root, bool raiseRevision);
     // Applies the waiting tree changes, a batch per read on the pool, until none wait.
     QCoro::Task<> applyTreeChanges();
+    // An Xcode project's navigator built again after a change on disk, one build at a time.
+    QCoro::Task<> followNavigatorTree();
     // The git state read again after agent writes, one read at a time.
     QCoro::Task<> refreshGitAfterWrites();
     void followFolderListing(const QString& folder);
@@ -373,6 +376,8 @@ private:
     TreeChangeQueue m_entryChanges;   // entries written, made or removed
     TreeChangeQueue m_listingChanges; // folders to list again
     bool m_applyingTreeChanges = false;
+    bool m_navigatorBuilding = false;
+    bool m_navigatorBuildWanted = false;
     int m_treeBuildsRunning = 0;
     WorkspaceFolderWatcher* m_folderWatcher = nullptr;
     // The open repository's git folder, which the tree does not list.

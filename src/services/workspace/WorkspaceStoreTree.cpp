@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/files/FolderListing.h"
+#include "services/workspace/ProjectFilesTree.h"
 #include "services/workspace/WorkspaceFolderWatcher.h"
 
 #include <QCollator>
@@ -77,7 +78,7 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     const qsizetype listingsBefore = m_listingChanges.duringBuilds.size();
     QThread* const mainThread = thread();
     auto build = [root, mainThread] {
-        FileTreeNode::Ptr built = buildTree(QUrl::fromLocalFile(root), QString(), 0);
+        FileTreeNode::Ptr built = ProjectFilesTree::build(root);
         built->moveTreeToThread(mainThread);
         return built;
     };
@@ -93,6 +94,10 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     if (started < m_treeBuildPublished)
         co_return;
     m_treeBuildPublished = started;
+    // Built again because the disk changed (an Xcode project's navigator is followed so):
+    // what the user opened stays open. A reload shows the tree as freshly built.
+    if (!raiseRevision && m_treeRoot && tree && m_treeRoot->url() == tree->url())
+        ProjectFilesTree::keepExpansion(*m_treeRoot, *tree);
     publishTree(std::move(tree), raiseRevision);
     // The build may have read a folder before one of these changes reached it.
     for (const QString& path : changedMeanwhile)
@@ -103,6 +108,21 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
 QCoro::Task<> WorkspaceStore::reloadTree()
 {
     co_await publishBuiltTree(/*raiseRevision=*/true);
+}
+
+QCoro::Task<> WorkspaceStore::followNavigatorTree()
+{
+    // One build at a time; whatever changed while it read the disk brings one more.
+    if (m_navigatorBuilding) {
+        m_navigatorBuildWanted = true;
+        co_return;
+    }
+    m_navigatorBuilding = true;
+    do {
+        m_navigatorBuildWanted = false;
+        co_await publishBuiltTree(/*raiseRevision=*/false);
+    } while (m_navigatorBuildWanted && m_rootURL);
+    m_navigatorBuilding = false;
 }
 
 namespace {
@@ -301,6 +321,11 @@ void WorkspaceStore::followFolderListing(const QString& folder)
         (void)reloadTree();
         return;
     }
+    // An Xcode project's navigator does not mirror the folder's listing: it is built again.
+    if (ProjectFilesTree::isNavigatorTree(m_treeRoot)) {
+        (void)followNavigatorTree();
+        return;
+    }
     // Its parent changed: the open folder is listed again, which finds it when it went.
     const QString root = m_treeRoot ? m_treeRoot->url().toLocalFile() : QString();
     const QString listed = !root.isEmpty() && folder == PathText::parent(root) ? root : folder;
@@ -326,7 +351,9 @@ QStringList WorkspaceStore::watchListedFolders()
         for (qsizetype next = 0; next < pending.size() && folders.size() < WorkspaceFolderWatcher::kMostWatchedFolders;
              ++next) {
             const FileTreeNode* folder = pending.at(next);
-            folders.append(folder->url().toLocalFile());
+            // A grouping node of the navigator stands for no folder on disk.
+            if (!folder->isSynthetic)
+                folders.append(folder->url().toLocalFile());
             for (const FileTreeNode::Ptr& child : *folder->children()) {
                 if (child->isDirectory() && child->children())
                     pending.append(child.get());
@@ -342,6 +369,11 @@ void WorkspaceStore::followTreeChange(const QString& path)
         return;
     if (path.isEmpty() || path == m_rootURL->toLocalFile()) {
         (void)reloadTree();
+        return;
+    }
+    if (ProjectFilesTree::isNavigatorTree(m_treeRoot)) {
+        if (PathText::liesUnder(path, m_rootURL->toLocalFile()))
+            (void)followNavigatorTree();
         return;
     }
     if (m_entryChanges.add(path, m_treeBuildsRunning > 0) && !m_applyingTreeChanges)
