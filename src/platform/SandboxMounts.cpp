@@ -179,7 +179,10 @@ bool apply(const Plan& plan, Step& stage)
         // entry missing when the plan was made is. What appears there later is what
         // appears after the command started, which the masks cover only where the
         // policy made a place for them first (an empty folder where a vault will be).
-        const auto gone = [] { return errno == ENOENT; };
+        // An entry behind a folder this namespace may not search (another user's runtime
+        // folder, whose socket DUZIVE saw with the rights it has outside) is out of the
+        // command's reach by the same rule that refused the mount: it is left out too.
+        const auto gone = [] { return errno == ENOENT || errno == EACCES; };
         switch (mask.kind) {
         case Mask::Kind::hideFolder:
             if (::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555")

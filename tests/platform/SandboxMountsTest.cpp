@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,4 +70,43 @@ TEST(SandboxMountsTest, AnEntryGoneBeforeItsMaskIsLeftOutAndTheRestAreHidden)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the mounts failed; 3: a kept entry was not hidden";
+}
+
+// An entry behind a folder the command's namespace may not search (another user's
+// runtime folder, seen by root outside) cannot be masked and cannot be reached either:
+// it is left out, and the command still starts with the rest hidden.
+TEST(SandboxMountsTest, AnEntryTheNamespaceCannotReachIsLeftOut)
+{
+    if (!Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString closed = dir.filePath(QStringLiteral("other-user"));
+    const QString kept = dir.filePath(QStringLiteral("kept.key"));
+    ASSERT_TRUE(QDir().mkpath(closed) && writeFile(closed + QStringLiteral("/bus"), "x") && writeFile(kept, "secret"));
+    const QByteArray closedPath = QFile::encodeName(closed);
+    if (::chown(closedPath.constData(), 65534, 65534) != 0 || ::chmod(closedPath.constData(), 0700) != 0)
+        GTEST_SKIP() << "only root can hand a folder to another user here";
+
+    Sandbox::Policy policy;
+    policy.masked = {closed + QStringLiteral("/bus"), kept};
+    SandboxMounts::Plan plan;
+    plan.masks = SandboxMounts::masksOf(policy);
+    plan.mapOwnIds();
+    ASSERT_EQ(plan.masks.size(), 2u);
+    const QByteArray keptPath = QFile::encodeName(kept);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SandboxInit::Step stage = SandboxInit::Step::setup;
+        if (!SandboxMounts::apply(plan, stage))
+            ::_exit(2);
+        ::_exit(readsEmpty(keptPath.constData()) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the mounts failed; 3: a kept entry was not hidden";
+    EXPECT_EQ(::chown(closedPath.constData(), ::geteuid(), ::getegid()), 0);
 }
