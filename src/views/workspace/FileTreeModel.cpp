@@ -24,7 +24,13 @@ QString FileTreeModel::icon(const QUrl& url)
 
 QString FileTreeModel::rowSymbol(const FileTreeNode& node)
 {
-    return node.iconName ? *node.iconName : icon(node.url());
+    // A node's own symbol when there is a picture of it; else a grouping node looks like
+    // no folder (it stands for none on disk), a folder like one, a file by its extension.
+    if (node.iconName && StudioIcons::exists(*node.iconName))
+        return *node.iconName;
+    if (node.isSynthetic)
+        return QStringLiteral("shippingbox.fill");
+    return node.isDirectory() ? QStringLiteral("folder") : icon(node.url());
 }
 
 void FileTreeModel::setRoot(FileTreeNode::Ptr root)

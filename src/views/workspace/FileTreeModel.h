@@ -21,10 +21,10 @@ public:
 
     explicit FileTreeModel(QObject* parent = nullptr);
 
-    // The symbol of a file type, chosen by the path's extension, lower-cased; folders
-    // too, by their name.
+    // The symbol of a file type, chosen by the path's extension, lower-cased.
     static QString icon(const QUrl& url);
-    // The node's own symbol when it has one, else its file type's.
+    // The node's own symbol when it has one with a picture, else a grouping node's,
+    // "folder" for a folder and its file type's for a file.
     static QString rowSymbol(const FileTreeNode& node);
 
     // Shows another tree (none: no rows); every row is made anew.

@@ -70,10 +70,21 @@ TEST(FileTreeModelRules, SymbolsFollowTheLowerCasedExtension)
     for (const auto& c : cases)
         EXPECT_EQ(FileTreeModel::icon(QUrl::fromLocalFile(c.path)), c.symbol) << c.path;
 
+    // A folder looks like one whatever its name; a node's own symbol stands when it has a
+    // picture, else the row's default does.
     const FileTreeNode::Ptr folder = FileTreeNode::make(QUrl::fromLocalFile("/p/docs"), "docs", true, false);
-    EXPECT_EQ(FileTreeModel::rowSymbol(*folder), "doc.text");
+    EXPECT_EQ(FileTreeModel::rowSymbol(*folder), "folder");
     folder->iconName = QStringLiteral("folder.fill");
     EXPECT_EQ(FileTreeModel::rowSymbol(*folder), "folder.fill");
+    folder->iconName = QStringLiteral("no.such.symbol");
+    EXPECT_EQ(FileTreeModel::rowSymbol(*folder), "folder");
+    const FileTreeNode::Ptr file = FileTreeNode::make(QUrl::fromLocalFile("/p/a.md"), "a.md", false, false);
+    file->iconName = QStringLiteral("no.such.symbol");
+    EXPECT_EQ(FileTreeModel::rowSymbol(*file), "doc.richtext");
+    const FileTreeNode::Ptr target = FileTreeNode::make(QUrl::fromLocalFile("/p/App"), "target:App", true, true);
+    target->isSynthetic = true;
+    target->iconName = QStringLiteral("no.such.symbol");
+    EXPECT_EQ(FileTreeModel::rowSymbol(*target), "shippingbox.fill");
 }
 
 TEST(FileTreeModelRules, TwentyThousandFilesAreRowsOfOneModel)
