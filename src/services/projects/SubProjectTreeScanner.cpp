@@ -24,7 +24,8 @@ bool scannerSkips(const QString& name)
 
 namespace SubProjectTreeScanner {
 
-QList<SubProjectTreeNode> walk(const QString& folder, int depth, int maxDepth, const CancelToken* cancel)
+QList<SubProjectTreeNode> walk(const QString& folder, int depth, int maxDepth, const CancelToken* cancel,
+                               const std::function<bool(const QString&)>& alsoSkips)
 {
     if (depth > maxDepth || (cancel && cancel->isCancelled()))
         return {};
@@ -50,14 +51,14 @@ QList<SubProjectTreeNode> walk(const QString& folder, int depth, int maxDepth, c
     nodes.reserve(items.size());
     for (const ScannedItem& item : std::as_const(items)) {
         const QString name = item.info.fileName();
-        if (scannerSkips(name))
+        if (scannerSkips(name) || (alsoSkips && alsoSkips(name)))
             continue;
         SubProjectTreeNode node;
         node.id = item.info.filePath();
         node.name = name;
         node.isDirectory = item.isDirectory;
         if (item.isDirectory)
-            node.children = walk(node.id, depth + 1, maxDepth, cancel);
+            node.children = walk(node.id, depth + 1, maxDepth, cancel, alsoSkips);
         else
             node.url = QUrl::fromLocalFile(node.id);
         nodes.append(std::move(node));

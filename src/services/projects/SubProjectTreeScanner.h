@@ -2,6 +2,8 @@
 
 #include "services/projects/SubProjectTreeNode.h"
 
+#include <functional>
+
 class CancelToken;
 
 // Builds a sub-project's file tree from disk. No state; reads the disk on the caller's
@@ -13,7 +15,9 @@ namespace SubProjectTreeScanner {
 // "build" or ".venv" or ending in ".xcodeproj" (letter case counts). Folders come first,
 // then names in the locale's case-insensitive order (not numeric); names that compare
 // equal keep the listing's order. A symbolic link is listed as a file and never followed.
-// A cancelled token ends the walk early with what it has.
-QList<SubProjectTreeNode> walk(const QString& folder, int depth, int maxDepth, const CancelToken* cancel = nullptr);
+// A cancelled token ends the walk early with what it has. `alsoSkips` leaves out the
+// items whose names it holds too (a caller's own rule, such as the Files tree's).
+QList<SubProjectTreeNode> walk(const QString& folder, int depth, int maxDepth, const CancelToken* cancel = nullptr,
+                               const std::function<bool(const QString&)>& alsoSkips = {});
 
 } // namespace SubProjectTreeScanner

@@ -3,6 +3,7 @@
 #include "services/xcode/XcodeProjectNavigator.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/files/FolderListing.h"
 #include "services/projects/SubProjectTreeScanner.h"
 
 namespace {
@@ -39,5 +40,8 @@ SubProjectContext SubProjectContext::resolve(const std::optional<SubProjectEntry
 
 QList<SubProjectTreeNode> SubProjectContext::loadTree(const QString& projectPath, const CancelToken* cancel)
 {
-    return SubProjectTreeScanner::walk(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath), 0, kTreeMaxDepth, cancel);
+    // What the Files tree never shows (dependency, build and cache folders) the column
+    // does not show either: one folder looks the same in both.
+    return SubProjectTreeScanner::walk(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath), 0, kTreeMaxDepth, cancel,
+                                       &FolderListing::isBuildOrDependencyName);
 }

@@ -276,7 +276,7 @@ TEST_F(SubProjectCanvasBridgeTest, ALargeFolderBuildsNoRowWidgets)
 {
     std::map<QString, QByteArray> files;
     for (int i = 0; i < 3000; ++i)
-        files[QStringLiteral("node_modules/pkg%1/index.js").arg(i / 10) + QString::number(i % 10)] = "x";
+        files[QStringLiteral("lib/pkg%1/index.js").arg(i / 10) + QString::number(i % 10)] = "x";
     const SubProjectEntry web = listed("Web", files);
     subProjects.setActiveSubProject(web);
     bridge();

@@ -97,7 +97,10 @@ TEST_F(SubProjectContextTest, TreeIsTheFolderOnDiskForAnXcodeProjectToo)
     const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\ntargets:\n  Shop:\n    type: application\n"},
                                                                 {"Sources/App.swift", "x"},
                                                                 {"notes.md", "x"},
-                                                                {"build/out.o", "x"}});
+                                                                {"build/out.o", "x"},
+                                                                // hidden by the Files tree, so here too
+                                                                {"__pycache__/m.pyc", "x"},
+                                                                {"node_modules/x/index.js", "x"}});
     const std::function<QStringList(const QList<SubProjectTreeNode>&)> names = [&](const QList<SubProjectTreeNode>& nodes) {
         QStringList shown;
         for (const SubProjectTreeNode& node : nodes) {
