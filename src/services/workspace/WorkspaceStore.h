@@ -313,6 +313,10 @@ Q_SIGNALS:
     void projectTitleChanged();
     void treeRootChanged();
     void treeRevisionChanged();
+    // The tree followed a change on disk (entries came or went, or an Xcode project's
+    // navigator was built again), once per burst: other views of the open folder's files
+    // follow the same path.
+    void treeFollowedDisk();
     void folderNoticeChanged();
     void gitChanged();
     void canvasPathChanged();

@@ -123,6 +123,7 @@ QCoro::Task<> WorkspaceStore::followNavigatorTree()
         co_await publishBuiltTree(/*raiseRevision=*/false);
     } while (m_navigatorBuildWanted && m_rootURL);
     m_navigatorBuilding = false;
+    Q_EMIT treeFollowedDisk();
 }
 
 namespace {
@@ -539,6 +540,8 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
     // whatever comes later is reported.
     if (reshaped || listedAny)
         followFolderListings(watchListedFolders());
+    if (reshaped)
+        Q_EMIT treeFollowedDisk();
 }
 
 QCoro::Task<> WorkspaceStore::newFolder(std::optional<QString> folder)

@@ -75,6 +75,12 @@ SubProjectCanvasBridge::SubProjectCanvasBridge(WorkspaceStore& workspace, SubPro
     connect(&preferences, &StudioPreferences::subProjectTreeWidthChanged, this, &SubProjectCanvasBridge::layOutList);
     connect(&subProjects, &SubProjectStore::activeSubProjectChanged, this, &SubProjectCanvasBridge::activeEntryChanged);
     connect(&workspace, &WorkspaceStore::rootURLChanged, this, &SubProjectCanvasBridge::rootChanged);
+    // What a command, a build or another program changes on disk reaches this tree as it
+    // reaches the Files tree, by the workspace's watch (shown again when it comes into view).
+    connect(&workspace, &WorkspaceStore::treeFollowedDisk, this, [this] {
+        if (isVisible())
+            (void)reloadTree();
+    });
     connect(&subProjects, &SubProjectStore::runStateChanged, this, [this] {
         showToolbarState();
         (void)resolveContext();

@@ -6,6 +6,7 @@
 #include "support/ProjectFolder.h"
 #include "support/QuietProjectDocs.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
 
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
@@ -235,6 +236,22 @@ TEST_F(SubProjectCanvasBridgeTest, DeletingTheOpenFolderClosesItAndDeletingAnoth
     EXPECT_FALSE(workspace.rootURL());
     for (const SubProjectEntry& entry : subProjects.subProjects())
         EXPECT_NE(entry.path, open.path);
+}
+
+// A folder a command makes in the open project shows in the column without a file-tool
+// write, as it shows in the Files tree.
+TEST_F(SubProjectCanvasBridgeTest, AFolderACommandMakesShowsWithoutARefresh)
+{
+    const SubProjectEntry api = listed("Api", {{"main.py", "x"}});
+    subProjects.setActiveSubProject(api);
+    workspace.openFolder(QUrl::fromLocalFile(api.path), false, false);
+    bridge();
+    ASSERT_TRUE(processEventsUntil([&] { return shownNames() == QStringList{"main.py"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.watchedFolders().contains(api.path); }));
+    ASSERT_TRUE(QDir().mkpath(api.path + "/pkg"));
+    ASSERT_TRUE(writeTestFile(api.path + "/pkg/util.py", "x"));
+    EXPECT_TRUE(processEventsUntil([&] { return shownNames() == QStringList({"pkg", "  util.py", "main.py"}); }))
+        << shownNames().join('|').toStdString();
 }
 
 TEST_F(SubProjectCanvasBridgeTest, RemoveFromListKeepsTheFolder)
