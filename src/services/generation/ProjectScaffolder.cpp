@@ -92,11 +92,12 @@ ToolResult appleBuild(const QString& path, const CancelToken* cancel)
         return ToolResult::failure(QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
                               "(write_file / edit_file), then build again.\nProject: ")
             + folder);
-    // Both build.sh and the script below end in xcodebuild.
-    if (const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app")))
-        return notBuiltHere(folder, *missing);
+    // A project's own build.sh says how it builds (it may need no Xcode at all); only the
+    // script below certainly ends in xcodebuild.
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh"))))
         return finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
+    if (const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app")))
+        return notBuiltHere(folder, *missing);
     const QString script = QStringLiteral(
         "command -v xcodegen >/dev/null && xcodegen generate 2>&1\n"
         "SCHEME=$(grep -m1 '^name:' project.yml 2>/dev/null | sed 's/^name:[[:space:]]*//')\n"

@@ -149,8 +149,10 @@ TEST_F(ChatPanelTest, SubtitleNamesWhatAnsweredAndWhatIsAskedNext)
         {"answeredElsewhere", {lanProfile, {}}, answered,
          QStringLiteral("qwen2.5-coder:7b answered by 127.0.0.1:11434 · next asks deepseek-r1:14b @ 192.168.1.50:11434")},
         {"maxModeBeforeTheCall", maxPlan, std::nullopt,
-         QStringLiteral("MAX Mode → Dirodovo 2.5 Zuvo: qwen3:14b · 127.0.0.1:11434 → ")
-             + AnsweringModel::serverOf(preset.fallbackURL)},
+         QStringLiteral("MAX Mode → Dirodovo 2.5 Zuvo: qwen3:14b · 127.0.0.1:11434")
+             + (AnsweringModel::serverOf(preset.fallbackURL).isEmpty()
+                    ? QString()
+                    : QStringLiteral(" → ") + AnsweringModel::serverOf(preset.fallbackURL))},
         {"maxModeAfterAnotherAnswered", maxPlan, itself,
          QStringLiteral("deepseek-r1:14b answered by 192.168.1.50:11434 · next asks MAX Mode → qwen3:14b @ 127.0.0.1:11434")},
         {"routeNamedNoServer", {lanProfile, {}}, ModelAnswer{QString(), QStringLiteral("gemini-2.5-flash"), lanProfile.id},
@@ -159,7 +161,7 @@ TEST_F(ChatPanelTest, SubtitleNamesWhatAnsweredAndWhatIsAskedNext)
          QStringLiteral("a model answered · next asks deepseek-r1:14b @ 192.168.1.50:11434")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AnsweringModel::describe(c.plan, c.last), c.expected) << c.name;
+        EXPECT_EQ(AnsweringModel::describe(c.plan, c.last).toStdString(), c.expected.toStdString()) << c.name;
 }
 
 // The local-network host is configured at another address, and only the scripted model
