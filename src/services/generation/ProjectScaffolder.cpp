@@ -92,11 +92,15 @@ ToolResult appleBuild(const QString& path, const CancelToken* cancel)
         return ToolResult::failure(QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
                               "(write_file / edit_file), then build again.\nProject: ")
             + folder);
-    // A project's own build.sh says how it builds (it may need no Xcode at all); only the
-    // script below certainly ends in xcodebuild.
-    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh"))))
-        return finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
-    if (const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app")))
+    // A project's own build.sh says how it builds (it may need no Xcode at all): it runs,
+    // and only when it fails where xcodebuild is missing is the build "not built here".
+    // The script below certainly ends in xcodebuild.
+    const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app"));
+    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh")))) {
+        ToolResult built = finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
+        return !built.ok && missing ? notBuiltHere(folder, *missing) : built;
+    }
+    if (missing)
         return notBuiltHere(folder, *missing);
     const QString script = QStringLiteral(
         "command -v xcodegen >/dev/null && xcodegen generate 2>&1\n"
