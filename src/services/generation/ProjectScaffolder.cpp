@@ -97,8 +97,10 @@ ToolResult appleBuild(const QString& path, const CancelToken* cancel)
     // The script below certainly ends in xcodebuild.
     const std::optional<QString> missing = BuildToolPresence::missingFor(QStringLiteral("apple_app"));
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh")))) {
-        ToolResult built = finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
-        return !built.ok && missing ? notBuiltHere(folder, *missing) : built;
+        ToolExecutor::TerminalRun run = runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel);
+        if (missing && run.result.ok && !run.exitedZero)
+            return notBuiltHere(folder, *missing, run.result.text);
+        return finished(std::move(run), folder);
     }
     if (missing)
         return notBuiltHere(folder, *missing);
