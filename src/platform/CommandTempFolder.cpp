@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kFolderPrefix[] = "duzive-run-";
 
 bool onApplicationThread()
 {
@@ -29,7 +28,7 @@ bool onApplicationThread()
 
 std::shared_ptr<CommandTempFolder> CommandTempFolder::make(const QString& base, QString& error)
 {
-    QByteArray name = QFile::encodeName(base) + '/' + kFolderPrefix + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    QByteArray name = QFile::encodeName(base) + '/' + kNamePrefix + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
     // mkdtemp makes it owner-only.
     if (!::mkdtemp(name.data())) {
         error = ProcessRunner::errnoText(errno) + QStringLiteral(": ") + base;
@@ -72,9 +71,9 @@ bool CommandTempFolder::claimAbandoned(int folderFd)
 
 std::optional<qint64> CommandTempFolder::makerOf(const QByteArray& name)
 {
-    if (!name.startsWith(kFolderPrefix))
+    if (!name.startsWith(kNamePrefix))
         return std::nullopt;
-    const QByteArray rest = name.mid(qsizetype(sizeof kFolderPrefix) - 1);
+    const QByteArray rest = name.mid(qsizetype(sizeof kNamePrefix) - 1);
     const qsizetype dash = rest.indexOf('-');
     // mkdtemp's six characters follow the dash.
     if (dash <= 0 || dash > 10 || rest.size() - dash - 1 != 6)

@@ -29,6 +29,9 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // What every such folder's name begins with.
+    static constexpr char kNamePrefix[] = "duzive-run-";
+
     // The process that made the folder called `name`; none for a name make() did not give.
     static std::optional<qint64> makerOf(const QByteArray& name);
 

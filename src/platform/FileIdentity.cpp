@@ -1,16 +1,14 @@
 #include "platform/FileIdentity.h"
 
-#include "platform/FileDescriptor.h"
+#include "platform/NoFollowWalk.h"
 
 #include <QFile>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <vector>
 
 namespace FileIdentity {
 
@@ -83,49 +81,24 @@ LinkedFiles linkedFilesUnder(const QStringList& roots, const std::function<bool(
                              qsizetype maxEntries)
 {
     LinkedFiles found;
-    qsizetype looked = 0;
-    std::vector<QString> folders;
+    qsizetype budget = maxEntries;
     for (const QString& root : roots) {
         struct stat info {};
+        if (budget <= 0)
+            break;
         if (root.isEmpty() || skipped(root) || ::lstat(QFile::encodeName(root).constData(), &info) != 0)
             continue;
         note(found, info, root);
-        if (S_ISDIR(info.st_mode))
-            folders.push_back(root);
-        // Depth first, so that a root is walked whole before the next one begins.
-        while (!folders.empty()) {
-            const QString folder = folders.back();
-            folders.pop_back();
-            ProcessRunner::FileDescriptor fd(
-                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.isOpen())
-                continue;
-            DIR* dir = ::fdopendir(fd.get());
-            if (dir == nullptr)
-                continue;
-            const int dirFd = fd.release(); // closedir() closes it
-            while (const dirent* entry = ::readdir(dir)) {
-                const char* name = entry->d_name;
-                if ((name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0))
-                    continue;
-                if (++looked > maxEntries) {
-                    found.complete = false;
-                    ::closedir(dir);
-                    return found;
-                }
-                struct stat child {};
-                if (::fstatat(dirFd, name, &child, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-                if (S_ISDIR(child.st_mode)) {
-                    if (!skipped(path))
-                        folders.push_back(path);
-                } else {
-                    note(found, child, path);
-                }
-            }
-            ::closedir(dir);
-        }
+        if (!S_ISDIR(info.st_mode))
+            continue;
+        // One root at a time, so that a root is walked whole before the next one begins.
+        NoFollowWalk::walk(
+            {QFile::encodeName(root)}, budget,
+            [&skipped](const QByteArray& path, const struct stat&) { return !skipped(QFile::decodeName(path)); },
+            [&found](const QByteArray& prefix, const char* name, const struct stat& child) {
+                if (S_ISREG(child.st_mode) && child.st_nlink > 1)
+                    note(found, child, QFile::decodeName(prefix + name));
+            });
     }
     return found;
 }

@@ -40,12 +40,10 @@ inline QByteArray key(const Identity& identity) { return key(identity.device, id
 // The regular files with more than one link found under `roots` (each a file or a
 // folder), keyed by key() and naming the first path each was found at. Links are never
 // followed, nothing under a path for which `skipped` is true is entered, and at most
-// `maxEntries` entries are looked at in all, roots in the order given; `complete` says
-// whether the walk saw everything.
+// `maxEntries` entries are looked at in all, roots in the order given (NoFollowWalk.h).
 struct LinkedFiles {
     QHash<QByteArray, QString> files;
     QList<quint64> inodes; // of those files, each once
-    bool complete = true;
 };
 LinkedFiles linkedFilesUnder(const QStringList& roots, const std::function<bool(const QString&)>& skipped,
                              qsizetype maxEntries);

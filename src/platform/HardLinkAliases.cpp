@@ -1,19 +1,16 @@
 #include "platform/HardLinkAliases.h"
 
+#include "platform/NoFollowWalk.h"
+
 #include <QFile>
 
 #include <compare>
-#include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace HardLinkAliases {
 namespace {
@@ -82,63 +79,10 @@ bool liesUnderAny(const QByteArray& path, const QList<QByteArray>& folders)
     return false;
 }
 
-// Every entry under `roots`, breadth first and never through a symbolic link (the roots
-// themselves are followed), until `budget` entries have been looked at. `enter(path,
-// info)` says whether a folder is looked into; `visit(folder, name, info)` gets
-// everything else, its path made only where it is wanted (most entries need none).
-template <typename Enter, typename Visit>
-void walk(const QList<QByteArray>& roots, int& budget, Enter enter, Visit visit)
-{
-    struct Folder {
-        QByteArray path;
-        bool root;
-    };
-    std::deque<Folder> folders;
-    for (const QByteArray& root : roots)
-        folders.push_back({root, true});
-    while (!folders.empty() && budget > 0) {
-        const Folder folder = std::move(folders.front());
-        folders.pop_front();
-        const int fd =
-            ::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.root ? 0 : O_NOFOLLOW));
-        if (fd < 0)
-            continue;
-        DIR* listing = ::fdopendir(fd);
-        if (!listing) {
-            ::close(fd);
-            continue;
-        }
-        const QByteArray prefix = folder.path.endsWith('/') ? folder.path : folder.path + '/';
-        while (budget > 0) {
-            const dirent* entry = ::readdir(listing);
-            if (!entry)
-                break;
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                continue;
-            --budget;
-            // Links, sockets and devices are neither folders nor linked files.
-            if (entry->d_type != DT_DIR && entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-                continue;
-            struct stat info {};
-            if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISDIR(info.st_mode)) {
-                QByteArray path = prefix + name;
-                if (enter(path, info))
-                    folders.push_back({std::move(path), false});
-            } else {
-                visit(prefix, name, info);
-            }
-        }
-        ::closedir(listing);
-    }
-}
-
 // The regular files among `hidden` and in its folders that have other links, with their
 // link counts.
 std::map<Identity, nlink_t> linkedFiles(const QList<QByteArray>& hidden, const QList<QByteArray>& notHidden,
-                                         int budget)
+                                         qsizetype budget)
 {
     std::map<Identity, nlink_t> linked;
     const auto note = [&linked](const QByteArray&, const char*, const struct stat& info) {
@@ -155,7 +99,7 @@ std::map<Identity, nlink_t> linkedFiles(const QList<QByteArray>& hidden, const Q
         else
             note(entry, nullptr, info);
     }
-    walk(
+    NoFollowWalk::walk(
         folders, budget, [&notHidden](const QByteArray& path, const struct stat&) { return !liesUnderAny(path, notHidden); },
         note);
     return linked;
@@ -178,7 +122,7 @@ bool stillHolds(const Found& found, Identity identity, nlink_t links)
 // One search under `roots` for every path of the files in `wanted`, which replaces what was
 // kept of them.
 void search(std::map<Identity, Found>& files, const std::map<Identity, nlink_t>& wanted,
-            const QList<QByteArray>& roots, int budget)
+            const QList<QByteArray>& roots, qsizetype budget)
 {
     std::set<dev_t> devices;
     for (const auto& [identity, links] : wanted) {
@@ -194,7 +138,7 @@ void search(std::map<Identity, Found>& files, const std::map<Identity, nlink_t>&
         if (!inside && !outer.contains(root))
             outer << root;
     }
-    walk(
+    NoFollowWalk::walk(
         outer, budget,
         // A hard link never crosses file systems: no other one needs looking into.
         [&devices](const QByteArray&, const struct stat& info) { return devices.count(info.st_dev) > 0; },

@@ -294,17 +294,23 @@ QProcessEnvironment commandEnvironment(const QProcessEnvironment& child, const Q
     return result;
 }
 
+QString writableRootHolding(const QString& path)
+{
+    QString deepest;
+    for (const QString& root : WorkspaceBoundaryGuard::writableRoots() + OwnStateFolders::workFolders()) {
+        if (root.size() > deepest.size() && PathText::liesUnder(path, root) && !OwnStateFolders::holds(root))
+            deepest = root;
+    }
+    return deepest;
+}
+
 std::optional<QString> agentFolderHolding(const QString& path)
 {
     const QString normalised = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (normalised.isEmpty() || !QDir::isAbsolutePath(normalised)
         || WorkspaceBoundaryGuard::isOutsideWorkspace(normalised))
         return std::nullopt;
-    QString deepest;
-    for (const QString& root : WorkspaceBoundaryGuard::writableRoots() + OwnStateFolders::workFolders()) {
-        if (root.size() > deepest.size() && PathText::liesUnder(normalised, root) && !OwnStateFolders::holds(root))
-            deepest = root;
-    }
+    const QString deepest = writableRootHolding(normalised);
     if (deepest.isEmpty() || normalised == deepest)
         return deepest.isEmpty() ? normalised : deepest;
     const qsizetype end = normalised.indexOf(QLatin1Char('/'), deepest.size() + 1);

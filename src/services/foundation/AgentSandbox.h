@@ -59,6 +59,10 @@ std::optional<QString> agentFolderHolding(const QString& path);
 // command runs is covered too. Worker threads only (it looks at the file system).
 QStringList hiddenEntries();
 
+// The deepest writable root or work folder that holds `path` (normalised, as written),
+// outside DUZIVE's own state; empty when none does.
+QString writableRootHolding(const QString& path);
+
 // The folder of the agent's own build caches that commands may write, with the tools'
 // cache folders in it (created when missing); commandEnvironment() points the build
 // tools at them.

@@ -1,5 +1,6 @@
 #include "services/foundation/AgentWritablePath.h"
 
+#include "platform/CommandTempFolder.h"
 #include "platform/PathText.h"
 #include "services/foundation/AgentSandbox.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -14,7 +15,7 @@ namespace {
 // folder; a command left running keeps writing there.
 bool inCommandTemporaryFolder(const QString& path)
 {
-    const QString prefix = QStringLiteral("duzive-run-");
+    const QLatin1String prefix(CommandTempFolder::kNamePrefix);
     for (const QString& temp : {QDir::cleanPath(QDir::tempPath()), WorkspaceBoundaryGuard::realPath(QDir::tempPath())}) {
         if (!temp.isEmpty() && path.size() > temp.size() + 1 && PathText::liesUnder(path, temp)
             && QStringView(path).mid(temp.size() + 1).startsWith(prefix))

@@ -1,9 +1,8 @@
 #include "services/tools/AgentFilePlace.h"
 
 #include "platform/PathText.h"
-#include "services/foundation/OwnStateFolders.h"
+#include "services/foundation/AgentSandbox.h"
 #include "services/foundation/SafetyGate.h"
-#include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,18 +18,6 @@ namespace {
 // A chain of links longer than this is no file the user set up by hand.
 constexpr int kLinkHops = 8;
 
-// The deepest writable root or work folder that holds `path`, outside DUZIVE's own state;
-// empty when none does.
-QString deepestRoot(const QString& path)
-{
-    QString deepest;
-    for (const QString& root : WorkspaceBoundaryGuard::writableRoots() + OwnStateFolders::workFolders()) {
-        if (root.size() > deepest.size() && PathText::liesUnder(path, root) && !OwnStateFolders::holds(root))
-            deepest = root;
-    }
-    return deepest;
-}
-
 std::optional<QString> linkTarget(int folderFd, const QByteArray& name)
 {
     QByteArray target(PATH_MAX, '\0');
@@ -45,7 +32,7 @@ std::optional<QString> linkTarget(int folderFd, const QByteArray& name)
 
 AgentFilePlace::AgentFilePlace(const QString& path, bool makeRoot) : m_path(path)
 {
-    const QString root = deepestRoot(path);
+    const QString root = AgentSandbox::writableRootHolding(path);
     if (root.isEmpty()) {
         m_failure = path + QStringLiteral(" lies outside the folders the agent may change");
         return;
