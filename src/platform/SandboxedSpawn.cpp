@@ -9,6 +9,7 @@
 #include "platform/SandboxMounts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -283,6 +284,29 @@ pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const
     return pid;
 }
 
+// Whether every folder on the way to `path` lets this process search it by its mode
+// alone. Inside the sandbox's user namespace no capability overrides the mode of a folder
+// whose owner is not mapped there (another user's runtime folder, seen by root outside):
+// bubblewrap cannot make a mount point behind it, and the command cannot reach what lies
+// there either, so such an entry needs no mask.
+bool searchableByMode(const QString& path)
+{
+    const uid_t user = ::geteuid();
+    QString folder = path;
+    for (;;) {
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        if (slash <= 0)
+            return true;
+        folder.truncate(slash);
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            return false;
+        const mode_t wanted = info.st_uid == user ? S_IXUSR : ::group_member(info.st_gid) ? S_IXGRP : S_IXOTH;
+        if ((info.st_mode & wanted) == 0)
+            return false;
+    }
+}
+
 } // namespace
 
 QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const QStringList& keeper)
@@ -325,6 +349,8 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const
         if (!info.exists())
             return;
         const QString path = LandlockRuleset::realPath(entry);
+        if (!searchableByMode(path))
+            return;
         if (info.isDir()) {
             command << QStringLiteral("--tmpfs") << path;
             readOnly << path;

@@ -383,6 +383,28 @@ TEST_P(SandboxTest, MasksInsideMasksStillStart)
     EXPECT_FALSE(result.output.contains(QLatin1String("secret line")));
 }
 
+// An entry behind another user's closed folder (a runtime folder root sees from outside)
+// cannot be masked inside the sandbox's user namespace and cannot be reached there either:
+// the command still starts, the entry stays out of its reach and the other masks hold.
+TEST_P(SandboxTest, AnEntryBehindAnotherUsersFolderNeitherStopsNorReachesTheCommand)
+{
+    if (GetParam() == Sandbox::Mechanism::landlock && !Sandbox::namespacesUsable())
+        GTEST_SKIP() << "no user namespaces here to mask";
+    ASSERT_TRUE(writeTestFile(path("project/run/other-user/bus"), "their socket\n"));
+    const QByteArray closed = QFile::encodeName(path("project/run/other-user"));
+    if (::chown(closed.constData(), 65534, 65534) != 0 || ::chmod(closed.constData(), 0700) != 0)
+        GTEST_SKIP() << "only root can hand a folder to another user here";
+    Sandbox::Policy withIt = policy();
+    withIt.masked << path("project/run/other-user/bus");
+    const ProcessRunner::Result result =
+        run(QStringLiteral("cat project/run/other-user/bus; cat project/.vault/credentials.map.enc; echo started"), withIt);
+    EXPECT_EQ(::chown(closed.constData(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(result.ending, ProcessRunner::Ending::Exited) << result.error.toStdString();
+    EXPECT_TRUE(result.output.contains(QLatin1String("started"))) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QLatin1String("their socket")));
+    EXPECT_FALSE(result.output.contains(QLatin1String("sealed")));
+}
+
 // Whatever DUZIVE runs as, root included, the command holds no capability (and, without
 // new privileges, exec grants none back): it can neither remount what it was given
 // read-only nor lift the rest of its sandbox.
