@@ -11,8 +11,6 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/prompts/AppConfigTexts.h"
-#include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MasterTaskIntent.h"
 
 #include <QDir>
 
@@ -54,13 +52,11 @@ std::optional<QString> targetPath(const ParsedUserJob::TargetProject& target)
     return target.path;
 }
 
-QString codeEditPart(const std::optional<QString>& task, const std::optional<QString>& projectRoot)
+QString codeEditPart(const RequestReading* task)
 {
-    if (!task)
+    if (!task || task->intent.kind.tag != MasterTaskIntent::KindTag::codeEdit)
         return {};
-    if (MasterTaskIntent::resolve(*task, projectRoot).kind.tag != MasterTaskIntent::KindTag::codeEdit)
-        return {};
-    const ParsedUserJob job = ParsedUserJob::parse(*task, projectRoot);
+    const ParsedUserJob& job = task->job;
     const QString files = ParsedUserJob::keySourceFileNames(targetPath(job.targetProject)).join(QStringLiteral(", "));
     QString part = QStringLiteral(
                        "\nCODE EDIT REASONING (think first, then act — like professional AI code editors):\n"
@@ -87,9 +83,9 @@ QString codeEditPart(const std::optional<QString>& task, const std::optional<QSt
     return part;
 }
 
-QString codeGeneratorPart(const std::optional<QString>& task, const std::optional<QString>& projectRoot)
+QString codeGeneratorPart(const RequestReading* task)
 {
-    if (!task || !LocalIntentRouter::prefersFastSingleAgentMacBuildPublic(task->toLower(), projectRoot))
+    if (!task || !task->flags.directBuild)
         return {};
     return QStringLiteral("\n\n") + macAppBuildPromptBlock();
 }
@@ -109,6 +105,14 @@ QString inferenceHostLine()
 
 QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, const std::optional<QString>& taskPrompt)
 {
+    if (!taskPrompt)
+        return systemPrompt(mode, projectRoot, static_cast<const RequestReading*>(nullptr));
+    const RequestReading task = RequestReading::read(*taskPrompt, projectRoot);
+    return systemPrompt(mode, projectRoot, &task);
+}
+
+QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, const RequestReading* task)
+{
     QString modePart;
     QString strictPart;
     if (mode == AgentMode::max) {
@@ -121,8 +125,8 @@ QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, 
     }
     const QChar lf = QLatin1Char('\n');
     return openingLine() + WorkspaceBoundaryGuard::systemPromptBlock() + QStringLiteral("\n\n")
-           + modePart + strictPart + lf + codeEditPart(taskPrompt, projectRoot) + lf
-           + codeGeneratorPart(taskPrompt, projectRoot) + lf + rulesPart(projectRoot) + lf
+           + modePart + strictPart + lf + codeEditPart(task) + lf
+           + codeGeneratorPart(task) + lf + rulesPart(projectRoot) + lf
            + text(AppConfigTexts::kParityNotesBlock) + text(AppConfigTexts::kObedienceBlock) + QDir::homePath()
            + QStringLiteral(". Project folder: ") + projectsFolder() + text(AppConfigTexts::kToolGuideFirstHalf)
            + projectsFolder() + text(AppConfigTexts::kToolGuideSecondHalf) + inferenceHostLine()

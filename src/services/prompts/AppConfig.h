@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AgentMode.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QString>
 #include <optional>
@@ -13,6 +14,8 @@ namespace AppConfig {
 
 // The system message that opens every conversation of the agent's run loop.
 QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, const std::optional<QString>& taskPrompt);
+// The same for a task already read (for `projectRoot`); none is no task.
+QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, const RequestReading* task);
 // The short prompt for remote providers that build a Mac app into an existing project.
 // A run without a project of its own (no root, an empty one, or a folder that only holds
 // projects) is told to make its project first: it is never sent into that folder.

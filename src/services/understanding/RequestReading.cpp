@@ -24,7 +24,7 @@ RequestReading::Flags readRequestFlags(const QString& prompt, const QString& low
     flags.directScaffold = looksLikeDirectScaffoldTask(lower);
     flags.imageRequest = looksLikeImageRequest(lower);
     flags.selfWork = looksLikeVodozevSelfWork(lower);
-    flags.scaffoldCodeKeywords = scaffoldCodeBuildKeywordsDirect(lower);
+    flags.readinessQuestion = looksLikeProjectReadinessQuestion(lower);
     flags.skipHyperArmySaid = shouldSkipHyperArmy(prompt);
     return flags;
 }
@@ -39,15 +39,30 @@ RequestReading RequestReading::read(const QString& prompt, const std::optional<Q
     reading.intentWithoutRoot = MasterTaskIntent::resolve(prompt, std::nullopt);
     reading.promptKind = PromptIntentRouter::classify(prompt);
     reading.flags = readRequestFlags(prompt, reading.lower);
-    return reading.withRoot(root);
+    reading.readRoot(root);
+    return reading;
+}
+
+void RequestReading::readRoot(const std::optional<QString>& newRoot)
+{
+    root = newRoot;
+    intent = newRoot ? MasterTaskIntent::resolve(prompt, newRoot) : intentWithoutRoot;
+    job = ParsedUserJob::parse(prompt, newRoot);
+    flags.directBuild = LocalIntentRouter::prefersFastSingleAgentMacBuildPublic(lower, newRoot);
+}
+
+RequestReading RequestReading::of(const QString& text, const std::optional<QString>& root,
+                                  const RequestReading* known)
+{
+    if (known && known->isOf(text))
+        return known->withRoot(root);
+    return read(text, root);
 }
 
 RequestReading RequestReading::withRoot(const std::optional<QString>& newRoot) const
 {
     RequestReading moved = *this;
-    moved.root = newRoot;
-    moved.intent = newRoot ? MasterTaskIntent::resolve(prompt, newRoot) : intentWithoutRoot;
-    moved.job = ParsedUserJob::parse(prompt, newRoot);
-    moved.flags.directBuild = LocalIntentRouter::prefersFastSingleAgentMacBuildPublic(lower, newRoot);
+    if (newRoot != root)
+        moved.readRoot(newRoot);
     return moved;
 }

@@ -30,7 +30,7 @@ struct RequestReading {
         bool directScaffold = false;      // a template scaffold by keywords alone
         bool imageRequest = false;        // a picture to make
         bool selfWork = false;            // work on DUZIVE itself
-        bool scaffoldCodeKeywords = false; // names a build or code in the scaffold's words
+        bool readinessQuestion = false;   // asks whether a project is ready
         bool skipHyperArmySaid = false;   // the words that keep the worker army away
         bool operator==(const Flags&) const = default;
     };
@@ -46,10 +46,18 @@ struct RequestReading {
 
     static RequestReading read(const QString& prompt, const std::optional<QString>& root);
     // The same reading for another folder: the intent, the job and the direct build read
-    // again, every other field kept.
+    // again, every other field kept; the reading itself when the folder is the same.
     RequestReading withRoot(const std::optional<QString>& newRoot) const;
+    // The reading a caller already holds when it was taken of `text` (moved to `root`),
+    // else `text` read afresh: a part that may run for another prompt than the request's
+    // (a worker's slice, a background job) reads only then.
+    static RequestReading of(const QString& text, const std::optional<QString>& root, const RequestReading* known);
     // True when this reading was taken of `text` (so a caller holding it need not read again).
     bool isOf(const QString& text) const { return !prompt.isNull() && prompt == text; }
 
     bool operator==(const RequestReading&) const = default;
+
+private:
+    // The fields that depend on the folder, read for `newRoot`.
+    void readRoot(const std::optional<QString>& newRoot);
 };

@@ -3,6 +3,7 @@
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/engine/common/AgentSessionStats.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QString>
 #include <QUuid>
@@ -35,6 +36,9 @@ struct AgentRunContext {
     // Whom the run works for; its tool calls carry it, so work from another device is
     // confirmed here first.
     RequestOrigin origin = RequestOrigin::typed;
+    // What the run's task is, read once when the run starts (the request's own reading
+    // when the run works on the request): its intent, job and flags.
+    RequestReading reading;
     // The corrective messages the run has sent for replies that left planned work undone.
     int corrections = 0;
 };

@@ -8,7 +8,11 @@ namespace ToolSelection {
 
 bool isProgrammingTask(const QString& prompt)
 {
-    const MasterTaskIntent intent = MasterTaskIntent::resolve(prompt, std::nullopt);
+    return isProgrammingTask(MasterTaskIntent::resolve(prompt, std::nullopt));
+}
+
+bool isProgrammingTask(const MasterTaskIntent& intent)
+{
     using Tag = MasterTaskIntent::KindTag;
     if (intent.kind.tag == Tag::directScaffold || intent.kind.tag == Tag::codeEdit)
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/understanding/MasterTaskIntent.h"
+
 #include <QString>
 
 // Which tools a task's model calls are offered. The catalogue (tool layer) holds the
@@ -14,5 +16,7 @@ namespace ToolSelection {
 // when the lower-cased request asks to scaffold, write code or build, or when it holds a
 // programming-task keyword.
 bool isProgrammingTask(const QString& prompt);
+// The same test on an intent already resolved (for the run's folder, when the run asks).
+bool isProgrammingTask(const MasterTaskIntent& intent);
 
 } // namespace ToolSelection

@@ -4,7 +4,7 @@
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
 #include "services/engine/runs/PreparedRequest.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QList>
 #include <QString>
@@ -26,9 +26,9 @@ struct EntryRequest {
     std::optional<ModelProfile> profile;
     bool queueJob = false;
     RequestOrigin origin = RequestOrigin::typed;
-    // The reading of the text that the last check resolved, and whether the request is
-    // a new app that a model builds directly.
-    MasterTaskIntent firstIntent;
+    // The reading of the text for the chat's folder, taken by the last check, and whether
+    // the request is a new app that a model builds directly.
+    RequestReading reading;
     bool aiNewAppBuild = false;
 
     bool attached() const { return !attachments.isEmpty(); }

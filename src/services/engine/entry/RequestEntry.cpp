@@ -70,8 +70,11 @@ QCoro::Task<void> entryApplySwap(QObject* context, ChatSessionController* sessio
     auto applySwap = [host](const CancelToken& cancel) {
         return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
     };
-    const QString answer = co_await runBlocking(context, std::move(applySwap));
-    sessions->appendAppMessage(answer);
+    const tl::expected<QString, QString> answer = co_await runBlocking(context, std::move(applySwap));
+    if (answer)
+        sessions->appendAppMessage(*answer);
+    else
+        sessions->appendAppFailure(answer.error());
     todos->finishUserTaskQueueIfSendReturnedSync();
 }
 
@@ -193,7 +196,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
 {
     if (m_parts.registry())
         return false;
-    m_parts.sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
+    m_parts.sessions.appendAppMessage(QStringLiteral("Error: restart the app"), ChatFailureKind::quiet);
     m_parts.todos.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
@@ -244,7 +247,7 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
     const ToolResult deleted = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
     const QString& result = deleted.text;
     if (!deleted.ok) {
-        m_parts.sessions.appendAppMessage(
+        m_parts.sessions.appendAppFailure(
             QStringLiteral("❌ **") + intent->displayName
                 + QStringLiteral("** was not deleted.\n\n") + result);
         m_parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
@@ -282,7 +285,11 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
             lines.append(QStringLiteral("🗑 **") + intent.displayName + QStringLiteral("**: ") + result);
         }
     }
-    m_parts.sessions.appendAppMessage(lines.join(QStringLiteral("\n\n")));
+    const QString report = lines.join(QStringLiteral("\n\n"));
+    if (failed > 0)
+        m_parts.sessions.appendAppFailure(report);
+    else
+        m_parts.sessions.appendAppMessage(report);
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
     m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
@@ -492,11 +499,11 @@ bool RequestEntry::answerProjectNameReply(EntryRequest& request)
 bool RequestEntry::answerCreateProject(EntryRequest& request)
 {
     const std::optional<QString> chatRoot = m_parts.sessions.projectLock().chatProjectRoot(request.projectRoot);
-    request.firstIntent = MasterTaskIntent::resolve(request.text, chatRoot ? chatRoot : request.projectRoot);
-    request.aiNewAppBuild = RequestModeRules::isAINewAppBuild(request.lower);
-    if (request.firstIntent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
+    request.reading = RequestReading::read(request.text, chatRoot ? chatRoot : request.projectRoot);
+    request.aiNewAppBuild = RequestModeRules::isAINewAppBuild(request.reading);
+    if (request.reading.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
         LocalIntentRouter::logIntentRoute(QStringLiteral("directScaffold.send"), request.text);
-    } else if (request.aiNewAppBuild || LocalIntentRouter::looksLikeRunOnlyIntentPublic(request.lower)) {
+    } else if (request.aiNewAppBuild || request.reading.flags.runOnly) {
         m_naming.routeChatToReferencedProject(request.text, request.projectRoot);
     } else if (const std::optional<QString> created = m_naming.handleCreateProjectRequest(request.text)) {
         LocalIntentRouter::logIntentRoute(QStringLiteral("projectChatRouter.create"), request.text);

@@ -3,7 +3,6 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
 #include "services/chat/ChatAttachmentContext.h"
-#include "services/projects/ProjectNameSanitizer.h"
 #include "services/routing/AutoModeRouter.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -28,12 +27,9 @@ bool hasImageAttachment(const QList<ChatAttachment>& attachments)
     return false;
 }
 
-bool isAINewAppBuild(const QString& lower)
+bool isAINewAppBuild(const RequestReading& reading)
 {
-    const bool newApp = ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower)
-                        && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
-                        && !LocalIntentRouter::looksLikeWebBrowserRepair(lower);
-    return newApp && (FrontierModelStore::isActive() || LocalOllamaStore::aiDirectBuild());
+    return reading.flags.newAppBuild && (FrontierModelStore::isActive() || LocalOllamaStore::aiDirectBuild());
 }
 
 AgentMode requestedMode(const std::optional<AgentMode>& requested, AgentMode registryMode, bool autoModelRoute,

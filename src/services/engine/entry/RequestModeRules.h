@@ -5,6 +5,7 @@
 #include "models/ModelProfile.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,7 @@ bool hasImageAttachment(const QList<ChatAttachment>& attachments);
 
 // A request for a new app that no repair explains, which a model may build directly:
 // the remote provider is on, or the local model is allowed to build new apps.
-bool isAINewAppBuild(const QString& lower);
+bool isAINewAppBuild(const RequestReading& reading);
 
 // Rule 1: the mode the caller asked for; else, with the automatic route on, the mode the
 // prompt calls for starting from the registry's; else the registry's.

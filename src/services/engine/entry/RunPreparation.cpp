@@ -71,7 +71,7 @@ QCoro::Task<RunPreparation::AttachmentReading> RunPreparation::readAttachments(Q
 std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
                                                  const QString& effectivePrompt)
 {
-    const bool directScaffold = request.firstIntent.kind.tag == MasterTaskIntent::KindTag::directScaffold;
+    const bool directScaffold = request.reading.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold;
     const std::optional<QString> given = chatRoot ? chatRoot : request.projectRoot;
     if (!given || given->isEmpty())
         return given;
@@ -122,20 +122,26 @@ std::optional<QString> RunPreparation::settleRunRoot(const EntryRequest& request
     return root;
 }
 
-AgentMode RunPreparation::runMode(const EntryRequest& request, const AttachmentReading& reading,
-                                  const std::optional<QString>& root, const MasterTaskIntent& intent,
-                                  AgentMode baseMode, PromptIntentRouter::Kind coarse) const
+RequestReading RunPreparation::readRequest(const EntryRequest& request, const QString& effectivePrompt,
+                                           const std::optional<QString>& root)
 {
-    const QString& effective = reading.effectivePrompt;
+    // The entry read the typed text for the chat's folder; the run may work elsewhere, or
+    // on the prompt its attachments suggest, which is read as a request of its own.
+    return RequestReading::of(effectivePrompt, root, &request.reading);
+}
+
+AgentMode RunPreparation::runMode(const EntryRequest& request, const AttachmentReading& attached,
+                                  const RequestReading& reading, AgentMode baseMode) const
+{
     RequestModeRules::RunModeInputs modeInputs;
-    modeInputs.prompt = effective;
-    modeInputs.projectRoot = root;
+    modeInputs.prompt = reading.prompt;
+    modeInputs.projectRoot = reading.root;
     modeInputs.imageAttached = RequestModeRules::hasImageAttachment(request.attachments);
-    modeInputs.intentKind = intent.kind.tag;
-    modeInputs.promptKind = coarse;
+    modeInputs.intentKind = reading.intent.kind.tag;
+    modeInputs.promptKind = reading.promptKind;
     modeInputs.resolvedMode = baseMode;
-    modeInputs.skipArmy = intent.skipHyperArmy() || (reading.inferred && reading.inferred->requiresCodeFix)
-        || ProjectNameSanitizer::calculatorFolderName(effective.toLower()).has_value();
+    modeInputs.skipArmy = reading.intent.skipHyperArmy() || (attached.inferred && attached.inferred->requiresCodeFix)
+        || ProjectNameSanitizer::calculatorFolderName(reading.lower).has_value();
     modeInputs.hyperArmyEnabled = StudioPreferences::shared().hyperArmyEnabled();
     return RequestModeRules::effectiveMode(modeInputs);
 }
@@ -159,7 +165,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         reading = co_await readAttachments(request.text, request.attachments);
         // The models may have been unloaded while the files were read.
         if (!m_registry()) {
-            m_sessions.appendAppMessage(QStringLiteral("Error: restart the app"));
+            m_sessions.appendAppMessage(QStringLiteral("Error: restart the app"), ChatFailureKind::quiet);
             m_todos.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
@@ -185,8 +191,8 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // The base mode and the reading of the effective prompt.
     const AgentMode baseMode
         = RequestModeRules::requestedMode(request.mode, registry.agentMode(), autoRoute, effective);
-    const PromptIntentRouter::Kind coarse = PromptIntentRouter::classify(effective);
-    const MasterTaskIntent intent = MasterTaskIntent::resolve(effective, root);
+    const RequestReading requestReading = readRequest(request, effective, root);
+    const MasterTaskIntent& intent = requestReading.intent;
 
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
@@ -202,7 +208,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         LocalIntentRouter::logIntentRoute(QStringLiteral("directScaffold (skip image/hyper)"), effective);
 
     // The run mode and the profile.
-    const AgentMode mode = runMode(request, reading, root, intent, baseMode, coarse);
+    const AgentMode mode = runMode(request, reading, requestReading, baseMode);
     // Whose model answers follows the mode the user set (or the automatic route chose),
     // not the run's own raise to max for a worker army or an image: that raise changes how
     // hard the run works, never which server it asks.
@@ -221,7 +227,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     prepared.prompt = effective;
     prepared.context = contextBlock;
     prepared.projectRoot = root;
-    prepared.intent = intent;
+    prepared.reading = requestReading;
     prepared.mode = mode;
     prepared.profile = profile;
     prepared.attachments = request.attachments;

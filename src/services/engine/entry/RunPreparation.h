@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/RequestReading.h"
 
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
@@ -65,10 +65,13 @@ private:
     // about to make one there.
     std::optional<QString> givenRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
                                      const QString& effectivePrompt);
+    // The one reading of the prompt the run works on, for the folder it works in.
+    static RequestReading readRequest(const EntryRequest& request, const QString& effectivePrompt,
+                                      const std::optional<QString>& root);
     // The mode the run takes: `baseMode` (the mode asked for or routed to) after the rules
-    // for what the request reads as (`coarse`, `intent`) and what is attached.
-    AgentMode runMode(const EntryRequest& request, const AttachmentReading& reading, const std::optional<QString>& root,
-                      const MasterTaskIntent& intent, AgentMode baseMode, PromptIntentRouter::Kind coarse) const;
+    // for what the request reads as and what is attached.
+    AgentMode runMode(const EntryRequest& request, const AttachmentReading& attached, const RequestReading& reading,
+                      AgentMode baseMode) const;
 
     const LiveState& m_live;
     ActivityRecorder& m_activity;

@@ -34,8 +34,8 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/routing/SuperMaxEnsemble.h"
 #include "services/tools/ToolCallParsing.h"
-#include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/engine/common/ToolSelection.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QScopeGuard>
 #include <QPointer>
@@ -60,14 +60,11 @@ constexpr qsizetype kReasoningThoughtLength = 1500;
 // The conversation a run starts with: the system prompt (the compact build prompt for a
 // build, scaffold or code task, else the mode's prompt) and the user's prompt.
 AIMessages runLoopOpeningConversation(const QString& userPrompt, const std::optional<QString>& projectRoot,
-                                      AgentMode mode, const QString& task, const MasterTaskIntent& intent)
+                                      AgentMode mode, const RequestReading& task)
 {
-    const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
-        || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
-        || LocalIntentRouter::scaffoldCodeBuildKeywordsDirect(intent.lower)
-        || AllModelsOrchestrator::isProgrammingTask(intent.prompt);
-    const QString systemPrompt = buildPrompt ? AppConfig::compactFrontierBuildSystemPrompt(projectRoot)
-                                             : AppConfig::systemPrompt(mode, projectRoot, task);
+    const QString systemPrompt = ToolSelection::isProgrammingTask(task.intent)
+        ? AppConfig::compactFrontierBuildSystemPrompt(projectRoot)
+        : AppConfig::systemPrompt(mode, projectRoot, &task);
     return AIMessages{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
 }
 
@@ -127,7 +124,13 @@ PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
                                                                 const std::optional<QString>& projectRoot,
                                                                 const AgentSessionStats& stats) const
 {
-    const ParsedUserJob job = ParsedUserJob::parse(taskPrompt, projectRoot);
+    return codeEditPlanFulfilled(taskPrompt, ParsedUserJob::parse(taskPrompt, projectRoot), projectRoot, stats);
+}
+
+PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt, const ParsedUserJob& job,
+                                                 const std::optional<QString>& projectRoot,
+                                                 const AgentSessionStats& stats) const
+{
     if (job.primaryAction != ParsedUserJob::PrimaryAction::addFeature
         && job.primaryAction != ParsedUserJob::PrimaryAction::fix)
         return {};
@@ -234,11 +237,11 @@ void AgentLoop::announceToolCall(const RunLoopCall& call, int step, int maxSteps
 }
 
 std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, const QString& task,
-                                                  const std::optional<QString>& projectRoot,
-                                                  const MasterTaskIntent& intent, AgentRunContext& run,
+                                                  const std::optional<QString>& projectRoot, AgentRunContext& run,
                                                   bool lastStep, const ModelProfile& profile,
                                                   AIMessages& conversation)
 {
+    const MasterTaskIntent& intent = run.reading.intent;
     const AgentSessionStats& stats = run.stats;
     const QString answer = MessageFormatting::stripToolJSON(reply.content);
     // A model that says nothing after its tools have run has nothing to add; one that
@@ -255,7 +258,7 @@ std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, con
                        QStringLiteral("The model kept answering with tool JSON that held no usable call"));
         return std::nullopt;
     }
-    const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, stats);
+    const PlanFulfillment plan = codeEditPlanFulfilled(task, run.reading.job, projectRoot, stats);
     if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
         runLoopCorrect(run, lastStep, conversation, reply.content,
                        QStringLiteral("Plan not complete — ") + plan.reason
@@ -279,11 +282,107 @@ std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, con
     return answer;
 }
 
+QCoro::Task<ModelProfile> AgentLoop::answeringProfile(ModelProfile asked)
+{
+    const QPointer<QObject> self(&m_context);
+    ModelProfile used = asked;
+    if (ModelRegistry* registry = m_host.registry()) {
+        ModelProfile resolved = co_await registry->resolvedProfile(asked);
+        if (!self)
+            throw AwaitingObjectGone{};
+        used = resolved;
+    }
+    runLoopNoteModelFallback(m_observer, asked, used);
+    co_return used;
+}
+
+QCoro::Task<AIMessages> AgentLoop::openingConversation(QString userPrompt, std::optional<QString> projectRoot,
+                                                       AgentMode mode, std::optional<QUuid> jobID,
+                                                       const AgentRunContext& run)
+{
+    const QString& task = run.reading.prompt;
+    AIMessages conversation = runLoopOpeningConversation(userPrompt, projectRoot, mode, run.reading);
+    if (ChatWebSearch::needsWebSearch(task)) {
+        m_observer.appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
+        m_observer.pushThinkingForRow(run.taskRow, QStringLiteral("Searching the web for live data…"),
+                                      AgentThinkingLineKind::thought);
+        const auto fetch = [task](const CancelToken& cancel) { return ChatWebSearch::liveWebContext(task, &cancel); };
+        ChatWebSearch::LiveContext web = co_await runBlocking(&m_context, fetch, run.cancel);
+        for (const QString& line : web.thinking)
+            m_observer.appendThought(line, AgentThoughtPhase::reasoning);
+        conversation.insert(1, runLoopMessage("system", web.context));
+    }
+    if (!m_host.manifestJobContext().isEmpty() && jobID && m_host.isManifestAgentJob(*jobID))
+        conversation.insert(1, runLoopMessage("system", m_host.manifestJobContext()));
+    co_return conversation;
+}
+
+void AgentLoop::noteReply(const AIChatResult& reply, const ModelProfile& used, int step, int maxSteps)
+{
+    runLoopNoteConnection(m_observer, reply, used);
+    if (!reply.model.isEmpty())
+        m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/')
+                                     + QString::number(maxSteps) + QStringLiteral(" — ") + reply.model
+                                     + QStringLiteral(" answered")
+                                     + (reply.connectedVia.isEmpty() ? QString()
+                                                                     : QStringLiteral(" via ") + reply.connectedVia),
+                                 AgentThoughtPhase::step, step, maxSteps);
+    if (!reply.reasoning.isEmpty())
+        m_observer.appendThought(Text::prefix(reply.reasoning, kReasoningThoughtLength), AgentThoughtPhase::reasoning);
+    // A cut-off reply is no answer and its calls may be partial; a refusal is the
+    // model's answer, a failed one. Neither runs anything.
+    if (reply.end != AIReplyEnd::complete)
+        throw StepFailedError{.code = StepFailedError::kAnswerFailedCode,
+                              .description = ModelFailure::failedAnswer(reply)};
+}
+
+QCoro::Task<void> AgentLoop::reviewCompleteness(const ModelProfile& profile, AgentMode mode, const QString& reply,
+                                                int step, const AgentRunContext& run, AIMessages& conversation)
+{
+    if (mode != AgentMode::max || !StudioPreferences::shared().superMaxEnabled())
+        co_return;
+    const QPointer<QObject> self(&m_context);
+    std::optional<QString> missing = co_await SuperMaxEnsemble::reviewCompletenessTask(
+        &m_context, profile, run.reading.prompt, reply, step, run.cancel);
+    if (!self)
+        throw AwaitingObjectGone{};
+    if (!missing)
+        co_return;
+    conversation.append(runLoopMessage("user", QStringLiteral("SUPER MAX (all models) — still missing:\n") + *missing
+                                                   + QStringLiteral("\n\nImplement these now with tools. No stubs.")));
+    m_observer.appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
+}
+
+QCoro::Task<void> AgentLoop::runReplyCalls(QList<ToolExecutor::ParsedToolCall> calls, const LoopStep& at,
+                                           std::optional<QString> projectRoot, std::optional<QUuid> jobID,
+                                           AgentRunContext& run, AIMessages& conversation)
+{
+    const QPointer<QObject> self(&m_context);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (run.cancel.isCancelled())
+            throw AgentRunCancelled{};
+        // A call among runnable ones that cannot run is answered in its place.
+        if (!calls[i].problem.isEmpty()) {
+            m_tools->answerUnrunnableCall(calls[i], conversation);
+            continue;
+        }
+        announceToolCall(calls[i], at.step, at.maxSteps, i, calls.size(), at.used, jobID, run);
+        // What the loop relies on is the call and its result now ending the
+        // conversation, not the returned text.
+        ToolResult result
+            = co_await m_tools->runOneTool(calls[i].name, calls[i].arguments, projectRoot, conversation, !jobID, jobID, run);
+        Q_UNUSED(result);
+        if (!self)
+            throw AwaitingObjectGone{};
+    }
+}
+
 QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                           ModelProfile profile, std::optional<QUuid> jobID,
                                           QList<ChatAttachment> attachments,
                                           std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                          std::shared_ptr<AgentSessionStats> statsOut)
+                                          std::shared_ptr<AgentSessionStats> statsOut,
+                                          std::optional<RequestReading> reading)
 {
     const QPointer<QObject> self(&m_context);
 
@@ -298,32 +397,13 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             *statsOut = run.stats;
     });
 
-    ModelProfile used = profile;
-    if (m_host.registry()) {
-        ModelRegistry* registry = m_host.registry();
-        ModelProfile resolved = co_await registry->resolvedProfile(profile);
-        if (!self)
-            throw AwaitingObjectGone{};
-        used = resolved;
-    }
-    runLoopNoteModelFallback(m_observer, profile, used);
-
+    const ModelProfile used = co_await answeringProfile(profile);
     const QString task = ToolCallWording::extractUserTask(userPrompt);
-    const MasterTaskIntent intent = MasterTaskIntent::resolve(task, projectRoot);
-    AIMessages conversation = runLoopOpeningConversation(userPrompt, projectRoot, mode, task, intent);
-
-    if (ChatWebSearch::needsWebSearch(task)) {
-        m_observer.appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
-        m_observer.pushThinkingForRow(run.taskRow, QStringLiteral("Searching the web for live data…"),
-                                      AgentThinkingLineKind::thought);
-        const auto fetch = [task](const CancelToken& cancel) { return ChatWebSearch::liveWebContext(task, &cancel); };
-        ChatWebSearch::LiveContext web = co_await runBlocking(&m_context, fetch, run.cancel);
-        for (const QString& line : web.thinking)
-            m_observer.appendThought(line, AgentThoughtPhase::reasoning);
-        conversation.insert(1, runLoopMessage("system", web.context));
-    }
-    if (!m_host.manifestJobContext().isEmpty() && jobID && m_host.isManifestAgentJob(*jobID))
-        conversation.insert(1, runLoopMessage("system", m_host.manifestJobContext()));
+    // The request's reading when the run works on the request, else its task read once.
+    run.reading = RequestReading::of(task, projectRoot, reading ? &*reading : nullptr);
+    AIMessages conversation = co_await openingConversation(userPrompt, projectRoot, mode, jobID, run);
+    if (!self)
+        throw AwaitingObjectGone{};
 
     const int maxSteps = m_host.maxStepsForJob(jobID, mode);
     for (int step = 1; step <= maxSteps; ++step) {
@@ -345,41 +425,13 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             const ModelFailure failure = ModelFailure::of(outcome);
             m_observer.setConnectionLine(ConnectionLine::unansweredLine(
                 failure.stepTimedOut ? QStringLiteral("the step timed out") : failure.description));
-            QString answer = co_await m_fallback->runLoopFallbackAfterModelFailure(outcome, step, timeout, userPrompt, projectRoot,
-                                                                       jobID, attachments, inferred, run.stats);
+            QString answer = co_await m_fallback->runLoopFallbackAfterModelFailure(
+                outcome, step, timeout, userPrompt, projectRoot, jobID, attachments, inferred, run.stats, run.reading);
             co_return answer;
         }
         const AIChatResult reply = std::get<AIChatResult>(outcome);
-
-        runLoopNoteConnection(m_observer, reply, used);
-        if (!reply.model.isEmpty())
-            m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/')
-                                         + QString::number(maxSteps) + QStringLiteral(" — ") + reply.model
-                                         + QStringLiteral(" answered")
-                                         + (reply.connectedVia.isEmpty() ? QString()
-                                                                         : QStringLiteral(" via ") + reply.connectedVia),
-                                     AgentThoughtPhase::step, step, maxSteps);
-        if (!reply.reasoning.isEmpty())
-            m_observer.appendThought(Text::prefix(reply.reasoning, kReasoningThoughtLength),
-                                     AgentThoughtPhase::reasoning);
-        // A cut-off reply is no answer and its calls may be partial; a refusal is the
-        // model's answer, a failed one. Neither runs anything.
-        if (reply.end != AIReplyEnd::complete)
-            throw StepFailedError{.code = StepFailedError::kAnswerFailedCode,
-                                  .description = ModelFailure::failedAnswer(reply)};
-
-        if (mode == AgentMode::max && StudioPreferences::shared().superMaxEnabled()) {
-            std::optional<QString> missing = co_await SuperMaxEnsemble::reviewCompletenessTask(
-                &m_context, profile, task, reply.content, step, run.cancel);
-            if (!self)
-                throw AwaitingObjectGone{};
-            if (missing) {
-                conversation.append(runLoopMessage(
-                    "user", QStringLiteral("SUPER MAX (all models) — still missing:\n") + *missing
-                        + QStringLiteral("\n\nImplement these now with tools. No stubs.")));
-                m_observer.appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
-            }
-        }
+        noteReply(reply, used, step, maxSteps);
+        co_await reviewCompleteness(profile, mode, reply.content, step, run, conversation);
 
         const QList<RunLoopCall> calls = callsOfReply(reply, projectRoot, task);
         const bool anyRunnable
@@ -393,29 +445,14 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             continue;
         }
         if (!calls.isEmpty()) {
-            for (qsizetype i = 0; i < calls.size(); ++i) {
-                if (run.cancel.isCancelled())
-                    throw AgentRunCancelled{};
-                // A call among runnable ones that cannot run is answered in its place.
-                if (!calls[i].problem.isEmpty()) {
-                    m_tools->answerUnrunnableCall(calls[i], conversation);
-                    continue;
-                }
-                const QString name = calls[i].name;
-                const QJsonObject args = calls[i].arguments;
-                announceToolCall(calls[i], step, maxSteps, i, calls.size(), used, jobID, run);
-                // What the loop relies on is the call and its result now ending the
-                // conversation, not the returned text.
-                ToolResult result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
-                Q_UNUSED(result);
-                if (!self)
-                    throw AwaitingObjectGone{};
-            }
+            // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+            const LoopStep at{step, maxSteps, used};
+            co_await runReplyCalls(calls, at, projectRoot, jobID, run, conversation);
             continue;
         }
 
         if (const std::optional<QString> answer
-            = acceptTextReply(reply, task, projectRoot, intent, run, step == maxSteps, profile, conversation))
+            = acceptTextReply(reply, task, projectRoot, run, step == maxSteps, profile, conversation))
             co_return *answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");

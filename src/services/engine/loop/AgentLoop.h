@@ -7,7 +7,7 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/common/AgentRunContext.h"
 #include "services/tools/ToolCallParsing.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -61,17 +61,45 @@ public:
     // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
     // step boundary, and what the failed-model-step fallback throws.
     // `statsOut`, when given, receives the run's counters however the run ends.
+    // `reading`, the request's reading, is what the run decides by when its task is that
+    // request; otherwise the task is read once as the run starts.
     QCoro::Task<QString> runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                  ModelProfile profile, std::optional<QUuid> jobID = std::nullopt,
                                  QList<ChatAttachment> attachments = {},
                                  std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt,
-                                 std::shared_ptr<AgentSessionStats> statsOut = nullptr);
+                                 std::shared_ptr<AgentSessionStats> statsOut = nullptr,
+                                 std::optional<RequestReading> reading = std::nullopt);
     // Whether a code edit that the task plans has happened, judged on `stats` of the run.
     PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt,
                                                        const std::optional<QString>& projectRoot,
                                                        const AgentSessionStats& stats) const;
+    // The same for the task's job as already parsed.
+    PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt, const ParsedUserJob& job,
+                                          const std::optional<QString>& projectRoot,
+                                          const AgentSessionStats& stats) const;
 
 private:
+    // Where in the run a reply's calls are made, and by which model.
+    struct LoopStep {
+        int step = 0;
+        int maxSteps = 0;
+        const ModelProfile& used;
+    };
+    // The profile that answers: the registry's resolution of the asked one, the fallback said.
+    QCoro::Task<ModelProfile> answeringProfile(ModelProfile asked);
+    // The system prompt for the run's task and mode, the user's prompt, and the live web
+    // context and the mission's text when they apply.
+    QCoro::Task<AIMessages> openingConversation(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
+                                                std::optional<QUuid> jobID, const AgentRunContext& run);
+    // Notes where a reply came from and its reasoning; throws for a reply cut off or refused.
+    void noteReply(const AIChatResult& reply, const ModelProfile& used, int step, int maxSteps);
+    // In max mode with super max on, the ensemble's "still missing" message, when it has one.
+    QCoro::Task<void> reviewCompleteness(const ModelProfile& profile, AgentMode mode, const QString& reply, int step,
+                                         const AgentRunContext& run, AIMessages& conversation);
+    // Runs a reply's calls one after another, answering the unrunnable ones in their place.
+    QCoro::Task<void> runReplyCalls(QList<ToolExecutor::ParsedToolCall> calls, const LoopStep& at,
+                                    std::optional<QString> projectRoot, std::optional<QUuid> jobID,
+                                    AgentRunContext& run, AIMessages& conversation);
     // Whether the task, or the request it is a slice of, asks only for an answer.
     bool answerIsTheWork(const QString& task) const;
     // Fills the run's stop token and stats publishing from its job; whether it runs in the background.
@@ -90,9 +118,8 @@ private:
     // A check that the model leaves unmet after a few corrections ends the run as failed
     // (StepFailedError with the check's reason) rather than spending every step on it.
     std::optional<QString> acceptTextReply(const AIChatResult& reply, const QString& task,
-                                           const std::optional<QString>& projectRoot, const MasterTaskIntent& intent,
-                                           AgentRunContext& run, bool lastStep, const ModelProfile& profile,
-                                           AIMessages& conversation);
+                                           const std::optional<QString>& projectRoot, AgentRunContext& run,
+                                           bool lastStep, const ModelProfile& profile, AIMessages& conversation);
 
     QObject& m_context;
     AgentLoopObserver& m_observer;

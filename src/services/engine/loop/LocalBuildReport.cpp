@@ -11,7 +11,6 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MasterTaskIntent.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int kBuildReportArmyWorkers = 4;
 namespace LocalBuildReport {
 
 std::optional<QString> localBuildSuccessMessage(const QString& task, const std::optional<QString>& projectRoot,
-                                                qint64 buildsSucceeded)
+                                                qint64 buildsSucceeded, const RequestReading* known)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(
         projectRoot && !projectRoot->isEmpty() ? *projectRoot : AgentToolArgumentRepair::projectsFolder());
@@ -32,24 +31,22 @@ std::optional<QString> localBuildSuccessMessage(const QString& task, const std::
     if (buildsSucceeded < 1 && !ProjectBuildStatus::findBuiltApp(root))
         return std::nullopt;
 
-    const QString userTask = ToolCallWording::extractUserTask(task);
-    const QString lower = userTask.toLower();
+    const RequestReading reading = RequestReading::of(ToolCallWording::extractUserTask(task), projectRoot, known);
+    const RequestReading::Flags& said = reading.flags;
     // An edit or a run request is not answered by a build report.
-    if (LocalIntentRouter::looksLikeIncrementalEdit(lower) || LocalIntentRouter::looksLikeBrowserFeatureAddition(lower)
-        || LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower))
+    if (said.incrementalEdit || said.browserFeature || said.runOnly)
         return std::nullopt;
 
     const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(root);
     if (!audit.isFunctional) {
         // Already asked under the classifier guard, which answers false past its depth.
-        if (LocalIntentRouter::prefersResearchFirstAIBuild(lower) || audit.kind == QLatin1String("web_browser")
-            || DedeDaZezuzavCoordinator::shouldDeployArmy(userTask, kBuildReportArmyWorkers))
+        if (said.researchFirst || audit.kind == QLatin1String("web_browser")
+            || DedeDaZezuzavCoordinator::shouldDeployArmy(reading.prompt, kBuildReportArmyWorkers))
             return std::nullopt;
     }
 
-    if (LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
-        || MasterTaskIntent::resolve(userTask, projectRoot).kind.tag == MasterTaskIntent::KindTag::directScaffold)
-        return QStringLiteral("✅ **Build succeeded** — ") + LocalIntentRouter::directScaffoldLabel(lower)
+    if (said.directScaffold || reading.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold)
+        return QStringLiteral("✅ **Build succeeded** — ") + LocalIntentRouter::directScaffoldLabel(reading.lower)
             + QStringLiteral(" is ready in Xcode.\n\nLocal scaffold + xcodebuild completed ")
             + PlatformWords::onThisMachine()
             + QStringLiteral(". AI server was unreachable for follow-up steps — no action needed unless you want "

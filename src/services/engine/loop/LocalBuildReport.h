@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/understanding/RequestReading.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -13,9 +15,10 @@ namespace LocalBuildReport {
 // The answer that a build already finished on this machine may give when no model
 // could be reached; none when the build must not stand as the answer (a shell
 // project, no build at all, an edit or run request, a failing audit of an ambitious
-// build). `task` is the run's request text, `buildsSucceeded` the run's counter.
+// build). `task` is the run's request text, `buildsSucceeded` the run's counter;
+// `known`, the run's reading, is used when it was taken of the task.
 std::optional<QString> localBuildSuccessMessage(const QString& task, const std::optional<QString>& projectRoot,
-                                                qint64 buildsSucceeded);
+                                                qint64 buildsSucceeded, const RequestReading* known = nullptr);
 // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
 // project for `name` into `path`, overwriting them; file-system errors are ignored
 // (the build that follows reports what is missing). Blocking.

@@ -29,7 +29,8 @@ RunLoopFallback::RunLoopFallback(AgentLoop& loop) : m_loop(loop), m_context(loop
 QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
     ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-    std::optional<ChatAttachmentContext::InferredTask> inferred, AgentSessionStats stats)
+    std::optional<ChatAttachmentContext::InferredTask> inferred, AgentSessionStats stats,
+    std::optional<RequestReading> reading)
 {
     const QPointer<QObject> self(&m_context);
     const ModelFailure error = ModelFailure::of(failure);
@@ -69,7 +70,8 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
             }
         }
 
-        if (const std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
+        if (const std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(
+                task, folder, stats.buildsSucceeded, reading ? &*reading : nullptr)) {
             m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
                           AgentThoughtPhase::route);
             co_return *built;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/understanding/RequestReading.h"
+
 #include "models/ChatAttachment.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/common/AgentSessionStats.h"
@@ -23,13 +25,15 @@ public:
     explicit RunLoopFallback(AgentLoop& loop);
 
     // Where a run goes when its model step fails (`failure` is not an answer): a text
-    // ends the run with that answer; otherwise it throws.
+    // ends the run with that answer; otherwise it throws. `reading` is the run's reading
+    // of its task, when the run has one.
     QCoro::Task<QString> runLoopFallbackAfterModelFailure(ModelStepOutcome failure, int step,
                                                           double timeoutSeconds, QString userPrompt,
                                                           std::optional<QString> projectRoot,
                                                           std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
                                                           std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                                          AgentSessionStats stats);
+                                                          AgentSessionStats stats,
+                                                          std::optional<RequestReading> reading = std::nullopt);
 
 private:
     AgentLoop& m_loop;

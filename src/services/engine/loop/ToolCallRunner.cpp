@@ -25,7 +25,7 @@
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolRemoteConfirmation.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/SyntaxLanguage.h"
 
@@ -226,12 +226,15 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     return words;
 }
 
-std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name, const ToolSpec& traits)
+std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name, const ToolSpec& traits,
+                                                       const AgentRunContext& run)
 {
     if (traits.kind != ToolKind::media)
         return std::nullopt;
+    // The request the user typed last decides, read without a folder: the run's own
+    // reading when the run works on it.
     const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
-    const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
+    const MasterTaskIntent intent = RequestReading::of(task, std::nullopt, &run.reading).intentWithoutRoot;
     if (intent.kind.tag == MasterTaskIntent::KindTag::imageCreate)
         return std::nullopt;
     // A request for a clip, a 3D model or a story video is media work too. Every request
@@ -259,7 +262,8 @@ std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name
         return std::nullopt;
     m_observer.appendLog(*refusal);
     if (logToChat) {
-        m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, *refusal));
+        // A refusal, whatever its words: the row says the edit was not made.
+        m_observer.appendMessage(ChatMessageFactory::newAssistantMessage(*refusal, ChatFailureKind::failed));
         m_observer.logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
     }
     apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
@@ -361,7 +365,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
-    if (const std::optional<QString> refusal = refuseMediaTool(name, traits))
+    if (const std::optional<QString> refusal = refuseMediaTool(name, traits, run))
         co_return ToolResult::refusedBy(ToolRefusal::runRules, *refusal);
 
     postGpuConnectNotice(name, traits);

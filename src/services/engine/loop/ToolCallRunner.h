@@ -60,7 +60,7 @@ private:
     CallWords announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args, bool logToChat,
                            AgentRunContext& run, bool recordWork);
     // The logged refusal of a media tool on a task that asks for no image; none when allowed.
-    std::optional<QString> refuseMediaTool(const QString& name, const ToolSpec& traits);
+    std::optional<QString> refuseMediaTool(const QString& name, const ToolSpec& traits, const AgentRunContext& run);
     // The project memory's refusal of a call, reported and added to the conversation; none when allowed.
     std::optional<QString> refuseByProjectMemory(const QString& name, const ToolSpec& traits, const QJsonObject& args,
                                                  const std::optional<QString>& projectRoot, AIMessages& apiMessages,

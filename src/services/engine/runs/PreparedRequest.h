@@ -5,7 +5,7 @@
 #include "models/ModelProfile.h"
 #include "models/RequestOrigin.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,8 @@ struct PreparedRequest {
     QString context;
     // The folder the run works in; absent runs without a project.
     std::optional<QString> projectRoot;
-    MasterTaskIntent intent;
+    // What the prompt is, read for `projectRoot`: the run, its loop and its routes decide by it.
+    RequestReading reading;
     AgentMode mode = AgentMode::fast;
     ModelProfile profile;
     QList<ChatAttachment> attachments;

@@ -52,7 +52,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         }
     };
 
-    if (request.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
+    if (request.reading.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
         // A scaffold starts at once whatever the queue mode says; behind a busy run it
         // waits like any foreground request, since a second foreground start would take
         // the run's handle and leave the first run out of Stop's reach.
@@ -76,7 +76,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments, request.origin);
         }
-    } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
+    } else if (request.reading.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();
     } else if (request.queueJob || (m_parts.live.isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
