@@ -304,6 +304,62 @@ TEST(HttpClient, CancelEndsARunningRequestAtOnce)
     EXPECT_LT(total, 3s);
 }
 
+// A model server that holds its answer (nothing sent yet, or a stream stalled after its
+// first pieces) is left at once on cancel: the call says it was cancelled, the server
+// sees its client go, and the connection is closed instead of kept for the next request.
+TEST(HttpClient, CancelLeavesAHeldOrStalledAnswerAndClosesItsConnection)
+{
+    FakeHttpServer::Reply held = FakeHttpServer::json(R"({"done":true})");
+    held.held = true;
+    FakeHttpServer::Reply stalled = held;
+    stalled.contentType = "application/x-ndjson";
+    stalled.leadingChunks = {R"({"message":{"content":"Hel"},"done":false})" "\n",
+                             R"({"message":{"content":"lo"},"done":false})" "\n"};
+    stalled.body = R"({"done":true})" "\n";
+    const struct {
+        const char* name;
+        FakeHttpServer::Reply reply;
+    } cases[] = {{"no byte of the answer sent", held}, {"a stream stalled after two pieces", stalled}};
+
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        FakeHttpServer server;
+        server.enqueue(QStringLiteral("POST"), QStringLiteral("/api/chat"), entry.reply);
+        server.setReply(QStringLiteral("POST"), QStringLiteral("/api/chat"), FakeHttpServer::json(R"({"next":1})"));
+
+        CancelToken token;
+        SteadyClock::time_point cancelledAt;
+        std::thread canceller([&] {
+            // Once the server holds the answer (the stream's first pieces sent).
+            EXPECT_TRUE(server.waitForWaitingReplies(1, 10s));
+            cancelledAt = SteadyClock::now();
+            token.cancel();
+        });
+        HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/api/chat"));
+        request.method = QStringLiteral("POST");
+        request.body = R"({"stream":true})";
+        request.cancel = &token;
+        const HttpClient::Response response = HttpClient::send(request);
+        canceller.join();
+
+        EXPECT_EQ(response.error, HttpClient::TransportError::Cancelled);
+        EXPECT_EQ(response.errorText, HttpClient::describe(HttpClient::TransportError::Cancelled));
+        EXPECT_FALSE(response.ok());
+        EXPECT_TRUE(response.body.isEmpty());
+        EXPECT_LT(since(cancelledAt), 2s); // at once, with slack for a loaded machine
+        // This process holds no end of it any more, and the server sees it go.
+        EXPECT_EQ(server.openClientConnections(), 0);
+        EXPECT_TRUE(server.waitForDroppedConnections(1, 10s));
+
+        // The next request to the server is answered on a connection of its own.
+        request.cancel = nullptr;
+        const HttpClient::Response next = HttpClient::send(request);
+        EXPECT_TRUE(next.ok()) << next.errorText.toStdString();
+        EXPECT_EQ(next.body, QByteArray(R"({"next":1})"));
+        EXPECT_EQ(server.requests().size(), 2);
+    }
+}
+
 TEST(HttpClient, AnAlreadyCancelledTokenSendsNothing)
 {
     FakeHttpServer server;

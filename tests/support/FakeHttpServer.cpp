@@ -133,7 +133,7 @@ struct FakeHttpServer::Impl {
     int port = 0;
 
     mutable std::mutex mutex;
-    mutable std::condition_variable arrived; // a request was recorded
+    mutable std::condition_variable arrived; // a request was recorded, or a reply began to wait
     std::condition_variable stopping;        // the server is going away, or held replies go: end waits
     bool stopped = false;
     QHash<QString, std::deque<Reply>> queued;
@@ -148,7 +148,11 @@ struct FakeHttpServer::Impl {
     Reply replyFor(const RecordedRequest& request);
     // `releasesAtArrival`: the releases counted when the request was recorded, so that a
     // release made as soon as a test sees the request is not missed.
-    void waitBeforeAnswering(const httplib::Request& req, const Reply& reply, quint64 releasesAtArrival);
+    // `socket`: the server's end of the request's connection, watched for the client leaving.
+    void waitBeforeAnswering(int socket, const Reply& reply, quint64 releasesAtArrival);
+    // Sends the leading chunks, waits as the reply says, then sends the body and ends the stream.
+    void streamReply(httplib::Response& res, const Reply& reply, const QByteArray& contentType, int socket,
+                     quint64 releasesAtArrival);
     // Marks a waiting reply whose client has gone; under the lock.
     bool noticeDrop(WaitingReply& reply);
 };
@@ -162,13 +166,12 @@ bool FakeHttpServer::Impl::noticeDrop(WaitingReply& reply)
     return reply.dropped;
 }
 
-void FakeHttpServer::Impl::waitBeforeAnswering(const httplib::Request& req, const Reply& reply,
-                                               quint64 releasesAtArrival)
+void FakeHttpServer::Impl::waitBeforeAnswering(int socket, const Reply& reply, quint64 releasesAtArrival)
 {
     const auto deadline = std::chrono::steady_clock::now() + reply.delay;
-    const int socket = connectionSocket(req);
     std::unique_lock lock(mutex);
     const auto self = waiting.insert(waiting.end(), WaitingReply{socket, false});
+    arrived.notify_all();
     // The socket is looked at in short steps: the library gives no signal when the
     // client leaves.
     while (!stopped && !noticeDrop(*self)) {
@@ -227,8 +230,10 @@ void FakeHttpServer::Impl::answer(const httplib::Request& req, httplib::Response
     arrived.notify_all();
 
     const Reply reply = replyFor(request);
-    if (reply.delay.count() > 0 || reply.held)
-        waitBeforeAnswering(req, reply, releasesAtArrival);
+    const bool waits = reply.delay.count() > 0 || reply.held;
+    const int socket = waits ? connectionSocket(req) : -1;
+    if (waits && reply.leadingChunks.isEmpty())
+        waitBeforeAnswering(socket, reply, releasesAtArrival);
 
     res.status = reply.status;
     QByteArray contentType = reply.contentType;
@@ -238,7 +243,30 @@ void FakeHttpServer::Impl::answer(const httplib::Request& req, httplib::Response
         else
             res.set_header(toStd(name), toStd(value));
     }
-    res.set_content(toStd(reply.body), toStd(contentType));
+    if (!reply.leadingChunks.isEmpty())
+        streamReply(res, reply, contentType, socket, releasesAtArrival);
+    else
+        res.set_content(toStd(reply.body), toStd(contentType));
+}
+
+void FakeHttpServer::Impl::streamReply(httplib::Response& res, const Reply& reply, const QByteArray& contentType,
+                                       int socket, quint64 releasesAtArrival)
+{
+    // The library calls the provider once the headers are out; a failed write is a
+    // client that has gone.
+    res.set_chunked_content_provider(
+        toStd(contentType), [this, reply, socket, releasesAtArrival](size_t, httplib::DataSink& sink) {
+            for (const QByteArray& chunk : reply.leadingChunks) {
+                if (!sink.write(chunk.constData(), size_t(chunk.size())))
+                    return false;
+            }
+            if (reply.delay.count() > 0 || reply.held)
+                waitBeforeAnswering(socket, reply, releasesAtArrival);
+            if (!reply.body.isEmpty() && !sink.write(reply.body.constData(), size_t(reply.body.size())))
+                return false;
+            sink.done();
+            return true;
+        });
 }
 
 void FakeHttpServer::keepConnectionsAlive(std::chrono::seconds idle)
@@ -392,6 +420,12 @@ void FakeHttpServer::releaseHeld()
         ++d->releases;
     }
     d->stopping.notify_all();
+}
+
+bool FakeHttpServer::waitForWaitingReplies(int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(d->mutex);
+    return d->arrived.wait_for(lock, timeout, [&] { return qsizetype(d->waiting.size()) >= count; });
 }
 
 int FakeHttpServer::openClientConnections() const

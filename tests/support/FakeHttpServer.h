@@ -21,6 +21,10 @@ public:
         std::chrono::milliseconds delay{0}; // wait before answering
         // Wait for releaseHeld() (or the server's end) before answering.
         bool held = false;
+        // Sent at once as the start of a chunked stream, before the reply waits out its
+        // delay or its release; `body` is then the stream's last piece. A streamed model
+        // answer that stalls half-way looks so.
+        QList<QByteArray> leadingChunks;
     };
 
     struct RecordedRequest {
@@ -61,6 +65,9 @@ public:
 
     // Answers every reply held so far.
     void releaseHeld();
+    // Blocks until `count` replies are waiting out their delay or release (a streamed one
+    // once its leading chunks are sent); false on time-out.
+    bool waitForWaitingReplies(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // How many clients closed their connection while their reply was delayed or held.
     // The connections waiting now are looked at as the call is made.
     int droppedConnections() const;
