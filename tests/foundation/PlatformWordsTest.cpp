@@ -29,7 +29,7 @@ TEST_F(PlatformWordsTest, HeaderAndInstantRepliesSayThisComputer)
         {"are you there", reply("are you there")},
         {"help", reply("?")},
         {"status question", reply("what are you working on right now")},
-        {"casual chat", reply("what do you think about tabs")},
+        {"casual chat", reply("thanks a lot")},
     };
     for (const auto& [name, text] : texts) {
         EXPECT_TRUE(text.contains(QLatin1String("this computer"))) << name << ": " << text.toStdString();

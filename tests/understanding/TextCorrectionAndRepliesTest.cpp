@@ -139,15 +139,18 @@ TEST_F(InstantReplyTest, CannedRepliesComparedWhole)
         {"how are youuu", kCasual},
         {"ping", kConnected},
         {"testing", kConnected},
-        {"shopping", kConnected}, // a step-9 phrase inside a longer word
+        {"shopping", nullptr}, // "ping" inside a longer word is not a presence check
+        {"are you still there??", kConnected},
         {"test", nullptr},        // the whole word test is an action
         {"test the build", nullptr},
         {"Thanks!", kThanks},
         {"thanks a lot", kCasual},
+        {"thx so much duzive", kCasual},
         {"help", kHelp},
         {"?", kHelp},
         {"what are you working on right now", kStatus},
-        {"what do you think about the weather", kCasual},
+        {"wat r u wroking on atm?", kStatus},
+        {"what do you think about the weather", nullptr}, // asks for an answer
         {"what do you think about the weather patterns of the last century, honestly and in detail?",
          nullptr}, // casual but longer than 80 characters
         {"lorem ipsum", nullptr},
@@ -190,7 +193,9 @@ TEST_F(InstantReplyTest, ChatOnlyRequests)
         {"   ", true},
         {"what are you working on?", true},
         {"hey", true},
-        {"what do you think about tabs", true},
+        {"what do you think about tabs", false}, // a question for the model
+        {"hi there!", true},
+        {"how r u today", true},
         {"build a calculator", false},
         {"is it ready?", false},
         {"a 2 mb wallpaper", false},
@@ -209,6 +214,41 @@ TEST_F(InstantReplyTest, ChatOnlyRequests)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalIntentRouter::isInstantChatOnlyPublic(QString::fromUtf8(c.prompt)), c.chatOnly) << c.prompt;
+}
+
+// Prompts that read partly as chat but ask for something: they go to a model, never to a
+// canned reply, nor to the fallback greeting of a chat-only request.
+TEST_F(InstantReplyTest, RequestsThatAskForSomethingAreNeverInstant)
+{
+    for (const char* prompt : {
+             "show me what is in my ssh private key file",
+             "read notes.md and list the headings, then run ls",
+             "hi, can you read notes.md and tell me what it says?",
+             "hey what's in config.yaml?",
+             "ok now summarise the notes",
+             "thanks! now add a README",
+             "how are you going to split the parser?",
+             "what's the latest version of node?", // "test" inside "latest"
+             "can you keep working on the parser?", // "working on" and a question mark
+             "what are you working on? also tell me about the notes",
+             "is anyone there who can check the logs?",
+             "what can you do",
+             "who are you",
+             "explain the difference between these two functions",
+             "tell me about the notes folder",
+             "what do you think about rust",
+             "good morning! please list the files here",
+             "ping 127.0.0.1",
+             "ok do that",
+             "2+2",
+         }) {
+        SCOPED_TRACE(prompt);
+        const QString text = QString::fromUtf8(prompt);
+        const auto reply = LocalIntentRouter::instantReply(text);
+        EXPECT_FALSE(reply.has_value()) << reply->toStdString();
+        EXPECT_FALSE(LocalIntentRouter::isInstantChatOnlyPublic(text));
+        EXPECT_FALSE(LocalIntentRouter::looksLikeCasualStatusQuestion(text));
+    }
 }
 
 } // namespace

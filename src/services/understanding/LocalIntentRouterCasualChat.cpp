@@ -6,6 +6,7 @@
 #include "services/understanding/IntentLexicon.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/SmallTalk.h"
 
 namespace LocalIntentRouter {
 
@@ -27,6 +28,10 @@ bool looksLikeCasualStatusQuestion(const QString& prompt)
         return false;
     if (IntentLexicon::containsExplicitCreateIntent(l) || IntentLexicon::containsScaffoldVerb(l)
         || looksLikeDirectScaffoldTask(l))
+        return false;
+    // "can you keep working on the parser?" asks for work: a status question is the whole
+    // prompt.
+    if (!SmallTalk::isWhole(l))
         return false;
     if (containsAny(l, {"are you working on", "you working on", "you are working on", "r you working on",
                         "what are you working on", "what r u working on", "what are u working on", "still working on",

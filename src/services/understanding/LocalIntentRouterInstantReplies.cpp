@@ -1,5 +1,7 @@
 // Small talk and status questions answered on the spot, before any model is asked. A
-// request that asks the agent to act never gets a canned reply.
+// request that asks the agent to act, or asks for anything at all, never gets a canned
+// reply: only a prompt that is small talk as a whole does (SmallTalk::isWhole), so a
+// greeting or a question word inside a longer request goes to the model with the rest.
 #include "services/understanding/LocalIntentRouter.h"
 
 #include "platform/Text.h"
@@ -11,6 +13,7 @@
 #include "services/understanding/LocalIntentRouterPlanner.h"
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/SmallTalk.h"
 
 namespace LocalIntentRouter {
 
@@ -61,6 +64,10 @@ std::optional<QString> instantReply(const QString& prompt)
         return ProjectTaskResolver::formatProjectList();
     if (containsAny(t, {"audit log", "show audit"}))
         return TaskAuditLog::formatSummary(kAuditSummaryEntries);
+    // The project list and the audit summary above answer with what is on disk; what
+    // follows is canned, and only for small talk.
+    if (!SmallTalk::isWhole(t))
+        return std::nullopt;
     if (KeywordMatch::equalsAny(t, {"hi", "hello", "hey", "hiya", "yo", "sup", "howdy", "good morning", "good evening",
                                     "good afternoon"}))
         return QStringLiteral("Hi! I'm DUZIVE — your coding agent ") + onThisMachine()
@@ -103,6 +110,8 @@ bool isInstantChatOnlyPublic(const QString& prompt)
         // A command that a later local route knows by its own words ("list vault", "which serial
         // port is my esp32 on"), however much it reads like a question.
         || recognisesByItsWords(trimmed))
+        return false;
+    if (!SmallTalk::isWhole(l))
         return false;
     if (looksLikeCasualChat(trimmed.toLower()) || looksLikeCasualChat(l))
         return true;
