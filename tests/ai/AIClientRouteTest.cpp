@@ -1,5 +1,6 @@
 #include "OllamaServers.h"
 
+#include "platform/CancelToken.h"
 #include "services/ai/AIClient.h"
 #include "services/ai/FrontierCooldown.h"
 #include "services/ai/FrontierModelStore.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace FakeModelProviders;
@@ -449,6 +452,59 @@ TEST_F(AIClientRouteTest, CancelledTurnStops)
                                         {}, &cancel);
     ASSERT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.error().isCancelled());
+    EXPECT_TRUE(gateway.requests("POST", "/api/chat").isEmpty());
+}
+
+// Stop while a server holds its answer: the turn ends cancelled as soon as the token is,
+// asks no other route in its place though every one would answer, and names no server as
+// having failed.
+TEST_F(AIClientRouteTest, ACancelDuringAHeldAnswerEndsTheTurnAndAsksNoOtherRoute)
+{
+    serveOllama(local, {"qwen3:14b"}, FakeModelProviders::ollamaChat("from this machine"));
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
+    gateway.setReply("POST", "/api/chat", gatewayText("gateway answer"));
+    const auto held = [](FakeHttpServer::Reply reply) {
+        reply.held = true;
+        return reply;
+    };
+    // Cancels once `server` holds the answer, while the turn waits for it.
+    const auto cancelledTurn = [this](FakeHttpServer& server) {
+        CancelToken cancel;
+        std::thread canceller([&] {
+            EXPECT_TRUE(server.waitForWaitingReplies(1, 10s));
+            cancel.cancel();
+        });
+        routes.clear();
+        const auto outcome = AIClient::chat(ModelProfile::composerFast(), AgentMode::max, kRouteConversation,
+                                            std::nullopt, {}, [this](const QString& line) { routes.append(line); },
+                                            &cancel);
+        canceller.join();
+        EXPECT_TRUE(server.waitForDroppedConnections(1, 10s));
+        return outcome;
+    };
+
+    {
+        SCOPED_TRACE("the chosen Ollama server holds");
+        serveOllama(lan, {"qwen3:14b"}, held(FakeModelProviders::ollamaChat("too late")));
+        const auto outcome = cancelledTurn(lan);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_TRUE(outcome.error().isCancelled()) << outcome.error().description.toStdString();
+        EXPECT_EQ(chatRequests(lan), 1);
+        EXPECT_EQ(routes, QStringList({"Ollama qwen3:14b @ " + lan.baseUrl()}));
+    }
+    lan.setReply("POST", "/api/chat", FakeModelProviders::ollamaChat("from the network host"));
+    {
+        SCOPED_TRACE("the remote provider holds");
+        activateFrontier();
+        remote.setReply("POST", "/v1/chat/completions", held(openAIText("too late")));
+        const auto outcome = cancelledTurn(remote);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_TRUE(outcome.error().isCancelled()) << outcome.error().description.toStdString();
+        EXPECT_EQ(remote.requests("POST", "/v1/chat/completions").size(), 1);
+        EXPECT_EQ(routes, QStringList({"Frontier: " + kRouteProviderName + " · m1"}));
+    }
+    EXPECT_EQ(chatRequests(lan), 1);
+    EXPECT_EQ(chatRequests(local), 0);
     EXPECT_TRUE(gateway.requests("POST", "/api/chat").isEmpty());
 }
 

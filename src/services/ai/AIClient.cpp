@@ -110,6 +110,18 @@ private:
         m_failures.append(routeName + QStringLiteral(": ") + friendly(error));
     }
 
+    // A route that was asked and did not answer: `line` tells the user, and the walk goes
+    // on. A request cancelled under it is no failure of the server: the turn ends with
+    // the cancel, and no line or failure names the server as having failed.
+    Answer notAnswered(const QString& routeName, const QString& line, const AIClientError& error)
+    {
+        if (error.isCancelled())
+            return AIOutcome<AIChatResult>(error);
+        route(line);
+        fail(routeName, error);
+        return std::nullopt;
+    }
+
     Answer frontier()
     {
         if (!FrontierModelStore::isActive())
@@ -166,9 +178,9 @@ private:
             route(QStringLiteral("Connected via ") + base + QStringLiteral(" · ") + model);
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(base));
         }
-        route(model + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + base, outcome.error());
-        return std::nullopt;
+        return notAnswered(QStringLiteral("Ollama ") + model + QStringLiteral(" @ ") + base,
+                           model + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(outcome.error()),
+                           outcome.error());
     }
 
     // The vendor gateway, when its status check answers. `intro` names why it is asked,
@@ -184,9 +196,7 @@ private:
             route(connected);
             return outcome;
         }
-        route(host + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(host, outcome.error());
-        return std::nullopt;
+        return notAnswered(host, host + QStringLiteral(": ") + friendly(outcome.error()), outcome.error());
     }
 
     // The server and model the profile names, asked before any other: they are what the
@@ -210,10 +220,12 @@ private:
         const AIOutcome<QStringList> listed = listOllamaModels(base, m_cancel);
         const QString name = QStringLiteral("Ollama ") + wanted + QStringLiteral(" @ ") + base;
         if (!listed.ok()) {
-            route(wanted + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(listed.error()));
-            fail(name, listed.error());
-            m_downServers.insert(base);
-            return std::nullopt;
+            Answer end = notAnswered(
+                name, wanted + QStringLiteral(" @ ") + base + QStringLiteral(": ") + friendly(listed.error()),
+                listed.error());
+            if (!end)
+                m_downServers.insert(base);
+            return end;
         }
         for (const QString& model : listed.value()) {
             if (!ollamaModelMatches(model, wanted))
@@ -297,12 +309,10 @@ private:
             route(QStringLiteral("Connected via ") + hostPort);
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(hostPort));
         }
-        if (isAuthFailure(outcome.error()))
-            route(QStringLiteral("Legacy 8443 skipped — invalid API key (local tools still work)"));
-        else
-            route(QStringLiteral("Legacy ") + hostPort + QStringLiteral(" failed: ") + friendly(outcome.error()));
-        fail(name, outcome.error());
-        return std::nullopt;
+        const QString line = isAuthFailure(outcome.error())
+            ? QStringLiteral("Legacy 8443 skipped — invalid API key (local tools still work)")
+            : QStringLiteral("Legacy ") + hostPort + QStringLiteral(" failed: ") + friendly(outcome.error());
+        return notAnswered(name, line, outcome.error());
     }
 
     // The profile's own OpenAI-compatible server, with the key entered for it. A base on
@@ -329,9 +339,7 @@ private:
             route(QStringLiteral("Connected via ") + base);
             return AIOutcome<AIChatResult>(outcome.value().withConnectedVia(base));
         }
-        route(base + QStringLiteral(": ") + friendly(outcome.error()));
-        fail(base, outcome.error());
-        return std::nullopt;
+        return notAnswered(base, base + QStringLiteral(": ") + friendly(outcome.error()), outcome.error());
     }
 
     // Names every route that was asked and why it failed, the remote provider's own
