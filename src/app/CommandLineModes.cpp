@@ -6,6 +6,7 @@
 #include "services/foundation/DocumentsLaunchGate.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PermissionWatcher.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/generation/RichProjectBootstrap.h"
 #include "services/projects/ProjectFolderRepair.h"
@@ -133,6 +134,10 @@ int run(const Request& request, const std::function<void(const QString& line)>& 
         break;
     case Kind::routeTest:
         for (const QString& line : routeTestLines(request.text, &modesFrontierActiveOnPool))
+            print(line);
+        // What the run would decide by, as the preparation reads it (no folder here).
+        print(QStringLiteral("READING:"));
+        for (const QString& line : RouteDiagnostics::readingLines(RequestReading::read(request.text, std::nullopt)))
             print(line);
         break;
     case Kind::scaffoldCanonical:

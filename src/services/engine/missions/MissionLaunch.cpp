@@ -16,12 +16,10 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/HyperNodeOrchestrator.h"
 #include "services/jobs/TaskOrchestrator.h"
-#include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/WorkerPlatformLimits.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -42,18 +40,24 @@ std::optional<QString> launchDrainRoot(const QString& projectRoot)
 }
 
 // The gate of the hyper army, in its order; true when the request gets no army.
-bool hyperArmyDeclined(const QString& prompt, const QString& projectRoot, AgentMode mode, int workerCount)
+// The words of a request that keep it from any team: a picture, or the words that say so.
+bool launchSaysNoTeam(const RequestReading& reading)
+{
+    return reading.promptKind == PromptIntentRouter::Kind::imageCreate || reading.flags.imageRequest
+        || reading.flags.skipHyperArmySaid;
+}
+
+bool hyperArmyDeclined(const QString& prompt, const QString& projectRoot, AgentMode mode, int workerCount,
+                       const RequestReading* known)
 {
     if (workerCount < 2)
         return true;
-    const QString lower = prompt.toLower();
+    const RequestReading reading = RequestReading::of(prompt, projectRoot, known);
+    const QString& lower = reading.lower;
     StudioPreferences& preferences = StudioPreferences::shared();
-    return LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
-        || MasterTaskIntent::resolve(prompt, projectRoot).skipHyperArmy()
-        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
-        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
-        || (mode == AgentMode::fast && !preferences.hyperArmyEnabled())
-        || LocalIntentRouter::looksLikeCreativeWritingTask(lower) || LocalIntentRouter::looksLikeIncrementalEdit(lower)
+    return reading.flags.directScaffold || reading.intent.skipHyperArmy() || launchSaysNoTeam(reading)
+        || (mode == AgentMode::fast && !preferences.hyperArmyEnabled()) || reading.flags.creativeWriting
+        || reading.flags.incrementalEdit
         || (!preferences.useAllModelsEnabled() && prompt.size() < kHyperMinPromptLength
             && !lower.contains(QLatin1String("full app")) && !lower.contains(QLatin1String("entire project"))
             && !lower.contains(QLatin1String("ruvev odiz")));
@@ -61,17 +65,11 @@ bool hyperArmyDeclined(const QString& prompt, const QString& projectRoot, AgentM
 
 // The gate of the parallel workers; their callers decide when the launch applies, so it
 // asks neither the army preference nor the prompt length nor the model server.
-bool parallelWorkersDeclined(const QString& prompt, int workerCount)
+bool parallelWorkersDeclined(const RequestReading& reading, int workerCount)
 {
-    const QString lower = prompt.toLower();
     // A plain Mac app, and a new app for the remote model, are built by one agent.
-    return LocalIntentRouter::looksLikeSimpleMacAppBuild(lower)
-        || (FrontierModelStore::isActive() && ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower)
-            && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
-            && !LocalIntentRouter::looksLikeWebBrowserRepair(lower))
-        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
-        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
-        || workerCount < 2;
+    return reading.flags.simpleBuild || (FrontierModelStore::isActive() && reading.flags.newAppBuild)
+        || launchSaysNoTeam(reading) || workerCount < 2;
 }
 
 // How many coding-team models could take a slice now, for the Use All Models note; the
@@ -123,10 +121,11 @@ QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QStr
 }
 
 QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                                ModelProfile profile, int workerCount)
+                                                ModelProfile profile, int workerCount,
+                                                std::optional<RequestReading> reading)
 {
     const QPointer<QObject> self(&m_parts.context);
-    if (hyperArmyDeclined(prompt, projectRoot, mode, workerCount))
+    if (hyperArmyDeclined(prompt, projectRoot, mode, workerCount, reading ? &*reading : nullptr))
         co_return false;
 
     const QPointer<ModelRegistry> registry = m_parts.host.registry();
@@ -194,10 +193,11 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
 }
 
 QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString context, QString projectRoot,
-                                                      AgentMode mode, ModelProfile profile, int workerCount)
+                                                      AgentMode mode, ModelProfile profile, int workerCount,
+                                                      std::optional<RequestReading> reading)
 {
     const QPointer<QObject> self(&m_parts.context);
-    if (parallelWorkersDeclined(prompt, workerCount))
+    if (parallelWorkersDeclined(RequestReading::of(prompt, projectRoot, reading ? &*reading : nullptr), workerCount))
         co_return false;
 
     const int planned = prompt.isEmpty() ? std::min(workerCount, WorkerPlatformLimits::kMaxWorkers)

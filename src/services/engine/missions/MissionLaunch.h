@@ -6,6 +6,7 @@
 #include "services/engine/missions/MissionFlows.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -45,12 +46,15 @@ public:
     // planned by the hyper-node planner, one job per worker slice. True when it queued
     // the workers; false, with nothing changed, when the request gets no army or no local
     // model server answers.
+    // `reading` is the request's, used when `prompt` is the request.
     QCoro::Task<bool> spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                     ModelProfile profile, int workerCount);
+                                     ModelProfile profile, int workerCount,
+                                     std::optional<RequestReading> reading = std::nullopt);
     // The parallel coding-team workers on the task orchestrator's slices; true when it
     // queued worker jobs, false with nothing changed when the request is no team's work.
     QCoro::Task<bool> spawnParallelWorkers(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                           ModelProfile profile, int workerCount);
+                                           ModelProfile profile, int workerCount,
+                                           std::optional<RequestReading> reading = std::nullopt);
 
     // The model for worker `workerIndex` (from 0) of a mission or an army, by the role its
     // prompt names; `fallback` unless Use All Models is on and a registry is bound.
