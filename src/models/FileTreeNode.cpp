@@ -23,10 +23,16 @@ QString lastPathComponent(const QUrl& url)
 
 FileTreeNode::FileTreeNode(const QUrl& url, const QString& relativePath, bool isDirectory,
                            bool expanded, QObject* parent)
+    : FileTreeNode(url, relativePath, isDirectory, expanded, lastPathComponent(url), parent)
+{
+}
+
+FileTreeNode::FileTreeNode(const QUrl& url, const QString& relativePath, bool isDirectory, bool expanded,
+                           const QString& name, QObject* parent)
     : QObject(parent)
     , m_id(relativePath.isEmpty() ? lastPathComponent(url) : relativePath)
     , m_url(url)
-    , m_name(lastPathComponent(url))
+    , m_name(name)
     , m_isDirectory(isDirectory)
     , m_isExpanded(expanded)
 {
@@ -36,6 +42,12 @@ FileTreeNode::Ptr FileTreeNode::make(const QUrl& url, const QString& relativePat
                                      bool isDirectory, bool expanded)
 {
     return std::make_shared<FileTreeNode>(url, relativePath, isDirectory, expanded);
+}
+
+FileTreeNode::Ptr FileTreeNode::makeNamed(const QUrl& url, const QString& relativePath, bool isDirectory,
+                                          bool expanded, const QString& name)
+{
+    return std::make_shared<FileTreeNode>(url, relativePath, isDirectory, expanded, name);
 }
 
 void FileTreeNode::setExpanded(bool expanded)

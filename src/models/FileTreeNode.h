@@ -31,6 +31,12 @@ public:
                  QObject* parent = nullptr);
     static Ptr make(const QUrl& url, const QString& relativePath, bool isDirectory,
                     bool expanded);
+    // A node shown under a name of its own rather than its file's: a project file's group
+    // or entry, named as the project names it.
+    FileTreeNode(const QUrl& url, const QString& relativePath, bool isDirectory, bool expanded,
+                 const QString& name, QObject* parent = nullptr);
+    static Ptr makeNamed(const QUrl& url, const QString& relativePath, bool isDirectory, bool expanded,
+                         const QString& name);
 
     QString id() const { return m_id; }
     QUrl url() const { return m_url; }
@@ -65,6 +71,8 @@ public:
     std::optional<QString> iconName;
     // A grouping node that stands for no file or folder of its own.
     bool isSynthetic = false;
+    // An entry a project file names that is not on disk: shown so, with no file actions.
+    bool isMissing = false;
 
 Q_SIGNALS:
     void isExpandedChanged(bool expanded);

@@ -14,6 +14,8 @@ void dumpNode(const FileTreeNode& node, int level, QString& out)
         line += QStringLiteral(" #") + *node.iconName;
     if (node.isSynthetic)
         line += QStringLiteral(" *");
+    if (node.isMissing)
+        line += QStringLiteral(" !");
     if (node.children() && node.children()->isEmpty())
         line += QStringLiteral(" {}");
     out += line + QLatin1Char('\n');

@@ -64,6 +64,13 @@ TEST_F(XcodeProjectNavigatorTest, TargetsAreReadLineByLineAsGeneratedProjectsWri
         {"values keep their quotes and comments; every path line counts",
          "targets:\n  App:\n    type: \"application\" # main\n    resources:\n      - path: Res # art\n",
          {{"App", "\"application\" # main", {"Res # art"}}}},
+        {"the short forms of sources: a flow list, a word with a comment, plain items below the key",
+         "targets:\n  App:\n    sources: [Sources, \"Shared Code\"]\n  Kit:\n    sources: Kit # the kit\n"
+         "  Tool:\n    sources:\n      - Tool\n      - path: Res\n        excludes:\n          - \"*.md\"\n"
+         "      - 'More'\n    dependencies:\n      - target: Kit\n",
+         {{"App", "application", {"Sources", "Shared Code"}},
+          {"Kit", "application", {"Kit"}},
+          {"Tool", "application", {"Tool", "Res", "More"}}}},
         {"carriage-return line ends find no targets and give the fallback",
          "targets:\r\n  App:\r\n    type: application\r\n", {fallback}},
         {"no targets at all give the fallback", "name: Empty\n", {fallback}},
@@ -181,6 +188,91 @@ TEST_F(XcodeProjectNavigatorTest, NavigatorEdgesFallbackDocsAsAFileAndTheDepthLi
     }
     EXPECT_EQ(node->name(), QStringLiteral("d8"));
     EXPECT_FALSE(node->children());
+}
+
+// A project that only its project file describes: a group with a folder, a group without
+// one that holds itself, a products group, a target and a reference that climbs out.
+constexpr char kProjectFile[] = R"(// !$*UTF8*$!
+{
+	archiveVersion = 1;
+	objectVersion = 56;
+	objects = {
+/* Begin PBXFileReference section */
+		F1 /* AppDelegate.swift */ = {isa = PBXFileReference; lastKnownFileType = sourcecode.swift; path = AppDelegate.swift; sourceTree = "<group>"; };
+		F2 = {isa = PBXFileReference; path = Gone.swift; sourceTree = "<group>"; };
+		F3 = {isa = PBXFileReference; explicitFileType = wrapper.application; path = App.app; sourceTree = BUILT_PRODUCTS_DIR; };
+		F4 = {isa = PBXFileReference; name = "Read Me.md"; path = README.md; sourceTree = SOURCE_ROOT; };
+		F5 = {isa = PBXFileReference; path = ../../../etc/passwd; sourceTree = "<group>"; };
+		F6 = {isa = PBXFileReference; lastKnownFileType = folder.assetcatalog; path = Assets.xcassets; sourceTree = "<group>"; };
+/* End PBXFileReference section */
+		B1 = {isa = PBXBuildFile; fileRef = F1 /* AppDelegate.swift */; };
+		B2 = {isa = PBXBuildFile; fileRef = F2; };
+		G0 = {isa = PBXGroup; children = (G1, G2, G3, ); sourceTree = "<group>"; };
+		G1 = {isa = PBXGroup; children = (F1, F2, F5, F6); path = App; sourceTree = "<group>"; };
+		G2 = {isa = PBXGroup; children = (F3); name = Products; sourceTree = "<group>"; };
+		G3 = {isa = PBXGroup; children = (F4, G3); name = Support; sourceTree = "<group>"; };
+		S1 = {isa = PBXSourcesBuildPhase; files = (B1, B2); };
+		T1 = {isa = PBXNativeTarget; buildPhases = (S1); name = App; productType = "com.apple.product-type.application"; };
+		T2 = {isa = PBXNativeTarget; buildPhases = (); name = Kit; productType = "com.apple.product-type.framework"; };
+		P1 = {isa = PBXProject; mainGroup = G0; targets = (T1, T2); };
+	};
+	rootObject = P1 /* Project object */;
+}
+)";
+
+TEST_F(XcodeProjectNavigatorTest, WithoutProjectYmlTheProjectFileGivesTargetsAndGroupsAndWhatIsMissing)
+{
+    make({"P/App.xcodeproj/project.pbxproj"}, kProjectFile);
+    make({"P/App/AppDelegate.swift", "P/App/Assets.xcassets/Contents.json", "P/README.md", "P/notes.txt"});
+    QString problem;
+    EXPECT_EQ(dumpTree(XcodeProjectNavigator::buildTree(at("P"), &problem)).toStdString(),
+              "+P P/ #folder.fill\n"
+              "  +target:App App/ #app.fill *\n"
+              "    App/AppDelegate.swift AppDelegate.swift #swift\n"
+              "    App/Gone.swift Gone.swift #exclamationmark.triangle.fill !\n"
+              "  +target:Kit Kit/ #shippingbox.fill * {}\n"
+              "  +App App/ #folder.fill *\n"
+              "    App/AppDelegate.swift AppDelegate.swift #swift\n"
+              "    App/Gone.swift Gone.swift #exclamationmark.triangle.fill !\n"
+              "    App/Assets.xcassets Assets.xcassets/ #folder.fill\n"
+              "  +Support Support/ #folder.fill *\n"
+              "    Support/Read Me.md Read Me.md #doc.richtext\n"
+              "  App.xcodeproj App.xcodeproj/ #hammer.fill\n");
+    EXPECT_TRUE(problem.isEmpty());
+    const FileTreeNode::Ptr tree = XcodeProjectNavigator::buildTree(at("P"));
+    EXPECT_EQ(tree->children()->at(3)->children()->at(0)->url().toLocalFile(), at("P/README.md"));
+
+    // "project.yml", where there is one, says what the project is.
+    make({"P/project.yml"}, "targets:\n  Gen:\n    sources: [App]\n");
+    EXPECT_TRUE(dumpTree(XcodeProjectNavigator::buildTree(at("P"))).contains(QLatin1String("  +target:Gen Gen/ #app.fill *\n")));
+}
+
+TEST_F(XcodeProjectNavigatorTest, AProjectFileThatCannotBeReadGivesNoTreeAndSaysWhy)
+{
+    const struct {
+        const char* what;
+        QByteArray text; // none: no project file in the bundle
+        const char* says;
+    } cases[] = {
+        {"cut short", QByteArray(kProjectFile).left(600), "damaged (line"},
+        {"not a list", "{ objects = { A = {isa = PBXGroup;}; }; rootObject = ", "damaged (line 1"},
+        {"no project in it", "{ objects = {}; rootObject = P1; }", "names no project"},
+        {"nested without end", QByteArray(100000, '('), "nested deeper"},
+        {"no project file", {}, "has no project.pbxproj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString bundle = dir.path() + QStringLiteral("/App.xcodeproj");
+        ASSERT_TRUE(QDir().mkpath(bundle));
+        if (!c.text.isNull()) {
+            ASSERT_TRUE(writeTestFile(bundle + QStringLiteral("/project.pbxproj"), c.text));
+        }
+        QString problem;
+        EXPECT_FALSE(XcodeProjectNavigator::buildTree(dir.path(), &problem));
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("App.xcodeproj: "))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(c.says))) << problem.toStdString();
+    }
 }
 
 TEST(XcodeProjectNavigatorIcons, IconsFollowTheExtensionInLowerCase)

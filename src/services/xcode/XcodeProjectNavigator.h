@@ -9,7 +9,8 @@
 
 // What the workspace, the canvases and the documentation need to know about the Xcode
 // project in a folder: whether there is one, which folder below a project folder holds
-// it, its targets as "project.yml" declares them and the navigator tree that shows them.
+// it, its targets as "project.yml" declares them and the navigator tree that shows them
+// (from "project.yml", or from the project file when there is none).
 // No state; everything reads the disk on the caller's thread and changes nothing.
 namespace XcodeProjectNavigator {
 
@@ -26,7 +27,8 @@ std::optional<QString> preferredXcodeRoot(const std::optional<QString>& folder);
 int projectFolderPriority(const QString& name);
 
 // One target of "project.yml": its key, its "type:" ("application" when it has none) and
-// its "- path:" values in file order.
+// its source folders in file order: the "- path:" values, and the short forms
+// "sources: [A, B]", "sources: A" and plain items listed below "sources:".
 struct TargetInfo {
     QString name;
     QString type;
@@ -41,10 +43,14 @@ struct TargetInfo {
 QList<TargetInfo> parseTargets(const QString& folder);
 QStringList targetNames(const QString& folder);
 
-// The navigator tree of a project folder: the targets with their source folders, "Docs",
-// "Windows", the project bundle and the main top-level files. Always a root; callers keep
-// their plain tree for a null one.
-FileTreeNode::Ptr buildTree(const QString& root);
+// The navigator tree of a project folder. With "project.yml": its targets with their
+// source folders, "Docs", "Windows", the project bundle and the main top-level files.
+// Without: the project file of the first ".xcodeproj" bundle, its targets (synthetic)
+// with the files they build, its groups (synthetic) as it orders them and the bundle; what
+// it names that is not on disk is marked missing. Null when that project file cannot be
+// read (missing, damaged, too large), with the reason in `problem`; callers then show
+// their plain tree.
+FileTreeNode::Ptr buildTree(const QString& root, QString* problem = nullptr);
 
 // The node of one file or folder and, down to depth 7, the folder's listed contents.
 FileTreeNode::Ptr buildFolderNode(const QString& path, const QString& relative, int depth,

@@ -29,6 +29,44 @@ QString valueWithout(const QString& trimmed, const QString& key)
     return trimmedLine(QString(trimmed).remove(key));
 }
 
+// A value as a list item or a flow-list entry writes it: surrounding quotes are syntax.
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+int indentOf(const QString& line)
+{
+    int indent = 0;
+    while (indent < line.size() && (line.at(indent) == u' ' || line.at(indent) == u'\t'))
+        ++indent;
+    return indent;
+}
+
+// The paths a "sources:" key gives on its own line: "[Sources, Shared]" or "Sources";
+// nothing when the list follows on the next lines.
+QStringList inlineSources(QString value)
+{
+    // A comment after the value is no part of it.
+    const qsizetype comment = value.indexOf(QLatin1String(" #"));
+    if (comment >= 0)
+        value = trimmedLine(value.left(comment));
+    if (value.isEmpty())
+        return {};
+    if (!value.startsWith(u'['))
+        return {unquoted(value)};
+    QStringList paths;
+    const qsizetype end = value.indexOf(u']');
+    for (const QStringView item : QStringView(value).mid(1, end < 0 ? -1 : end - 1).split(u',')) {
+        const QString path = unquoted(trimmedLine(item.toString()));
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
 // A folder with "Sources" and no readable targets is one application named after it.
 QList<TargetInfo> fallbackTargets(const QString& folder)
 {
@@ -48,10 +86,18 @@ QList<TargetInfo> parseTargets(const QString& folder)
 
     const QString kType = QStringLiteral("type:");
     const QString kPath = QStringLiteral("- path:");
+    const QString kSources = QStringLiteral("sources:");
     QList<TargetInfo> targets;
     bool inTargets = false;
     std::optional<QString> pendingName;
     TargetInfo pending{QString(), QStringLiteral("application"), {}};
+    // A "sources:" key whose items follow on the lines below it: the key's indentation and
+    // that of its items (deeper lists, such as an item's "excludes:", name no source).
+    struct SourcesBlock {
+        int keyIndent = 0;
+        std::optional<int> itemIndent;
+    };
+    std::optional<SourcesBlock> sourcesBlock;
     const auto flush = [&] {
         if (!pendingName)
             return;
@@ -75,7 +121,31 @@ QList<TargetInfo> parseTargets(const QString& folder)
         if (isTargetHeader(line, trimmed)) {
             flush();
             pendingName = trimmed.chopped(1);
+            sourcesBlock.reset();
             continue;
+        }
+        const int indent = indentOf(line);
+        if (sourcesBlock && !trimmed.isEmpty() && indent <= sourcesBlock->keyIndent)
+            sourcesBlock.reset();
+        // XcodeGen's short forms name a source folder without "path:": "sources: [Sources]",
+        // "sources: Sources", or a list of plain items below the key.
+        if (trimmed.startsWith(kSources)) {
+            const QString value = trimmedLine(trimmed.mid(kSources.size()));
+            pending.sourcePaths.append(inlineSources(value));
+            sourcesBlock.reset();
+            if (value.isEmpty())
+                sourcesBlock = SourcesBlock{indent, std::nullopt};
+            continue;
+        }
+        if (sourcesBlock && trimmed.startsWith(QLatin1String("- "))) {
+            if (!sourcesBlock->itemIndent)
+                sourcesBlock->itemIndent = indent;
+            const QString item = unquoted(trimmedLine(trimmed.mid(2)));
+            if (indent == *sourcesBlock->itemIndent && !trimmed.startsWith(kPath) && !item.isEmpty()
+                && !item.contains(u':')) {
+                pending.sourcePaths.append(item);
+                continue;
+            }
         }
         if (trimmed.startsWith(kType))
             pending.type = valueWithout(trimmed, kType);

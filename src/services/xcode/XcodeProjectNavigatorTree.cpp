@@ -1,9 +1,10 @@
-// The navigator tree of an Xcode project: targets first among the folders, then the
-// project's own files.
+// The navigator tree of an Xcode project: the targets and groups that "project.yml", or
+// else the project file in the ".xcodeproj" bundle, declares, then the project's own files.
 #include "services/xcode/XcodeProjectNavigator.h"
 
 #include "platform/PathText.h"
 #include "services/files/FolderListing.h"
+#include "services/xcode/XcodeProjectFile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -73,6 +74,84 @@ void sortTopLevel(QList<FileTreeNode::Ptr>& nodes)
     });
 }
 
+FileTreeNode::Ptr targetNode(const QString& root, const QString& name, const QString& type)
+{
+    FileTreeNode::Ptr node = FileTreeNode::make(QUrl::fromLocalFile(PathText::join(root, name)),
+                                                QStringLiteral("target:") + name, true, true);
+    node->iconName = type.contains(QLatin1String("application")) ? QStringLiteral("app.fill")
+                                                                 : QStringLiteral("shippingbox.fill");
+    node->isSynthetic = true;
+    return node;
+}
+
+// The first ".xcodeproj" in the folder, in the order the listing gives.
+std::optional<QString> firstBundle(const QString& root)
+{
+    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Unsorted);
+    const auto bundle = std::find_if(entries.cbegin(), entries.cend(),
+                                     [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
+    return bundle != entries.cend() ? std::optional<QString>(*bundle) : std::nullopt;
+}
+
+QString childId(const QString& parent, const QString& name)
+{
+    return parent.isEmpty() ? name : parent + QLatin1Char('/') + name;
+}
+
+// One member of a group of the project file. A group is a grouping node (it is no folder
+// listing, even when it has a folder); a file or folder the project names that is not on
+// disk is shown as missing, never as present.
+FileTreeNode::Ptr projectItemNode(const XcodeProjectFile::Item& item, const QString& parentId, int depth)
+{
+    const QString id = childId(parentId, item.name);
+    if (item.kind == XcodeProjectFile::Item::Kind::group) {
+        FileTreeNode::Ptr node = FileTreeNode::makeNamed(QUrl::fromLocalFile(item.path), id, true, depth == 0, item.name);
+        node->isSynthetic = true;
+        node->iconName = QStringLiteral("folder.fill");
+        QList<FileTreeNode::Ptr> children;
+        for (const XcodeProjectFile::Item& member : item.children)
+            children.append(projectItemNode(member, id, depth + 1));
+        node->setChildren(children);
+        return node;
+    }
+    const QFileInfo info(item.path);
+    if (!info.exists()) {
+        FileTreeNode::Ptr node = FileTreeNode::makeNamed(QUrl::fromLocalFile(item.path), id, false, false, item.name);
+        node->isMissing = true;
+        node->iconName = QStringLiteral("exclamationmark.triangle.fill");
+        return node;
+    }
+    if (item.kind == XcodeProjectFile::Item::Kind::folder)
+        return buildFolderNode(item.path, id, 0, std::nullopt);
+    // A file, or a bundle the project names as one (an asset catalogue): shown, not opened.
+    FileTreeNode::Ptr node = FileTreeNode::makeNamed(QUrl::fromLocalFile(item.path), id, info.isDir(), false, item.name);
+    node->iconName = info.isDir() ? QStringLiteral("folder.fill") : iconForFile(item.path);
+    return node;
+}
+
+// The navigator of a project that only its project file describes: its targets with the
+// files they build, its groups as the project file orders them, and the bundle.
+FileTreeNode::Ptr projectFileTree(const QString& root, const QString& bundle, const XcodeProjectFile& project)
+{
+    FileTreeNode::Ptr rootNode = FileTreeNode::make(QUrl::fromLocalFile(root), QString(), true, true);
+    rootNode->iconName = QStringLiteral("folder.fill");
+    QList<FileTreeNode::Ptr> topLevel;
+    for (const XcodeProjectFile::Target& target : project.targets) {
+        FileTreeNode::Ptr node = targetNode(root, target.name, target.productType);
+        QList<FileTreeNode::Ptr> sources;
+        for (const XcodeProjectFile::Item& source : target.sources)
+            sources.append(projectItemNode(source, target.name, 1));
+        node->setChildren(sources);
+        topLevel.append(node);
+    }
+    for (const XcodeProjectFile::Item& item : project.groups)
+        topLevel.append(projectItemNode(item, QString(), 0));
+    topLevel.append(topLevelNode(root, bundle, true, false, QStringLiteral("hammer.fill")));
+    rootNode->setChildren(topLevel);
+    return rootNode;
+}
+
 } // namespace
 
 FileTreeNode::Ptr buildFolderNode(const QString& path, const QString& relative, int depth,
@@ -81,19 +160,28 @@ FileTreeNode::Ptr buildFolderNode(const QString& path, const QString& relative, 
     return folderNode(path, relative, depth, icon, FolderListing::FolderChain::start(path));
 }
 
-FileTreeNode::Ptr buildTree(const QString& root)
+FileTreeNode::Ptr buildTree(const QString& root, QString* problem)
 {
+    // "project.yml" generates the project file: it says what the project is. Without it,
+    // the project file does.
+    if (!QFileInfo::exists(PathText::join(root, QStringLiteral("project.yml")))) {
+        if (const std::optional<QString> bundle = firstBundle(root)) {
+            const std::variant<XcodeProjectFile, QString> read = XcodeProjectFile::read(PathText::join(root, *bundle));
+            if (const QString* why = std::get_if<QString>(&read)) {
+                if (problem)
+                    *problem = *bundle + QStringLiteral(": ") + *why;
+                return nullptr;
+            }
+            return projectFileTree(root, *bundle, std::get<XcodeProjectFile>(read));
+        }
+    }
     const QList<TargetInfo> targets = parseTargets(root);
     FileTreeNode::Ptr rootNode = FileTreeNode::make(QUrl::fromLocalFile(root), QString(), true, true);
     rootNode->iconName = QStringLiteral("folder.fill");
 
     QList<FileTreeNode::Ptr> topLevel;
     for (const TargetInfo& target : targets) {
-        FileTreeNode::Ptr node = FileTreeNode::make(QUrl::fromLocalFile(PathText::join(root, target.name)),
-                                                    QStringLiteral("target:") + target.name, true, true);
-        node->iconName = target.type.contains(QLatin1String("application")) ? QStringLiteral("app.fill")
-                                                                              : QStringLiteral("shippingbox.fill");
-        node->isSynthetic = true;
+        FileTreeNode::Ptr node = targetNode(root, target.name, target.type);
         QList<FileTreeNode::Ptr> sources;
         for (const QString& source : target.sourcePaths) {
             // Source paths are relative to the project folder, not to the target.
@@ -114,11 +202,7 @@ FileTreeNode::Ptr buildTree(const QString& root)
             topLevel.append(buildFolderNode(path, QLatin1String(section.name), 0, QLatin1String(section.icon)));
     }
 
-    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Unsorted);
-    const auto bundle = std::find_if(entries.cbegin(), entries.cend(),
-                                     [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
-    if (bundle != entries.cend())
+    if (const std::optional<QString> bundle = firstBundle(root))
         topLevel.append(topLevelNode(root, *bundle, true, false, QStringLiteral("hammer.fill")));
 
     for (const char* file : {"project.yml", "README.md", "build.sh", "Package.swift"}) {
