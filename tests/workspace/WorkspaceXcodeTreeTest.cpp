@@ -11,6 +11,7 @@
 #include "services/workspace/ProjectFilesTree.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 namespace {
 
@@ -109,4 +110,88 @@ TEST_F(WorkspaceXcodeTreeTest, AnyOtherFolderGetsThePlainTree)
     openRepo();
     EXPECT_FALSE(ProjectFilesTree::isNavigatorTree(workspace.treeRoot()));
     EXPECT_EQ(tree(), dumpTree(WorkspaceStore::buildTree(QUrl::fromLocalFile(at(QString())), {}, 0)));
+}
+
+namespace {
+
+// A project file with one group holding a folder's two files and one target building them.
+constexpr char kGroupAndTarget[] = R"({
+	objects = {
+		F1 = {isa = PBXFileReference; path = main.swift; sourceTree = "<group>"; };
+		F2 = {isa = PBXFileReference; path = View.swift; sourceTree = "<group>"; };
+		B1 = {isa = PBXBuildFile; fileRef = F1; };
+		G0 = {isa = PBXGroup; children = (G1); sourceTree = "<group>"; };
+		G1 = {isa = PBXGroup; children = (F1, F2); path = Demo; sourceTree = "<group>"; };
+		S1 = {isa = PBXSourcesBuildPhase; files = (B1); };
+		T1 = {isa = PBXNativeTarget; buildPhases = (S1); name = Demo; productType = "com.apple.product-type.application"; };
+		P1 = {isa = PBXProject; mainGroup = G0; targets = (T1); };
+	};
+	rootObject = P1;
+})";
+
+} // namespace
+
+// Only a project file: its target and group, the other entries beside them, and what a
+// command writes into the group's folder (whose every file the group held) shows there.
+TEST_F(WorkspaceXcodeTreeTest, AProjectFileAloneShowsItsNavigatorAndEverythingElseOnDisk)
+{
+    ASSERT_TRUE(writeTestFile(at("Demo.xcodeproj/project.pbxproj"), kGroupAndTarget));
+    for (const char* file : {"Demo/main.swift", "Demo/View.swift", "notes.txt"})
+        ASSERT_TRUE(writeTestFile(at(QLatin1String(file)), "x"));
+    openRepo();
+    const QString navigator = QStringLiteral("  +target:Demo Demo/ #app.fill *\n"
+                                             "    Demo/main.swift main.swift #swift\n"
+                                             "  +Demo Demo/ #folder.fill *\n"
+                                             "    Demo/main.swift main.swift #swift\n"
+                                             "    Demo/View.swift View.swift #swift\n"
+                                             "  Demo.xcodeproj Demo.xcodeproj/ #hammer.fill\n");
+    const auto shown = [&](const QString& otherFiles) {
+        return QStringLiteral("+Repo Repo/ #folder.fill\n"
+                              "  +other-files Other Files/ #tray.full.fill *\n") +
+               otherFiles + navigator;
+    };
+    EXPECT_EQ(tree().toStdString(), shown(QStringLiteral("    notes.txt notes.txt\n")).toStdString());
+    EXPECT_TRUE(workspace.treeNotice().isEmpty());
+
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.watchedFolders().contains(at("Demo")); }));
+    ASSERT_TRUE(writeTestFile(at("agent.md"), "x"));
+    workspace.followTreeChange(at("agent.md"));
+    shell(QStringLiteral("mkdir -p a/b && echo > a/b/c && echo > Demo/Later.swift"));
+    const QString expected = shown(QStringLiteral("    a a/\n"
+                                                  "      a/b b/\n"
+                                                  "        a/b/c c\n"
+                                                  "    agent.md agent.md\n"
+                                                  "    Demo Demo/\n"
+                                                  "      Demo/Later.swift Later.swift\n"
+                                                  "    notes.txt notes.txt\n"));
+    EXPECT_TRUE(processEventsUntil([&] { return tree() == expected; })) << tree().toStdString();
+
+    // The project file names a file that goes: shown as missing, not as present.
+    shell(QStringLiteral("rm Demo/View.swift"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return tree().contains(QStringLiteral("Demo/View.swift View.swift #exclamationmark.triangle.fill !\n"));
+    })) << tree().toStdString();
+}
+
+// A damaged project file: the plain tree, and one notice however often the tree is built.
+TEST_F(WorkspaceXcodeTreeTest, ADamagedProjectFileShowsThePlainTreeAndSaysSoOnce)
+{
+    ASSERT_TRUE(writeTestFile(at("Demo.xcodeproj/project.pbxproj"), QByteArray(kGroupAndTarget).left(120)));
+    ASSERT_TRUE(writeTestFile(at("Demo/main.swift"), "x"));
+    QSignalSpy notices(&workspace, &WorkspaceStore::treeNoticeChanged);
+    openRepo();
+    EXPECT_FALSE(ProjectFilesTree::isNavigatorTree(workspace.treeRoot()));
+    EXPECT_EQ(tree(), dumpTree(WorkspaceStore::buildTree(QUrl::fromLocalFile(at(QString())), {}, 0)));
+    EXPECT_TRUE(workspace.treeNotice().contains(QLatin1String("Demo.xcodeproj: its project.pbxproj is damaged (line")))
+        << workspace.treeNotice().toStdString();
+    QCoro::waitFor(workspace.reloadTree());
+    shell(QStringLiteral("echo > more.txt"));
+    ASSERT_TRUE(processEventsUntil([&] { return tree().contains(QStringLiteral("more.txt")); }));
+    EXPECT_EQ(notices.size(), 1);
+
+    // Mended: the navigator, and the notice gone.
+    ASSERT_TRUE(writeTestFile(at("Demo.xcodeproj/project.pbxproj"), kGroupAndTarget));
+    QCoro::waitFor(workspace.reloadTree());
+    EXPECT_TRUE(ProjectFilesTree::isNavigatorTree(workspace.treeRoot()));
+    EXPECT_TRUE(workspace.treeNotice().isEmpty());
 }

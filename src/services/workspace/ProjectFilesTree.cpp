@@ -12,10 +12,11 @@ namespace ProjectFilesTree {
 
 namespace {
 
-// The files and folders the navigator shows, by path (its grouping nodes stand for none).
+// The files and folders the navigator shows, by path. Its grouping nodes stand for none:
+// a group of the project file holds its members, not every entry of its folder.
 void collectHeld(const FileTreeNode& node, QSet<QString>& held)
 {
-    if (!node.isSynthetic)
+    if (!node.isSynthetic && !node.isMissing)
         held.insert(node.url().toLocalFile());
     if (!node.children())
         return;
@@ -59,18 +60,24 @@ FileTreeNode::Ptr otherFiles(const QString& root, const QSet<QString>& held)
 
 } // namespace
 
-FileTreeNode::Ptr build(const QString& root)
+Built build(const QString& root)
 {
+    const auto plain = [&root] { return WorkspaceStore::buildTree(QUrl::fromLocalFile(root), QString(), 0); };
     if (!XcodeProjectNavigator::isXcodeProject(root))
-        return WorkspaceStore::buildTree(QUrl::fromLocalFile(root), QString(), 0);
-    FileTreeNode::Ptr tree = XcodeProjectNavigator::buildTree(root);
+        return {plain(), {}};
+    QString problem;
+    FileTreeNode::Ptr tree = XcodeProjectNavigator::buildTree(root, &problem);
+    if (!tree)
+        return {plain(), QStringLiteral("The Xcode project cannot be shown as a project (%1); the folder is shown as it is "
+                                        "on disk.")
+                             .arg(problem)};
     QSet<QString> held;
     for (const FileTreeNode::Ptr& node : *tree->children())
         collectHeld(*node, held);
     QList<FileTreeNode::Ptr> rows{otherFiles(root, held)};
     rows.append(*tree->children());
     tree->setChildren(rows);
-    return tree;
+    return {tree, {}};
 }
 
 bool isNavigatorTree(const FileTreeNode::Ptr& root)

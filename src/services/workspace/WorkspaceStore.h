@@ -70,6 +70,7 @@ class WorkspaceStore : public QObject {
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectTitleChanged)
     Q_PROPERTY(qint64 treeRevision READ treeRevision NOTIFY treeRevisionChanged)
     Q_PROPERTY(QString folderNotice READ folderNotice NOTIFY folderNoticeChanged)
+    Q_PROPERTY(QString treeNotice READ treeNotice NOTIFY treeNoticeChanged)
 
 public:
     explicit WorkspaceStore(QObject* parent = nullptr);
@@ -175,8 +176,18 @@ public:
     // root, no tree (none is built), no tabs, the default title and the Files sidebar.
     void applyLaunchProjectPolicy();
 
-    // The file tree of the open folder; null while none was built.
+    // The file tree of the open folder; null while none was built. The Files sidebar shows
+    // it, and so does the canvas's sub-project column for a project folder it lists
+    // (`listedFolderNode`): one set of nodes, followed in place by one refresh path.
     FileTreeNode::Ptr treeRoot() const { return m_treeRoot; }
+    // The node of a folder the tree lists at `path`: the open folder, or a folder of its
+    // plain tree. Null for any other path, and inside an Xcode project's navigator, whose
+    // rows are not its folders' listings.
+    FileTreeNode::Ptr listedFolderNode(const QString& path) const;
+    // Why the tree is not what the folder would show (an Xcode project whose project file
+    // is damaged shows its plain tree); empty otherwise. Said once, in the Files panel, for
+    // as long as it holds, however often the tree is built again.
+    QString treeNotice() const { return m_treeNotice; }
     qint64 treeRevision() const { return m_treeRevision; }
     // The plain tree below `url`: every visible entry by name (folders not first), the
     // build and dependency folders left out, folders listed down to depth 31. `relative`
@@ -318,6 +329,7 @@ Q_SIGNALS:
     // follow the same path.
     void treeFollowedDisk();
     void folderNoticeChanged();
+    void treeNoticeChanged();
     void gitChanged();
     void canvasPathChanged();
     void canvasContentChanged();
@@ -333,6 +345,7 @@ private:
     void setRootURL(const std::optional<QUrl>& root);
     void setProjectTitle(const QString& title);
     void setFolderNotice(const QString& notice);
+    void setTreeNotice(const QString& notice);
     // Builds the open folder's tree on the pool and publishes it unless a newer build was
     // published meanwhile; the changes followed while it was read are applied to it.
     QCoro::Task<> publishBuiltTree(bool raiseRevision);
@@ -388,6 +401,7 @@ private:
     WorkspaceFolderWatcher* m_gitDirWatcher = nullptr;
     QTimer* m_repositoryChangeQuiet = nullptr;
     QString m_folderNotice;
+    QString m_treeNotice;
     bool m_gitRefreshRunning = false;
     bool m_gitRefreshWanted = false;
     std::optional<QString> m_canvasPath;

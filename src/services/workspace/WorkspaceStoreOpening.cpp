@@ -94,6 +94,7 @@ void WorkspaceStore::applyLaunchProjectPolicy()
         return;
     setRootURL(std::nullopt);
     setFolderNotice(QString());
+    setTreeNotice(QString());
     // A reload of the folder that was open must not bring its tree back.
     m_treeBuildPublished = ++m_treeBuildsStarted;
     m_treeRoot.reset();

@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/files/FolderListing.h"
+#include "services/foundation/StudioLog.h"
 #include "services/workspace/ProjectFilesTree.h"
 #include "services/workspace/WorkspaceFolderWatcher.h"
 
@@ -78,11 +79,12 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     const qsizetype listingsBefore = m_listingChanges.duringBuilds.size();
     QThread* const mainThread = thread();
     auto build = [root, mainThread] {
-        FileTreeNode::Ptr built = ProjectFilesTree::build(root);
-        built->moveTreeToThread(mainThread);
+        ProjectFilesTree::Built built = ProjectFilesTree::build(root);
+        built.tree->moveTreeToThread(mainThread);
         return built;
     };
-    FileTreeNode::Ptr tree = co_await runBlocking(this, std::move(build));
+    ProjectFilesTree::Built built = co_await runBlocking(this, std::move(build));
+    FileTreeNode::Ptr tree = std::move(built.tree);
     --m_treeBuildsRunning;
     const QStringList changedMeanwhile = m_entryChanges.duringBuilds.mid(changesBefore);
     const QStringList listedMeanwhile = m_listingChanges.duringBuilds.mid(listingsBefore);
@@ -98,11 +100,22 @@ QCoro::Task<> WorkspaceStore::publishBuiltTree(bool raiseRevision)
     // what the user opened stays open. A reload shows the tree as freshly built.
     if (!raiseRevision && m_treeRoot && tree && m_treeRoot->url() == tree->url())
         ProjectFilesTree::keepExpansion(*m_treeRoot, *tree);
+    setTreeNotice(built.notice);
     publishTree(std::move(tree), raiseRevision);
     // The build may have read a folder before one of these changes reached it.
     for (const QString& path : changedMeanwhile)
         followTreeChange(path);
     followFolderListings(listedMeanwhile);
+}
+
+void WorkspaceStore::setTreeNotice(const QString& notice)
+{
+    if (notice == m_treeNotice)
+        return;
+    m_treeNotice = notice;
+    if (!notice.isEmpty())
+        StudioLog::warn(notice);
+    Q_EMIT treeNoticeChanged();
 }
 
 QCoro::Task<> WorkspaceStore::reloadTree()
@@ -257,6 +270,23 @@ std::optional<ListingToRead> listingAt(const FileTreeNode::Ptr& tree, const QStr
     return ListingToRead{folder, {path, relative, int(components.size()), {}}};
 }
 
+} // namespace
+
+FileTreeNode::Ptr WorkspaceStore::listedFolderNode(const QString& path) const
+{
+    if (!m_treeRoot)
+        return nullptr;
+    const QString root = m_treeRoot->url().toLocalFile();
+    if (path == root)
+        return m_treeRoot->isDirectory() ? m_treeRoot : nullptr;
+    if (ProjectFilesTree::isNavigatorTree(m_treeRoot))
+        return nullptr;
+    const std::optional<ListingToRead> listing = listingAt(m_treeRoot, root, path, FolderListing::nameCollator());
+    return listing ? listing->folder : nullptr;
+}
+
+namespace {
+
 ListingOnDisk listAgain(const ListingRead& listing, QThread* mainThread)
 {
     ListingOnDisk disk;
@@ -352,9 +382,10 @@ QStringList WorkspaceStore::watchListedFolders()
         for (qsizetype next = 0; next < pending.size() && folders.size() < WorkspaceFolderWatcher::kMostWatchedFolders;
              ++next) {
             const FileTreeNode* folder = pending.at(next);
-            // A grouping node of the navigator stands for no folder on disk.
-            if (!folder->isSynthetic)
-                folders.append(folder->url().toLocalFile());
+            // A grouping node of the navigator may stand for a folder (a group of the
+            // project file has one, whose new entries belong to no group yet) or for none
+            // (a target, the other files), which the watch refuses.
+            folders.append(folder->url().toLocalFile());
             for (const FileTreeNode::Ptr& child : *folder->children()) {
                 if (child->isDirectory() && child->children())
                     pending.append(child.get());
