@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
 #include <mutex>
 
 namespace WorkspaceBoundaryGuard {
@@ -24,6 +25,9 @@ using DuziveInstallLayout::plainPath;
 // calls only expand and standardise. The depth belongs to one call chain, so each
 // thread keeps its own.
 thread_local int t_depth = 0;
+
+// The full normalisations run so far, across all threads.
+std::atomic<quint64> s_normalizations{0};
 
 struct DepthGuard {
     DepthGuard() { ++t_depth; }
@@ -209,6 +213,7 @@ QString normalizeWorkspacePath(const QString& path)
     if (t_depth >= 1)
         return plainPath(path);
     const DepthGuard depth;
+    s_normalizations.fetch_add(1, std::memory_order_relaxed);
     QString s = plainPath(path);
     if (s.isEmpty())
         return s;
@@ -224,6 +229,11 @@ QString normalizeWorkspacePath(const QString& path)
     if (!remapped)
         return s;
     return ownSourceOr(plainPath(*remapped));
+}
+
+quint64 normalizationCount()
+{
+    return s_normalizations.load(std::memory_order_relaxed);
 }
 
 bool isOutsideWorkspace(const QString& path)
@@ -329,9 +339,8 @@ std::optional<QString> clampChatProjectPath(const std::optional<QString>& path)
     const QString p = normalizeWorkspacePath(*path);
     if (DuziveInstallLayout::isValidStudioSource(p))
         return p;
-    const QString again = normalizeWorkspacePath(p);
-    if (again.isEmpty() || SandboxManager::isProtectedMasterPath(again) || !pathMatchesAnyWritableRoot(again)
-        || OwnStateFolders::holds(again))
+    if (p.isEmpty() || SandboxManager::isProtectedMasterPath(p) || !pathMatchesAnyWritableRoot(p)
+        || OwnStateFolders::holds(p))
         return std::nullopt;
     if (isOwnSourceName(p))
         return DuziveInstallLayout::resolveStudioSourcePath(p);

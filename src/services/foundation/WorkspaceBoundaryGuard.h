@@ -24,6 +24,10 @@ namespace WorkspaceBoundaryGuard {
 
 QString normalizeWorkspacePath(const QString& path);
 
+// How many full normalisations have run in this process (the inner ones of a
+// normalisation not counted): what shows that a path made once is not made again.
+quint64 normalizationCount();
+
 // True when a write or delete at `path` is not allowed: outside every writable root,
 // inside the program's own state, or inside its protected source tree.
 bool isOutsideWorkspace(const QString& path);
