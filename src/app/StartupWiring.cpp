@@ -84,6 +84,7 @@ void bindChatSync(AgentEngine& agent, AppHostServices& host)
     link.engine = &agent;
     link.isRunning = [engine] { return engine && engine->live().isRunning(); };
     link.readState = [engine] { return engine ? wiringSyncStateOf(*engine) : ChatSyncAgentState(); };
+    link.readTodos = [engine] { return engine ? engine->runs().todos().queue().displayItems() : QList<UserTaskItem>(); };
     link.sendRemoteRequest = [engine](const QString& prompt, const std::optional<QString>& projectRoot) {
         if (engine)
             engine->send(prompt, QString(), projectRoot, std::nullopt, std::nullopt, false, RequestOrigin::remoteTask);

@@ -22,6 +22,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "support/EventLoopWait.h"
+#include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -123,6 +124,20 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     actions.openProject(pong, false);
     ASSERT_TRUE(SubProjectStore::shared().activeSubProject());
     EXPECT_EQ(SubProjectStore::shared().activeSubProject()->name, "Pong");
+}
+
+// The phone lists the to-dos of the engine it is bound to: the engine's own queue.
+TEST_F(StartupWiringTest, ThePhoneSnapshotListsTheEnginesToDos)
+{
+    WiredParts parts;
+    parts.wire();
+    const UserTaskItem broke{QUuid::createUuid(), QStringLiteral("Fix the login page"), UserTaskPriority::high,
+                             UserTaskStatus::failed, QDateTime::currentDateTimeUtc()};
+    RunPartsSeed(parts.agent.runs()).todos().queue().setItems({broke});
+
+    const QJsonArray todos = ChatSessionServerSync::shared().buildAgentSnapshot().value("todos").toArray();
+    ASSERT_EQ(todos.size(), 1);
+    EXPECT_EQ(todos[0].toObject().value("title"), QJsonValue("Fix the login page"));
 }
 
 TEST_F(StartupWiringTest, ThePhoneSnapshotShowsTheRunningArmysSlots)

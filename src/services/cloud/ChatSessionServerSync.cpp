@@ -12,7 +12,6 @@
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/PairingCodeManager.h"
 #include "services/account/DuziveServerStore.h"
-#include "services/jobs/UserTaskQueue.h"
 
 #include <chrono>
 
@@ -21,6 +20,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kSyncPushRequestTimeout = 60s;
+
+// The bound engine's to-dos as its panels show them; none when it gives no reader.
+QList<UserTaskItem> todosOf(const ChatSyncAgentLink& agent)
+{
+    return agent.readTodos ? agent.readTodos() : QList<UserTaskItem>();
+}
 
 // Offers the body to each base in turn, with the device envelope that base may carry;
 // true once one answers below 400.
@@ -107,7 +112,7 @@ QJsonObject ChatSessionServerSync::buildAgentSnapshot() const
 {
     if (!m_agent.engine || !m_agent.readState)
         return {};
-    return ChatSyncAgentSnapshot::build(m_agent.readState(), UserTaskQueue::shared().displayItems());
+    return ChatSyncAgentSnapshot::build(m_agent.readState(), todosOf(m_agent));
 }
 
 QCoro::Task<void> ChatSessionServerSync::pushNow(std::optional<QJsonObject> agentSnapshot)
@@ -129,7 +134,7 @@ QCoro::Task<void> ChatSessionServerSync::pushWith(std::optional<QJsonObject> age
     inputs.givenSnapshot = std::move(agentSnapshot);
     if (!inputs.givenSnapshot && m_agent.engine && m_agent.readState) {
         inputs.agentState = m_agent.readState();
-        inputs.todos = UserTaskQueue::shared().displayItems();
+        inputs.todos = todosOf(m_agent);
     }
     const std::optional<QUuid> active = store.lastActiveSessionID();
     inputs.activeSessionID = active ? RecordJson::uuidText(*active) : QString();

@@ -7,6 +7,7 @@
 #include "models/LiveActivityFeedEntry.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/MissionManifest.h"
+#include "services/jobs/UserTaskItem.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,13 +54,15 @@ struct ChatSyncAgentState {
 
 // How the chat sync reaches the engine, which sits above it: the engine object (held
 // weakly: once it is gone the sync counts as unbound), its running flag, a reader of its
-// state, the entry of a request from the phone, the resumption of the jobs a quit or a
-// crash left queued or running (for the chat's project) after a pull, and the two
-// workspace moves a phone request into a cloud project makes. An unset one does nothing.
+// state and one of its to-dos as the panels show them, the entry of a request from the
+// phone, the resumption of the jobs a quit or a crash left queued or running (for the
+// chat's project) after a pull, and the two workspace moves a phone request into a cloud
+// project makes. An unset one does nothing.
 struct ChatSyncAgentLink {
     QPointer<QObject> engine;
     std::function<bool()> isRunning;
     std::function<ChatSyncAgentState()> readState;
+    std::function<QList<UserTaskItem>()> readTodos;
     std::function<void(const QString& prompt, const std::optional<QString>& projectRoot)> sendRemoteRequest;
     std::function<void()> resumeInterruptedJobs;
     // The workspace opens the cloud project folder a phone request works in (recorded

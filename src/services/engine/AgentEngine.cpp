@@ -7,6 +7,7 @@
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/runs/RunPartsAccess.h"
 #include "services/engine/entry/RequestEntry.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
@@ -77,8 +78,8 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
                               RequestOrigin origin) { send(prompt, context, projectRoot, mode, profile, false, origin); }})
 {
     m_entry = std::make_unique<RequestEntry>(RequestEntry::Siblings{
-        *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, m_runs.todosPart(),
-        m_runs.watchdogsPart(), m_loop->toolStatus(), m_loop->postBuild(), [this] { return registry(); },
+        *m_live, *m_activity, *m_trace, *m_runStatusLine, *m_chatPanel, m_sessions, m_runs, RunPartsAccess::todos(m_runs),
+        RunPartsAccess::watchdogs(m_runs), m_loop->toolStatus(), m_loop->postBuild(), [this] { return registry(); },
         m_workspaceActions, m_hostServices, *this});
 }
 
@@ -94,12 +95,12 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 void AgentEngine::sendQueued(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot)
 {
     send(prompt, context, projectRoot, std::nullopt, std::nullopt, /*queueJob=*/true,
-         m_runs.queuedPart().takeQueuedOrigin());
+         RunPartsAccess::queued(m_runs).takeQueuedOrigin());
 }
 
 void AgentEngine::resumeInterruptedJobs()
 {
-    m_runs.backgroundPart().resumeInterruptedJobsIfNeeded(m_live->activeChatProjectPath());
+    RunPartsAccess::background(m_runs).resumeInterruptedJobsIfNeeded(m_live->activeChatProjectPath());
 }
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)

@@ -14,6 +14,7 @@
 #include "services/engine/live/WorkPresenter.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunPartsAccess.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/RemoteOffloadService.h"
@@ -154,7 +155,7 @@ void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, cons
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
 {
-    m_parts.runs.buildPart().recordStats(stats);
+    RunPartsAccess::build(m_parts.runs).recordStats(stats);
 }
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
@@ -167,7 +168,7 @@ void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int m
             break;
         }
     }
-    m_parts.runs.backgroundPart().setJobs(jobs);
+    RunPartsAccess::background(m_parts.runs).setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& tool)
@@ -179,7 +180,7 @@ void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& 
             break;
         }
     }
-    m_parts.runs.backgroundPart().setJobs(jobs);
+    RunPartsAccess::background(m_parts.runs).setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID)
@@ -200,17 +201,17 @@ void AgentEngineLoopObserver::taskTouchLive(const QUuid& taskID, const QString& 
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
 {
-    m_parts.runs.buildPart().markOnCompleteFulfilled(action);
+    RunPartsAccess::build(m_parts.runs).markOnCompleteFulfilled(action);
 }
 
 void AgentEngineLoopObserver::setXcodeBuildAttempt(qint64 attempt)
 {
-    m_parts.runs.buildPart().recordXcodeBuildAttempt(attempt);
+    RunPartsAccess::build(m_parts.runs).recordXcodeBuildAttempt(attempt);
 }
 
 void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& error)
 {
-    m_parts.runs.buildPart().recordBuildError(error);
+    RunPartsAccess::build(m_parts.runs).recordBuildError(error);
 }
 
 EngineWorkspaceActions* AgentEngineLoopObserver::relayTarget() const

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngineMissionHost.h"
 
 #include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunPartsAccess.h"
 #include "services/engine/sessions/ChatSessionController.h"
 
 AgentEngineMissionHost::AgentEngineMissionHost(RunController& runs, ChatSessionController& sessions,
@@ -12,33 +13,33 @@ AgentEngineMissionHost::AgentEngineMissionHost(RunController& runs, ChatSessionC
 AgentJob AgentEngineMissionHost::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
                                              const QUuid& profileID, int maxSteps)
 {
-    return m_runs.backgroundPart().prependWorkerJob(title, prompt, mode, profileID, maxSteps);
+    return RunPartsAccess::background(m_runs).prependWorkerJob(title, prompt, mode, profileID, maxSteps);
 }
 
 void AgentEngineMissionHost::processQueue(const QString& context, const std::optional<QString>& projectRoot,
                                      bool useAllSlots)
 {
-    m_runs.backgroundPart().processQueue(context, projectRoot, useAllSlots);
+    RunPartsAccess::background(m_runs).processQueue(context, projectRoot, useAllSlots);
 }
 
 void AgentEngineMissionHost::enforceQueueCap()
 {
-    m_runs.backgroundPart().enforceQueueCap();
+    RunPartsAccess::background(m_runs).enforceQueueCap();
 }
 
 int AgentEngineMissionHost::workerLimit(AgentMode mode, const QString& prompt) const
 {
-    return m_runs.backgroundPart().workerLimit(mode, prompt);
+    return RunPartsAccess::background(m_runs).workerLimit(mode, prompt);
 }
 
 void AgentEngineMissionHost::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
-    m_runs.backgroundPart().startWorkers(context, drainRoot);
+    RunPartsAccess::background(m_runs).startWorkers(context, drainRoot);
 }
 
 void AgentEngineMissionHost::failStuckBackgroundJobs()
 {
-    m_runs.watchdogsPart().failStuckBackgroundJobs();
+    RunPartsAccess::watchdogs(m_runs).failStuckBackgroundJobs();
 }
 
 void AgentEngineMissionHost::syncWorkerProgress()
@@ -59,13 +60,13 @@ AgentMode AgentEngineMissionHost::lastRunMode() const
 QCoro::Task<QString> AgentEngineMissionHost::executeManifestLightJob(MissionJob job, MissionManifest manifest,
                                                                 QString projectRoot)
 {
-    return m_runs.missionEndPart().executeManifestLightJob(std::move(job), std::move(manifest), std::move(projectRoot));
+    return RunPartsAccess::missionEnd(m_runs).executeManifestLightJob(std::move(job), std::move(manifest), std::move(projectRoot));
 }
 
 QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngineMissionHost::waitForPlanChoice(QList<PlanOption> options,
                                                                                   QString prompt, ModelProfile model)
 {
-    return m_runs.planChoicePart().wait(std::move(options), std::move(prompt), std::move(model));
+    return RunPartsAccess::planChoice(m_runs).wait(std::move(options), std::move(prompt), std::move(model));
 }
 
 void AgentEngineMissionHost::appendAppMessage(const QString& text)

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngineSessionRuns.h"
 
 #include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunPartsAccess.h"
 
 void AgentEngineSessionRuns::stop()
 {
@@ -9,12 +10,12 @@ void AgentEngineSessionRuns::stop()
 
 void AgentEngineSessionRuns::clearStaleAgentWorkIfCasualSession()
 {
-    m_runs.watchdogsPart().clearStaleAgentWorkIfCasualSession();
+    RunPartsAccess::watchdogs(m_runs).clearStaleAgentWorkIfCasualSession();
 }
 
 void AgentEngineSessionRuns::releaseStaleAgentRunIfNeeded()
 {
-    m_runs.watchdogsPart().releaseStaleAgentRunIfNeeded();
+    RunPartsAccess::watchdogs(m_runs).releaseStaleAgentRunIfNeeded();
 }
 
 void AgentEngineSessionRuns::startFollowUp(QCoro::Task<void> task)

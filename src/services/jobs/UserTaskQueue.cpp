@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -49,17 +48,6 @@ UserTaskQueue::UserTaskQueue(QObject* parent)
 {
     qRegisterMetaType<UserTaskItem>();
     load();
-}
-
-UserTaskQueue& UserTaskQueue::shared()
-{
-    static UserTaskQueue* queue = [] {
-        auto* created = new UserTaskQueue();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            created->moveToThread(app->thread());
-        return created;
-    }();
-    return *queue;
 }
 
 void UserTaskQueue::setItems(const QList<UserTaskItem>& items)

@@ -21,11 +21,9 @@ public:
     // The list as one compact JSON array of five-key objects.
     static inline const Setting<QByteArray> storage{"duzive.userTaskQueue.v1", QByteArray()};
 
-    // A queue over the stored list (read at once). The application uses shared();
-    // tests may make their own.
+    // A queue over the stored list (read at once). The application's is the agent
+    // engine's (its to-do driver owns it); tests may make their own.
     explicit UserTaskQueue(QObject* parent = nullptr);
-
-    static UserTaskQueue& shared();
 
     // Every task in insertion order, which breaks every tie of the orders below.
     const QList<UserTaskItem>& items() const { return m_items; }

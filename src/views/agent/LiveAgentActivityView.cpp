@@ -115,7 +115,7 @@ QWidget* activityDivider(QWidget* parent)
 } // namespace
 
 LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunCommands& runs, ChatPanelActions& chatPanel,
-                                             const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent)
+                                             const AgentTaskManager& tasks, const UserTaskQueue& todos, QWidget* parent)
     : QWidget(parent)
     , m_live(&live)
     , m_runs(runs)

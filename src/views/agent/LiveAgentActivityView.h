@@ -33,7 +33,7 @@ public:
     // `live`, `runs`, `chatPanel` and `tasks` are the engine's parts; the view stops asking
     // them once the live state is gone.
     LiveAgentActivityView(const LiveState& live, RunCommands& runs, ChatPanelActions& chatPanel,
-                          const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent = nullptr);
+                          const AgentTaskManager& tasks, const UserTaskQueue& todos, QWidget* parent = nullptr);
     ~LiveAgentActivityView() override;
 
     const LiveActivityPanelState& panelState() const { return m_state; }
@@ -65,7 +65,7 @@ private:
     RunCommands& m_runs;
     ChatPanelActions& m_chatPanel;
     QPointer<const AgentTaskManager> m_tasks;
-    QPointer<UserTaskQueue> m_todos;
+    QPointer<const UserTaskQueue> m_todos;
     LiveActivityPanelState m_state;
 
     QWidget* m_dots = nullptr;

@@ -37,7 +37,7 @@ QLabel* todoPanelSymbol(const QString& name, const QColor& color, int size, QWid
 
 } // namespace
 
-TaskQueuePanelView::TaskQueuePanelView(UserTaskQueue& queue, bool embedded, IdAction onCancel, IdAction onDelete,
+TaskQueuePanelView::TaskQueuePanelView(const UserTaskQueue& queue, bool embedded, IdAction onCancel, IdAction onDelete,
                                        PriorityAction onPriority, AddAction onAdd, IdAction onRetry,
                                        QWidget* parent)
     : QWidget(parent)

@@ -32,7 +32,7 @@ public:
     using PriorityAction = std::function<void(const QUuid&, UserTaskPriority)>;
     using AddAction = std::function<void(const QString&, UserTaskPriority)>;
 
-    TaskQueuePanelView(UserTaskQueue& queue, bool embedded, IdAction onCancel, IdAction onDelete,
+    TaskQueuePanelView(const UserTaskQueue& queue, bool embedded, IdAction onCancel, IdAction onDelete,
                        PriorityAction onPriority, AddAction onAdd, IdAction onRetry = {},
                        QWidget* parent = nullptr);
     ~TaskQueuePanelView() override;
@@ -74,7 +74,7 @@ private:
     void fadeIn(QWidget* row);
     void fadeOut(TaskQueuePanelViewRow* row);
 
-    QPointer<UserTaskQueue> m_queue;
+    QPointer<const UserTaskQueue> m_queue;
     const bool m_embedded;
     IdAction m_onCancel;
     IdAction m_onDelete;

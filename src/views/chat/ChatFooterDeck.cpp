@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 ChatFooterDeck::ChatFooterDeck(const LiveState& live, RunCommands& runs, ModelRegistry& registry,
-                               StudioPreferences& prefs, UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer,
+                               StudioPreferences& prefs, const UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer,
                                QWidget* parent)
     : QWidget(parent)
 {

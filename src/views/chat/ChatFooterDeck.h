@@ -25,7 +25,7 @@ public:
 
     // The deck takes ownership of `composer`, which may be null.
     ChatFooterDeck(const LiveState& live, RunCommands& runs, ModelRegistry& registry, StudioPreferences& prefs,
-                   UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer, QWidget* parent = nullptr);
+                   const UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer, QWidget* parent = nullptr);
 
     AgentWorkerStatsBar* statsBar() const { return m_statsBar; }
     TaskQueuePanelView* todoPanel() const { return m_todos; }

@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 
 ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, const MissionCoordinator& missions,
-                                   StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent)
+                                   StudioPreferences& prefs, const UserTaskQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_live(live)
     , m_missions(missions)

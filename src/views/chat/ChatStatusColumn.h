@@ -33,7 +33,7 @@ class ChatStatusColumn : public QWidget {
     Q_OBJECT
 public:
     ChatStatusColumn(const LiveState& live, RunCommands& runs, const MissionCoordinator& missions, StudioPreferences& prefs,
-                     UserTaskQueue& queue, QWidget* parent = nullptr);
+                     const UserTaskQueue& queue, QWidget* parent = nullptr);
 
     QLabel* headerLabel() const { return m_header; }
     QScrollArea* scrollArea() const { return m_scroll; }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QUuid>
-
 class RunCommands;
 class QWidget;
 class TaskQueuePanelView;
@@ -12,12 +10,8 @@ class UserTaskQueue;
 // and wired to the same actions, so a change made in one shows at once in the other.
 namespace ChatTodoPanel {
 
-// Cancel and delete through the engine, priority through the queue, add through the
-// engine, and retry as below.
-TaskQueuePanelView* make(RunCommands& runs, UserTaskQueue& queue, bool embedded, QWidget* parent = nullptr);
-
-// "Retry": a failed or cancelled to-do goes back to pending and the engine starts the
-// next one if it is idle.
-void retry(RunCommands& runs, UserTaskQueue& queue, const QUuid& id);
+// The panel reads the queue; its cancel, delete, priority, add and retry are the
+// engine's commands.
+TaskQueuePanelView* make(RunCommands& runs, const UserTaskQueue& queue, bool embedded, QWidget* parent = nullptr);
 
 } // namespace ChatTodoPanel

@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunCommands& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunCommands& runs, const UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent)
     : QWidget(parent)
     , m_live(live)

@@ -37,7 +37,7 @@ public:
     // Easing and length of a gliding scroll to the bottom.
     static constexpr int scrollAnimationMs = 220;
 
-    ChatTranscriptView(const LiveState& live, const RunCommands& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+    ChatTranscriptView(const LiveState& live, const RunCommands& runs, const UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent = nullptr);
     ~ChatTranscriptView() override;
 
@@ -74,7 +74,7 @@ private:
 
     const LiveState& m_live;
     const RunCommands& m_runs;
-    UserTaskQueue& m_queue;
+    const UserTaskQueue& m_queue;
     DerozuLiveChatPanel::Binding m_thinkingExpanded;
     QScrollArea* m_scroll = nullptr;
     ChatTranscriptRowStack* m_stack = nullptr;

@@ -23,8 +23,9 @@ struct AgentViewParts {
     ChatPanelActions& chatPanel;
     const AgentTaskManager& tasks;
     const MissionCoordinator& missions;
-    // The user's to-do queue the runs work through.
-    UserTaskQueue& todoQueue;
+    // The user's to-do queue the runs work through, to read and follow; it changes
+    // through the runs' commands.
+    const UserTaskQueue& todoQueue;
     // The chat panel's and the chat list's commands.
     ChatHistoryCommands& sessions;
     // The terminal panel's Clear: empties the agent's terminal log.

@@ -28,7 +28,7 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
     if (request.panel == MainPanel::terminal && request.terminalShell) {
-        auto* terminal = new TerminalMainView({agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog},
+        auto* terminal = new TerminalMainView({agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.todoQueue, agent.clearTerminalLog},
                                               *request.terminalShell, parent);
         // The shell starts in the open project's folder.
         terminal->setWorkingFolder([&workspace] {

@@ -4,7 +4,6 @@
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveState.h"
 #include "services/foundation/PlatformWords.h"
-#include "services/jobs/UserTaskQueue.h"
 #include "services/terminal/ShellSession.h"
 #include "services/terminal/TerminalShellHost.h"
 #include "theme/StudioFonts.h"
@@ -166,7 +165,7 @@ void TerminalMainView::showMode()
     m_classicCopy = nullptr;
     if (m_useLiveActivity) {
         next = new LiveAgentActivityView(m_parts.live, m_parts.runs, m_parts.chatPanel, m_parts.tasks,
-                                         UserTaskQueue::shared(), this);
+                                         m_parts.todos, this);
     } else {
         next = makeClassicTerminal();
     }

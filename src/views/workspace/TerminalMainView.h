@@ -18,6 +18,7 @@ class QVBoxLayout;
 class RunCommands;
 class ShellSession;
 class TerminalShellHost;
+class UserTaskQueue;
 
 // The terminal panel of the centre column: a mode toolbar (live activity or the classic
 // agent log, Copy, Clear), the agent's output in the chosen mode, and at the bottom the
@@ -46,6 +47,8 @@ public:
         // Copy, and the live activity view's thinking block.
         ChatPanelActions& chatPanel;
         const AgentTaskManager& tasks;
+        // The to-dos the live activity view's timeline shows.
+        const UserTaskQueue& todos;
         // Clear: empties the agent's terminal log.
         std::function<void()> clearLog;
     };

@@ -7,6 +7,8 @@
 #include "support/RunPartsSeed.h"
 
 #include <QThread>
+#include <type_traits>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -250,6 +252,36 @@ TEST_F(RunControllerUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRun
     EXPECT_FALSE(handle(QStringLiteral("run task tidy the parser")));
     EXPECT_FALSE(handle(QStringLiteral("what is the weather like")));
     EXPECT_EQ(engine.live().messages().size(), rowsBefore);
+}
+
+template <typename T>
+constexpr bool hasSharedInstance = requires { T::shared(); };
+
+// The to-do list's buttons are the runs' commands: a view holds the queue only to read.
+TEST_F(RunControllerUserTasksTest, TheListsButtonsChangeTheQueueOnlyThroughTheRunsCommands)
+{
+    using Read = decltype(std::declval<RunController&>().todos().queue());
+    static_assert(std::is_const_v<std::remove_reference_t<Read>>);
+    static_assert(!hasSharedInstance<UserTaskQueue> && hasSharedInstance<ModelRegistry>);
+
+    freeForeground();
+    RunCommands& commands = engine.runs();
+    const QDateTime now = clockScope.clock().now();
+    const UserTaskItem broke{QUuid::createUuid(), localTitle, Priority::normal, Status::failed, now};
+    const UserTaskItem waiting{QUuid::createUuid(), runTitle, Priority::normal, Status::cancelled, now};
+    queue.setItems({broke, waiting});
+
+    commands.setUserTaskPriority(waiting.id, Priority::low);
+    EXPECT_EQ(item(runTitle).priority, Priority::low);
+    EXPECT_EQ(item(runTitle).status, Status::cancelled);
+    // Retry puts a failed to-do back and, the engine being idle, starts it; this one is
+    // answered without a run and is done at once.
+    commands.retryUserTask(broke.id);
+    EXPECT_EQ(statusOf(localTitle), Status::completed);
+    EXPECT_FALSE(RunPartsSeed(engine.runs()).todos().activeTaskID());
+    // A finished one stays as it is.
+    commands.retryUserTask(broke.id);
+    EXPECT_EQ(statusOf(localTitle), Status::completed);
 }
 
 TEST_F(RunControllerUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)

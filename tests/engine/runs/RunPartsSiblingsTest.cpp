@@ -6,6 +6,7 @@
 #include "services/engine/runs/RunController.h"
 #include "services/engine/runs/RunFlows.h"
 #include "services/engine/runs/RunParts.h"
+#include "services/engine/runs/RunPartsAccess.h"
 #include "services/engine/runs/RunWatchdogs.h"
 #include "services/engine/runs/ThinkingPanel.h"
 #include "services/engine/runs/TodoQueueDriver.h"
@@ -108,18 +109,18 @@ CHANGEABLE(changeTodos, r.todos())
 CHANGEABLE(changeQueued, r.queued())
 CHANGEABLE(changePlanChoice, r.planChoice())
 
-// The composition's own names for the parts, private to it.
-REACHABLE(ownForeground, r.foregroundPart())
-REACHABLE(ownBackground, r.backgroundPart())
-REACHABLE(ownBuild, r.buildPart())
-REACHABLE(ownQueued, r.queuedPart())
-REACHABLE(ownWatchdogs, r.watchdogsPart())
-REACHABLE(ownTodos, r.todosPart())
-REACHABLE(ownPlanChoice, r.planChoicePart())
-REACHABLE(ownMissionEnd, r.missionEndPart())
-REACHABLE(ownThinking, r.thinkingPart())
-REACHABLE(ownWalk, r.walkPart())
-REACHABLE(ownEngineParts, r.engineParts())
+// The composition's own names for the parts, private to it (RunPartsAccess).
+REACHABLE(ownForeground, RunPartsAccess::foreground(r))
+REACHABLE(ownBackground, RunPartsAccess::background(r))
+REACHABLE(ownBuild, RunPartsAccess::build(r))
+REACHABLE(ownQueued, RunPartsAccess::queued(r))
+REACHABLE(ownWatchdogs, RunPartsAccess::watchdogs(r))
+REACHABLE(ownTodos, RunPartsAccess::todos(r))
+REACHABLE(ownPlanChoice, RunPartsAccess::planChoice(r))
+REACHABLE(ownMissionEnd, RunPartsAccess::missionEnd(r))
+REACHABLE(ownThinking, RunPartsAccess::thinking(r))
+REACHABLE(ownWalk, RunPartsAccess::walk(r))
+REACHABLE(ownEngineParts, RunPartsAccess::engineParts(r))
 
 #undef CHANGEABLE
 #undef REACHABLE

@@ -244,7 +244,7 @@ TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
     UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
                       UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
     queue.setItems({done});
-    ChatTodoPanel::retry(engine.runs(), queue, done.id);
+    engine.runs().retryUserTask(done.id);
     ASSERT_EQ(queue.items().size(), 1);
     EXPECT_EQ(queue.items().first().status, UserTaskStatus::completed);
 }

@@ -30,7 +30,7 @@ protected:
         // The parts the centre column hands the panel, as the application draws them.
         const AgentViewParts agent = EngineViewParts::of(engine);
         view = std::make_unique<TerminalMainView>(
-            TerminalMainView::Parts{agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.clearTerminalLog}, host);
+            TerminalMainView::Parts{agent.live, agent.runs, agent.chatPanel, agent.tasks, agent.todoQueue, agent.clearTerminalLog}, host);
         view->resize(900, 700);
         view->show();
         return *view;

@@ -42,12 +42,15 @@ public:
     virtual void stopAndReapply(const QString& newPrompt, const QString& context,
                                 const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
                                 const std::optional<ModelProfile>& profile) = 0;
-    // The to-do list's add, cancel and delete, and the start of the next pending to-do
-    // when the engine is idle.
+    // The to-do list's add, cancel, delete and priority; the queue itself is only read
+    // (the driver's const queue) and changes through these.
     virtual void addUserTask(const QString& title, UserTaskPriority priority) = 0;
     virtual void cancelUserTask(const QUuid& id) = 0;
     virtual void deleteUserTask(const QUuid& id) = 0;
-    virtual void startNextUserTask() = 0;
+    virtual void setUserTaskPriority(const QUuid& id, UserTaskPriority priority) = 0;
+    // "Retry": a failed or cancelled to-do goes back to pending and the engine starts the
+    // next one if it is idle.
+    virtual void retryUserTask(const QUuid& id) = 0;
     // Carries out a to-do command typed or dictated in the chat; true when it was one
     // and the text must not be sent.
     virtual bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent) = 0;

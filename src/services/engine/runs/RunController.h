@@ -23,7 +23,6 @@
 #include "services/engine/runs/PreparedRequest.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/TaskOrchestrator.h"
-#include "services/jobs/UserTaskQueue.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -144,7 +143,11 @@ public:
     void addUserTask(const QString& title, UserTaskPriority priority) override { m_todos.addUserTask(title, priority); }
     void cancelUserTask(const QUuid& id) override { m_todos.cancelUserTask(id); }
     void deleteUserTask(const QUuid& id) override { m_todos.deleteUserTask(id); }
-    void startNextUserTask() override { m_todos.maybeStartNextUserTask(); }
+    void setUserTaskPriority(const QUuid& id, UserTaskPriority priority) override
+    {
+        m_todos.setUserTaskPriority(id, priority);
+    }
+    void retryUserTask(const QUuid& id) override { m_todos.retryUserTask(id); }
     void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments) override
     {
         m_queued.queuePrompt(prompt, attachments);
@@ -181,28 +184,9 @@ public:
     void bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID);
 
 private:
-    // The parts themselves, for the composition alone: the engine and its adaptors that
-    // hand the runs' work on to the loop, the missions and the chat sessions, and the
-    // tests' seed. Everyone else reads a part through the const accessors above and
-    // changes it through RunCommands, RunFlows or an operation of the engine.
-    friend class AgentEngine;
-    friend class AgentEngineLoopObserver;
-    friend class AgentEngineMissionHost;
-    friend class AgentEngineSessionRuns;
-    friend class RunPartsSeed; // tests (tests/support)
-
-    // The engine's parts the runs work with (for the steps that end an army).
-    const RunParts& engineParts() const { return m_parts; }
-    ForegroundRunner& foregroundPart() { return m_foreground; }
-    BackgroundJobs& backgroundPart() { return m_background; }
-    RunBuildState& buildPart() { return m_build; }
-    QueuedPrompt& queuedPart() { return m_queued; }
-    RunWatchdogs& watchdogsPart() { return m_watchdogs; }
-    TodoQueueDriver& todosPart() { return m_todos; }
-    PlanChoice& planChoicePart() { return m_planChoice; }
-    WorkerMissionEnd& missionEndPart() { return m_missionEnd; }
-    ThinkingPanel& thinkingPart() { return m_thinking; }
-    ForegroundWalk& walkPart() { return *m_walk; }
+    // The parts themselves are handed out, to be changed, to the composition alone
+    // (RunPartsAccess.h).
+    friend class RunPartsAccess;
 
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).

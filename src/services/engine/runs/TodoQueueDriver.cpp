@@ -65,11 +65,6 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 
 TodoQueueDriver::TodoQueueDriver(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
 
-UserTaskQueue& TodoQueueDriver::queue() const
-{
-    return m_queue ? *m_queue : UserTaskQueue::shared();
-}
-
 void TodoQueueDriver::cancelActiveTask()
 {
     if (m_activeTaskID) {
@@ -163,6 +158,17 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     if (wasActive)
         m_siblings.flows.stop();
     m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Task cancelled"));
+    maybeStartNextUserTask();
+}
+
+void TodoQueueDriver::setUserTaskPriority(const QUuid& id, UserTaskPriority priority)
+{
+    queue().setPriority(id, priority);
+}
+
+void TodoQueueDriver::retryUserTask(const QUuid& id)
+{
+    queue().requeue(id);
     maybeStartNextUserTask();
 }
 

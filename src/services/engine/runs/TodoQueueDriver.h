@@ -4,6 +4,7 @@
 #include "models/ModelProfile.h"
 #include "services/jobs/TaskQueueIntent.h"
 #include "services/jobs/UserTaskItem.h"
+#include "services/jobs/UserTaskQueue.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,6 @@ struct RunParts;
 class ForegroundRunner;
 class QueuedPrompt;
 class RunFlows;
-class UserTaskQueue;
 
 // What the latest send ran with: the context as given; the project root given, else the
 // chat's, else the default projects folder; the mode and profile given, else the
@@ -29,8 +29,10 @@ struct LastSend {
 
 // The engine's side of the user's to-do queue: to-dos start one at a time through the
 // request entry whenever the engine is idle, and the chat's to-do commands list, add,
-// cancel, delete and re-prioritise them by name. Owns the to-do in progress and what the
-// latest send ran with. Main thread only.
+// cancel, delete and re-prioritise them by name. Owns the queue, the to-do in progress and
+// what the latest send ran with. The queue changes only through the driver (and the run
+// that ends a to-do); everyone else reads it const and subscribes to its itemsChanged.
+// Main thread only.
 class TodoQueueDriver {
 public:
     // The run parts the queue works with: the foreground run it waits for, the queued
@@ -45,8 +47,11 @@ public:
     TodoQueueDriver(const TodoQueueDriver&) = delete;
     TodoQueueDriver& operator=(const TodoQueueDriver&) = delete;
 
-    // The queue the runs drive: the one handed over here, else the shared queue.
-    UserTaskQueue& queue() const;
+    // The queue the runs drive: the engine's own, or the one a test handed over.
+    const UserTaskQueue& queue() const { return m_queue ? *m_queue : m_ownQueue; }
+    // For the composition's parts that end a to-do (and the tests' seed).
+    UserTaskQueue& queue() { return m_queue ? *m_queue : m_ownQueue; }
+    // Tests drive a queue of their own (null: the engine's own again).
     void useQueue(UserTaskQueue* queue) { m_queue = queue; }
     // The to-do being worked on.
     const std::optional<QUuid>& activeTaskID() const { return m_activeTaskID; }
@@ -70,6 +75,10 @@ public:
     // Cancelling or deleting the active to-do stops all agent work.
     void cancelUserTask(const QUuid& id);
     void deleteUserTask(const QUuid& id);
+    void setUserTaskPriority(const QUuid& id, UserTaskPriority priority);
+    // A failed or cancelled to-do goes back to pending, and the next one starts if the
+    // engine is idle.
+    void retryUserTask(const QUuid& id);
     // Carries out a to-do command typed or dictated in the chat; true when it was one
     // and the text must not be sent.
     bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent);
@@ -88,8 +97,9 @@ private:
 
     const RunParts& m_parts;
     const Siblings m_siblings;
-    // The to-do in progress, the queue (null: the shared one) and the flags that keep a
+    // The to-do in progress, the queue (a test's, else null) and the flags that keep a
     // to-do answered at once from nesting the next start.
+    UserTaskQueue m_ownQueue;
     std::optional<QUuid> m_activeTaskID;
     QPointer<UserTaskQueue> m_queue;
     bool m_startingUserTask = false;
