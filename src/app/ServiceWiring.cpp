@@ -53,31 +53,49 @@
 #include "services/media/MediaFileActions.h"
 #include "services/media/SDWebUIClient.h"
 
-namespace ServiceWiring {
+namespace {
 
-void install()
+// The application's shell and its process manager, the parents of what the services show
+// and start.
+void installShell()
 {
-    AIClient::installPresetEndpoints();
-    // The services reach the areas above them through the interfaces registered here.
     ServiceRegistry::set<ApplicationShell>(std::make_shared<DuziveApplicationShell>());
     // Long-lived children (the terminal's shell) are registered with the process manager,
     // which lives for the whole process.
     ServiceRegistry::set<ChildProcessRegistry>(
         std::shared_ptr<ChildProcessRegistry>(&DuziveProcessManager::shared(), [](ChildProcessRegistry*) {}));
-    // The keys the first views ask about are read from the keyring on the pool now, so
-    // that the window never waits for it.
+}
+
+// The keys the first views ask about are read from the keyring on the pool now, so that
+// the window never waits for it.
+void preloadFirstSecrets()
+{
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret(),
                                    MediaApiKeys::secret(MediaApiKeys::kElevenLabsApiKey),
                                    MediaApiKeys::secret(MediaApiKeys::kMeshyApiKey)});
-    // Each area declares its tools to the dispatcher before any agent can call one.
+}
+
+// Each area declares its tools to the dispatcher before any agent can call one.
+void declareTools()
+{
     ToolDeclarations::declareAll(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     // The browser's tools are declared now; the browser's library loads on their first call.
     BrowserModule::shared().registerToolHandlers(ToolRegistry::shared());
-    // The image presets ask the SD WebUI server which models it has loaded.
+}
+
+// The media library: the image presets ask the SD WebUI server which models it has
+// loaded, and files are renamed, duplicated and deleted as the file context menus do.
+void installMedia()
+{
     MediaCheckpoint::setModelListSource(MediaGenerator::sdModelTitles);
-    // The media library renames, duplicates and deletes as the file context menus do.
     ServiceRegistry::set<MediaFileActions>(std::make_shared<MediaFileActions>(MediaFileActions{
         &DuziveContextActions::renameItem, &DuziveContextActions::duplicateItem, &DuziveContextActions::deleteItem}));
+}
+
+// What the reading of a request asks of the areas above it: the job's intent, how paths
+// open, the request's facts, and the rules of scaffolds and workers.
+void installRequestRules()
+{
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
@@ -88,6 +106,12 @@ void install()
         }}));
     ServiceRegistry::set<ScaffoldToolRules>(std::make_shared<ScaffoldToolRules>(ScaffoldToolRulesWiring::rules()));
     ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
+}
+
+// What the agent's runs reach of the areas above them: research, the quiet repairs, the
+// last project, learning, tests, readiness, SSH, the chats and the cloud's change log.
+void installAgentServices()
+{
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
     // Known tool and build failures are repaired quietly; a missing project is scaffolded.
@@ -102,6 +126,11 @@ void install()
     ServiceRegistry::set<SshCredentialSource>(std::make_shared<VaultSshCredentialSource>());
     ServiceRegistry::set<ChatDirectory>(std::make_shared<ChatSessionDirectory>());
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
+}
+
+// The built-in browser: its panel, its refusal as root, and the games' pages it opens.
+void installBrowser()
+{
     // The browser panel's first opening loads the browser's library.
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
     ServiceRegistry::set<BrowserRefusal>(std::make_shared<BrowserRefusal>(BrowserRefusal{[]() -> std::optional<QString> {
@@ -111,6 +140,11 @@ void install()
     }}));
     // A game's page opens in the built-in browser where the desktop has none.
     ServiceRegistry::set<GamePageOpener::BuiltInBrowser>(std::make_shared<BuiltInGameBrowser>(BrowserModule::shared()));
+}
+
+// The pages and documents the settings and the Windows port make.
+void installProjectDocuments()
+{
     // Until the main workspace is shown no project is open: the Projects folder's vault.
     ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
     // A Windows port refreshes the project's documentation, carries its architecture PDF
@@ -121,14 +155,32 @@ void install()
         &XcodeProjectNavigator::targetNames}));
 }
 
+} // namespace
+
+namespace ServiceWiring {
+
+void install()
+{
+    AIClient::installPresetEndpoints();
+    // The services reach the areas above them through the interfaces registered here.
+    installShell();
+    preloadFirstSecrets();
+    declareTools();
+    installMedia();
+    installRequestRules();
+    installAgentServices();
+    installBrowser();
+    installProjectDocuments();
+}
+
 void installEngineHooks(AgentEngine& engine)
 {
+    LocalPlanActions& actions = engine.agentLoop().localPlans().localPlanActions();
     // The vault's two answers of local plans, listing and saving, come from the vault.
-    engine.agentLoop().localPlans().localPlanActions().install(QStringLiteral("List project vault"),
-                                      [](const LocalPlanActions::Request& request, const CancelToken&) {
-                                          return ToolResult::success(VaultUpdater::formatVaultList(request.folder));
-                                      });
-    engine.agentLoop().localPlans().localPlanActions().install(
+    actions.install(QStringLiteral("List project vault"), [](const LocalPlanActions::Request& request, const CancelToken&) {
+        return ToolResult::success(VaultUpdater::formatVaultList(request.folder));
+    });
+    actions.install(
         QStringLiteral("Save credential to vault"), [](const LocalPlanActions::Request& request, const CancelToken& cancel) {
             const std::optional<VaultUpdater::UpdateResult> saved =
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
@@ -138,13 +190,13 @@ void installEngineHooks(AgentEngine& engine)
         });
     // Promoting the sandbox over the program's own source; a request from another device
     // is confirmed here first (the actions' own origin gate).
-    engine.agentLoop().localPlans().localPlanActions().install(
+    actions.install(
         QStringLiteral("Apply sandbox to master"),
         [](const LocalPlanActions::Request&, const CancelToken&) {
             const SandboxManager::ApplyResult applied = SandboxManager::applyChangesToMaster();
             return ToolResult{applied.applied, applied.text, {}};
         });
-    SelfBuildPlanActions::install(engine.agentLoop().localPlans().localPlanActions());
+    SelfBuildPlanActions::install(actions);
 }
 
 void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)
