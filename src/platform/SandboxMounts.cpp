@@ -104,6 +104,37 @@ bool exitedCleanly(pid_t pid)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+enum class MaskPlacement { placed, absent, failed };
+
+// Mounts one mask over its entry: an empty read-only folder over a hidden folder, the
+// null device over a hidden file, the entry bound over itself to be pinned or made
+// read-only (keeping the flags its mount had, which an unprivileged namespace may not
+// drop). An entry that is gone, or behind a folder this namespace may not search, is
+// absent.
+MaskPlacement placeMask(const Mask& mask)
+{
+    const char* path = mask.path.constData();
+    int mounted = 0;
+    switch (mask.kind) {
+    case Mask::Kind::hideFolder:
+        mounted = ::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555");
+        break;
+    case Mask::Kind::hideFile:
+        mounted = ::mount("/dev/null", path, nullptr, MS_BIND, nullptr);
+        break;
+    case Mask::Kind::readOnly:
+    case Mask::Kind::pin:
+        mounted = ::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr);
+        break;
+    }
+    if (mounted != 0)
+        return errno == ENOENT || errno == EACCES ? MaskPlacement::absent : MaskPlacement::failed;
+    const bool readOnlyBind = mask.kind == Mask::Kind::hideFile || mask.kind == Mask::Kind::readOnly;
+    if (readOnlyBind && ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
+        return MaskPlacement::failed;
+    return MaskPlacement::placed;
+}
+
 } // namespace
 
 void Plan::mapOwnIds()
@@ -173,7 +204,6 @@ bool apply(const Plan& plan, Step& stage)
     if (plan.readOnlyElsewhere && !makeReadOnlyElsewhere(plan))
         return false;
     for (const Mask& mask : plan.masks) {
-        const char* path = mask.path.constData();
         // An entry gone since the plan was made (a socket whose program just closed it, a
         // folder another program removed) has nothing left to hide: it is left out, as an
         // entry missing when the plan was made is. What appears there later is what
@@ -182,42 +212,8 @@ bool apply(const Plan& plan, Step& stage)
         // An entry behind a folder this namespace may not search (another user's runtime
         // folder, whose socket DUZIVE saw with the rights it has outside) is out of the
         // command's reach by the same rule that refused the mount: it is left out too.
-        const auto gone = [] { return errno == ENOENT || errno == EACCES; };
-        switch (mask.kind) {
-        case Mask::Kind::hideFolder:
-            if (::mount("tmpfs", path, "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555")
-                != 0) {
-                if (gone())
-                    continue;
-                return false;
-            }
-            break;
-        case Mask::Kind::hideFile:
-            if (::mount("/dev/null", path, nullptr, MS_BIND, nullptr) != 0) {
-                if (gone())
-                    continue;
-                return false;
-            }
-            if (::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
-                return false;
-            break;
-        case Mask::Kind::readOnly:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-                if (gone())
-                    continue;
-                return false;
-            }
-            if (::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | mask.lockedFlags, nullptr) != 0)
-                return false;
-            break;
-        case Mask::Kind::pin:
-            if (::mount(path, path, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-                if (gone())
-                    continue;
-                return false;
-            }
-            break;
-        }
+        if (placeMask(mask) == MaskPlacement::failed)
+            return false;
     }
     return true;
 }
