@@ -1,17 +1,11 @@
 #pragma once
 
 #include "app/DuziveProcessManager.h"
+#include "app/ServiceLifecycleContext.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
-
-class AgentEngine;
-class AppHostServices;
-class AppWorkspaceActions;
-class MediaStore;
-class ModelRegistry;
-class WorkspaceStore;
 
 // The one table of the application's services: each entry a service's start, its stop,
 // or both, listed in start order. Start-up walks the table forward one stage at a time,
@@ -40,17 +34,7 @@ enum class Stage {
     mainWorkspaceFirstFrame,
 };
 
-// What the starts of the later stages bind to; a stage reads only what exists by then
-// (the common and before-windows stages nothing, the engine stage the engine).
-struct Context {
-    AgentEngine* agent = nullptr;
-    WorkspaceStore* workspace = nullptr;
-    ModelRegistry* registry = nullptr;
-    MediaStore* media = nullptr;
-    // The engine's own: its workspace requests and its host services.
-    AppWorkspaceActions* workspaceActions = nullptr;
-    AppHostServices* hostServices = nullptr;
-};
+// What the starts bind to: ServiceLifecycleContext.h.
 
 struct Entry {
     Stage stage;

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "app/ServiceLifecycleContext.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class AgentEngine;
-class AppHostServices;
-class AppWorkspaceActions;
-class MediaStore;
-class ModelRegistry;
 class QObject;
-class WorkspaceStore;
 
 // What the main workspace sets up each time it is shown: the stores bound to each other
 // and to the shared services, the callbacks through which the engine and the workspace
