@@ -17,7 +17,7 @@ constexpr int kClampedLabelWidthHint = 480;
 } // namespace
 
 LineClampedLabel::LineClampedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QWidget(parent), m_text(text), m_maxLines(qMax(1, maxLines)), m_color(StudioTheme::primaryText())
+    : WrappedTextWidget(parent), m_text(text), m_maxLines(qMax(1, maxLines)), m_color(StudioTheme::primaryText())
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -176,15 +176,6 @@ QSize LineClampedLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(QStringLiteral("W…")), metrics.lineSpacing()};
-}
-
-void LineClampedLabel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange) {
-        forgetMeasures();
-        updateGeometry();
-    }
-    QWidget::changeEvent(event);
 }
 
 void LineClampedLabel::paintEvent(QPaintEvent*)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "views/common/WidthMeasureCache.h"
+#include "views/common/WrappedTextWidget.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 // Text that wraps at word boundaries up to a number of lines; what does not fit is cut
 // with an ellipsis at the end of the last line. QLabel can neither limit its lines nor
 // elide wrapped text. Only the lines shown are laid out, so a long text costs no more
 // than what fits.
-class LineClampedLabel : public QWidget {
+class LineClampedLabel : public WrappedTextWidget {
 public:
     LineClampedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
 
@@ -38,21 +38,19 @@ public:
     // lines as the old one changes nothing the layout reads and lays nothing out again.
     void setWidthFromLayout(bool fromLayout);
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QStringList layoutLines(int width) const;
     int shownLineCount(int width) const;
     // The text's width on one line.
     qreal naturalWidth() const;
-    void forgetMeasures();
+    void forgetMeasures() override;
     // Asks the layout again only when the label's size hints can have changed, given
     // the lines the text had before at the current width.
     void geometryMayChange(int linesBefore);

@@ -21,7 +21,7 @@ bool isWordCharacter(QChar character)
 } // namespace
 
 SelectableTextLabel::SelectableTextLabel(const QString& text, QWidget* parent)
-    : QWidget(parent)
+    : WrappedTextWidget(parent)
     , m_text(text)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -41,7 +41,7 @@ void SelectableTextLabel::setText(const QString& text)
     m_text = text;
     m_anchor = m_position = 0;
     setAccessibleName(m_text);
-    forgetLayout();
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -150,7 +150,7 @@ void SelectableTextLabel::copyTo(bool primarySelection) const
     clipboard->setText(selected, primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
 }
 
-void SelectableTextLabel::forgetLayout()
+void SelectableTextLabel::forgetMeasures()
 {
     m_laidOut.reset();
     m_heights.clear();
@@ -247,13 +247,4 @@ void SelectableTextLabel::contextMenuEvent(QContextMenuEvent* event)
     QAction* all = menu->addAction(tr("Select All"), this, [this] { selectAll(); });
     all->setShortcut(QKeySequence::SelectAll);
     menu->popup(event->globalPos());
-}
-
-void SelectableTextLabel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange) {
-        forgetLayout();
-        updateGeometry();
-    }
-    QWidget::changeEvent(event);
 }

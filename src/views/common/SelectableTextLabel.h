@@ -1,9 +1,9 @@
 #pragma once
 
 #include "views/common/WrappedHeightCache.h"
+#include "views/common/WrappedTextWidget.h"
 
 #include <QColor>
-#include <QWidget>
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class QTextLayout;
 // does not fit), as tall as its lines, that the mouse can select and the keyboard copy.
 // For short texts built in numbers while a run goes on (a card per thought): a text
 // edit brings a document, a viewport and two scroll bars to every one of them.
-class SelectableTextLabel : public QWidget {
+class SelectableTextLabel : public WrappedTextWidget {
     Q_OBJECT
 
 public:
@@ -28,7 +28,6 @@ public:
     QString selectedText() const;
     void selectAll();
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,7 +40,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The text laid out at `width`, lines one under the other from the top; the last one
@@ -53,7 +51,7 @@ private:
     int positionAt(const QPoint& point) const;
     void select(int anchor, int position);
     void copyTo(bool primarySelection) const;
-    void forgetLayout();
+    void forgetMeasures() override;
 
     QString m_text;
     QColor m_color;
