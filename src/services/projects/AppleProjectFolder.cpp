@@ -5,6 +5,7 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,11 @@ bool isProjectsFolder(const QString& path)
 
 QString resolveAppleProjectDirectory(const QString& path, const std::optional<QString>& preferredName)
 {
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    return resolveAppleProjectDirectory(WorkspacePath(path), preferredName);
+}
+
+QString resolveAppleProjectDirectory(const WorkspacePath& normalized, const std::optional<QString>& preferredName)
+{
     if (hasXcodeProjectArtifacts(normalized))
         return normalized;
     if (!FrontierModelStore::isActive()) {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+class WorkspacePath;
+
 // Facts about project folders on disk: whether a folder holds an Apple project, and
 // which folder really holds the Apple project that a path means.
 namespace AppleProjectFolder {
@@ -23,6 +25,9 @@ bool isProjectsFolder(const QString& path);
 // path is then linked to it). Never fails; falls back to the normalised path. May
 // create that link: not on the main thread.
 QString resolveAppleProjectDirectory(const QString& path,
+                                     const std::optional<QString>& preferredName = std::nullopt);
+// The same for a path already made.
+QString resolveAppleProjectDirectory(const WorkspacePath& path,
                                      const std::optional<QString>& preferredName = std::nullopt);
 
 } // namespace AppleProjectFolder

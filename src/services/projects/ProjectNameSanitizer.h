@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class WorkspacePath;
+
 // Picks and checks project folder names: proposes a short PascalCase name for a new
 // project from the words of a request, tells proper names from command words and
 // prompt fragments, recognises the well-known sample projects by keywords, and maps a
@@ -102,6 +104,7 @@ bool openProjectMatchesPrompt(const QString& openPath, const QString& prompt);
 // The folder that really holds the chat's locked project, else the path when it
 // exists, else none.
 std::optional<QString> resolveLockedSessionPath(const QString& path);
+std::optional<QString> resolveLockedSessionPath(const WorkspacePath& path);
 // The chat stays on its locked project for this request.
 bool shouldPreserveLockedProjectPath(const std::optional<QString>& locked, const QString& prompt);
 // The candidate folder corrected against the request.

@@ -7,6 +7,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/AppleProjectFolder.h"
 
 #include <QDir>
@@ -29,6 +30,86 @@ QString rootOf(const std::optional<QString>& projectsRoot)
 QString folderKey(const QString& path) { return nameKey(PathText::lastComponent(path)); }
 
 bool pathExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+// The newest fan folder with Xcode artifacts under `root`, else root/MacFanControl.
+QString newestFanFolder(const QString& root)
+{
+    std::optional<QString> newest;
+    qint64 newestTime = 0;
+    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.startsWith(u'.') || !entry.toLower().contains(QLatin1String("fan")))
+            continue;
+        const QString path = PathText::join(root, entry);
+        const QFileInfo info(path);
+        if (!info.isDir() || !AppleProjectFolder::hasXcodeProjectArtifacts(path))
+            continue;
+        const QDateTime modified = info.lastModified();
+        const qint64 time = modified.isValid() ? modified.toMSecsSinceEpoch() : 0;
+        if (!newest || time > newestTime) {
+            newest = path;
+            newestTime = time;
+        }
+    }
+    return newest.value_or(PathText::join(root, QStringLiteral("MacFanControl")));
+}
+
+// Whether a folder whose folderKey() is `key` is the project the request talks about.
+bool keyMatchesPrompt(const QString& k, const QString& prompt)
+{
+    const QString lower = prompt.toLower();
+    if (fanControlFolderName(prompt))
+        return k.contains(QLatin1String("fan")) || k == QLatin1String("macfancontrol");
+    if (const auto calculator = calculatorFolderName(prompt))
+        return k.contains(QLatin1String("calculator")) || k.contains(folderKey(*calculator));
+    if (torrentFolderName(prompt))
+        return k.contains(QLatin1String("torrent"));
+    if (lower.contains(QLatin1String("browser")))
+        return k.contains(QLatin1String("browser"));
+    if (const auto semantic = inferSemanticName(prompt)) {
+        if (*semantic == QLatin1String("RovevovovareRurEvirori"))
+            return false;
+        return k.contains(folderKey(*semantic));
+    }
+    if (!looksLikeNewAppBuildRequest(lower))
+        return true;
+    if (k.contains(QLatin1String("browser")) || k.contains(QLatin1String("torrent")))
+        return false;
+    return !(k.contains(QLatin1String("calculator")) && !lower.contains(QLatin1String("calculator")));
+}
+
+// shouldPreserveLockedProjectPath() for a locked path already made; false when empty.
+bool preservesLockedPath(const WorkspacePath& locked, const QString& prompt)
+{
+    if (locked.isEmpty())
+        return false;
+    const auto resolved = resolveLockedSessionPath(locked);
+    if (!resolved || !AppleProjectFolder::hasXcodeProjectArtifacts(*resolved))
+        return false;
+    const QString k = folderKey(*resolved);
+    const QString lower = prompt.toLower();
+    if (const auto semantic = inferSemanticName(prompt)) {
+        if (*semantic == QLatin1String("RovevovovareRurEvirori") || k == folderKey(*semantic))
+            return true;
+    }
+    if (const auto calculator = calculatorFolderName(prompt)) {
+        if (k == folderKey(*calculator))
+            return true;
+    }
+    if (torrentFolderName(prompt)) {
+        if (k.contains(QLatin1String("torrent")))
+            return true;
+        if (looksLikeNewAppBuildRequest(lower))
+            return false;
+    }
+    if (fanControlFolderName(prompt)) {
+        if (k.contains(QLatin1String("fan")))
+            return true;
+        if (looksLikeNewAppBuildRequest(lower))
+            return false;
+    }
+    return keyMatchesPrompt(k, prompt);
+}
 
 } // namespace
 
@@ -69,25 +150,7 @@ std::optional<QString> fanControlProjectPath(const QString& prompt, const std::o
 {
     if (!fanControlFolderName(prompt))
         return std::nullopt;
-    const QString root = rootOf(projectsRoot);
-    std::optional<QString> newest;
-    qint64 newestTime = 0;
-    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.startsWith(u'.') || !entry.toLower().contains(QLatin1String("fan")))
-            continue;
-        const QString path = PathText::join(root, entry);
-        const QFileInfo info(path);
-        if (!info.isDir() || !AppleProjectFolder::hasXcodeProjectArtifacts(path))
-            continue;
-        const QDateTime modified = info.lastModified();
-        const qint64 time = modified.isValid() ? modified.toMSecsSinceEpoch() : 0;
-        if (!newest || time > newestTime) {
-            newest = path;
-            newestTime = time;
-        }
-    }
-    return newest.value_or(PathText::join(root, QStringLiteral("MacFanControl")));
+    return newestFanFolder(rootOf(projectsRoot));
 }
 
 std::optional<QString> intendedProjectPath(const QString& prompt, const std::optional<QString>& projectsRoot)
@@ -118,33 +181,20 @@ std::optional<QString> intendedProjectPath(const QString& prompt, const std::opt
 
 bool openProjectMatchesPrompt(const QString& openPath, const QString& prompt)
 {
-    const QString k = folderKey(normalisedPath(openPath));
-    const QString lower = prompt.toLower();
-    if (fanControlFolderName(prompt))
-        return k.contains(QLatin1String("fan")) || k == QLatin1String("macfancontrol");
-    if (const auto calculator = calculatorFolderName(prompt))
-        return k.contains(QLatin1String("calculator")) || k.contains(folderKey(*calculator));
-    if (torrentFolderName(prompt))
-        return k.contains(QLatin1String("torrent"));
-    if (lower.contains(QLatin1String("browser")))
-        return k.contains(QLatin1String("browser"));
-    if (const auto semantic = inferSemanticName(prompt)) {
-        if (*semantic == QLatin1String("RovevovovareRurEvirori"))
-            return false;
-        return k.contains(folderKey(*semantic));
-    }
-    if (!looksLikeNewAppBuildRequest(lower))
-        return true;
-    if (k.contains(QLatin1String("browser")) || k.contains(QLatin1String("torrent")))
-        return false;
-    return !(k.contains(QLatin1String("calculator")) && !lower.contains(QLatin1String("calculator")));
+    return keyMatchesPrompt(folderKey(normalisedPath(openPath)), prompt);
 }
 
 std::optional<QString> resolveLockedSessionPath(const QString& path)
 {
     if (Text::trimmed(path).isEmpty())
         return std::nullopt;
-    const QString p = normalisedPath(path);
+    return resolveLockedSessionPath(WorkspacePath(path));
+}
+
+std::optional<QString> resolveLockedSessionPath(const WorkspacePath& p)
+{
+    if (Text::trimmed(p).isEmpty())
+        return std::nullopt;
     const bool exists = pathExists(p);
     if (exists && AppleProjectFolder::hasXcodeProjectArtifacts(p))
         return p;
@@ -174,41 +224,16 @@ bool shouldPreserveLockedProjectPath(const std::optional<QString>& locked, const
 {
     if (!locked || locked->isEmpty())
         return false;
-    const auto resolved = resolveLockedSessionPath(*locked);
-    if (!resolved || !AppleProjectFolder::hasXcodeProjectArtifacts(*resolved))
-        return false;
-    const QString k = folderKey(*resolved);
-    const QString lower = prompt.toLower();
-    if (const auto semantic = inferSemanticName(prompt)) {
-        if (*semantic == QLatin1String("RovevovovareRurEvirori") || k == folderKey(*semantic))
-            return true;
-    }
-    if (const auto calculator = calculatorFolderName(prompt)) {
-        if (k == folderKey(*calculator))
-            return true;
-    }
-    if (torrentFolderName(prompt)) {
-        if (k.contains(QLatin1String("torrent")))
-            return true;
-        if (looksLikeNewAppBuildRequest(lower))
-            return false;
-    }
-    if (fanControlFolderName(prompt)) {
-        if (k.contains(QLatin1String("fan")))
-            return true;
-        if (looksLikeNewAppBuildRequest(lower))
-            return false;
-    }
-    return openProjectMatchesPrompt(*resolved, prompt);
+    return preservesLockedPath(WorkspacePath(*locked), prompt);
 }
 
 std::optional<QString> reconcileProjectPath(const std::optional<QString>& candidate, const QString& prompt)
 {
-    const QString cand = candidate ? normalisedPath(*candidate) : QString();
+    const WorkspacePath cand = candidate ? WorkspacePath(*candidate) : WorkspacePath();
     const QString k = folderKey(cand);
     const QString root = normalisedPath(defaultProjectsRoot());
     const bool namesProjectsFolder = PathText::lastComponent(cand) == QLatin1String("Projects");
-    auto lockedOrCandidate = [&cand] { return resolveLockedSessionPath(cand).value_or(cand); };
+    auto lockedOrCandidate = [&cand] { return resolveLockedSessionPath(cand).value_or(cand.text()); };
 
     if (torrentFolderName(prompt)) {
         const QString t = PathText::join(root, QStringLiteral("Bittorrent"));
@@ -222,9 +247,8 @@ std::optional<QString> reconcileProjectPath(const std::optional<QString>& candid
             return t;
     }
     if (fanControlFolderName(prompt)) {
-        const auto f = fanControlProjectPath(prompt, root);
         if (cand.isEmpty() || !k.contains(QLatin1String("fan")))
-            return f;
+            return newestFanFolder(root);
         return lockedOrCandidate();
     }
     if (const auto calculator = calculatorFolderName(prompt)) {
@@ -232,13 +256,13 @@ std::optional<QString> reconcileProjectPath(const std::optional<QString>& candid
         if (cand.isEmpty())
             return p;
         if (k == calculator->toLower())
-            return cand;
+            return cand.text();
         if (KeywordMatch::containsAny(k, {"calculator", "businesscal", "advancedcal"}))
             return PathText::join(PathText::parent(cand), *calculator);
         if (!namesProjectsFolder)
             return p;
     }
-    if (shouldPreserveLockedProjectPath(candidate, prompt)) {
+    if (preservesLockedPath(cand, prompt)) {
         if (auto locked = resolveLockedSessionPath(cand))
             return locked;
     }
@@ -246,7 +270,7 @@ std::optional<QString> reconcileProjectPath(const std::optional<QString>& candid
     if (const auto semantic = inferSemanticName(prompt); semantic && !semantic->isEmpty()) {
         const QString q = PathText::join(root, *semantic);
         if (pathExists(q)) {
-            if (*semantic == QLatin1String("RovevovovareRurEvirori") && shouldPreserveLockedProjectPath(candidate, prompt))
+            if (*semantic == QLatin1String("RovevovovareRurEvirori") && preservesLockedPath(cand, prompt))
                 return lockedOrCandidate();
             return q;
         }
@@ -256,8 +280,7 @@ std::optional<QString> reconcileProjectPath(const std::optional<QString>& candid
     }
     if (cand.isEmpty())
         return candidate;
-    const QString d = AppleProjectFolder::resolveAppleProjectDirectory(cand, preferredName);
-    return d != cand ? d : cand;
+    return AppleProjectFolder::resolveAppleProjectDirectory(cand, preferredName);
 }
 
 } // namespace ProjectNameSanitizer

@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "platform/PathText.h"
 #include "services/foundation/RunProjectFolder.h"
-#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -141,12 +141,12 @@ QString fixPlaceholders(const QString& value)
     return repaired;
 }
 
-QVariant projectRelativePath(const QVariant& path, const std::optional<QString>& projectRoot)
+QVariant projectRelativePath(const QVariant& path, const std::optional<WorkspacePath>& projectRoot)
 {
     // The folders that hold projects are no project: a run in one of them has none.
     if (path.typeId() != QMetaType::QString || !RunProjectFolder::isOwnProject(projectRoot))
         return path;
-    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
+    const QString& root = *projectRoot;
     const QString text = path.toString();
     // Junk the file tools refuse with a text of their own stays as it came.
     if (QDir::isAbsolutePath(text) || validateFilePath(text, QString()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/foundation/WorkspacePath.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -36,7 +38,7 @@ QString fixPlaceholders(const QString& value);
 // folder when the run has an absolute one; anything else (an absolute path, a value that
 // is no text, an empty text or junk the tools refuse, a run without a project or in the
 // Projects, Data or cloud scratch folder itself) is returned unchanged.
-QVariant projectRelativePath(const QVariant& path, const std::optional<QString>& projectRoot);
+QVariant projectRelativePath(const QVariant& path, const std::optional<WorkspacePath>& projectRoot);
 
 // None when `path` may be used by the tool `kind`, else the error text.
 std::optional<QString> validateFilePath(const QString& path, const QString& kind);

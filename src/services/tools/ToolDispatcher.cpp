@@ -50,7 +50,7 @@ bool takesLocalPath(const ToolSpec& declared)
 // Placeholder paths become empty and "~" / "$HOME" the home folder, in "path" and "cwd".
 // A file tool's relative "path" is the run's project folder's, as the tools' own error
 // texts tell the model; an absolute one stays as it is. The guards then see the result.
-ToolArgs rewriteEntry(const ToolSpec& declared, const ToolArgs& args, const std::optional<QString>& projectRoot)
+ToolArgs rewriteEntry(const ToolSpec& declared, const ToolArgs& args, const std::optional<WorkspacePath>& projectRoot)
 {
     ToolArgs holder = args;
     for (const QString& key : {kPath, QStringLiteral("cwd")}) {
@@ -176,8 +176,9 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
     if (!declared)
         return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
-    const ToolCall call{declared->name, rewriteEntry(*declared, args, projectRoot), projectRoot, &context,
-                        &context.cancel};
+    // The folder is made once here; the guards and the handler use the value.
+    const std::optional<WorkspacePath> root = WorkspacePath::from(projectRoot);
+    const ToolCall call{declared->name, rewriteEntry(*declared, args, root), root, &context, &context.cancel};
     if (std::optional<ToolResult> refusal = guard(*declared, call))
         return std::move(*refusal);
 

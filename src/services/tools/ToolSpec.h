@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ToolKind.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolPresentation.h"
 #include "services/tools/ToolResult.h"
@@ -20,7 +21,8 @@ namespace ToolExecutor {
 struct ToolCall {
     QString name;       // the main name of the handler
     ToolArgs args;      // the call's own copy, after the entry rewrite
-    std::optional<QString> projectRoot;
+    // The run's project folder, made once when the dispatcher took the call.
+    std::optional<WorkspacePath> projectRoot;
     const ToolContext* context = nullptr; // never null in a dispatched call
     const CancelToken* cancel = nullptr;  // the context's token
 };

@@ -1,7 +1,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 
 #include "platform/PathText.h"
-#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/ProjectDiscovery.h"
 
 #include <QDir>
@@ -18,7 +18,11 @@ void setIntentClassifierDepth(int depth) { t_classifierDepth = depth; }
 
 bool isOpenScaffoldProject(const QString& path)
 {
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    return isOpenScaffoldProject(WorkspacePath(path));
+}
+
+bool isOpenScaffoldProject(const WorkspacePath& folder)
+{
     if (folder.isEmpty() || !QFileInfo::exists(folder))
         return false;
     const QString name = PathText::lastComponent(folder).toLower();
@@ -37,9 +41,13 @@ bool isOpenScaffoldProject(const QString& path)
 
 bool isLockableProjectFolder(const QString& path)
 {
-    if (isOpenScaffoldProject(path))
+    return isLockableProjectFolder(WorkspacePath(path));
+}
+
+bool isLockableProjectFolder(const WorkspacePath& folder)
+{
+    if (isOpenScaffoldProject(folder))
         return true;
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     return !folder.isEmpty() && QFileInfo(folder).isDir() && ProjectDiscovery::looksLikeProject(folder);
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class WorkspacePath;
+
 // How a request is understood and served.
 namespace LocalIntentRouter {
 
@@ -17,12 +19,14 @@ namespace LocalIntentRouter {
 // voice-recorder or tone-generator template, or one holding an Xcode project. Reads
 // the file system; an unreadable folder counts as empty.
 bool isOpenScaffoldProject(const QString& path);
+bool isOpenScaffoldProject(const WorkspacePath& folder);
 
 // True for an existing folder a chat may stay locked to: an open scaffold project, or a
 // folder that project discovery lists as a project (its build file, page or sketch), as
 // every project the studio scaffolds here is before any Xcode project exists for it.
 // Reads the file system.
 bool isLockableProjectFolder(const QString& path);
+bool isLockableProjectFolder(const WorkspacePath& folder);
 
 // --- Keyword predicates ----------------------------------------------------------
 // Yes-or-no tests of a lower-cased request, each a first-match chain of substring,

@@ -12,8 +12,8 @@
 #include "views/common/PanelResizeHandle.h"
 #include "views/workbench/SubProjectListPane.h"
 #include "views/workbench/SubProjectRunToolbar.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "views/workbench/SubProjectToolbarActions.h"
-#include "views/workbench/SubProjectTreeModel.h"
 #include "views/workbench/SubProjectTreeView.h"
 
 #include <QHBoxLayout>
@@ -21,16 +21,17 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// A context and the tree of its project, worked out together on the pool.
-struct LoadedSubProject {
+// A context and the folder of its project as the trees name it, worked out on the pool.
+struct ResolvedSubProject {
     SubProjectContext context;
-    QList<SubProjectTreeNode> nodes;
+    std::optional<QString> folder;
 };
 
 std::optional<QString> pathOf(const std::optional<QUrl>& url)
@@ -75,12 +76,10 @@ SubProjectCanvasBridge::SubProjectCanvasBridge(WorkspaceStore& workspace, SubPro
     connect(&preferences, &StudioPreferences::subProjectTreeWidthChanged, this, &SubProjectCanvasBridge::layOutList);
     connect(&subProjects, &SubProjectStore::activeSubProjectChanged, this, &SubProjectCanvasBridge::activeEntryChanged);
     connect(&workspace, &WorkspaceStore::rootURLChanged, this, &SubProjectCanvasBridge::rootChanged);
-    // What a command, a build or another program changes on disk reaches this tree as it
-    // reaches the Files tree, by the workspace's watch (shown again when it comes into view).
-    connect(&workspace, &WorkspaceStore::treeFollowedDisk, this, [this] {
-        if (isVisible())
-            (void)reloadTree();
-    });
+    // One tree: the workspace's nodes, looked up again when it builds a new one, and
+    // what its watch follows on disk reaches a tree of the column's own too.
+    connect(&workspace, &WorkspaceStore::treeRootChanged, this, [this] { followWorkspaceTree(false); });
+    connect(&workspace, &WorkspaceStore::treeFollowedDisk, this, [this] { followWorkspaceTree(true); });
     connect(&subProjects, &SubProjectStore::runStateChanged, this, [this] {
         showToolbarState();
         (void)resolveContext();
@@ -93,10 +92,7 @@ SubProjectCanvasBridge::SubProjectCanvasBridge(WorkspaceStore& workspace, SubPro
     applyContext(m_context);
 }
 
-SubProjectCanvasBridge::~SubProjectCanvasBridge()
-{
-    m_treeCancel.cancel();
-}
+SubProjectCanvasBridge::~SubProjectCanvasBridge() = default;
 
 QWidget* SubProjectCanvasBridge::makeRightPane(QWidget* parent)
 {
@@ -204,31 +200,71 @@ QCoro::Task<SubProjectContext> SubProjectCanvasBridge::resolveContext()
     co_return context;
 }
 
+void SubProjectCanvasBridge::followWorkspaceTree(bool followedDisk)
+{
+    if (!m_shownPath)
+        return;
+    if (const FileTreeNode::Ptr shared = m_workspace.listedFolderNode(*m_shownPath)) {
+        if (shared != m_tree->shownFolder())
+            m_tree->showFolder(shared);
+        m_showsWorkspaceTree = true;
+        return;
+    }
+    // The workspace no longer lists the folder (another folder opened, the folder gone), or
+    // the column's own tree is behind the disk.
+    if (m_showsWorkspaceTree || (followedDisk && isVisible()))
+        (void)reloadTree();
+}
+
 QCoro::Task<> SubProjectCanvasBridge::reloadTree()
 {
     const quint64 generation = ++m_treeGeneration;
     const quint64 contextGeneration = ++m_contextGeneration;
-    // The older walk stops listing; its result is dropped below in any case.
-    m_treeCancel.cancel();
-    m_treeCancel = CancelToken();
     const std::optional<SubProjectEntry> active = m_subProjects.activeSubProject();
     const std::optional<QUrl> root = m_workspace.rootURL();
     ++m_busy;
-    const auto treeLoader = m_services.treeLoader ? m_services.treeLoader : decltype(m_services.treeLoader)(&SubProjectContext::loadTree);
-    auto load = [active, root, treeLoader](const CancelToken& cancel) {
-        LoadedSubProject loaded;
-        loaded.context = SubProjectContext::resolve(active, root);
-        if (loaded.context.activeProjectPath && !cancel.isCancelled())
-            loaded.nodes = treeLoader(*loaded.context.activeProjectPath, &cancel);
-        return loaded;
+    auto resolve = [active, root] {
+        ResolvedSubProject resolved{SubProjectContext::resolve(active, root), std::nullopt};
+        if (resolved.context.activeProjectPath)
+            resolved.folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(*resolved.context.activeProjectPath);
+        return resolved;
     };
-    LoadedSubProject loaded = co_await runBlocking(this, std::move(load), m_treeCancel);
-    --m_busy;
+    const ResolvedSubProject resolved = co_await runBlocking(this, std::move(resolve));
     if (contextGeneration == m_contextGeneration)
-        applyContext(loaded.context);
+        applyContext(resolved.context);
+    if (generation != m_treeGeneration) {
+        --m_busy;
+        co_return;
+    }
+    m_shownPath = resolved.folder;
+    FileTreeNode::Ptr shared = resolved.folder ? m_workspace.listedFolderNode(*resolved.folder) : nullptr;
+    if (shared || !resolved.folder) {
+        m_showsWorkspaceTree = bool(shared);
+        m_tree->showFolder(std::move(shared));
+        --m_busy;
+        co_return;
+    }
+    const auto loader = m_services.treeLoader ? m_services.treeLoader
+                                              : decltype(m_services.treeLoader)(&SubProjectContext::loadTree);
+    QThread* const mainThread = thread();
+    auto build = [loader, folder = *resolved.folder, mainThread] {
+        FileTreeNode::Ptr tree = loader(folder);
+        if (tree)
+            tree->moveTreeToThread(mainThread);
+        return tree;
+    };
+    FileTreeNode::Ptr own = co_await runBlocking(this, std::move(build));
+    --m_busy;
     if (generation != m_treeGeneration)
         co_return;
-    m_tree->treeModel()->setNodes(std::move(loaded.nodes));
+    // The workspace may have come to list the folder while the column built it.
+    if (FileTreeNode::Ptr sharedNow = m_workspace.listedFolderNode(*resolved.folder)) {
+        m_showsWorkspaceTree = true;
+        m_tree->showFolder(std::move(sharedNow));
+        co_return;
+    }
+    m_showsWorkspaceTree = false;
+    m_tree->showFolder(std::move(own));
 }
 
 QCoro::Task<> SubProjectCanvasBridge::openFile(QUrl url)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CancelToken.h"
+#include "models/FileTreeNode.h"
 #include "views/workbench/SubProjectContext.h"
 #include "views/workbench/SubProjectToolbarActions.h"
 
@@ -30,9 +30,15 @@ class WorkspaceStore;
 //
 // The active project is worked out on the pool (it may look for an Xcode project two
 // levels down) whenever the active entry, the open folder or the run state changes and
-// at the start of every toolbar action, never while painting. The tree is rebuilt on the
-// pool on every appearance and change of the active entry's or the open folder's path;
-// a newer rebuild cancels the older one, whose result is never shown. Main thread.
+// at the start of every toolbar action, never while painting.
+//
+// The tree is the Files sidebar's: when the active project's folder is the open folder,
+// or a folder its tree lists, the column shows the workspace's own nodes, which follow the
+// disk and the agent's writes in place by the workspace's one refresh path (its folder
+// watch and `followTreeChange`), and are looked up again whenever the workspace builds a
+// new tree. A project outside the open folder's tree gets a tree built the same way
+// (`ProjectFilesTree`) on the pool, built again when the workspace follows the disk. A
+// newer reload wins: an older one's result is never shown. Main thread.
 class SubProjectCanvasBridge : public QWidget {
     Q_OBJECT
 public:
@@ -43,8 +49,9 @@ public:
         WindowsDeploymentService* windows = nullptr;
         // Where the toolbar's distribution menu goes; none: SubProjectDistributionActions.
         SubProjectToolbarActions::DistributionRunner distribution;
-        // Builds a project's tree on the pool; none: SubProjectContext::loadTree.
-        std::function<QList<SubProjectTreeNode>(const QString& projectPath, const CancelToken* cancel)> treeLoader;
+        // Builds the tree of a project the workspace's tree does not list, on the pool;
+        // none: SubProjectContext::loadTree.
+        std::function<FileTreeNode::Ptr(const QString& projectPath)> treeLoader;
     };
 
     SubProjectCanvasBridge(WorkspaceStore& workspace, SubProjectStore& subProjects, StudioPreferences& preferences,
@@ -65,8 +72,10 @@ public:
 
     // Works the context out anew, shows it and answers it.
     QCoro::Task<SubProjectContext> resolveContext();
-    // Rebuilds the file tree of the active project.
+    // Shows the file tree of the active project anew.
     QCoro::Task<> reloadTree();
+    // Whether the tree on show is the workspace's own (the Files sidebar's nodes).
+    bool showsWorkspaceTree() const { return m_showsWorkspaceTree; }
     // Opens a file of the tree: as a tab, then in the canvas (an unreadable file as
     // empty text, its language by its extension), and brings the canvas to the front.
     QCoro::Task<> openFile(QUrl url);
@@ -93,6 +102,9 @@ private:
     void layOutList();
     void activeEntryChanged();
     void rootChanged();
+    // The workspace built a new tree or followed the disk: the shared nodes are looked up
+    // again, a tree of the column's own built again.
+    void followWorkspaceTree(bool followedDisk);
 
     WorkspaceStore& m_workspace;
     SubProjectStore& m_subProjects;
@@ -108,8 +120,10 @@ private:
     QLabel* m_placeholder = nullptr;
     quint64 m_contextGeneration = 0;
     quint64 m_treeGeneration = 0;
-    CancelToken m_treeCancel;
     int m_busy = 0;
+    // The folder whose tree is on show (normalised), and whether the nodes are the workspace's.
+    std::optional<QString> m_shownPath;
+    bool m_showsWorkspaceTree = false;
     // The paths last seen, so that only a change of path reloads the tree.
     std::optional<QString> m_lastEntryPath;
     std::optional<QString> m_lastRootPath;

@@ -3,14 +3,7 @@
 #include "services/xcode/XcodeProjectNavigator.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/files/FolderListing.h"
-#include "services/projects/SubProjectTreeScanner.h"
-
-namespace {
-
-constexpr int kTreeMaxDepth = 6;
-
-} // namespace
+#include "services/workspace/ProjectFilesTree.h"
 
 std::optional<QString> SubProjectContext::resolveActiveProjectPath(const std::optional<SubProjectEntry>& active,
                                                                    const std::optional<QUrl>& rootURL)
@@ -38,10 +31,7 @@ SubProjectContext SubProjectContext::resolve(const std::optional<SubProjectEntry
     return context;
 }
 
-QList<SubProjectTreeNode> SubProjectContext::loadTree(const QString& projectPath, const CancelToken* cancel)
+FileTreeNode::Ptr SubProjectContext::loadTree(const QString& projectPath)
 {
-    // What the Files tree never shows (dependency, build and cache folders) the column
-    // does not show either: one folder looks the same in both.
-    return SubProjectTreeScanner::walk(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath), 0, kTreeMaxDepth, cancel,
-                                       &FolderListing::isBuildOrDependencyName);
+    return ProjectFilesTree::build(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath)).tree;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "services/projects/SubProjectEntry.h"
-#include "services/projects/SubProjectTreeNode.h"
+#include "models/FileTreeNode.h"
 
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <optional>
-
-class CancelToken;
 
 // What the sub-project column acts on: the active project's folder, its declared kind
 // and whether it has a Windows side. Finding them lists folders and may look for an
@@ -31,8 +29,7 @@ struct SubProjectContext {
     // The whole context. Blocking.
     static SubProjectContext resolve(const std::optional<SubProjectEntry>& active, const std::optional<QUrl>& rootURL);
 
-    // The file tree of a project folder (normalised here): the folder walk down to depth
-    // 6, an Xcode project's too, so that it shows the files on disk (the agent's among
-    // them) and no target that stands for a folder that does not exist. Blocking.
-    static QList<SubProjectTreeNode> loadTree(const QString& projectPath, const CancelToken* cancel = nullptr);
+    // The tree of a project folder (normalised here) as the Files sidebar builds it
+    // (`ProjectFilesTree`), for a folder the workspace's tree does not list. Blocking.
+    static FileTreeNode::Ptr loadTree(const QString& projectPath);
 };

@@ -1,146 +1,71 @@
 #include "views/workbench/SubProjectTreeView.h"
 
 #include "theme/StudioFonts.h"
-#include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
-#include "views/workbench/SubProjectTreeModel.h"
+#include "views/workspace/FileTreeModel.h"
 
-#include <QFontMetrics>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <algorithm>
-
-namespace {
-
-constexpr int kIndent = 12;
-constexpr int kChevronWidth = 12;
-constexpr int kSpacing = 4;
-constexpr int kIconSize = 11;
-constexpr int kLineHeight = 20;
-
-int lineStart(const QRect& line, int depth)
-{
-    return line.left() + depth * kIndent;
-}
-
-class SubProjectTreeLineDelegate : public QStyledItemDelegate {
-public:
-    SubProjectTreeLineDelegate(SubProjectTreeModel& model, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_model(model)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, kLineHeight}; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const SubProjectTreeRow& line = m_model.row(index.row());
-        const SubProjectTreeNode& node = *line.node;
-        const QRect rect = option.rect;
-        const QRect chevron = SubProjectTreeView::chevronRect(rect, line.depth);
-        if (node.isDirectory) {
-            const QString symbol = m_model.isExpanded(&node) ? QStringLiteral("chevron.down")
-                                                             : QStringLiteral("chevron.right");
-            const QPixmap pixmap = StudioIcons::pixmap(symbol, StudioTheme::muted(), 9);
-            painter->drawPixmap(QRect(QPoint(chevron.center().x() - 4, chevron.center().y() - 4), QSize(9, 9)), pixmap);
-        }
-        const QString icon = node.iconName.value_or(node.isDirectory ? QStringLiteral("folder")
-                                                                     : QStringLiteral("doc.text"));
-        const int iconX = chevron.right() + 1 + kSpacing;
-        painter->drawPixmap(QRect(iconX, rect.center().y() - kIconSize / 2, kIconSize, kIconSize),
-                            StudioIcons::pixmap(icon, StudioTheme::muted(), kIconSize));
-        const QRect name = SubProjectTreeView::nameRect(rect, line.depth);
-        const QFont font = node.url ? StudioFonts::monospaced(10) : StudioFonts::caption(QFont::DemiBold);
-        painter->setFont(font);
-        painter->setPen(StudioTheme::primaryText());
-        painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                          QFontMetrics(font).elidedText(node.name, Qt::ElideRight, name.width()));
-    }
-
-private:
-    SubProjectTreeModel& m_model;
-};
-
-} // namespace
+#include <QContextMenuEvent>
 
 SubProjectTreeView::SubProjectTreeView(QWidget* parent)
-    : QListView(parent)
-    , m_model(new SubProjectTreeModel(this))
+    : QTreeView(parent)
+    , m_model(new FileTreeModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new SubProjectTreeLineDelegate(*m_model, this));
-    setUniformItemSizes(true);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setIndentation(12);
+    setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
+    setFont(StudioFonts::caption());
+    setIconSize(QSize(12, 12));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setSpacing(1);
     setViewportMargins(8, 8, 8, 8);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QTreeView { background: transparent; color: %1; }")
+                      .arg(StudioTheme::primaryText().name(QColor::HexArgb)));
+    connect(this, &QTreeView::clicked, this, &SubProjectTreeView::press);
+    // A folder that comes while the tree is shown opens as the tree did when it came.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        int depth = 0;
+        for (QModelIndex up = parent; up.isValid() && up != rootIndex(); up = up.parent())
+            ++depth;
+        for (int row = first; row <= last && depth < kOpenDepth; ++row)
+            expandRecursively(m_model->index(row, 0, parent), kOpenDepth - depth - 1);
+    });
 }
 
-QRect SubProjectTreeView::chevronRect(const QRect& line, int depth)
+void SubProjectTreeView::showFolder(FileTreeNode::Ptr folder)
 {
-    return QRect(lineStart(line, depth), line.top(), kChevronWidth, line.height());
+    m_model->setRoot(std::move(folder));
+    // The folder's own row stands above its entries: it is the column's title already.
+    const QModelIndex top = m_model->index(0, 0);
+    setRootIndex(top);
+    if (top.isValid())
+        expandRecursively(top, kOpenDepth);
 }
 
-QRect SubProjectTreeView::nameRect(const QRect& line, int depth)
+FileTreeNode::Ptr SubProjectTreeView::shownFolder() const
 {
-    const int left = lineStart(line, depth) + kChevronWidth + kSpacing + kIconSize + kSpacing;
-    return QRect(left, line.top(), std::max(0, line.right() + 1 - left), line.height());
+    return m_model->root();
 }
 
-std::pair<int, SubProjectTreeView::Part> SubProjectTreeView::hit(const QPoint& position) const
+void SubProjectTreeView::press(const QModelIndex& index)
 {
-    const QModelIndex index = indexAt(position);
-    if (!index.isValid())
-        return {-1, Part::none};
-    const QRect line = visualRect(index);
-    const int depth = m_model->row(index.row()).depth;
-    if (chevronRect(line, depth).contains(position))
-        return {index.row(), Part::chevron};
-    const QRect name = nameRect(line, depth);
-    const QFontMetrics metrics(StudioFonts::monospaced(10));
-    const QString text = m_model->row(index.row()).node->name;
-    const int textWidth = std::min(name.width(), metrics.horizontalAdvance(text));
-    if (QRect(name.left(), name.top(), textWidth, name.height()).contains(position))
-        return {index.row(), Part::name};
-    return {index.row(), Part::none};
-}
-
-void SubProjectTreeView::press(int row, Part part)
-{
-    if (row < 0 || row >= m_model->rowCount())
+    const FileTreeNode* node = m_model->node(index);
+    if (!node)
         return;
-    const SubProjectTreeNode& node = *m_model->row(row).node;
-    if (part == Part::chevron && node.isDirectory) {
-        m_model->toggle(row);
-        viewport()->update();
-    } else if (part == Part::name && node.url && m_onOpen) {
-        m_onOpen(*node.url);
-    }
+    if (node->isDirectory())
+        setExpanded(index, !isExpanded(index));
+    else if (!node->isSynthetic && !node->isMissing && m_onOpen)
+        m_onOpen(node->url());
 }
 
-void SubProjectTreeView::mousePressEvent(QMouseEvent* event)
+void SubProjectTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // No selection and no drag: the release decides.
+    // The column's tree offers no file actions; the Files sidebar does.
     event->accept();
-}
-
-void SubProjectTreeView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void SubProjectTreeView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [row, part] = hit(event->position().toPoint());
-    press(row, part);
 }

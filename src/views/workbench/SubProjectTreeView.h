@@ -1,40 +1,39 @@
 #pragma once
 
-#include <QListView>
+#include "models/FileTreeNode.h"
+
+#include <QTreeView>
 #include <QUrl>
 #include <functional>
 
-class SubProjectTreeModel;
+class FileTreeModel;
 
-// The file tree of the active sub-project: one painted line per visible node, indented
-// 12 points a level. A folder's chevron opens or closes it; a file's name opens the file
-// through `onOpen`; a folder's name does nothing. No selection, no hover, no menu.
-class SubProjectTreeView : public QListView {
+// The file tree of the active sub-project in the canvas's column: the entries of its
+// folder, through the same tree model and nodes as the Files sidebar (the workspace's
+// own nodes when the folder is in its tree). Folders start open down to kOpenDepth
+// levels, and so does a folder that comes later; that openness is this view's own and never written to the nodes, so the Files
+// tree keeps what the user opened there. A press on a folder opens or closes it, on a
+// file opens the file through `onOpen`; a grouping node or an entry missing from disk
+// does nothing. No selection, no menu.
+class SubProjectTreeView : public QTreeView {
     Q_OBJECT
 public:
-    // The parts of a line a press can hit.
-    enum class Part { none, chevron, name };
+    static constexpr int kOpenDepth = 6;
 
     explicit SubProjectTreeView(QWidget* parent = nullptr);
 
-    SubProjectTreeModel* treeModel() const { return m_model; }
+    FileTreeModel* treeModel() const { return m_model; }
+    // Shows the entries of `folder` (none: nothing), all folders open as above.
+    void showFolder(FileTreeNode::Ptr folder);
+    FileTreeNode::Ptr shownFolder() const;
     void setOnOpen(std::function<void(const QUrl&)> onOpen) { m_onOpen = std::move(onOpen); }
-
-    // What a press at `position` (viewport coordinates) hits, and on which line.
-    std::pair<int, Part> hit(const QPoint& position) const;
-    // A press on a part of line `row`: the chevron flips a folder, a file's name opens it.
-    void press(int row, Part part);
-
-    // Where the parts of a line at `depth` lie inside its rectangle.
-    static QRect chevronRect(const QRect& line, int depth);
-    static QRect nameRect(const QRect& line, int depth);
+    // A press on a row, as a click does it.
+    void press(const QModelIndex& index);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    SubProjectTreeModel* m_model = nullptr;
+    FileTreeModel* m_model = nullptr;
     std::function<void(const QUrl&)> m_onOpen;
 };

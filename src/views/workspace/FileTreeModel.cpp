@@ -180,7 +180,12 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     case SymbolRole:
         return rowSymbol(*item);
     case Qt::ToolTipRole:
-        return item->url().toLocalFile();
+        return item->isMissing ? QStringLiteral("Not on disk: %1").arg(item->url().toLocalFile()) : item->url().toLocalFile();
+    case Qt::ForegroundRole:
+        // Named by the project file, absent from the disk: never shown as if it were there.
+        if (item->isMissing)
+            return StudioTheme::systemRed();
+        return {};
     default:
         return {};
     }

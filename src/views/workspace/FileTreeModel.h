@@ -13,7 +13,8 @@
 // children were not listed (it opens onto nothing). Rows are made for what the view asks
 // for, so a tree of tens of thousands of files costs what is on screen. Entries added
 // to or taken from a folder whose rows were asked for are rows inserted or removed, one
-// run of neighbouring rows at a time.
+// run of neighbouring rows at a time. An entry a project file names that is not on disk
+// shows in red, its tooltip saying so.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:

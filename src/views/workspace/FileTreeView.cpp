@@ -94,7 +94,7 @@ void FileTreeView::restoreExpansion(const QModelIndex& index)
 
 void FileTreeView::open(const FileTreeNode& node)
 {
-    if (!node.isSynthetic)
+    if (!node.isSynthetic && !node.isMissing)
         openInWorkspace(m_workspace, node.url());
 }
 
@@ -112,7 +112,7 @@ void FileTreeView::rename(const QString& path, const QString& name)
 
 SidebarMenu::Items FileTreeView::menuFor(const FileTreeNode& node)
 {
-    if (node.isSynthetic)
+    if (node.isSynthetic || node.isMissing)
         return {};
     const QString path = node.url().toLocalFile();
     const QString name = node.name();

@@ -20,12 +20,12 @@ public:
     // Shows the workspace's current tree.
     void showCurrentTree();
 
-    // The row's menu: none for a synthetic node; "Copy File" for files, "Paste" for
+    // The row's menu: none for a synthetic node or one missing from disk; "Copy File" for files, "Paste" for
     // folders. The actions hold the node's path, not the node, so they stay valid when
     // the tree is rebuilt meanwhile.
     SidebarMenu::Items menuFor(const FileTreeNode& node);
     // A tap or "Open": a PDF in a PDF tab, anything else through the workspace's opening;
-    // nothing for a synthetic node.
+    // nothing for a synthetic node or one missing from disk.
     void open(const FileTreeNode& node);
     // Asks for a new name; the tree is rebuilt only when the item was renamed.
     void rename(const QString& path, const QString& name);

@@ -37,6 +37,10 @@ FilesSidebarDetail::FilesSidebarDetail(WorkspaceStore& workspace, QWidget* paren
     m_newFolder = headerButton(QStringLiteral("folder.badge.plus"));
     m_refresh = headerButton(QStringLiteral("arrow.clockwise"));
     column->addLayout(header);
+    m_treeNotice = SidebarParts::label(QString(), StudioFonts::caption(), StudioTheme::muted(), this);
+    m_treeNotice->setWordWrap(true);
+    m_treeNotice->setContentsMargins(12, 0, 12, 8);
+    column->addWidget(m_treeNotice);
 
     m_body = new QStackedWidget(this);
     m_tree = new FileTreeView(m_workspace, m_body);
@@ -68,7 +72,15 @@ FilesSidebarDetail::FilesSidebarDetail(WorkspaceStore& workspace, QWidget* paren
     connect(m_refresh, &QToolButton::clicked, this, [this] { (void)m_workspace.reloadTree(); });
     connect(m_openFolder, &QPushButton::clicked, this, [this] { m_workspace.pickFolder(); });
     connect(&m_workspace, &WorkspaceStore::treeRootChanged, this, &FilesSidebarDetail::refreshBody);
+    connect(&m_workspace, &WorkspaceStore::treeNoticeChanged, this, &FilesSidebarDetail::refreshTreeNotice);
     refreshBody();
+    refreshTreeNotice();
+}
+
+void FilesSidebarDetail::refreshTreeNotice()
+{
+    m_treeNotice->setText(m_workspace.treeNotice());
+    m_treeNotice->setVisible(!m_workspace.treeNotice().isEmpty());
 }
 
 bool FilesSidebarDetail::showsEmptyState() const

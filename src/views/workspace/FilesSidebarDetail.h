@@ -11,7 +11,9 @@ class WorkspaceStore;
 
 // The Files panel: "FILES" with New File, New Folder and Refresh, then the open folder's
 // tree, or "No folder open" with "Open Folder…" (or, for an open folder that is gone from
-// disk, a line that says so). It loads nothing: the workspace builds and rebuilds the tree.
+// disk, a line that says so). Above the tree, the workspace's tree notice while it has one
+// (an Xcode project shown plain because its project file is damaged). It loads nothing:
+// the workspace builds and rebuilds the tree.
 class FilesSidebarDetail : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +27,11 @@ public:
     // Whether the empty state shows instead of the tree, and its line.
     bool showsEmptyState() const;
     QString emptyStateText() const;
+    QLabel* treeNotice() const { return m_treeNotice; }
 
 private:
     void refreshBody();
+    void refreshTreeNotice();
 
     WorkspaceStore& m_workspace;
     QToolButton* m_newFile = nullptr;
@@ -38,4 +42,5 @@ private:
     QLabel* m_emptyText = nullptr;
     QPushButton* m_openFolder = nullptr;
     FileTreeView* m_tree = nullptr;
+    QLabel* m_treeNotice = nullptr;
 };

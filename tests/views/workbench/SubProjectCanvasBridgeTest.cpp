@@ -18,8 +18,10 @@
 #include "views/common/LazyRowColumn.h"
 #include "views/common/PanelResizeHandle.h"
 #include "views/workbench/SubProjectListPane.h"
-#include "views/workbench/SubProjectTreeModel.h"
 #include "views/workbench/SubProjectTreeView.h"
+#include "views/workspace/FileTreeModel.h"
+#include "workspace/WorkspaceShell.h"
+#include "support/FileTreeDump.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -63,22 +65,30 @@ protected:
         subProjects.setSubProjects(entries);
         return entry;
     }
+    // The rows on show, top to bottom, indented two spaces a level.
     QStringList shownNames() const
     {
         QStringList names;
-        const SubProjectTreeModel& model = *m_bridge->tree()->treeModel();
-        for (int row = 0; row < model.rowCount(); ++row)
-            names << QString(model.row(row).depth * 2, u' ') + model.row(row).node->name;
+        const SubProjectTreeView& tree = *m_bridge->tree();
+        const QModelIndex top = tree.rootIndex();
+        if (!top.isValid())
+            return names;
+        for (QModelIndex at = tree.model()->index(0, 0, top); at.isValid(); at = tree.indexBelow(at)) {
+            int depth = 0;
+            for (QModelIndex up = at.parent(); up.isValid() && up != top; up = up.parent())
+                ++depth;
+            names << QString(depth * 2, u' ') + at.data().toString();
+        }
         return names;
     }
-    int rowNamed(const QString& name) const
+    QModelIndex rowNamed(const QString& name) const
     {
-        const SubProjectTreeModel& model = *m_bridge->tree()->treeModel();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (model.row(row).node->name == name)
-                return row;
+        const SubProjectTreeView& tree = *m_bridge->tree();
+        for (QModelIndex at = tree.model()->index(0, 0, tree.rootIndex()); at.isValid(); at = tree.indexBelow(at)) {
+            if (at.data().toString() == name)
+                return at;
         }
-        return -1;
+        return {};
     }
 
     ScriptedDialogs::Scope dialogs;
@@ -103,7 +113,7 @@ TEST_F(SubProjectCanvasBridgeTest, WithoutAnActiveProjectThePaneAsksForOneAndAnE
     subProjects.setActiveSubProject(empty);
     settle();
     EXPECT_FALSE(bridge().showsPlaceholder());
-    EXPECT_EQ(bridge().tree()->treeModel()->rowCount(), 0);
+    EXPECT_TRUE(shownNames().isEmpty());
     EXPECT_EQ(bridge().activeProjectPath(), empty.path);
     EXPECT_EQ(bridge().activeProjectType(), "python_server");
 }
@@ -137,17 +147,18 @@ TEST_F(SubProjectCanvasBridgeTest, PressingAnEntryActivatesItOpensItsFolderAndSh
     EXPECT_EQ(subProjects.activeSubProject()->path, shop.path);
     ASSERT_TRUE(workspace.rootURL());
     EXPECT_EQ(workspace.rootURL()->toLocalFile(), shop.path);
-    EXPECT_EQ(shownNames(), (QStringList{"src", "  main.py", "README.md"}));
+    // The Files tree's own nodes, in its order (folders not first).
+    EXPECT_TRUE(bridge().showsWorkspaceTree());
+    EXPECT_EQ(bridge().tree()->shownFolder(), workspace.treeRoot());
+    EXPECT_EQ(shownNames(), (QStringList{"README.md", "src", "  main.py"}));
 
-    // Only the chevron closes a folder; its name does nothing.
+    // A press closes and opens a folder in this column only: the Files tree keeps its own.
     SubProjectTreeView& tree = *bridge().tree();
-    tree.press(0, SubProjectTreeView::Part::name);
+    tree.press(rowNamed("src"));
+    EXPECT_EQ(shownNames(), (QStringList{"README.md", "src"}));
+    tree.press(rowNamed("src"));
     EXPECT_EQ(shownNames().size(), 3);
-    tree.press(0, SubProjectTreeView::Part::chevron);
-    EXPECT_EQ(shownNames(), (QStringList{"src", "README.md"}));
-    EXPECT_FALSE(tree.treeModel()->isExpanded(tree.treeModel()->row(0).node));
-    tree.press(0, SubProjectTreeView::Part::chevron);
-    EXPECT_EQ(shownNames().size(), 3);
+    EXPECT_FALSE(bridge().tree()->treeModel()->node(rowNamed("src"))->isExpanded());
 }
 
 TEST_F(SubProjectCanvasBridgeTest, AFileClickFillsTheCanvasAndAnImageOpensAsEmptyText)
@@ -157,13 +168,10 @@ TEST_F(SubProjectCanvasBridgeTest, AFileClickFillsTheCanvasAndAnImageOpensAsEmpt
     bridge();
     SubProjectTreeView& tree = *bridge().tree();
 
-    // A real click on the file's name.
-    const int script = rowNamed("main.py");
-    ASSERT_GE(script, 0);
-    const QRect line = tree.visualRect(tree.model()->index(script, 0));
-    const QPoint onName = SubProjectTreeView::nameRect(line, 0).topLeft() + QPoint(4, line.height() / 2);
-    ASSERT_EQ(tree.hit(onName), std::make_pair(script, SubProjectTreeView::Part::name));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, onName);
+    // A real click on the file's row.
+    const QModelIndex script = rowNamed("main.py");
+    ASSERT_TRUE(script.isValid());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(script).center());
     ASSERT_TRUE(processEventsUntil([&] { return workspace.mainPanel() == MainPanel::canvas; }));
     EXPECT_EQ(workspace.canvasPath(), shop.path + "/main.py");
     EXPECT_EQ(workspace.canvasContent(), "print('hi')\n");
@@ -172,7 +180,7 @@ TEST_F(SubProjectCanvasBridgeTest, AFileClickFillsTheCanvasAndAnImageOpensAsEmpt
     EXPECT_EQ(workspace.activeTab()->url, QUrl::fromLocalFile(shop.path + "/main.py"));
 
     workspace.setMainPanel(MainPanel::editor);
-    tree.press(rowNamed("logo.png"), SubProjectTreeView::Part::name);
+    tree.press(rowNamed("logo.png"));
     ASSERT_TRUE(processEventsUntil([&] { return workspace.mainPanel() == MainPanel::canvas; }));
     EXPECT_EQ(workspace.canvasPath(), shop.path + "/logo.png");
     EXPECT_EQ(workspace.canvasContent(), "");
@@ -238,20 +246,53 @@ TEST_F(SubProjectCanvasBridgeTest, DeletingTheOpenFolderClosesItAndDeletingAnoth
         EXPECT_NE(entry.path, open.path);
 }
 
-// A folder a command makes in the open project shows in the column without a file-tool
-// write, as it shows in the Files tree.
-TEST_F(SubProjectCanvasBridgeTest, AFolderACommandMakesShowsWithoutARefresh)
+// Every entry of a tree below `folder`, as shownNames() writes the rows of a tree opened whole.
+QStringList entriesBelow(const FileTreeNode& folder, int depth = 0)
 {
-    const SubProjectEntry api = listed("Api", {{"main.py", "x"}});
+    QStringList names;
+    if (!folder.children())
+        return names;
+    for (const FileTreeNode::Ptr& child : *folder.children()) {
+        names << QString(depth * 2, u' ') + child->name();
+        names << entriesBelow(*child, depth + 1);
+    }
+    return names;
+}
+
+// The column shows the Files tree's own nodes: the same entries, left out by the same
+// rules, and what a command or the agent writes reaches both by the one refresh path.
+TEST_F(SubProjectCanvasBridgeTest, TheColumnAndTheFilesTreeShowTheSameEntries)
+{
+    const SubProjectEntry api = listed("Api", {{"main.py", "x"}, {"__pycache__/m.pyc", "x"}, {"node_modules/x/i.js", "x"},
+                                               {".env", "x"}, {"lib/util.py", "x"}});
     subProjects.setActiveSubProject(api);
     workspace.openFolder(QUrl::fromLocalFile(api.path), false, false);
     bridge();
-    ASSERT_TRUE(processEventsUntil([&] { return shownNames() == QStringList{"main.py"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return bridge().showsWorkspaceTree(); }));
+    EXPECT_EQ(bridge().tree()->shownFolder(), workspace.treeRoot());
+    EXPECT_EQ(shownNames(), (QStringList{"lib", "  util.py", "main.py"}));
+    EXPECT_EQ(shownNames(), entriesBelow(*workspace.treeRoot()));
+
+    // A command makes folders and fills them at once; the agent writes at the top.
     ASSERT_TRUE(processEventsUntil([&] { return workspace.watchedFolders().contains(api.path); }));
-    ASSERT_TRUE(QDir().mkpath(api.path + "/pkg"));
-    ASSERT_TRUE(writeTestFile(api.path + "/pkg/util.py", "x"));
-    EXPECT_TRUE(processEventsUntil([&] { return shownNames() == QStringList({"pkg", "  util.py", "main.py"}); }))
-        << shownNames().join('|').toStdString();
+    runShellIn(api.path, "mkdir -p a/b && echo > a/b/c");
+    ASSERT_TRUE(writeTestFile(api.path + "/agent.md", "x"));
+    workspace.followTreeChange(api.path + "/agent.md");
+    const QStringList expected{"a", "  b", "    c", "agent.md", "lib", "  util.py", "main.py"};
+    EXPECT_TRUE(processEventsUntil([&] { return shownNames() == expected; })) << shownNames().join('|').toStdString();
+    EXPECT_EQ(entriesBelow(*workspace.treeRoot()), expected);
+
+    // A sub-project whose Xcode project sits in a child folder: that folder's node of the
+    // Files tree.
+    const SubProjectEntry shop = listed("Shop", {{"app/project.yml", "targets:\n  App:\n    sources: [Sources]\n"},
+                                                 {"app/Sources/A.swift", "x"}, {"notes.md", "x"}});
+    subProjects.setActiveSubProject(shop);
+    workspace.openFolder(QUrl::fromLocalFile(shop.path), false, false);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return bridge().tree()->shownFolder() && bridge().tree()->shownFolder() == workspace.listedFolderNode(shop.path + "/app");
+    }));
+    EXPECT_TRUE(bridge().showsWorkspaceTree());
+    EXPECT_EQ(shownNames(), (QStringList{"project.yml", "Sources", "  A.swift"}));
 }
 
 TEST_F(SubProjectCanvasBridgeTest, RemoveFromListKeepsTheFolder)
@@ -270,11 +311,10 @@ TEST_F(SubProjectCanvasBridgeTest, AnOlderReloadThatEndsLastIsNeverShown)
     auto calls = std::make_shared<std::atomic_int>(0);
     SubProjectCanvasBridge::Services services;
     // The first tree is held until the test lets it go, as a slow disk would hold it.
-    services.treeLoader = [calls, held = &released, firstPath = first.path](const QString& path,
-                                                                             const CancelToken* cancel) {
+    services.treeLoader = [calls, held = &released, firstPath = first.path](const QString& path) {
         if (path == firstPath && (*calls)++ == 0)
             held->acquire();
-        return SubProjectContext::loadTree(path, cancel);
+        return SubProjectContext::loadTree(path);
     };
     subProjects.setActiveSubProject(first);
     m_bridge = new SubProjectCanvasBridge(workspace, subProjects, prefs, services);
@@ -297,7 +337,7 @@ TEST_F(SubProjectCanvasBridgeTest, ALargeFolderBuildsNoRowWidgets)
     const SubProjectEntry web = listed("Web", files);
     subProjects.setActiveSubProject(web);
     bridge();
-    EXPECT_EQ(bridge().tree()->treeModel()->rowCount(), 1 + 300 + 3000);
+    EXPECT_EQ(shownNames().size(), 1 + 300 + 3000);
     EXPECT_TRUE(bridge().tree()->findChildren<QAbstractButton*>().isEmpty());
 }
 

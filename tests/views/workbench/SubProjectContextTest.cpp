@@ -1,10 +1,12 @@
 #include "views/workbench/SubProjectContext.h"
 
 #include "support/InstalledStudioFixture.h"
+#include "support/FileTreeDump.h"
 #include "support/ProjectFolder.h"
 
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/distribution/WindowsPortContext.h"
+#include "services/workspace/ProjectFilesTree.h"
 
 namespace {
 
@@ -92,30 +94,23 @@ TEST_F(SubProjectContextTest, PortIsWrittenForTheProjectAroundTheWindowsFolder)
 
 // The column shows what is on disk: an Xcode project's files beside its own (what the agent
 // wrote), and no target node standing for a folder of the target's name.
-TEST_F(SubProjectContextTest, TreeIsTheFolderOnDiskForAnXcodeProjectToo)
+// A project the workspace's tree does not list gets the Files tree's own tree: the
+// navigator with the other files beside it for an Xcode project, the plain tree else.
+TEST_F(SubProjectContextTest, TreeIsTheFilesTreeOfTheNormalisedFolder)
 {
-    const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\ntargets:\n  Shop:\n    type: application\n"},
+    const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\ntargets:\n  Shop:\n    sources: [Sources]\n"},
                                                                 {"Sources/App.swift", "x"},
                                                                 {"notes.md", "x"},
-                                                                {"build/out.o", "x"},
-                                                                // hidden by the Files tree, so here too
-                                                                {"__pycache__/m.pyc", "x"},
-                                                                {"node_modules/x/index.js", "x"}});
-    const std::function<QStringList(const QList<SubProjectTreeNode>&)> names = [&](const QList<SubProjectTreeNode>& nodes) {
-        QStringList shown;
-        for (const SubProjectTreeNode& node : nodes) {
-            shown << node.name;
-            for (const QString& inner : names(node.children))
-                shown << node.name + "/" + inner;
-        }
-        return shown;
-    };
-    EXPECT_EQ(names(SubProjectContext::loadTree(shop)), QStringList({"Sources", "Sources/App.swift", "notes.md", "project.yml"}));
+                                                                {"__pycache__/m.pyc", "x"}});
+    const FileTreeNode::Ptr xcode = SubProjectContext::loadTree(shop);
+    EXPECT_TRUE(ProjectFilesTree::isNavigatorTree(xcode));
+    EXPECT_EQ(dumpTree(xcode), dumpTree(ProjectFilesTree::build(shop).tree));
 
     const QString plain = makeProjectFolder(projects + "/Plain", {{"src/main.py", "x"}, {"build/x", "x"}});
-    const QList<SubProjectTreeNode> walked = SubProjectContext::loadTree(projects + "/./Plain");
-    ASSERT_EQ(walked.size(), 1);
-    EXPECT_EQ(walked.at(0).id, plain + "/src");
+    EXPECT_EQ(dumpTree(SubProjectContext::loadTree(projects + "/./Plain")),
+              "+Plain Plain/\n"
+              "  src src/\n"
+              "    src/main.py main.py\n");
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "views/workspace/FileTreeModel.h"
 #include "views/workspace/FileTreeView.h"
 #include "SidebarFixture.h"
+#include "theme/StudioTheme.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -149,7 +151,16 @@ TEST_F(FilesSidebarDetailTest, MenusDependOnTheKindAndSyntheticNodesHaveNone)
     group->isSynthetic = true;
     EXPECT_TRUE(files.tree()->menuFor(*group).isEmpty());
     files.tree()->open(*group);
+    // Named by a project file, absent from the disk: no file actions, and shown so.
+    const FileTreeNode::Ptr gone = FileTreeNode::make(QUrl::fromLocalFile(root + "/Gone.swift"), "Gone.swift", false, false);
+    gone->isMissing = true;
+    EXPECT_TRUE(files.tree()->menuFor(*gone).isEmpty());
+    files.tree()->open(*gone);
     EXPECT_TRUE(workspace.tabs().isEmpty());
+    FileTreeModel missingRow;
+    missingRow.setRoot(gone);
+    EXPECT_EQ(missingRow.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), StudioTheme::systemRed());
+    EXPECT_EQ(missingRow.index(0, 0).data(Qt::ToolTipRole).toString(), "Not on disk: " + root + "/Gone.swift");
 
     // "Copy Path" puts the plain path on the clipboard.
     ASSERT_TRUE(SidebarMenu::trigger(files.tree()->menuFor(*child(top, "app.py")), "Copy Path"));
@@ -277,6 +288,20 @@ TEST_F(FilesSidebarDetailTest, AnOpenFolderGoneFromDiskSaysSo)
     files.refreshButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return files.showsEmptyState(); }));
     EXPECT_EQ(files.emptyStateText(), QStringLiteral("“Site” is no longer on disk."));
+}
+
+TEST_F(FilesSidebarDetailTest, AnXcodeProjectShownPlainSaysWhyAboveTheTree)
+{
+    writeFile(root + "/Site.xcodeproj/project.pbxproj");
+    openFolder(root);
+    FilesSidebarDetail& files = showPanel();
+    ASSERT_TRUE(processEventsUntil([&] { return !files.treeNotice()->isHidden(); }));
+    EXPECT_TRUE(files.treeNotice()->text().startsWith("The Xcode project cannot be shown as a project (Site.xcodeproj: "))
+        << files.treeNotice()->text().toStdString();
+    EXPECT_FALSE(files.showsEmptyState());
+
+    workspace.openFolder(QUrl::fromLocalFile(makeProject("Plain")), false, false);
+    EXPECT_TRUE(processEventsUntil([&] { return files.treeNotice()->isHidden(); }));
 }
 
 TEST_F(FilesSidebarDetailTest, OnlyASuccessfulRenameRebuildsTheTree)

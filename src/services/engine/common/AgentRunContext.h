@@ -2,6 +2,7 @@
 
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/engine/common/AgentSessionStats.h"
 #include "services/understanding/RequestReading.h"
 
@@ -36,6 +37,8 @@ struct AgentRunContext {
     // Whom the run works for; its tool calls carry it, so work from another device is
     // confirmed here first.
     RequestOrigin origin = RequestOrigin::typed;
+    // The folder the run works in, made once when the run starts; none without a project.
+    std::optional<WorkspacePath> projectRoot;
     // What the run's task is, read once when the run starts (the request's own reading
     // when the run works on the request): its intent, job and flags.
     RequestReading reading;

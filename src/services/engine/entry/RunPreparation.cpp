@@ -17,6 +17,7 @@
 #include "services/engine/runs/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/routing/AutoModeRouter.h"
 #include "services/routing/ModelRegistry.h"
@@ -76,7 +77,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!given || given->isEmpty())
         return given;
 
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*given);
+    const WorkspacePath normalized(*given);
     if (!LocalIntentRouter::isOpenScaffoldProject(normalized) && !directScaffold) {
         const std::optional<QString> workable
             = WorkableProjectPath::resolveWorkableChatProjectPath(normalized, effectivePrompt);
@@ -226,7 +227,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     PreparedRequest prepared;
     prepared.prompt = effective;
     prepared.context = contextBlock;
-    prepared.projectRoot = root;
+    prepared.projectRoot = WorkspacePath::from(root);
     prepared.reading = requestReading;
     prepared.mode = mode;
     prepared.profile = profile;

@@ -390,6 +390,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
     // else the foreground run's.
     AgentRunContext run;
     const bool isBackground = prepareRunContext(jobID, run);
+    run.projectRoot = WorkspacePath::from(projectRoot);
     // Copied out on every way out, thrown ones included: the caller's plan check reads
     // what this run did, not what the foreground shows.
     const auto copyStatsOut = qScopeGuard([&run, statsOut] {

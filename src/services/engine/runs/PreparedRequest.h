@@ -5,6 +5,7 @@
 #include "models/ModelProfile.h"
 #include "models/RequestOrigin.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/understanding/RequestReading.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct PreparedRequest {
     // The chat project block, the caller's context and the attachment block.
     QString context;
     // The folder the run works in; absent runs without a project.
-    std::optional<QString> projectRoot;
+    std::optional<WorkspacePath> projectRoot;
     // What the prompt is, read for `projectRoot`: the run, its loop and its routes decide by it.
     RequestReading reading;
     AgentMode mode = AgentMode::fast;
