@@ -31,6 +31,11 @@ QString AgentEngineChatGateway::statusLine() const
     return m_engine ? m_engine->live().statusLine() : QString();
 }
 
+StatusKind AgentEngineChatGateway::statusKind() const
+{
+    return m_engine ? m_engine->live().statusKind() : StatusKind::waiting;
+}
+
 std::optional<QString> AgentEngineChatGateway::activeChatProjectPath() const
 {
     return m_engine ? m_engine->live().activeChatProjectPath() : std::nullopt;

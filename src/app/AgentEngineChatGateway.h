@@ -17,6 +17,7 @@ public:
     bool isRunning() const override;
     int runningTaskCount() const override;
     QString statusLine() const override;
+    StatusKind statusKind() const override;
     std::optional<QString> activeChatProjectPath() const override;
     std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback) const override;
 

@@ -150,7 +150,7 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
         }
         engine->activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
                                           session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-        engine->runStatusLine().post(StatusSource::startup, QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+        engine->runStatusLine().post(StatusSource::startup, QStringLiteral("Resumed — press ↩ to continue or edit prompt"), StatusKind::waiting);
         engine->chatPanel().keepQueuedPrompt(*session->chatPrompt);
     });
 }

@@ -184,23 +184,19 @@ TEST_F(MediaStoreTest, AFailedGenerationShowsItsTextCut)
     EXPECT_EQ(store.selectedID(), before.first().id);
 }
 
-TEST_F(MediaStoreTest, GeneratorTextsNameTheirFile)
+// The entry is the file the generator says it made, not a path read back from its text:
+// a folder with a blank in its name is kept whole.
+TEST_F(MediaStoreTest, AGeneratedEntryIsTheFileTheGeneratorMade)
 {
-    const struct {
-        QString text;
-        std::optional<QString> arrow;
-        std::optional<QString> story;
-    } cases[] = {
-        {"✅ **a.jpg**\n→ /m/a.jpg\n512×512 JPG", "/m/a.jpg", "/m/a.jpg"},
-        {"✅ Video saved → /m/vid 1.mp4\nlog", "/m/vid", "/m/vid"},
-        {"❌ nothing → /m/a.png", std::nullopt, "/m/a.png"},
-        {"✅ done without a file", std::nullopt, std::nullopt},
-        {"✅ STORY\nTitle: x → y\n\nMain video → \t/m/My Story.mp4 \nSubtitles → /m/s.srt", "y", "/m/My Story.mp4"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(MediaStore::arrowPath(c.text), c.arrow) << c.text.toStdString();
-        EXPECT_EQ(MediaStore::extractStoryPath(c.text), c.story) << c.text.toStdString();
-    }
+    scriptSD(noisyPng(512, 512));
+    const QString spaced = data + "/my media";
+    MediaConfig::outputDirSetting.set(spaced);
+    QCoro::waitFor(store.generateImage("a red fox", "photorealistic"));
+    EXPECT_EQ(store.status(), "Image saved to Normal folder");
+    ASSERT_FALSE(store.assets().isEmpty());
+    const MediaAsset fox = store.assets().first();
+    EXPECT_EQ(QFileInfo(fox.path).path(), spaced + "/Normal");
+    EXPECT_TRUE(QFileInfo(fox.path).isFile()) << fox.path.toStdString();
 }
 
 TEST_F(MediaStoreTest, RenameDuplicateAndDeleteKeepTheListInStep)

@@ -292,9 +292,10 @@ TEST_F(SwapStepTest, ReportsSuccessOnlyWhenSwapIsOn)
     for (const auto& c : cases) {
         reply = c.output;
         learnt->records.clear();
-        EXPECT_EQ(MemoryStabilityService::applyLinuxSwapIfConfirmed(QStringLiteral("builder"), QString(), std::nullopt,
-                                                                     std::nullopt),
-                  c.expected);
+        const tl::expected<QString, QString> answer = MemoryStabilityService::applyLinuxSwapIfConfirmed(
+            QStringLiteral("builder"), QString(), std::nullopt, std::nullopt);
+        EXPECT_EQ(answer.has_value(), c.success) << c.output.toStdString();
+        EXPECT_EQ(answer ? *answer : answer.error(), c.expected);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !learnt->records.isEmpty(); }, 5000));
         EXPECT_EQ(learned().first(), c.success) << c.output.toStdString();
         const auto entries = StabilityLogStore::load();

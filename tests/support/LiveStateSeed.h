@@ -11,7 +11,7 @@ public:
     explicit LiveStateSeed(LiveState& live) : m_live(live) {}
 
     void setMessages(const QList<ChatMessage>& value) { m_live.setMessages(value); }
-    void setStatusLine(const QString& value) { m_live.setStatusLine(value); }
+    void setStatusLine(const QString& value, StatusKind kind = StatusKind::waiting) { m_live.setStatusLine(value, kind); }
     void setConnectionLine(const QString& value) { m_live.setConnectionLine(value); }
     void setQueuedPrompt(const QString& value) { m_live.setQueuedPrompt(value); }
     void setQueuedAttachments(const QList<ChatAttachment>& value) { m_live.setQueuedAttachments(value); }

@@ -32,6 +32,7 @@ public:
     bool running = false;
     int runningTasks = 0;
     QString status;
+    StatusKind statusKindShown = StatusKind::waiting;
     std::optional<QString> activeProject;
     std::optional<QString> lockedRoot; // what chatProjectRoot gives before its fallback
     QList<ChatAttachment> pending;
@@ -52,6 +53,7 @@ public:
     bool isRunning() const override { return running; }
     int runningTaskCount() const override { return runningTasks; }
     QString statusLine() const override { return status; }
+    StatusKind statusKind() const override { return statusKindShown; }
     std::optional<QString> activeChatProjectPath() const override { return activeProject; }
     std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback) const override;
 

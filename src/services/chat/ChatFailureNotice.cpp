@@ -16,10 +16,13 @@ ChatFailureKind kindOf(const QString& replyText)
         return ChatFailureKind::quiet;
     const bool notice = replyText.startsWith(calmModelSlowOpening()) || replyText.startsWith(QStringLiteral("⚠️"))
         || replyText.startsWith(QStringLiteral("❌"));
-    if (!notice)
-        return ChatFailureKind::none;
-    return AgentMessagePresentation::isRecoverableFailure(replyText) ? ChatFailureKind::recoverable
-                                                                     : ChatFailureKind::failed;
+    return notice ? failureKind(replyText) : ChatFailureKind::none;
+}
+
+ChatFailureKind failureKind(const QString& failureText)
+{
+    return AgentMessagePresentation::isRecoverableFailure(failureText) ? ChatFailureKind::recoverable
+                                                                       : ChatFailureKind::failed;
 }
 
 bool isDroppedOnReopen(ChatFailureKind kind)

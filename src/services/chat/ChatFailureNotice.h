@@ -4,17 +4,22 @@
 
 #include <QString>
 
-// The one reading of a reply's words for the failure it reports: the engine asks it
-// when it writes an assistant row (ChatMessageFactory), and a chat saved before the rows
-// kept their kind asks it once per row when it is opened. Everything after that reads
+// The failure kind of a chat row. A writer of a row says what it wrote (an answer, a
+// refusal, a failed run) and, for a failure, asks failureKind() how the chat treats it.
+// Only a chat saved before the rows kept their kind has its rows' words read for it
+// (kindOf), once per row when it is opened. Everything after that reads
 // ChatMessage::failure.
 namespace ChatFailureNotice {
 
-// "Error:" (exact case, first thing): quiet. A failure notice (the calm note that the
-// model is slow, or a text beginning "⚠️" or "❌"): recoverable when
-// AgentMessagePresentation::isRecoverableFailure says so, else failed. Anything else:
-// none. Pure; any thread; linear in the text.
+// For a chat saved before rows kept their kind only: "Error:" (exact case, first thing):
+// quiet. A failure notice (the calm note that the model is slow, or a text beginning
+// "⚠️" or "❌"): failureKind(). Anything else: none. Pure; any thread; linear in the text.
 ChatFailureKind kindOf(const QString& replyText);
+
+// The kind of a row its writer knows to report a failure: recoverable when the failure
+// is one a run works around (AgentMessagePresentation::isRecoverableFailure: a slow
+// model, a missing scheme...), else failed. Pure; any thread; linear in the text.
+ChatFailureKind failureKind(const QString& failureText);
 
 // The first words of the calm note that the model is slow (see ModelFailure).
 const QString& calmModelSlowOpening();

@@ -126,9 +126,9 @@ void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
     m_parts.rows.appendMessage(message);
 }
 
-void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QString& text)
+void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QString& text, ChatFailureKind failure)
 {
-    m_parts.sessions.appendChatMessage(role, text);
+    m_parts.sessions.appendChatMessage(role, text, failure);
 }
 
 QCoro::Task<> AgentEngineLoopObserver::appendToolFailureSilently(QString output, QString projectRoot,

@@ -78,7 +78,8 @@ public:
     void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
                        const QString& summary, const QJsonObject& args, bool logToChat) override;
     void appendMessage(const ChatMessage& message) override;
-    void appendChatMessage(ChatMessageRole role, const QString& text) override;
+    void appendChatMessage(ChatMessageRole role, const QString& text,
+                           ChatFailureKind failure = ChatFailureKind::none) override;
     QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) override;
     void activateTerminalStreaming(bool showPanel) override;
     void endTerminalStreaming() override;

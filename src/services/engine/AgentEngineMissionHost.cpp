@@ -69,14 +69,14 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngineMissionHost::waitForPlan
     return RunPartsAccess::planChoice(m_runs).wait(std::move(options), std::move(prompt), std::move(model));
 }
 
-void AgentEngineMissionHost::appendAppMessage(const QString& text)
+void AgentEngineMissionHost::appendAppMessage(const QString& text, ChatFailureKind failure)
 {
-    m_sessions.appendAppMessage(text);
+    m_sessions.appendAppMessage(text, failure);
 }
 
-void AgentEngineMissionHost::appendChatMessage(ChatMessageRole role, const QString& text)
+void AgentEngineMissionHost::appendChatMessage(ChatMessageRole role, const QString& text, ChatFailureKind failure)
 {
-    m_sessions.appendChatMessage(role, text);
+    m_sessions.appendChatMessage(role, text, failure);
 }
 
 ModelRegistry* AgentEngineMissionHost::registry() const

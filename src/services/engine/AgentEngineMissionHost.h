@@ -29,8 +29,9 @@ public:
                                                  QString projectRoot) override;
     QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
                                                                    ModelProfile model) override;
-    void appendAppMessage(const QString& text) override;
-    void appendChatMessage(ChatMessageRole role, const QString& text) override;
+    void appendAppMessage(const QString& text, ChatFailureKind failure = ChatFailureKind::none) override;
+    void appendChatMessage(ChatMessageRole role, const QString& text,
+                           ChatFailureKind failure = ChatFailureKind::none) override;
     ModelRegistry* registry() const override;
 
 private:

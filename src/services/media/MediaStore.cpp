@@ -20,25 +20,6 @@
 
 namespace {
 
-const QString kArrow = QStringLiteral("→ ");
-
-// The text after the first arrow up to a blank or a line break; none without an arrow.
-std::optional<QString> pathAfterFirstArrow(const QString& text)
-{
-    const qsizetype arrow = text.indexOf(kArrow);
-    if (arrow < 0)
-        return std::nullopt;
-    const qsizetype start = arrow + kArrow.size();
-    qsizetype end = start;
-    while (end < text.size() && text.at(end) != QLatin1Char(' ') && text.at(end) != QLatin1Char('\n')
-           && text.at(end) != QLatin1Char('\r'))
-        ++end;
-    const QString path = Text::trimmed(text.mid(start, end - start), Text::CharacterSet::SpacesAndTabs);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
-}
-
 std::shared_ptr<MediaFileActions> mediaFileActions()
 {
     return ServiceRegistry::get<MediaFileActions>();
@@ -180,14 +161,13 @@ QCoro::Task<void> MediaStore::generateImage(QString prompt, QString style, std::
             request.savePath = ImageRenderPlanner::uniqueSavePath(ImageRenderPlanner::cleanedPrompt(prompt),
                                                                   ImageRenderPlanner::plan(prompt, {}).format,
                                                                   MediaConfig::adultDir());
-        return MediaGenerator::generateImage(request).text;
+        return MediaGenerator::generateImage(request);
     };
-    const QString result = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
+    const MediaGenerator::MediaOutcome outcome = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
     setGenerating(false);
-    const std::optional<QString> path = arrowPath(result);
-    if (path)
+    if (outcome.file)
         MediaGenerator::postProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image saved"));
-    finishGeneration(result, {path, QStringLiteral("image"), prompt, isAdult,
+    finishGeneration(outcome.text, {outcome.file, QStringLiteral("image"), prompt, isAdult,
                               QStringLiteral("Image saved to ")
                                   + (isAdult ? QStringLiteral("Adult") : QStringLiteral("Normal"))
                                   + QStringLiteral(" folder"),
@@ -199,12 +179,12 @@ QCoro::Task<void> MediaStore::generateVideo(QString prompt)
     setGenerating(true);
     setStatus(QStringLiteral("Generating video…"));
     auto render = [prompt] {
-        return MediaGenerator::generateVideo(prompt, QStringLiteral("photorealistic"), std::nullopt, 4).text;
+        return MediaGenerator::generateVideo(prompt, QStringLiteral("photorealistic"), std::nullopt, 4);
     };
-    const QString result = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
+    const MediaGenerator::MediaOutcome outcome = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
     setGenerating(false);
-    const std::optional<QString> path = arrowPath(result);
-    finishGeneration(result, {path, QStringLiteral("video"), prompt, path && isAdultPath(*path),
+    const std::optional<QString>& path = outcome.file;
+    finishGeneration(outcome.text, {path, QStringLiteral("video"), prompt, path && isAdultPath(*path),
                               QStringLiteral("Video ready"), 200});
 }
 
@@ -212,11 +192,11 @@ QCoro::Task<void> MediaStore::generate3D(QString prompt)
 {
     setGenerating(true);
     setStatus(QStringLiteral("Generating 3D…"));
-    auto render = [prompt] { return MediaGenerator::generate3D(prompt, QStringLiteral("3d"), std::nullopt).text; };
-    const QString result = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
+    auto render = [prompt] { return MediaGenerator::generate3D(prompt, QStringLiteral("3d"), std::nullopt); };
+    const MediaGenerator::MediaOutcome outcome = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
     setGenerating(false);
-    const std::optional<QString> path = arrowPath(result);
-    finishGeneration(result,
+    const std::optional<QString>& path = outcome.file;
+    finishGeneration(outcome.text,
                      {path, QStringLiteral("3d"), prompt, path && isAdultPath(*path), QStringLiteral("3D ready"), 300});
 }
 
@@ -230,10 +210,8 @@ QCoro::Task<void> MediaStore::createStoryVideo(QString topic, QString title)
     };
     const MediaGenerator::MediaOutcome outcome = co_await runBlocking(this, std::move(render), WorkPool::shutdownToken());
     setGenerating(false);
-    const QString& result = outcome.text;
-    // A story that was made names its file; the path shown is the one its report names.
-    const std::optional<QString> path = outcome.file ? extractStoryPath(result) : std::nullopt;
-    finishGeneration(result, {path, QStringLiteral("story"), topic, path && isAdultPath(*path),
+    const std::optional<QString>& path = outcome.file;
+    finishGeneration(outcome.text, {path, QStringLiteral("story"), topic, path && isAdultPath(*path),
                               QStringLiteral("Story video saved locally"), 400});
 }
 
@@ -290,27 +268,6 @@ QCoro::Task<void> MediaStore::remove(MediaAsset asset)
 void MediaStore::revealInFinder(const MediaAsset& asset)
 {
     Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(asset.path));
-}
-
-std::optional<QString> MediaStore::arrowPath(const QString& result)
-{
-    if (!result.startsWith(QStringLiteral("✅")))
-        return std::nullopt;
-    return pathAfterFirstArrow(result);
-}
-
-std::optional<QString> MediaStore::extractStoryPath(const QString& result)
-{
-    for (const QString& line : result.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.contains(QStringLiteral("Main video →")))
-            continue;
-        const qsizetype arrow = line.indexOf(kArrow);
-        if (arrow < 0)
-            continue;
-        const QString path = Text::trimmed(line.mid(arrow + kArrow.size()), Text::CharacterSet::SpacesAndTabs);
-        return path.isEmpty() ? std::nullopt : std::optional(path);
-    }
-    return pathAfterFirstArrow(result);
 }
 
 bool MediaStore::isAdultPath(const QString& path)

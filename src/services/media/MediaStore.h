@@ -70,12 +70,6 @@ public:
     // Shows the file selected in the file manager.
     void revealInFinder(const MediaAsset& asset);
 
-    // The path a generator's text names after its first "→ " (up to a blank or a line
-    // break), for a text that begins with "✅"; none otherwise.
-    static std::optional<QString> arrowPath(const QString& result);
-    // The main video a story report names: the rest of its "Main video →" line, else the
-    // first arrow's path.
-    static std::optional<QString> extractStoryPath(const QString& result);
     // A path inside a folder named "Adult" (case-sensitive).
     static bool isAdultPath(const QString& path);
 

@@ -87,7 +87,7 @@ QString linuxSwapScript()
         .join(QLatin1Char('\n'));
 }
 
-QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user, const std::optional<QString>& identityFile,
+tl::expected<QString, QString> applyLinuxSwapIfConfirmed(const QString& host, const QString& user, const std::optional<QString>& identityFile,
                                   const std::optional<QString>& password, const CancelToken* cancel)
 {
     // A fixed script of ours that the user asked for by name ("yes swap"); it is not
@@ -104,8 +104,8 @@ QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user, cons
     if (success)
         return QStringLiteral("✅ Linux swap step finished:\n") + output;
     if (output.startsWith(QStringLiteral("❌")))
-        return output;
-    return QStringLiteral("❌ Linux swap step failed:\n") + output;
+        return tl::unexpected(output);
+    return tl::unexpected(QStringLiteral("❌ Linux swap step failed:\n") + output);
 }
 
 } // namespace MemoryStabilityService

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <tl/expected.hpp>
 
 class CancelToken;
 
@@ -30,9 +31,10 @@ QString linuxSwapScript();
 // Runs the swap script on `host` (an address or SSH profile alias); `user`, when not
 // empty, and the identity file and password, when given, take precedence over the
 // profile's. Blocks until the remote command ends (worker threads only). The answer
-// begins with "✅" only when swap is on afterwards and the command succeeded, else "❌".
-// The outcome is recorded in the registered SelfLearnSink as "yes swap", an action.
-QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user,
+// (beginning "✅") when swap is on afterwards and the command succeeded, else the reason
+// (beginning "❌"). The outcome is recorded in the registered SelfLearnSink as "yes swap",
+// an action.
+tl::expected<QString, QString> applyLinuxSwapIfConfirmed(const QString& host, const QString& user,
                                   const std::optional<QString>& identityFile,
                                   const std::optional<QString>& password, const CancelToken* cancel = nullptr);
 

@@ -4,6 +4,7 @@
 #include "models/ChatAttachment.h"
 #include "models/ChatMessage.h"
 #include "models/ModelProfile.h"
+#include "models/StatusKind.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,8 @@ public:
     // Concurrent agent tasks that are running now, beside or without a foreground run.
     virtual int runningTaskCount() const = 0;
     virtual QString statusLine() const = 0;
+    // What the status line says, as its poster said it.
+    virtual StatusKind statusKind() const = 0;
     virtual std::optional<QString> activeChatProjectPath() const = 0;
     virtual std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback) const = 0;
 

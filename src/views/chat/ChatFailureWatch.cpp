@@ -47,30 +47,30 @@ bool ChatFailureWatch::saysFailure(const QString& text)
     return false;
 }
 
-std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>& messages, const QString& statusLine)
+std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>& messages, const QString& statusLine,
+                                                       StatusKind statusKind)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (readsAsFailure(*it))
             return it->text;
     }
-    return statusFailure(statusLine);
+    return statusFailure(statusLine, statusKind);
 }
 
-std::optional<QString> ChatFailureWatch::statusFailure(const QString& statusLine)
+std::optional<QString> ChatFailureWatch::statusFailure(const QString& statusLine, StatusKind statusKind)
 {
-    // The status line is composed by the run's status parts, which give it no failure
-    // kind of its own: its words are all there is to read.
-    if (statusLine.contains(QStringLiteral("❌")) || statusLine.toLower().contains(QStringLiteral("failed")))
+    // Whoever posted the line said whether it reports a failure; its words are DUZIVE's own.
+    if (statusKind == StatusKind::failed)
         return statusLine;
     return std::nullopt;
 }
 
-void ChatFailureWatch::observe(const QList<ChatMessage>& messages, const QString& statusLine,
+void ChatFailureWatch::observe(const QList<ChatMessage>& messages, const QString& statusLine, StatusKind statusKind,
                                const QString& projectRoot)
 {
     const std::optional<qsizetype> reply = m_scan.newestFailingReply(messages);
     const std::optional<QString> failure = reply ? std::optional<QString>(messages.at(*reply).text)
-                                                 : statusFailure(statusLine);
+                                                 : statusFailure(statusLine, statusKind);
     if (!failure || !m_fixer)
         return;
     // The folder first, then a separator no path holds: the pair is one key.

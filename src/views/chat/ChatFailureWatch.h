@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "models/StatusKind.h"
 #include "views/chat/ChatFailureScan.h"
 
 #include <QList>
@@ -22,9 +23,11 @@ public:
     ChatFailureWatch();
     explicit ChatFailureWatch(Fixer fixer);
 
-    // The newest assistant message that reads as a failure, else the status line when it
-    // holds "❌" or "failed" in any case; none otherwise. User messages never count.
-    static std::optional<QString> newestFailure(const QList<ChatMessage>& messages, const QString& statusLine);
+    // The newest assistant message that reads as a failure, else the status line when its
+    // poster said it reports a failure (StatusKind::failed); none otherwise. User messages
+    // never count.
+    static std::optional<QString> newestFailure(const QList<ChatMessage>& messages, const QString& statusLine,
+                                                StatusKind statusKind);
     // An assistant row the engine wrote as a quiet failure (ChatMessage::failure), or one
     // whose words say so (saysFailure). Other roles never count.
     static bool readsAsFailure(const ChatMessage& message);
@@ -35,11 +38,12 @@ public:
     // Calls the fixer with the newest failure and `projectRoot` unless that pair was
     // handed over before. Its answer is newestFailure()'s, though only the rows changed
     // since the last call are read.
-    void observe(const QList<ChatMessage>& messages, const QString& statusLine, const QString& projectRoot);
+    void observe(const QList<ChatMessage>& messages, const QString& statusLine, StatusKind statusKind,
+                 const QString& projectRoot);
 
 private:
     // The status line's part of newestFailure().
-    static std::optional<QString> statusFailure(const QString& statusLine);
+    static std::optional<QString> statusFailure(const QString& statusLine, StatusKind statusKind);
 
     // How many handed-over pairs are remembered; the oldest is forgotten first.
     static constexpr int kRememberedFailures = 64;

@@ -287,7 +287,7 @@ void ChatPanelController::watchForFailures()
         folder = *chatProject;
     else if (const std::optional<QUrl> root = m_workspace.rootURL())
         folder = root->toLocalFile();
-    m_failureWatch.observe(m_engine->messages(), m_engine->statusLine(), folder);
+    m_failureWatch.observe(m_engine->messages(), m_engine->statusLine(), m_engine->statusKind(), folder);
 }
 
 void ChatPanelController::watchForFailuresSoon()

@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 #include "services/engine/live/LiveState.h"
+#include "services/engine/live/ProgressReporter.h"
 #include "services/engine/live/RunStatusLine.h"
 #include "support/RunPartsSeed.h"
 #include "support/TestClock.h"
@@ -258,3 +259,55 @@ TEST(RunStatusLineNotices, EveryPostTellsTheViews)
 }
 
 } // namespace
+
+namespace {
+
+// Each line carries the kind its poster gave it, the state's lines theirs, and the kind
+// of the line shown is the one published with it.
+TEST(RunStatusLineNotices, TheKindShownIsThePostersKind)
+{
+    Line l;
+    l.line.update();
+    EXPECT_EQ(l.live.statusKind(), StatusKind::done);
+    l.busy = true;
+    l.line.update();
+    EXPECT_EQ(l.live.statusKind(), StatusKind::progress);
+
+    // A failure said in plain words, and words that say "failed" of something under way.
+    l.line.post(StatusSource::request, QStringLiteral("Project not found"), StatusKind::failed);
+    EXPECT_EQ(l.live.statusKind(), StatusKind::failed);
+    l.line.post(StatusSource::progress, QStringLiteral("40% — Testing · 2 failed, retrying"), StatusKind::progress);
+    EXPECT_EQ(l.live.statusKind(), StatusKind::progress);
+    StatusNotice stop = notice(StatusSource::stop, "Stopped — press ↩ to send", StatusPriority::high,
+                               StatusNotice::End::userAction);
+    stop.kind = StatusKind::stopped;
+    l.line.post(stop);
+    l.line.post(StatusSource::progress, QStringLiteral("✓ 100% — Complete"), StatusKind::done);
+    EXPECT_EQ(l.shown(), "Stopped — press ↩ to send");
+    EXPECT_EQ(l.live.statusKind(), StatusKind::stopped);
+    l.line.clear(StatusSource::stop);
+    EXPECT_EQ(l.live.statusKind(), StatusKind::done);
+}
+
+} // namespace
+
+// The progress bar's end says how the work ended by kind, its words aside.
+TEST_F(RunStatusLineTest, ProgressPostsTheKindOfItsPhase)
+{
+    const struct {
+        double fraction;
+        const char* phase;
+        const char* detail;
+        StatusKind kind;
+    } cases[] = {
+        {0.4, "Testing", "2 failed, retrying", StatusKind::progress},
+        {1.0, "Complete", "Cloud sync failed", StatusKind::done},
+        {1.0, "Incomplete", "Check chat for details", StatusKind::failed},
+        {1.0, "Failed", "No runnable project", StatusKind::failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        engine.progress().apply(c.fraction, QString::fromUtf8(c.phase), QString::fromUtf8(c.detail), std::nullopt);
+        EXPECT_EQ(engine.live().statusKind(), c.kind) << engine.live().statusLine().toStdString();
+    }
+}

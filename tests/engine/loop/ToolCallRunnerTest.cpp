@@ -497,6 +497,10 @@ TEST_F(AgentEngineToolCallTest, ProjectMemoryRuleBlocksTheWriteAndTellsTheModel)
         EXPECT_EQ(run.stats.mutationsSucceeded, 0);
         const QList<ChatMessage> replies = rowsOf(ChatMessageRole::assistant);
         EXPECT_EQ(replies.size(), logToChat ? 1 : 0);
+        // A refusal row, though its "⛔" is none of the marks a failure's words begin with.
+        if (logToChat) {
+            EXPECT_EQ(replies.first().failure, ChatFailureKind::failed);
+        }
         EXPECT_EQ(!engine->live().activities().isEmpty() && engine->live().activities().first().title == "Memory block", logToChat);
         EXPECT_TRUE(rowsOf(ChatMessageRole::canvas).isEmpty());
         EXPECT_EQ(engine->terminalStream().depth(), 0);

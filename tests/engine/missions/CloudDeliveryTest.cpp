@@ -41,7 +41,7 @@ protected:
         ChatSessionController& sessions = engine.sessions();
         QCoro::waitFor(CloudDelivery::deliverCloudProjectAfterWork(
             {engine.live(), engine.activity(), engine.progress(),
-             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, engine.hostServices(), engine},
+             [&sessions](const QString& text, ChatFailureKind failure) { sessions.appendAppMessage(text, failure); }, engine.hostServices(), engine},
             folder, "Workers finished"));
     }
 

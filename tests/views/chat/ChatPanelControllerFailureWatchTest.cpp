@@ -18,50 +18,55 @@ ChatMessage failureRow(ChatMessageRole role, const QString& text)
 TEST(ChatFailureWatchTest, NewestFailureTable)
 {
     using Role = ChatMessageRole;
+    using Kind = StatusKind;
     struct Case {
         const char* name;
         QList<ChatMessage> messages;
         QString status;
+        Kind statusKind;
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"a user message is never taken", {failureRow(Role::user, "Error: my build is broken")}, "", std::nullopt},
+        {"a user message is never taken", {failureRow(Role::user, "Error: my build is broken")}, "", Kind::done,
+         std::nullopt},
         {"an error followed by ordinary replies still counts",
          {failureRow(Role::assistant, "Error: no such scheme"), failureRow(Role::assistant, "Building again."),
           failureRow(Role::user, "thanks")},
-         "",
-         "Error: no such scheme"},
+         "", Kind::done, "Error: no such scheme"},
         {"the newest error wins",
          {failureRow(Role::assistant, "Error: first"), failureRow(Role::assistant, "Error: second"),
           failureRow(Role::assistant, "ok")},
-         "",
-         "Error: second"},
+         "", Kind::done, "Error: second"},
         {"typographic apostrophe", {failureRow(Role::assistant, "The file ‘App.swift’ doesn’t exist.")}, "",
-         "The file ‘App.swift’ doesn’t exist."},
+         Kind::done, "The file ‘App.swift’ doesn’t exist."},
         {"the other typographic quote as the apostrophe", {failureRow(Role::assistant, "It DOESN‘T EXIST")}, "",
-         "It DOESN‘T EXIST"},
-        {"does not exist, any case", {failureRow(Role::assistant, "Folder DOES NOT EXIST here")}, "",
+         Kind::done, "It DOESN‘T EXIST"},
+        {"does not exist, any case", {failureRow(Role::assistant, "Folder DOES NOT EXIST here")}, "", Kind::done,
          "Folder DOES NOT EXIST here"},
         {"a later does that ends in not exist", {failureRow(Role::assistant, "It does build; the icon does not exist")},
-         "", "It does build; the icon does not exist"},
+         "", Kind::done, "It does build; the icon does not exist"},
         {"does at the end, or without the whole ending, is no failure",
          {failureRow(Role::assistant, "Nothing doesn't work, it does"), failureRow(Role::assistant, "It does not exis")},
-         "", std::nullopt},
+         "", Kind::done, std::nullopt},
         {"the word error in capitals at the start", {failureRow(Role::assistant, "ERROR while linking")}, "",
-         "ERROR while linking"},
+         Kind::done, "ERROR while linking"},
         {"an error word later in the text is no failure", {failureRow(Role::assistant, "No error found.")}, "",
-         std::nullopt},
-        {"tool rows are not replies", {failureRow(Role::toolLog, "Error: exit 1")}, "", std::nullopt},
+         Kind::done, std::nullopt},
+        {"tool rows are not replies", {failureRow(Role::toolLog, "Error: exit 1")}, "", Kind::done, std::nullopt},
         {"a failed status line without a failing reply", {failureRow(Role::assistant, "All done")}, "Build FAILED",
-         "Build FAILED"},
-        {"the cross mark in the status line", {}, "❌ Model unreachable", "❌ Model unreachable"},
+         Kind::failed, "Build FAILED"},
+        {"a status posted as failed, whatever its words", {}, "Project not found", Kind::failed, "Project not found"},
+        {"a status that only mentions a failure is no failure", {}, "✓ 100% — Complete · Cloud sync failed",
+         Kind::done, std::nullopt},
+        {"work under way that names failed tests", {}, "40% — Testing · 2 failed, retrying", Kind::progress,
+         std::nullopt},
         {"a failing reply beats the status line", {failureRow(Role::assistant, "Error: late")}, "❌ status",
-         "Error: late"},
-        {"nothing failed", {failureRow(Role::assistant, "Done")}, "Ready", std::nullopt},
+         Kind::failed, "Error: late"},
+        {"nothing failed", {failureRow(Role::assistant, "Done")}, "Ready", Kind::waiting, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChatFailureWatch::newestFailure(c.messages, c.status), c.expected);
+        EXPECT_EQ(ChatFailureWatch::newestFailure(c.messages, c.status, c.statusKind), c.expected);
     }
 }
 
@@ -115,7 +120,7 @@ TEST(ChatFailureWatchTest, KeptScanMatchesAFullScanAfterEveryChange)
         step.change(chat);
         const std::optional<qsizetype> kept = scan.newestFailingReply(chat);
         const std::optional<QString> keptText = kept ? std::optional<QString>(chat.at(*kept).text) : std::nullopt;
-        EXPECT_EQ(keptText, ChatFailureWatch::newestFailure(chat, QString()));
+        EXPECT_EQ(keptText, ChatFailureWatch::newestFailure(chat, QString(), StatusKind::done));
         // A scan that starts afresh agrees on the position.
         EXPECT_EQ(kept, ChatFailureScan().newestFailingReply(chat));
     }
@@ -163,9 +168,13 @@ TEST_F(ChatPanelControllerFailureWatchTest, EachDistinctFailureAndFolderReachesT
     ASSERT_EQ(fixes.size(), 4);
     EXPECT_EQ(fixes.at(3).first, "Error: build failed again");
 
-    // The status line when no reply failed.
+    // The status line when no reply failed, once its poster said it failed.
     engine->chat.clear();
     engine->status = "Build failed — see log";
+    engine->statusKindShown = StatusKind::progress;
+    controller->watchForFailures();
+    EXPECT_EQ(fixes.size(), 4);
+    engine->statusKindShown = StatusKind::failed;
     controller->watchForFailures();
     ASSERT_EQ(fixes.size(), 5);
     EXPECT_EQ(fixes.at(4), (std::pair<QString, QString>{"Build failed — see log", project}));

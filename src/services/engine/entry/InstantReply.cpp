@@ -51,7 +51,7 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
     m_sessions.appendAppMessage(reply);
 
-    m_statusLine.post(StatusSource::request, RunStatusLine::doneLine());
+    m_statusLine.post(StatusSource::request, RunStatusLine::doneLine(), StatusKind::done);
     m_activity.logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),
                                     Text::prefix(prompt, kInstantReplyActivityChars));
     // The save (which opens a session for a chat that had none) schedules the cloud push.

@@ -146,7 +146,7 @@ QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString
                                               const QString& path, const QString& userPrompt)
 {
     auto token = std::make_shared<CancelToken>();
-    m_statusLine.post(StatusSource::request, QStringLiteral("Creating ") + name + QStringLiteral("…"));
+    m_statusLine.post(StatusSource::request, QStringLiteral("Creating ") + name + QStringLiteral("…"), StatusKind::progress);
     m_runs.startTask(RunTaskKind::followUp, std::nullopt, token,
                               scaffoldOnPool(name, projectType, root, path, userPrompt, token));
     return ProjectNaming::kScaffoldingMarker;
@@ -170,7 +170,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     if (!report.ok || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.
-        m_sessions.appendAppMessage(
+        m_sessions.appendAppFailure(
             QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
                 + report.text);
         m_activity.logActivity(QStringLiteral("exclamationmark.triangle"),
@@ -178,7 +178,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
         m_activity.appendThought(QStringLiteral("Scaffold of ") + name
                                               + QStringLiteral(" failed — chat left where it was"),
                                           AgentThoughtPhase::route);
-        m_statusLine.post(StatusSource::request, QStringLiteral("❌ Project not created"));
+        m_statusLine.post(StatusSource::request, QStringLiteral("❌ Project not created"), StatusKind::failed);
         return ProjectNaming::kPendingNameMarker;
     }
 

@@ -63,7 +63,7 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
     traceVerdict(readiness, wantsOpen);
 
     if (wantsOpen && readiness.kind == Kind::ready) {
-        m_statusLine.post(StatusSource::request, QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
+        m_statusLine.post(StatusSource::request, QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"), StatusKind::progress);
         m_sessions.persistCurrentSession(root);
         // Runs on, kept by the runs; it answers when the open returns.
         m_runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, openReadyProjectInXcode(readiness));
@@ -105,14 +105,14 @@ void ReadinessAnswer::answerFromDisk(const ProjectBuildStatus::Readiness& readin
         ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
-        m_statusLine.post(StatusSource::request, QStringLiteral("Project not found"));
+        m_statusLine.post(StatusSource::request, QStringLiteral("Project not found"), StatusKind::failed);
     } else {
         if (EngineWorkspaceActions* actions = m_workspaceActions)
             actions->alignWorkspaceToChat(readiness.path);
         m_sessions.projectLock().syncActiveProjectPath(readiness.path);
         m_statusLine.post(StatusSource::request,
                           readiness.name
-                              + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
+                              + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")), StatusKind::done);
     }
     m_trace.stopThoughtHeaderTimer();
     m_sessions.persistCurrentSession(root);
@@ -139,8 +139,9 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
         actions->alignWorkspaceToChat(path);
     m_sessions.projectLock().syncActiveProjectPath(path);
     const bool ok = opened.ok;
-    m_statusLine.post(StatusSource::request, ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
-                                                : QStringLiteral("Could not open in Xcode"));
+    m_statusLine.post(StatusSource::request,
+                      ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode") : QStringLiteral("Could not open in Xcode"),
+                      ok ? StatusKind::done : StatusKind::failed);
     m_sessions.persistCurrentSession(path);
     if (ok)
         m_activity.logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);

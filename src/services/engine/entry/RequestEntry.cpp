@@ -252,14 +252,14 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
                 + QStringLiteral("** was not deleted.\n\n") + result);
         m_parts.activity.logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
-        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Not deleted: ") + intent->displayName);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Not deleted: ") + intent->displayName, StatusKind::failed);
     } else {
         m_parts.sessions.appendAppMessage(
             QStringLiteral("🗑 **Deleted ") + intent->displayName
                 + QStringLiteral("** from disk and project list.\n\n") + result);
         m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
                                         intent->displayName);
-        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + intent->displayName);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + intent->displayName, StatusKind::done);
     }
     finish();
     return true;
@@ -293,12 +293,12 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
     m_parts.activity.logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
-        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + count);
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("Deleted ") + count, StatusKind::done);
     else
         m_parts.statusLine.post(StatusSource::request,
                                 QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
                                     + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
-                                    + QStringLiteral(" not deleted"));
+                                    + QStringLiteral(" not deleted"), StatusKind::failed);
     finish();
     return true;
 }
@@ -314,7 +314,7 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
     m_parts.activity.logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                     QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
-    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Repositories"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Repositories"), StatusKind::done);
     finish();
     return true;
 }
@@ -329,7 +329,7 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
         || !request.lower.contains(QStringLiteral("yes swap")))
         return false;
     m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
-    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Memory relief"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Memory relief"), StatusKind::progress);
     // Runs on, kept by the runs; it finishes when the swap returns.
     m_parts.runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr,
                               entryApplySwap(&m_parts.context, &m_parts.sessions, &m_parts.todos, ResourceStabilityMonitor::shared().bestRemoteHost()));
@@ -349,7 +349,7 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
             + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
             + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
     m_parts.toolStatus.appendRouteThought(RemoteOffloadService::banner(host));
-    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Offload enabled · ") + host);
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Offload enabled · ") + host, StatusKind::done);
     finish();
     return true;
 }
@@ -377,7 +377,7 @@ bool RequestEntry::answerSwitchProject(EntryRequest& request)
         return false;
     m_parts.sessions.appendChatMessage(ChatMessageRole::user, request.text);
     entryMoveChatTo(m_parts.sessions.projectLock(), m_parts.workspaceActions, intent->path, request.text);
-    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + intent->displayName);
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + intent->displayName, StatusKind::waiting);
     finish();
     return true;
 }
@@ -440,7 +440,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
             QStringLiteral(
                 "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
                 "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
-        m_parts.statusLine.post(StatusSource::request, QStringLiteral("No saved task — describe what you want"));
+        m_parts.statusLine.post(StatusSource::request, QStringLiteral("No saved task — describe what you want"), StatusKind::waiting);
         finish();
         return true;
     }
@@ -456,7 +456,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
         m_parts.sessions.projectLock().syncActiveProjectPath(task->projectPath);
     }
     m_parts.activity.appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
-    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Resuming last task…"));
+    m_parts.statusLine.post(StatusSource::request, QStringLiteral("Resuming last task…"), StatusKind::progress);
     const ModelProfile runProfile = request.profile
         ? *request.profile
         : m_parts.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
@@ -475,7 +475,7 @@ void RequestEntry::concludeNaming(const QString& result)
     if (result == ProjectNaming::kScaffoldingMarker)
         return;
     if (result != ProjectNaming::kPendingNameMarker) {
-        m_parts.statusLine.post(StatusSource::request, RunStatusLine::doneLine());
+        m_parts.statusLine.post(StatusSource::request, RunStatusLine::doneLine(), StatusKind::done);
         m_parts.sessions.persistCurrentSession(result);
     }
     finish();

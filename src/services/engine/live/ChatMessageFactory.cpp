@@ -3,6 +3,7 @@
 #include "models/ChatMessage.h"
 #include "platform/Clock.h"
 #include "services/chat/ChatFailureNotice.h"
+#include "services/tools/ToolResult.h"
 
 namespace ChatMessageFactory {
 
@@ -13,18 +14,35 @@ ChatMessage newChatMessage(ChatMessageRole role, const QString& text)
     message.role = role;
     message.text = text;
     message.date = Clock::shared().now();
-    // An assistant row carries the failure it reports from the moment it is written:
-    // the views and the next opening of the chat read that, not its words.
-    if (role == ChatMessageRole::assistant)
-        message.failure = ChatFailureNotice::kindOf(text);
+    return message;
+}
+
+ChatMessage newAssistantMessage(const QString& text, ChatFailureKind failure)
+{
+    // The row carries its failure from the moment it is written: the views and the
+    // next opening of the chat read that, not its words.
+    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
+    message.failure = failure;
+    return message;
+}
+
+ChatMessage newAppMessage(const QString& text, ChatFailureKind failure)
+{
+    ChatMessage message = newAssistantMessage(text, failure);
+    message.appWritten = true;
     return message;
 }
 
 ChatMessage newAppMessage(const QString& text)
 {
-    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
-    message.appWritten = true;
-    return message;
+    return newAppMessage(text, ChatFailureKind::none);
+}
+
+ChatFailureKind failureOf(const ToolResult& result)
+{
+    if (result.ok)
+        return ChatFailureKind::none;
+    return result.refused() ? ChatFailureKind::failed : ChatFailureNotice::failureKind(result.text);
 }
 
 } // namespace ChatMessageFactory

@@ -28,7 +28,7 @@ void ChatPanelActions::rateMessage(const QUuid& messageID, qint64 value)
 
 void ChatPanelActions::showComposerStatus(const QString& line)
 {
-    m_statusLine.post(StatusSource::composer, line);
+    m_statusLine.post(StatusSource::composer, line, StatusKind::failed);
 }
 
 void ChatPanelActions::expandThinking(bool expanded)

@@ -4,6 +4,7 @@
 #include "models/ChatMessage.h"
 #include "models/ModelAnswer.h"
 #include "models/PlanChoicePayload.h"
+#include "models/StatusKind.h"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +19,8 @@ struct LiveChatValues {
     QList<ChatMessage> messages;
     // The one-line engine status under the chat.
     QString statusLine = QStringLiteral("Agent ready — press ↩ to send");
+    // What the status line says, as its poster said it (see StatusNotice).
+    StatusKind statusKind = StatusKind::waiting;
     // The model-server connection line of the chat header.
     QString connectionLine;
     // The server and model that answered last; none until a model answered.

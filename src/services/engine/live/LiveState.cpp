@@ -47,8 +47,9 @@ void LiveState::setMessages(const QList<ChatMessage>& value)
     publishField(this, m_chat.messages, masked(value, m_chat.messages), &LiveState::messagesChanged);
 }
 
-void LiveState::setStatusLine(const QString& value)
+void LiveState::setStatusLine(const QString& value, StatusKind kind)
 {
+    m_chat.statusKind = kind;
     publishField(this, m_chat.statusLine, masked(value), &LiveState::statusLineChanged);
 }
 

@@ -32,6 +32,7 @@ public:
     // ---- the chat side ----
     const QList<ChatMessage>& messages() const { return m_chat.messages; }
     const QString& statusLine() const { return m_chat.statusLine; }
+    StatusKind statusKind() const { return m_chat.statusKind; }
     const QString& connectionLine() const { return m_chat.connectionLine; }
     const std::optional<ModelAnswer>& lastAnswer() const { return m_chat.lastAnswer; }
     const QString& queuedPrompt() const { return m_chat.queuedPrompt; }
@@ -130,7 +131,8 @@ private:
 
     // Each setter replaces the value and tells its observers, even when nothing changed.
     void setMessages(const QList<ChatMessage>& value);
-    void setStatusLine(const QString& value);
+    // The kind first, so that an observer of the line reads the kind that goes with it.
+    void setStatusLine(const QString& value, StatusKind kind);
     void setConnectionLine(const QString& value);
     void setLastAnswer(const std::optional<ModelAnswer>& value);
     void setQueuedPrompt(const QString& value);

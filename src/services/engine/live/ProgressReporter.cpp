@@ -99,14 +99,14 @@ void ProgressReporter::apply(double fraction, const QString& phase, const QStrin
     const QString detailTail = detail.isEmpty() ? QString() : QStringLiteral(" · ") + detail;
     if (fraction >= 1) {
         if (phase == QLatin1String("Incomplete") || phase == QLatin1String("Failed")) {
-            m_statusLine.post(StatusSource::progress, QStringLiteral("⚠ ") + phase + detailTail);
+            m_statusLine.post(StatusSource::progress, QStringLiteral("⚠ ") + phase + detailTail, StatusKind::failed);
             m_activity.appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
         } else {
-            m_statusLine.post(StatusSource::progress, QStringLiteral("✓ 100% — ") + phase + detailTail);
+            m_statusLine.post(StatusSource::progress, QStringLiteral("✓ 100% — ") + phase + detailTail, StatusKind::done);
             m_activity.appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
         }
     } else if (fraction > 0) {
-        m_statusLine.post(StatusSource::progress, snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
+        m_statusLine.post(StatusSource::progress, snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail, StatusKind::progress);
         if (m_live.isRunning()) {
             const std::optional<ParsedUserJob>& job = m_host.liveForegroundJob();
             const std::optional<QString> project = job

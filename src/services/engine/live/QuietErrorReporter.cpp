@@ -2,6 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
@@ -101,7 +102,8 @@ QCoro::Task<> QuietErrorReporter::appendJobResultOrSilentError(QString text, QUu
     }
     if (text.isEmpty())
         co_return;
-    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
+    ChatMessage message = ChatMessageFactory::newAssistantMessage(
+        text, failed ? ChatFailureNotice::failureKind(text) : ChatFailureKind::none);
     message.jobID = jobID;
     m_rows.appendMessage(message);
 }

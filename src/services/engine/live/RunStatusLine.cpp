@@ -33,7 +33,7 @@ bool answersTheUser(StatusSource source)
 RunStatusLine::RunStatusLine(LiveState& live, State state)
     : m_live(live)
     , m_state(std::move(state))
-    , m_stateLine(live.statusLine())
+    , m_stateLine{live.statusLine(), live.statusKind()}
 {
 }
 
@@ -68,9 +68,11 @@ void RunStatusLine::post(const StatusNotice& notice)
     armTimer();
 }
 
-void RunStatusLine::post(StatusSource source, const QString& text)
+void RunStatusLine::post(StatusSource source, const QString& text, StatusKind kind)
 {
-    post(StatusNotice{source, text});
+    StatusNotice notice{source, text};
+    notice.kind = kind;
+    post(notice);
 }
 
 void RunStatusLine::clear(StatusSource source)
@@ -88,7 +90,7 @@ void RunStatusLine::setRunning(bool running)
 
 void RunStatusLine::update()
 {
-    const std::optional<QString> line = stateLine();
+    const std::optional<Line> line = stateLine();
     if (!line)
         return;
     m_stateLine = *line;
@@ -97,7 +99,7 @@ void RunStatusLine::update()
     armTimer();
 }
 
-std::optional<QString> RunStatusLine::stateLine() const
+std::optional<RunStatusLine::Line> RunStatusLine::stateLine() const
 {
     const qint64 background = m_state.backgroundJobsRunning ? m_state.backgroundJobsRunning() : 0;
     const bool busy = m_state.foregroundBusy && m_state.foregroundBusy();
@@ -105,15 +107,16 @@ std::optional<QString> RunStatusLine::stateLine() const
                                         [](const AgentJob& job) { return job.status == JobStatus::queued; });
     if (busy) {
         if (background == 0)
-            return QStringLiteral("Working… (queue next task with ↩ in multitask mode)");
-        return QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask").arg(background);
+            return Line{QStringLiteral("Working… (queue next task with ↩ in multitask mode)"), StatusKind::progress};
+        return Line{QStringLiteral("Working + %1 background job(s) — new tasks OK in multitask").arg(background),
+                    StatusKind::progress};
     }
     if (background > 0)
-        return QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background);
+        return Line{QStringLiteral("%1 background job(s) running — ↩ to send more").arg(background), StatusKind::progress};
     if (queued > 0)
-        return QStringLiteral("%1 job(s) queued").arg(queued);
+        return Line{QStringLiteral("%1 job(s) queued").arg(queued), StatusKind::waiting};
     if (!m_live.isRunning())
-        return doneLine();
+        return Line{doneLine(), StatusKind::done};
     return std::nullopt;
 }
 
@@ -124,7 +127,10 @@ void RunStatusLine::publish()
             return a.notice.priority < b.notice.priority;
         return a.order < b.order;
     });
-    m_live.setStatusLine(shown == m_notices.cend() ? m_stateLine : shown->notice.text);
+    if (shown == m_notices.cend())
+        m_live.setStatusLine(m_stateLine.text, m_stateLine.kind);
+    else
+        m_live.setStatusLine(shown->notice.text, shown->notice.kind);
 }
 
 void RunStatusLine::endDueNotices()

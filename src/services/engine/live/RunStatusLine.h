@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/StatusKind.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -28,7 +30,8 @@ enum class StatusSource {
 // priority the latest notice is shown.
 enum class StatusPriority { low, normal, high };
 
-// A transient word on the status line, over the line the parts' state gives.
+// A transient word on the status line, over the line the parts' state gives. Its poster
+// says what it is (`kind`); the line's readers read that, not its words.
 struct StatusNotice {
     enum class End {
         stateChange, // until the parts' state next has something to say (`update`)
@@ -47,6 +50,7 @@ struct StatusNotice {
     StatusPriority priority = StatusPriority::normal;
     End end = End::stateChange;
     std::chrono::milliseconds lasts{0}; // for End::deadline
+    StatusKind kind = StatusKind::progress;
 };
 
 // The one writer of the status line under the chat and of the running flag beside it.
@@ -70,7 +74,7 @@ public:
     // Puts up a notice; it replaces the one its source had up.
     void post(const StatusNotice& notice);
     // The usual notice: normal priority, until the state next has something to say.
-    void post(StatusSource source, const QString& text);
+    void post(StatusSource source, const QString& text, StatusKind kind = StatusKind::progress);
     // Takes back the notice `source` has up, if any.
     void clear(StatusSource source);
 
@@ -79,8 +83,8 @@ public:
     void setRunning(bool running);
 
     // The parts' state changed. Says whether the foreground run works (and how many
-    // background jobs beside it), else how many background jobs run or wait, else that
-    // all is done; that ends the notices that last until the state changes. An idle
+    // background jobs beside it: progress), else how many background jobs run (progress)
+    // or wait (waiting), else that all is done (done); that ends the notices that last until the state changes. An idle
     // engine that still shows itself running has nothing to say, and the line stays.
     void update();
 
@@ -97,7 +101,11 @@ private:
         std::optional<qint64> endsAtMs; // monotonic
     };
 
-    std::optional<QString> stateLine() const;
+    struct Line {
+        QString text;
+        StatusKind kind;
+    };
+    std::optional<Line> stateLine() const;
     void publish();
     void endDueNotices();
     void armTimer();
@@ -105,7 +113,7 @@ private:
     LiveState& m_live;
     State m_state;
     // What the state last said; before it says anything, the line the engine starts with.
-    QString m_stateLine;
+    Line m_stateLine;
     std::vector<Posted> m_notices; // at most one per source
     quint64 m_nextOrder = 0;
     std::shared_ptr<void> m_timer;

@@ -64,8 +64,9 @@ public:
     // ---- the chat ----
     // A row the tool road adds as it is (a refusal, a tool line, a canvas or a media row).
     virtual void appendMessage(const ChatMessage& message) = 0;
-    // A plain row of `role` dated now.
-    virtual void appendChatMessage(ChatMessageRole role, const QString& text) = 0;
+    // A plain row of `role` dated now (an assistant row reports `failure`).
+    virtual void appendChatMessage(ChatMessageRole role, const QString& text,
+                                   ChatFailureKind failure = ChatFailureKind::none) = 0;
     // A failed tool's output, shown the quiet way once its silent repair (stopped by
     // `cancel`) has ended; an empty root means the chat's project.
     virtual QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) = 0;

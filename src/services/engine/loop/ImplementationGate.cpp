@@ -2,6 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/engine/loop/ImplementationGateSettings.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
@@ -116,11 +117,10 @@ QCoro::Task<bool> ImplementationGate::ensureProjectFunctionalGate(QString projec
     QStringList issueLines;
     for (const QString& issue : finalAudit.issues)
         issueLines.append(QStringLiteral("• ") + issue);
-    m_observer.appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
-                          + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
-                          + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry "
-                                           "the build task."));
+    const QString incomplete = QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
+        + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
+        + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry the build task.");
+    m_observer.appendChatMessage(ChatMessageRole::assistant, incomplete, ChatFailureNotice::failureKind(incomplete));
     co_return false;
 }
 

@@ -1,6 +1,7 @@
 #include "services/engine/loop/PostBuildRepairs.h"
 
 #include "platform/RunBlocking.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/xcode/XcodeTools.h"
 #include "services/engine/loop/OnCompleteOutcome.h"
 #include "services/engine/common/ToolResultReading.h"
@@ -106,7 +107,9 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
     m_observer.appendLog(QStringLiteral("🧪 ") + tests);
     const OnCompleteOutcome outcome = co_await m_loop.onComplete().fulfillOnCompleteActions(buildPath, logToChat);
     if (!outcome.summary.isEmpty() && logToChat) {
-        m_observer.appendChatMessage(ChatMessageRole::assistant, outcome.summary);
+        m_observer.appendChatMessage(ChatMessageRole::assistant, outcome.summary,
+                                     outcome.succeeded ? ChatFailureKind::none
+                                                       : ChatFailureNotice::failureKind(outcome.summary));
     }
     co_return output;
 }

@@ -1,5 +1,6 @@
 #include "services/engine/missions/CloudDelivery.h"
 
+#include "services/chat/ChatFailureNotice.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/cloud/PullToTempWorkspace.h"
 #include "services/engine/common/EngineHostServices.h"
@@ -51,12 +52,12 @@ QCoro::Task<void> deliverCloudProjectAfterWork(Siblings parts, QString projectRo
         parts.appendAppMessage(
             QStringLiteral("**Sync complete**\n\n") + refreshed.text + QStringLiteral("\n\nThe temp folder ")
                 + PlatformWords::onThisMachine()
-                + QStringLiteral(" now matches the server — the server remains the source of truth."));
+                + QStringLiteral(" now matches the server — the server remains the source of truth."),
+            ChatFailureKind::none);
         parts.activity.logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
     } else {
-        parts.appendAppMessage(
-            QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text
-                + QStringLiteral("."));
+        const QString notice = QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text + QStringLiteral(".");
+        parts.appendAppMessage(notice, ChatFailureNotice::failureKind(notice));
     }
     parts.progress.apply(1.0, QStringLiteral("Complete"),
                             delivered ? QStringLiteral("Synced to cloud") : QStringLiteral("Cloud sync failed"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ChatMessage.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -20,8 +22,8 @@ struct Siblings {
     const LiveState& live;
     ActivityRecorder& activity;
     ProgressReporter& progress;
-    // A chat row in DUZIVE's own words.
-    std::function<void(const QString& text)> appendAppMessage;
+    // A chat row in DUZIVE's own words, reporting `failure`.
+    std::function<void(const QString& text, ChatFailureKind failure)> appendAppMessage;
     // Null when nothing is pushed.
     EngineHostServices* hostServices;
     // The owner whose end ends the delivery at its next wait (the engine); the parts

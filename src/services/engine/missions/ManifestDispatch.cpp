@@ -2,6 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
@@ -127,6 +128,11 @@ QString ManifestDispatch::jobPrompt(const MissionJob& job, const MissionManifest
 void ManifestDispatch::say(const QString& text)
 {
     m_host.appendAppMessage(text);
+}
+
+void ManifestDispatch::sayFailed(const QString& text)
+{
+    m_host.appendAppMessage(text, ChatFailureNotice::failureKind(text));
 }
 
 void ManifestDispatch::pauseMission(const QString& text)
@@ -348,7 +354,7 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
         auto remember = [projectRoot, title = job.title, failure = end->failure] {
             ProjectMemoryStore::saveJobFailure(projectRoot, title, failure);
         };
-        say(QStringLiteral("❌ Manifest job **") + job.id + QStringLiteral("** failed.\n")
+        sayFailed(QStringLiteral("❌ Manifest job **") + job.id + QStringLiteral("** failed.\n")
             + Text::prefix(end->failure, kFailureChatCharacters));
         if (const auto drain = missions.queueDrainContext()) {
             const MissionCoordinator::QueueDrainContext refill = *drain;
@@ -373,7 +379,7 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
             + Text::prefix(verdict.report, kVerifiedChatCharacters));
     } else {
         scheduler->markFailed(job.id, verdict.report);
-        say(QStringLiteral("❌ Job **") + job.id + QStringLiteral("** finished but verify failed.\n")
+        sayFailed(QStringLiteral("❌ Job **") + job.id + QStringLiteral("** finished but verify failed.\n")
             + Text::prefix(verdict.report, kFailureChatCharacters));
         auto remember = [projectRoot, title = job.title, report = verdict.report] {
             ProjectMemoryStore::saveJobFailure(projectRoot, title, report);
@@ -410,7 +416,7 @@ QCoro::Task<void> ManifestDispatch::handleManifestHyperJobComplete(QString missi
     if (failed) {
         const QString note = QStringLiteral("Ruvev Odiz failed");
         scheduler->markFailed(job.id, note);
-        say(QStringLiteral("❌ Manifest job **") + job.id + QStringLiteral("** failed.\n") + note);
+        sayFailed(QStringLiteral("❌ Manifest job **") + job.id + QStringLiteral("** failed.\n") + note);
         reportBlockedMission(std::nullopt);
         co_return;
     }

@@ -73,6 +73,8 @@ private:
     // so naming it; false when the mission is not stuck that way.
     bool reportBlockedMission(const std::optional<QString>& model);
     void say(const QString& text);
+    // A row that says a job failed.
+    void sayFailed(const QString& text);
 
     const LiveState& m_live;
     ActivityRecorder& m_activity;

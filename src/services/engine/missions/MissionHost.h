@@ -52,10 +52,11 @@ public:
                                                                            ModelProfile model) = 0;
 
     // ---- the chat ----
-    // A row in DUZIVE's own words.
-    virtual void appendAppMessage(const QString& text) = 0;
-    // A plain row of `role`.
-    virtual void appendChatMessage(ChatMessageRole role, const QString& text) = 0;
+    // A row in DUZIVE's own words, reporting the failure its writer says.
+    virtual void appendAppMessage(const QString& text, ChatFailureKind failure = ChatFailureKind::none) = 0;
+    // A plain row of `role` (an assistant row reports `failure`).
+    virtual void appendChatMessage(ChatMessageRole role, const QString& text,
+                                   ChatFailureKind failure = ChatFailureKind::none) = 0;
 
     // ---- the model registry ----
     // The bound registry; null when none is bound.

@@ -127,6 +127,7 @@ void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& res
     m_siblings.flows.notifyCompleteIfNeeded(job.title);
     m_parts.runStatusLine.post(StatusSource::backgroundJobs,
                                failed ? QStringLiteral("❌ Job failed: ") + job.title
-                                      : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
+                                      : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"),
+                               failed ? StatusKind::failed : StatusKind::done);
     m_parts.activity.appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
 }

@@ -52,7 +52,7 @@ void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::op
     m_parts.missions.setQueueDrainContext(context, projectRoot);
     processQueue(context, projectRoot, false);
     m_parts.runStatusLine.post(StatusSource::backgroundJobs, QStringLiteral("Resumed ") + QString::number(resumed.size())
-                                                                 + QStringLiteral(" interrupted task(s)"));
+                                                                 + QStringLiteral(" interrupted task(s)"), StatusKind::progress);
     StudioLog::info(QStringLiteral("Resumed ") + QString::number(resumed.size())
                     + QStringLiteral(" interrupted agent tasks"));
 }

@@ -77,13 +77,14 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
         if (buildLike) {
             run->failed = true;
             run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
-            m_parts.sessions.appendAppMessage(*run->resultText);
+            m_parts.sessions.appendAppMessage(*run->resultText, ChatFailureKind::failed);
         }
         co_return;
     }
 
+    // The loop's answer: whatever its words quote (an error line, a warning), no failure.
     run->resultText = answer;
-    m_parts.sessions.appendChatMessage(ChatMessageRole::assistant, answer);
+    m_parts.sessions.appendChatMessage(ChatMessageRole::assistant, answer, ChatFailureKind::none);
     m_parts.activity.logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
     if (!buildLike)
         co_return;
@@ -139,9 +140,11 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         parts.runStatusLine.setRunning(false);
         parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
-        const QString& status = live.statusLine();
-        if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
-            parts.runStatusLine.post(StatusSource::run, RunStatusLine::doneLine());
+        // A line that still says work goes on, or waits (a reopened chat's), has not
+        // said how the run ended.
+        const StatusKind status = live.statusKind();
+        if (status == StatusKind::progress || status == StatusKind::waiting)
+            parts.runStatusLine.post(StatusSource::run, RunStatusLine::doneLine(), StatusKind::done);
     }
     // A stopped run with nothing left keeps the line Stop wrote: it did not finish.
     if (!cancelled || remainingWork())

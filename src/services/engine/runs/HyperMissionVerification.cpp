@@ -47,6 +47,12 @@ void verifySay(const RunParts& parts, const QString& text)
     parts.sessions.appendAppMessage(text);
 }
 
+// The verification's word that the mission did not deliver a working project.
+void verifySayFailed(const RunParts& parts, const QString& text)
+{
+    parts.sessions.appendAppFailure(text);
+}
+
 // Plain substring tests, in this order: a "project.yml" in the folder, then the words of
 // the request ("tone" counts inside "milestone" too).
 bool isSwiftProject(const QString& projectRoot, const QString& lowerPrompt)
@@ -130,7 +136,7 @@ QString countsText(int done, int failed, const QString& doneWord)
 void reportIncomplete(const RunParts& parts, const QString& summary)
 {
     verifyProgress(parts, kVerifyFraction, QStringLiteral("Incomplete"), summary);
-    verifySay(parts, QStringLiteral("⚠️ **Ruvev Odiz incomplete** — ") + summary);
+    verifySayFailed(parts, QStringLiteral("⚠️ **Ruvev Odiz incomplete** — ") + summary);
 }
 
 Delivery cloudDelivery(const RunParts& parts)
@@ -144,7 +150,7 @@ Delivery cloudDelivery(const RunParts& parts)
         ChatSessionController& sessions = target->sessions;
         co_await CloudDelivery::deliverCloudProjectAfterWork(
             {target->live, target->activity, target->progress,
-             [&sessions](const QString& text) { sessions.appendAppMessage(text); }, target->hostServices, *owner},
+             [&sessions](const QString& text, ChatFailureKind failure) { sessions.appendAppMessage(text, failure); }, target->hostServices, *owner},
             std::move(projectRoot), std::move(reason));
     };
 }
@@ -211,7 +217,7 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState&
     if (!audit.isFunctional) {
         verifyProgress(parts, kVerifyFraction, QStringLiteral("Incomplete"),
                        QStringLiteral("Placeholder shell — implementation gate failed"));
-        verifySay(parts, placeholderShellMessage(root, audit.issues, summary + note));
+        verifySayFailed(parts, placeholderShellMessage(root, audit.issues, summary + note));
         streaming.end();
         co_return;
     }
@@ -222,7 +228,7 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState&
     co_await runBlocking(&parts.owner, std::move(writeSummary));
     note += QStringLiteral(" · smoke PASS");
     if (verdict == false) {
-        verifySay(parts, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
+        verifySayFailed(parts, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
                               + Text::prefix(result, kBuildFailureCharacters));
         streaming.end();
         co_return;

@@ -12,7 +12,7 @@ QString activityIcon(const ToolResult& summary)
 
 void show(ChatSessionController& sessions, ActivityRecorder& activity, const ToolResult& summary)
 {
-    sessions.appendAppMessage(summary.text);
+    sessions.appendToolAnswer(summary);
     activity.logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 

@@ -126,6 +126,6 @@ void QueuedPrompt::queuePrompt(const QString& prompt, const QList<ChatAttachment
     m_queuedOrigin = origin;
     m_composer.keepQueuedPrompt(prompt);
     m_composer.keepQueuedAttachments(attachments);
-    m_statusLine.post(StatusSource::queue, QStringLiteral("1 queued — ↩ to send after current job"));
+    m_statusLine.post(StatusSource::queue, QStringLiteral("1 queued — ↩ to send after current job"), StatusKind::waiting);
     StudioLog::info(QStringLiteral("Message queued"));
 }

@@ -45,7 +45,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             m_watchdogs.clearStuckForegroundRunIfNeeded();
         if (m_foreground.busy()) {
             m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
-            m_parts.runStatusLine.post(StatusSource::queue, QStringLiteral("Agent busy — message queued (or press Stop)"));
+            m_parts.runStatusLine.post(StatusSource::queue, QStringLiteral("Agent busy — message queued (or press Stop)"), StatusKind::waiting);
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
                    request.attachments, request.inferred, request.origin);
@@ -71,7 +71,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_parts.runStatusLine.post(StatusSource::queue, QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+            m_parts.runStatusLine.post(StatusSource::queue, QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"), StatusKind::waiting);
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments, request.origin);
@@ -83,7 +83,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
             m_queued.queuePrompt(prompt, request.attachments, request.origin);
-            m_parts.runStatusLine.post(StatusSource::queue, QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+            m_parts.runStatusLine.post(StatusSource::queue, QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"), StatusKind::waiting);
         } else {
             AgentJob job;
             job.id = QUuid::createUuid();

@@ -22,6 +22,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundRunRoot.h"
@@ -78,6 +79,7 @@ StartDirectAnswer startDirectAnswerFor(const QString& prompt, const QString& low
 struct StartAnswerText {
     QString text;
     QString status;
+    ChatFailureKind failure = ChatFailureKind::none;
 };
 
 // The built-in action a direct answer carries out, whose confirmation it asks for when
@@ -100,7 +102,7 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
     if (const std::optional<RemoteWorkConfirmation::Work> work
         = LocalPlanActions::confirmationFor(startActionSummary(kind), root)) {
         if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(origin, *work, &cancel))
-            return {RemoteWorkConfirmation::refusalForChat(*refusal), startDoneStatus()};
+            return {RemoteWorkConfirmation::refusalForChat(*refusal), startDoneStatus(), ChatFailureKind::failed};
     }
     switch (kind) {
     case StartDirectAnswer::memory: {
@@ -109,15 +111,20 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
                                               "any chat for this project.")),
                 startDoneStatus()};
     }
-    case StartDirectAnswer::applySandbox:
-        return {SandboxManager::applyChangesToMaster().text, startDoneStatus()};
+    case StartDirectAnswer::applySandbox: {
+        const SandboxManager::ApplyResult applied = SandboxManager::applyChangesToMaster();
+        return {applied.text, startDoneStatus(),
+                applied.applied ? ChatFailureKind::none : ChatFailureNotice::failureKind(applied.text)};
+    }
     case StartDirectAnswer::vaultList:
         return {VaultUpdater::formatVaultList(root), QStringLiteral("Vault listed")};
     case StartDirectAnswer::credential: {
         const std::optional<VaultUpdater::UpdateResult> result =
             VaultUpdater::processIfCredentialIntent(prompt, root, true, &cancel);
-        return {result ? result->message : QStringLiteral("❌ Failed to save credential to vault."),
-                QStringLiteral("Credential saved to vault")};
+        const QString message = result ? result->message : QStringLiteral("❌ Failed to save credential to vault.");
+        const bool stored = result && result->stored;
+        return {message, QStringLiteral("Credential saved to vault"),
+                stored ? ChatFailureKind::none : ChatFailureNotice::failureKind(message)};
     }
     case StartDirectAnswer::none:
         break;
@@ -137,11 +144,11 @@ QCoro::Task<void> startAnswerDirectly(const RunParts* parts, StartDirectAnswer k
     const StartAnswerText answer = co_await runBlocking(&parts->owner, std::move(work));
     if (!self)
         co_return;
-    parts->sessions.appendAppMessage(answer.text);
+    parts->sessions.appendAppMessage(answer.text, answer.failure);
     if (kind == StartDirectAnswer::memory)
         parts->sessions.setLastSessionProjectPath(root);
     parts->sessions.persistCurrentSession(root);
-    parts->runStatusLine.post(StatusSource::run, answer.status);
+    parts->runStatusLine.post(StatusSource::run, answer.status, StatusKind::done);
 }
 
 QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)

@@ -66,7 +66,7 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
             const JobProgressSnapshot& progress = m_parts.live.jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            m_parts.runStatusLine.post(StatusSource::progress, progress.percentText() + crew + progress.detail);
+            m_parts.runStatusLine.post(StatusSource::progress, progress.percentText() + crew + progress.detail, StatusKind::progress);
         }
         return;
     }
@@ -78,5 +78,5 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
     const QString percent = m_parts.live.jobProgress().percentText();
     m_parts.runStatusLine.post(StatusSource::progress,
                                isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
-                                            : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
+                                            : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"), StatusKind::progress);
 }

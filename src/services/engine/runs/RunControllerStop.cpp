@@ -30,7 +30,9 @@ namespace {
 // state it leaves must not make the line say that work finished.
 StatusNotice stoppedNotice(const QString& text)
 {
-    return StatusNotice{StatusSource::stop, text, StatusPriority::high, StatusNotice::End::userAction};
+    StatusNotice notice{StatusSource::stop, text, StatusPriority::high, StatusNotice::End::userAction};
+    notice.kind = StatusKind::stopped;
+    return notice;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void RunWatchdogs::releaseStaleAgentRunIfNeeded()
             m_siblings.foreground.closeTaskRow();
             m_parts.runStatusLine.setRunning(workActive || m_parts.taskManager.runningCount() > 0);
             m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
-            m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send (prior run timed out)"), StatusKind::waiting);
             return;
         }
     }
@@ -82,7 +82,7 @@ void RunWatchdogs::releaseStaleAgentRunIfNeeded()
     if (m_parts.live.isRunning() && !m_siblings.foreground.busy() && !workActive && m_parts.taskManager.runningCount() < 1) {
         m_parts.runStatusLine.setRunning(false);
         m_parts.progress.setJobProgress(m_siblings.flows.idleProgressSnapshot());
-        m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"));
+        m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"), StatusKind::waiting);
     }
 
     // A bar left half full by work that is gone.
@@ -104,7 +104,7 @@ void RunWatchdogs::clearStuckForegroundRunIfNeeded()
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
     m_siblings.foreground.abandon();
     m_parts.runStatusLine.setRunning(m_siblings.background.hasTokens() || watchdogAnyJobActive(m_parts.live.jobs()));
-    m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"));
+    m_parts.runStatusLine.post(StatusSource::run, QStringLiteral("Ready — press ↩ to send"), StatusKind::waiting);
     m_parts.runStatusLine.update();
 }
 
@@ -191,7 +191,7 @@ void RunWatchdogs::recoverInvalidActiveProjectIfNeeded(bool announce)
     const QString name = PathText::lastComponent(normalized);
     m_parts.sessions.projectLock().syncActiveProjectPath(std::nullopt);
     if (announce)
-        m_parts.sessions.appendAppMessage(
+        m_parts.sessions.appendAppFailure(
             QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));

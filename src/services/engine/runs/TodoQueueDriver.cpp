@@ -86,7 +86,7 @@ UserTaskItem TodoQueueDriver::addUserTask(const QString& title, UserTaskPriority
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
     m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Queued: ")
                                                         + Text::prefix(item.title, kUserTaskStatusTitleLength)
-                                                        + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
+                                                        + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"), StatusKind::waiting);
     m_parts.sessions.appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
@@ -124,7 +124,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 
     if (!m_parts.registry()) {
         queue.markFailed(next->id);
-        m_parts.sessions.appendAppMessage(
+        m_parts.sessions.appendAppFailure(
             QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
                            "then tap **Retry** on the task."));
         return;
@@ -143,7 +143,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 
     queue.markRunning(next->id);
     m_activeTaskID = next->id;
-    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength), StatusKind::progress);
     m_parts.activity.appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
@@ -157,7 +157,7 @@ void TodoQueueDriver::cancelUserTask(const QUuid& id)
     queue().cancel(id);
     if (wasActive)
         m_siblings.flows.stop();
-    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Task cancelled"));
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("Task cancelled"), StatusKind::stopped);
     maybeStartNextUserTask();
 }
 
@@ -285,6 +285,6 @@ void TodoQueueDriver::failActiveUserTaskSubmission(const QString& reason)
     const QUuid id = *m_activeTaskID;
     m_activeTaskID.reset();
     queue().markFailed(id);
-    m_parts.sessions.appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("To-do failed — retry or delete"));
+    m_parts.sessions.appendAppFailure(QStringLiteral("⚠️ **To-do failed** — ") + reason);
+    m_parts.runStatusLine.post(StatusSource::todos, QStringLiteral("To-do failed — retry or delete"), StatusKind::failed);
 }

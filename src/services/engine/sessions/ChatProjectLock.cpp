@@ -5,6 +5,7 @@
 
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/common/EngineWorkspaceActions.h"
 #include "services/engine/live/ActivityRecorder.h"
@@ -160,11 +161,11 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
             QList<ChatMessage> messages = m_live.messages();
-            messages.append(ChatMessageFactory::newAppMessage(
-                QStringLiteral("⚠️ **") + name
+            const QString notice = QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
-                + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
+                + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.");
+            messages.append(ChatMessageFactory::newAppMessage(notice, ChatFailureNotice::failureKind(notice)));
             m_rows.setMessages(messages);
         }
         if (m_live.activeChatProjectPath() && *m_live.activeChatProjectPath() == target)
@@ -208,7 +209,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
             m_activity.logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    m_statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + name);
+    m_statusLine.post(StatusSource::chat, QStringLiteral("Chat: ") + name, StatusKind::waiting);
     m_sessions.sessionStore().loadIndex();
     if (EngineWorkspaceActions* actions = m_workspaceActions)
         actions->showRepositories();

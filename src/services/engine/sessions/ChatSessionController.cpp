@@ -207,7 +207,7 @@ void ChatSessionController::startNewChat(const std::optional<QString>& projectPa
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     m_projectLock.syncActiveProjectPath(projectPath);
-    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus);
+    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus, StatusKind::waiting);
     if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
         actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
@@ -255,7 +255,7 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
         if (!purgeRecoverableErrorsFromHistory() && marked)
             persistCurrentSession(m_parts.live.activeChatProjectPath());
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
-        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*best));
+        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*best), StatusKind::waiting);
         restoreMissionState(projectPath);
         return;
     }
@@ -270,14 +270,14 @@ void ChatSessionController::resumeChat(const std::optional<QString>& projectPath
         if (marked)
             persistCurrentSession(project);
         m_parts.runs.clearStaleAgentWorkIfCasualSession();
-        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*latest));
+        m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*latest), StatusKind::waiting);
         restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
     m_parts.rows.setMessages({});
-    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus);
+    m_parts.statusLine.post(StatusSource::chat, kSessionsNewChatStatus, StatusKind::waiting);
 }
 
 void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
@@ -311,7 +311,7 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     m_parts.activity.setThinkingLines({});
     m_parts.activity.setActivities({});
     m_parts.runs.clearStaleAgentWorkIfCasualSession();
-    m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*record));
+    m_parts.statusLine.post(StatusSource::chat, sessionResumeStatus(*record), StatusKind::waiting);
     store.markActive(sessionID, project);
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
@@ -379,7 +379,7 @@ void ChatSessionController::deleteChatSession(const QUuid& sessionID)
     } else {
         startNewChat(project ? project : m_parts.live.activeChatProjectPath());
     }
-    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat deleted — press ↩ to send"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat deleted — press ↩ to send"), StatusKind::done);
     StudioLog::info(logLine);
 }
 
@@ -393,7 +393,7 @@ void ChatSessionController::clearChat()
     m_parts.chatPanel.editQueue(false);
     m_parts.activity.setThoughtLog({});
     m_parts.activity.setThinkingLines({});
-    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat cleared"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Chat cleared"), StatusKind::done);
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
@@ -405,7 +405,7 @@ void ChatSessionController::clearAllChats()
     clearChat();
     openNewEmptySession(m_parts.live.activeChatProjectPath());
     store.loadIndex();
-    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("All chats cleared — press ↩ to send"));
+    m_parts.statusLine.post(StatusSource::chat, QStringLiteral("All chats cleared — press ↩ to send"), StatusKind::done);
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
@@ -446,7 +446,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("E2E — waiting for injected prompt"));
+        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("E2E — waiting for injected prompt"), StatusKind::waiting);
         return;
     }
     m_parts.runs.releaseStaleAgentRunIfNeeded();
@@ -472,7 +472,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
     if (untouched)
         store.setIndex(choice.index);
     if (!choice.best) {
-        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Press ↩ to send — or File → New Chat"));
+        m_parts.statusLine.post(StatusSource::chat, QStringLiteral("Press ↩ to send — or File → New Chat"), StatusKind::waiting);
         if (EngineWorkspaceActions* actions = m_parts.workspaceActions)
             actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
@@ -504,7 +504,7 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString
         // the next request asks for it.
         m_parts.statusLine.post(StatusSource::chat,
                                 sessionResumeStatus(best) + QStringLiteral(" — its project folder ") + *choice.goneProject
-                                    + QStringLiteral(" is no longer on disk; the chat is kept under Home"));
+                                    + QStringLiteral(" is no longer on disk; the chat is kept under Home"), StatusKind::waiting);
     }
     if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
@@ -677,14 +677,25 @@ QString ChatSessionController::sessionResumeStatus(const ChatSessionRecord& reco
     return answered ? resumed : ready;
 }
 
-void ChatSessionController::appendChatMessage(ChatMessageRole role, const QString& text)
+void ChatSessionController::appendChatMessage(ChatMessageRole role, const QString& text, ChatFailureKind failure)
 {
-    appendRow(ChatMessageFactory::newChatMessage(role, text));
+    appendRow(role == ChatMessageRole::assistant ? ChatMessageFactory::newAssistantMessage(text, failure)
+                                                 : ChatMessageFactory::newChatMessage(role, text));
 }
 
-void ChatSessionController::appendAppMessage(const QString& text)
+void ChatSessionController::appendAppMessage(const QString& text, ChatFailureKind failure)
 {
-    appendRow(ChatMessageFactory::newAppMessage(text));
+    appendRow(ChatMessageFactory::newAppMessage(text, failure));
+}
+
+void ChatSessionController::appendAppFailure(const QString& text)
+{
+    appendAppMessage(text, ChatFailureNotice::failureKind(text));
+}
+
+void ChatSessionController::appendToolAnswer(const ToolResult& result)
+{
+    appendAppMessage(result.text, ChatMessageFactory::failureOf(result));
 }
 
 void ChatSessionController::appendRow(const ChatMessage& row)

@@ -25,6 +25,7 @@ class MissionProgress;
 class QObject;
 class SessionRuns;
 class RunStatusLine;
+struct ToolResult;
 
 // The chat's sessions: the hand-off between the live chat and the stored chat history
 // (saving, opening, switching, rotating and deleting sessions, the launch restore), the
@@ -115,11 +116,19 @@ public:
     QString currentSessionTitle() const override;
     // The status after a session was opened; reads the loaded messages.
     QString sessionResumeStatus(const ChatSessionRecord& record) const;
-    // Appends a plain chat row of `role` dated now.
-    void appendChatMessage(ChatMessageRole role, const QString& text);
+    // Appends a plain chat row of `role` dated now; an assistant row reports `failure`,
+    // which its writer knows (ChatMessageFactory).
+    void appendChatMessage(ChatMessageRole role, const QString& text,
+                           ChatFailureKind failure = ChatFailureKind::none);
     // Appends an assistant row in DUZIVE's own words (its Markdown marks are rendered);
     // text the model wrote goes through appendChatMessage.
-    void appendAppMessage(const QString& text);
+    void appendAppMessage(const QString& text, ChatFailureKind failure = ChatFailureKind::none);
+    // An assistant row in DUZIVE's own words that reports a failure: recoverable or
+    // failed as ChatFailureNotice::failureKind rates it.
+    void appendAppFailure(const QString& text);
+    // An assistant row in DUZIVE's own words that shows what a tool or a local plan
+    // answered, with the failure its result reports (ChatMessageFactory::failureOf).
+    void appendToolAnswer(const ToolResult& result);
 
 private:
     void appendRow(const ChatMessage& row);
