@@ -1,10 +1,13 @@
 #include "engine/runs/ForegroundWalkFixture.h"
 
 #include "services/ai/LocalOllamaStore.h"
+#include "services/ai/RouteLog.h"
 
 #include "support/RunPartsSeed.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +19,31 @@ protected:
     {
         ForegroundWalkFixture::SetUp();
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
+        RouteLog::setDiagnosticsPath(diagnostics);
+        qputenv(RouteLog::kEnvironmentVariable, "");
+    }
+
+    void TearDown() override
+    {
+        qunsetenv(RouteLog::kEnvironmentVariable);
+        RouteLog::setDiagnosticsPath(QString());
+        ForegroundWalkFixture::TearDown();
+    }
+
+    // The rows the route diagnostic named as taking a request since the file was removed.
+    QStringList rowsTaken() const
+    {
+        QFile file(diagnostics);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList rows;
+        const QRegularExpression line(QStringLiteral(R"(\] route taken=(.+)$)"));
+        for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = line.match(text);
+            if (match.hasMatch())
+                rows.append(match.captured(1));
+        }
+        return rows;
     }
 
     // Which route ended the walk, by what it left behind. The routes that later slices
@@ -39,6 +67,8 @@ protected:
     {
         return ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
     }
+
+    const QString diagnostics = home.path("route.log");
 };
 
 TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
@@ -50,28 +80,51 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
         QString prompt;
         bool attached;
         QString route;
+        QString row; // the row of the table the diagnostic names
     };
     const QList<Case> cases{
-        {"instant reply", "thanks!", false, "Reply"},
-        {"instant reply wins over an attachment", "thanks!", true, "Reply"},
-        {"run or launch", "run it", false, "Launch"},
-        {"an attachment never takes the launch route", "run it", true, "mission"},
-        {"direct scaffold", "create a calculator app", false, "Scaffold"},
+        {"instant reply", "thanks!", false, "Reply", "instant reply"},
+        {"instant reply wins over an attachment", "thanks!", true, "Reply", "instant reply"},
+        {"run or launch", "run it", false, "Launch", "run or launch"},
+        // The plan still answers, in the chat-logged local plan after mission orchestration.
+        {"an attachment never takes the launch route", "run it", true, "mission", "chat-logged local plan"},
+        {"direct scaffold", "create a calculator app", false, "Scaffold", "direct scaffold"},
         {"a writing request that no reply answers goes on to the mission", "write a poem about the sea", false,
-         "mission"},
-        {"plain request reaches mission orchestration", "refactor the parser module to use streams", false, "mission"},
+         "mission", "agent loop"},
+        {"plain request reaches mission orchestration", "refactor the parser module to use streams", false, "mission",
+         "agent loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         engine->activity().setActivities({});
         engine->chatRows().setMessages({});
+        QFile::remove(diagnostics);
         const std::shared_ptr<ForegroundRun> run = startedRun(c.prompt);
         if (c.attached)
             run->attachments = {screenshot()};
         walk(run);
         EXPECT_EQ(takenBy(*run).toStdString(), c.route.toStdString());
+        EXPECT_EQ(rowsTaken(), QStringList{c.row});
         EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
     }
+}
+
+TEST_F(ForegroundWalkTest, ARowThatDeclinesAfterAStopEndsTheWalk)
+{
+    std::shared_ptr<ForegroundRun> run = startedRun("tidy the Demo folder");
+    // The chat-logged local plan finds none, and meanwhile the user pressed Stop.
+    engine->agentLoop().localPlans().setLocalPlanSource([run](QString, QString, QList<ChatAttachment>, bool) {
+        run->token->cancel();
+        return std::optional<Plan>();
+    });
+    walk(run);
+    EXPECT_TRUE(rowsTaken().isEmpty());
+    EXPECT_FALSE(run->failed);
+    EXPECT_FALSE(run->handedOff);
+    // No later row started: neither the workers nor the agent loop.
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_FALSE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on this computer"));
+    EXPECT_FALSE(RunPartsSeed(engine->runs()).foreground().busy());
 }
 
 TEST_F(ForegroundWalkTest, LaunchShowsThePlanSummaryOrItsOwnFailure)

@@ -64,9 +64,9 @@ protected:
     {
         PreparedRequest prepared;
         prepared.prompt = prompt;
-        prepared.intent.prompt = prompt;
-        prepared.intent.lower = prompt.toLower();
-        prepared.intent.kind.tag = MasterTaskIntent::KindTag::genericAction;
+        prepared.reading.intent.prompt = prompt;
+        prepared.reading.intent.lower = prompt.toLower();
+        prepared.reading.intent.kind.tag = MasterTaskIntent::KindTag::genericAction;
         prepared.profile = profile;
         prepared.queueJob = queueJob;
         return prepared;

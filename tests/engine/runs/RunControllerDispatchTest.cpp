@@ -40,9 +40,9 @@ protected:
         PreparedRequest prepared;
         prepared.prompt = prompt;
         prepared.context = QStringLiteral("ACTIVE CHAT PROJECT: none");
-        prepared.intent.prompt = prompt;
-        prepared.intent.lower = prompt.toLower();
-        prepared.intent.kind.tag = kind;
+        prepared.reading.intent.prompt = prompt;
+        prepared.reading.intent.lower = prompt.toLower();
+        prepared.reading.intent.kind.tag = kind;
         prepared.mode = mode;
         prepared.profile = ModelProfile::composerFast();
         prepared.queueJob = queueJob;

@@ -142,15 +142,15 @@ TEST(RunPartsSiblings, NoPartReachesThePartsItIsNotGiven)
     static_assert(holdsNone<ForegroundWalk::Siblings, RunController>());
     // Each route's own list names what it touches: never the runs, nor a whole list of
     // the engine's parts.
-    static_assert(holdsNone<AgentLoopRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<AgentLoopRoute::Parts, RunController, ForegroundParts, RunParts, ForegroundWalk>());
     static_assert(holdsNone<ChatReplyRoutes::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
     static_assert(holdsNone<ChatReplyWriter::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
-    static_assert(holdsNone<CodeEditRoute::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<CodeEditRoute::Parts, RunController, ForegroundParts, RunParts, ForegroundWalk>());
     static_assert(holdsNone<DirectBuildRoute::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
     static_assert(holdsNone<ImageWritingRoutes::Parts, RunController, ForegroundParts, RunParts, RUN_PARTS>());
-    static_assert(holdsNone<PlanOptionsRoute::Parts, RunController, ForegroundParts, RunParts>());
-    static_assert(holdsNone<ResearchFirstRoute::Parts, RunController, ForegroundParts, RunParts>());
-    static_assert(holdsNone<WorkerRoutes::Parts, RunController, ForegroundParts, RunParts>());
+    static_assert(holdsNone<PlanOptionsRoute::Parts, RunController, ForegroundParts, RunParts, ForegroundWalk>());
+    static_assert(holdsNone<ResearchFirstRoute::Parts, RunController, ForegroundParts, RunParts, ForegroundWalk>());
+    static_assert(holdsNone<WorkerRoutes::Parts, RunController, ForegroundParts, RunParts, ForegroundWalk>());
     // Request entry is handed the to-do queue and the watchdogs, and no other run part.
     static_assert(holdsNone<RequestEntry::Siblings, RunController, ForegroundRunner, BackgroundJobs, RunBuildState,
                             QueuedPrompt, PlanChoice, WorkerMissionEnd, ThinkingPanel, ForegroundWalk>());

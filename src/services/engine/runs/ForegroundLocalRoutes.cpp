@@ -126,7 +126,7 @@ bool projectStatus(const ForegroundParts& parts, ForegroundRun& run)
 QCoro::Task<void> directScaffold(const ForegroundParts* parts, std::shared_ptr<ForegroundRun> run)
 {
     const QPointer<QObject> self(&parts->owner);
-    const MasterTaskIntent& intent = run->secondIntent;
+    const MasterTaskIntent& intent = run->reading.intent;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.directScaffoldFirst"), run->prompt);
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(run->lower))
         parts->activity.appendThought(note, AgentThoughtPhase::reasoning);

@@ -7,8 +7,7 @@
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/understanding/MasterTaskIntent.h"
-#include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QList>
 #include <QString>
@@ -41,13 +40,17 @@ struct ForegroundRun {
     // prompt, or the prompt alone; routes append instructions and research notes.
     QString composedPrompt;
 
-    // ---- the readings of the route walk ----
-    MasterTaskIntent firstIntent;  // taken at the start of the walk
-    MasterTaskIntent secondIntent; // taken again after the quick answers; routes use this
+    // ---- the readings of the route walk, taken once at its start ----
+    // What the request is, for `root` as the walk starts: the rows apply by it and the
+    // routes read its intent and flags.
+    RequestReading reading;
     AgentChatMode chatMode = AgentChatMode::multitask;
-    PromptIntentRouter::Kind promptKind = PromptIntentRouter::Kind::action;
+    bool registryBound = false;
     bool skipArmy = false;
     bool aiDirectBuild = false;
+    // Set by the build route that prepared the run for the worker rows (the direct build,
+    // the research-first build), so that the build rows after it pass it by.
+    bool preparedForWorkers = false;
     // Handed to the worker routes: the build is written by one coding agent (no chat-logged
     // local plan, no second local plan before the agent loop).
     bool singleCoderBuild = false;

@@ -6,6 +6,7 @@
 #include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/engine/runs/routes/CodeEditRoute.h"
 #include "services/engine/runs/routes/DirectBuildRoute.h"
+#include "services/engine/runs/routes/ForegroundRoute.h"
 #include "services/engine/runs/routes/ImageWritingRoutes.h"
 #include "services/engine/runs/routes/PlanOptionsRoute.h"
 #include "services/engine/runs/routes/ResearchFirstRoute.h"
@@ -14,6 +15,8 @@
 #include <QCoroTask>
 #include <QString>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 struct ForegroundRun;
 class BackgroundJobs;
@@ -25,11 +28,12 @@ class RunFlows;
 class ThinkingPanel;
 class TodoQueueDriver;
 
-// The foreground run after its start: the ordered walk of the route table, the routes it
-// owns, the handling of the agent loop's answer and the one closing step. Every route
-// takes the run's shared values (ForegroundRun.h); a route that ends the run sets the
-// outcome there and returns, and the walk then runs the closing step. Routes reach each
-// other through the walk. Holds no state of its own; main thread only.
+// The foreground run after its start: the ordered table of routes, the routes it owns,
+// the handling of the agent loop's answer and the one closing step. Every route takes
+// the run's shared values (ForegroundRun.h); a route that ends the run sets the outcome
+// there and answers taken, and the walk then runs the closing step; a route that
+// declines lets the walk go on to the next row. No route holds the walk: the walk hands
+// each the parts and sibling routes it uses. Holds no state of its own; main thread only.
 class ForegroundWalk {
 public:
     // The run parts the walk, its routes and its closing step work with; each route is
@@ -49,10 +53,14 @@ public:
     ForegroundWalk(const ForegroundWalk&) = delete;
     ForegroundWalk& operator=(const ForegroundWalk&) = delete;
 
-    // The body of the one foreground task: the inference slot, the two intent readings,
-    // the quick answers, the decision line, the ordered route walk, the closing step on
-    // every exit and the slot given back after it.
+    // The body of the one foreground task: the inference slot, the reading of the
+    // request, the walk of the route table, the closing step on every exit and the slot
+    // given back after it.
     QCoro::Task<void> runForegroundBody(std::shared_ptr<ForegroundRun> run);
+    // The rows of the table from the one named `first` on, for a run already read: the
+    // first row that applies and takes the request ends the walk, as does a stop or the
+    // engine going away after a row declined.
+    QCoro::Task<void> walkFrom(std::string_view first, std::shared_ptr<ForegroundRun> run);
     // After the agent loop returned `answer` without throwing: the streaming reply ended,
     // the session summary, the implementation gate of build-like runs, the answer row and
     // the on-complete actions. The caller runs the closing step afterwards.
@@ -63,7 +71,7 @@ public:
     // The engine's parts the walk and its routes work with; the local routes take them.
     const ForegroundParts& parts() const { return m_parts; }
 
-    // ---- the routes the walk takes ----
+    // ---- the routes of the table ----
     ImageWritingRoutes& imageWriting() { return m_imageWriting; }
     CodeEditRoute& codeEdit() { return m_codeEdit; }
     DirectBuildRoute& directBuild() { return m_directBuild; }
@@ -76,14 +84,14 @@ public:
     ChatReplyWriter& replyWriter() { return m_replyWriter; }
 
 private:
-    // The ordered route table. Returns when a route has ended the run, when the run was
-    // stopped between two routes, or when the engine went away (the caller checks).
-    QCoro::Task<void> walkRoutes(std::shared_ptr<ForegroundRun> run);
-    // The routes after the quick answers, in order, from the direct scaffold on.
-    QCoro::Task<void> walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst);
+    // The rows in the order they are asked, each over the routes above.
+    std::vector<ForegroundRoute> routeTable();
 
+    // In the order they are made: a route is made after the routes it is handed.
     ForegroundParts m_parts;
     const Siblings m_siblings;
+    ChatReplyWriter m_replyWriter;
+    AgentLoopRoute m_agentLoop;
     ImageWritingRoutes m_imageWriting;
     CodeEditRoute m_codeEdit;
     DirectBuildRoute m_directBuild;
@@ -91,6 +99,5 @@ private:
     WorkerRoutes m_workers;
     ChatReplyRoutes m_chatReplies;
     PlanOptionsRoute m_planOptions;
-    AgentLoopRoute m_agentLoop;
-    ChatReplyWriter m_replyWriter;
+    const std::vector<ForegroundRoute> m_routes;
 };

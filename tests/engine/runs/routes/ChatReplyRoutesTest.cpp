@@ -27,7 +27,7 @@ protected:
     {
         auto run = makeRun(prompt);
         run->chatMode = mode;
-        run->promptKind = kind;
+        run->reading.promptKind = kind;
         return run;
     }
 
@@ -153,7 +153,7 @@ TEST_F(ChatReplyRoutesTest, AskModeWithoutAModelAnswersLocally)
     const QString casual = QStringLiteral("what if we moved to the mountains?");
     ASSERT_TRUE(LocalIntentRouter::looksLikeCasualChat(casual));
     const auto run = chatRun(casual, AgentChatMode::ask, PromptKind::question);
-    run->secondIntent.kind = MasterTaskIntent::Kind{MasterTaskIntent::KindTag::question, {}};
+    run->reading.intent.kind = MasterTaskIntent::Kind{MasterTaskIntent::KindTag::question, {}};
 
     EXPECT_TRUE(reply(run));
 

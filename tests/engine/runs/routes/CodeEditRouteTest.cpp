@@ -37,7 +37,7 @@ protected:
         auto run = makeRun(prompt, root);
         run->composedPrompt
             = QStringLiteral("PROJECT CONTEXT\n\nProject folder: ") + root + QStringLiteral("\n\nUser task:\n") + prompt;
-        EXPECT_EQ(run->secondIntent.kind.tag, MasterTaskIntent::KindTag::codeEdit);
+        EXPECT_EQ(run->reading.intent.kind.tag, MasterTaskIntent::KindTag::codeEdit);
         RunPartsSeed(engine->runs()).foreground().setParsedJob(parsed ? std::optional<ParsedUserJob>(ParsedUserJob::parse(prompt, root))
                                                  : std::nullopt);
         return run;
@@ -108,7 +108,7 @@ TEST_F(CodeEditRouteTest, EditThatIsDoneReportsTheAnswerWithThreePlanThoughtsAnd
     EXPECT_EQ(newestIntentRouteLine(), QStringLiteral("Intent route: runNow.codeEditFirst — ") + kEditPrompt);
     const QStringList rows = assistantTexts();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.first(), run->secondIntent.chatAnnouncement());
+    EXPECT_EQ(rows.first(), run->reading.intent.chatAnnouncement());
     EXPECT_EQ(rows.last(), kFinalText);
     EXPECT_TRUE(thinkingTexts().contains(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)")));
     ASSERT_FALSE(progressSeen.isEmpty());
@@ -262,7 +262,7 @@ TEST_F(CodeEditRouteTest, JobRowIsGoneAfterAThrowingOrStoppedLoop)
     EXPECT_TRUE(firstRouteRow(other.id));
     EXPECT_EQ(engine->live().jobs(), QList<AgentJob>{other});
     EXPECT_EQ(tools.count(QStringLiteral("build_project")), 0);
-    EXPECT_EQ(assistantTexts(), QStringList{stopped->secondIntent.chatAnnouncement()});
+    EXPECT_EQ(assistantTexts(), QStringList{stopped->reading.intent.chatAnnouncement()});
     EXPECT_EQ(stopped->resultText, std::nullopt);
     EXPECT_FALSE(activity(QStringLiteral("Code edit done")));
     EXPECT_FALSE(activity(QStringLiteral("Code edit incomplete")));
@@ -285,7 +285,7 @@ TEST_F(CodeEditRouteTest, StoppedAfterTheLoopReturnedReportsOnlyTheProgress)
     edit(run);
 
     EXPECT_EQ(tools.count(QStringLiteral("list_directory")), 1);
-    EXPECT_EQ(assistantTexts(), QStringList{run->secondIntent.chatAnnouncement()});
+    EXPECT_EQ(assistantTexts(), QStringList{run->reading.intent.chatAnnouncement()});
     EXPECT_EQ(run->resultText, std::nullopt);
     EXPECT_FALSE(run->failed);
     EXPECT_FALSE(activity(QStringLiteral("Code edit done")));

@@ -47,9 +47,7 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = root;
         run->composedPrompt = prompt;
-        run->firstIntent = MasterTaskIntent::resolve(prompt, root);
-        run->secondIntent = run->firstIntent;
-        run->promptKind = PromptIntentRouter::classify(prompt);
+        run->reading = RequestReading::read(prompt, root);
         return run;
     }
 

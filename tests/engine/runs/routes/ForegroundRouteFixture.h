@@ -80,9 +80,7 @@ protected:
         run->root = root;
         run->composedPrompt = prompt;
         const std::optional<QString> rootOrNone = root.isEmpty() ? std::nullopt : std::optional<QString>(root);
-        run->firstIntent = MasterTaskIntent::resolve(prompt, rootOrNone);
-        run->secondIntent = run->firstIntent;
-        run->promptKind = PromptIntentRouter::classify(prompt);
+        run->reading = RequestReading::read(prompt, rootOrNone);
         RunPartsSeed(engine->runs()).foreground().markBusy(run->token, RunPartsSeed(engine->runs()).foreground().startedAt());
         RunPartsSeed(engine->runs()).foreground().leaveBusy();
         engine->chatPanel().rememberUserPrompt(prompt);

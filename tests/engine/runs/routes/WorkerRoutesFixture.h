@@ -102,9 +102,9 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = projects + "/Demo";
         run->composedPrompt = run->context + "\n\nProject folder: " + run->root + "\n\nUser task:\n" + prompt;
-        run->secondIntent.kind.tag = MasterTaskIntent::KindTag::genericAction;
-        run->firstIntent = run->secondIntent;
-        run->promptKind = PromptIntentRouter::Kind::action;
+        run->reading = RequestReading::read(prompt, run->root);
+        run->reading.intent.kind.tag = MasterTaskIntent::KindTag::genericAction;
+        run->reading.promptKind = PromptIntentRouter::Kind::action;
         run->chatMode = AgentChatMode::multitask;
         return run;
     }

@@ -37,7 +37,7 @@ protected:
 
     void missionAndAfter(const std::shared_ptr<ForegroundRun>& run)
     {
-        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().workers().missionAndAfter(run));
+        QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().walkFrom("mission orchestration", run));
     }
 
     QString diagnosticLines() const
@@ -355,7 +355,7 @@ TEST_F(WorkerRoutesTest, GateNoteAndOffloadThoughtShowEvenWithoutAnArmy)
     bindModel();
     model.alwaysText("Done.");
     auto run = makeRun(longBuild);
-    run->promptKind = PromptIntentRouter::Kind::question; // no army for a question
+    run->reading.promptKind = PromptIntentRouter::Kind::question; // no army for a question
     missionAndAfter(run);
     const QStringList route = thoughtsOf(AgentThoughtPhase::route);
     const auto gateNotes = std::count_if(route.cbegin(), route.cend(), [](const QString& text) {
@@ -378,9 +378,9 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     };
     const Case cases[] = {
         {"all conditions", [](ForegroundRun&) {}, true},
-        {"a question", [](ForegroundRun& r) { r.promptKind = PromptIntentRouter::Kind::question; }, false},
+        {"a question", [](ForegroundRun& r) { r.reading.promptKind = PromptIntentRouter::Kind::question; }, false},
         {"AI direct build", [](ForegroundRun& r) { r.aiDirectBuild = true; }, false},
-        {"image request", [](ForegroundRun& r) { r.secondIntent.kind.tag = MasterTaskIntent::KindTag::imageCreate; },
+        {"image request", [](ForegroundRun& r) { r.reading.intent.kind.tag = MasterTaskIntent::KindTag::imageCreate; },
          false},
         {"skip-army request", [](ForegroundRun& r) { r.skipArmy = true; }, false},
         {"army disabled", [](ForegroundRun&) { StudioPreferences::shared().setHyperArmyEnabled(false); }, false},

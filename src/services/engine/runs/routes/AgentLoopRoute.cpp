@@ -15,7 +15,6 @@
 #include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
@@ -87,7 +86,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         co_await fallback(run, *failure);
         co_return;
     }
-    co_await m_walk.handleForegroundAnswer(run, answer);
+    co_await parts.answered(run, answer);
 }
 
 QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,

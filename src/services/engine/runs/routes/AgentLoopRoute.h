@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QCoroTask>
+#include "services/engine/runs/routes/ForegroundRoute.h"
+
+#include <QString>
 #include <QUuid>
-#include <memory>
 #include <optional>
 
 class ActivityRecorder;
 class AgentLoop;
 class BackgroundJobs;
 class ChatSessionController;
-class ForegroundWalk;
 class LiveState;
 class QuietErrorReporter;
-struct ForegroundRun;
 struct ModelFailure;
 
 // The last foreground route: one more local plan for requests that are no single-coder
@@ -20,7 +19,8 @@ struct ModelFailure;
 class AgentLoopRoute {
 public:
     // What the loop route works with: the thoughts, the loop and its quiet
-    // fallback, the chat, and the job list a code edit's row leaves when the loop fails.
+    // fallback, the chat, the job list a code edit's row leaves when the loop fails, and
+    // what follows the loop's answer (the answer row, the gate of build-like runs).
     struct Parts {
         ActivityRecorder& activity;
         AgentLoop& agentLoop;
@@ -28,9 +28,10 @@ public:
         QuietErrorReporter& quietErrors;
         ChatSessionController& sessions;
         BackgroundJobs& background;
+        std::function<QCoro::Task<void>(std::shared_ptr<ForegroundRun>, QString)> answered;
     };
 
-    AgentLoopRoute(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    explicit AgentLoopRoute(Parts parts) : m_parts(std::move(parts)) {}
 
     // The silent local plan, then the agent loop and its fallback; always ends the run.
     QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
@@ -41,5 +42,4 @@ public:
 
 private:
     const Parts m_parts;
-    ForegroundWalk& m_walk;
 };

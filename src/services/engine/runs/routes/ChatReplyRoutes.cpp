@@ -11,7 +11,7 @@
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
@@ -30,15 +30,15 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
     const QPointer<QObject> self(&parts.owner);
     const bool actionTask = LocalIntentRouter::looksLikeActionTask(run->lower);
     const bool askMode = run->chatMode == AgentChatMode::ask
-        || (run->promptKind == PromptIntentRouter::Kind::question && !actionTask);
+        || (run->reading.promptKind == PromptIntentRouter::Kind::question && !actionTask);
     if (!askMode && actionTask)
         co_return false;
 
     const QString model = run->profile.name;
     if (askMode)
         parts.activity.pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
-    const std::optional<QString> reply = co_await m_walk.replyWriter().conversationalReply(
-        run->prompt, run->profile, run->secondIntent.kind);
+    const std::optional<QString> reply = co_await parts.replyWriter.conversationalReply(
+        run->prompt, run->profile, run->reading.intent.kind);
     if (!self)
         co_return true;
 

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/chat/ChatFailureNotice.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
@@ -14,12 +15,12 @@
 #include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunFlows.h"
+#include "services/engine/runs/routes/AgentLoopRoute.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/OnCompleteActions.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.codeEditFirst"), run->prompt);
-    parts.sessions.appendAppMessage(run->secondIntent.chatAnnouncement());
+    parts.sessions.appendAppMessage(run->reading.intent.chatAnnouncement());
     parts.progress.apply(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);
@@ -118,7 +119,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return; // stopped: nothing to report, the closing step says nothing either
     if (end.kind == DispatchedRunEnd::Kind::failed) {
         const ModelFailure failure{false, end.text};
-        co_await m_walk.agentLoop().fallback(run, failure, jobID);
+        co_await m_parts.loopRoute.fallback(run, failure, jobID);
         co_return;
     }
 

@@ -1,7 +1,7 @@
 // The AI direct build and the fast Mac build: one coding agent writes the whole app, so
 // the run skips research and worker armies, tells the agent to write complete sources
-// before building, makes sure the project folder exists and hands on to the worker
-// routes as a single-coder build.
+// before building, makes sure the project folder exists and leaves the run to the worker
+// rows as a single-coder build.
 
 #include "services/engine/runs/routes/DirectBuildRoute.h"
 
@@ -11,7 +11,6 @@
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
 #include "services/prompts/AppConfig.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -19,7 +18,7 @@
 
 #include <QPointer>
 
-QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
+QCoro::Task<bool> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
 {
     const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
@@ -55,9 +54,10 @@ QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
                               + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
     // A stop while the folder was prepared ends the run before the hand-off starts work.
     if (run->cancelled())
-        co_return;
+        co_return true;
 
     run->singleCoderBuild = true;
     run->researchNotes = std::nullopt;
-    co_await m_walk.workers().missionAndAfter(run);
+    run->preparedForWorkers = true;
+    co_return false;
 }

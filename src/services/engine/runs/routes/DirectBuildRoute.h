@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QCoroTask>
-#include <memory>
+#include "services/engine/runs/routes/ForegroundRoute.h"
 
 class ActivityRecorder;
 class AgentLoop;
 class ChatSessionController;
-class ForegroundWalk;
 class QObject;
-struct ForegroundRun;
 
 // The AI direct build and the fast Mac build: one coding agent writes the whole app.
 class DirectBuildRoute {
@@ -22,13 +19,13 @@ public:
         ChatSessionController& sessions;
     };
 
-    DirectBuildRoute(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    explicit DirectBuildRoute(Parts parts) : m_parts(parts) {}
 
-    // Prepares the single-coder build (prompt additions, project folder) and hands it to
-    // the worker routes; always ends the run.
-    QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
+    // Prepares the single-coder build (prompt additions, project folder) for the worker
+    // rows; true when the run ended (stopped while the folder was prepared), false when
+    // the worker rows take it on.
+    QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
 
 private:
     const Parts m_parts;
-    ForegroundWalk& m_walk;
 };

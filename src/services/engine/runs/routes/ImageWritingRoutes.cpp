@@ -9,7 +9,7 @@
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/media/MediaConfig.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -65,7 +65,7 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     // twice and so frees the run's own token under it.
     const CancelToken stop = run->token ? *run->token : CancelToken();
     const std::optional<QString> reply
-        = co_await m_walk.replyWriter().creativeWritingReply(run->prompt, run->profile, stop);
+        = co_await parts.replyWriter.creativeWritingReply(run->prompt, run->profile, stop);
     if (!self)
         co_return true;
     // Only a missing reply passes the request on; whatever text came back is the answer.

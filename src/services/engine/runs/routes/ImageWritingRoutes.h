@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QCoroTask>
-#include <memory>
+#include "services/engine/runs/routes/ForegroundRoute.h"
 
 class ActivityRecorder;
 class AgentLoop;
+class ChatReplyWriter;
 class ChatSessionController;
-class ForegroundWalk;
 class MissionCoordinator;
 class ProgressReporter;
 class QObject;
-struct ForegroundRun;
 
 // The foreground routes for work that is not software: one image through the local
 // image plan, and one piece of writing through one model call. Neither starts workers.
 class ImageWritingRoutes {
 public:
     // What the image and writing routes work with: the thoughts, the bar, the
-    // loop, the missions, the chat, and the engine their pool work runs under.
+    // loop, the missions, the chat, the writer of the piece, and the engine their pool
+    // work runs under.
     struct Parts {
         QObject& owner;
         ActivityRecorder& activity;
@@ -25,9 +24,10 @@ public:
         AgentLoop& agentLoop;
         MissionCoordinator& missions;
         ChatSessionController& sessions;
+        ChatReplyWriter& replyWriter;
     };
 
-    ImageWritingRoutes(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    explicit ImageWritingRoutes(Parts parts) : m_parts(parts) {}
 
     // The image route taken before the quick answers; always ends the run.
     QCoro::Task<void> earlyImage(std::shared_ptr<ForegroundRun> run);
@@ -39,5 +39,4 @@ public:
 
 private:
     const Parts m_parts;
-    ForegroundWalk& m_walk;
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
-#include <functional>
-#include <memory>
+#include "services/engine/runs/routes/ForegroundRoute.h"
 
 class ActivityRecorder;
 class BackgroundJobs;
@@ -14,7 +12,6 @@ class ProgressPulse;
 class ProgressReporter;
 class QObject;
 class WorkPresenter;
-struct ForegroundRun;
 
 // In the plan chat mode an action request waits for the user: the architect model drafts
 // three approaches, the chat offers them, and the user picks one, skips, or runs them

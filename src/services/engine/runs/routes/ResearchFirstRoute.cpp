@@ -15,7 +15,6 @@
 #include "services/engine/runs/ResearchBootstrapRoot.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -52,9 +51,20 @@ QStringList researchReportHeadLines(const QString& report, int count)
     return lines;
 }
 
+// The research handed on to the worker rows, with the folder the army would have had;
+// false, the answer of a route that leaves the run to the rows after it.
+bool handOnToWorkers(ForegroundRun& run, const QString& armyRoot, const QString& report)
+{
+    run.singleCoderBuild = run.reading.flags.simpleBuild;
+    run.rootSnapshot = armyRoot;
+    run.researchNotes = report;
+    run.preparedForWorkers = true;
+    return false;
+}
+
 } // namespace
 
-QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
+QCoro::Task<bool> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
 {
     const Parts& parts = m_parts;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.researchFirstAIBuild"), run->prompt);
@@ -75,16 +85,16 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
         tools->cancel = *run->token;
     const std::optional<QString> bootstrapRoot = co_await bootstrap(run, tools);
     if (!bootstrapRoot)
-        co_return;
+        co_return true;
     const std::optional<QString> report = co_await research(run);
     if (!report)
-        co_return;
+        co_return true;
 
     const QString docsFolder = WorkspaceBoundaryGuard::normalizeWorkspacePath(*bootstrapRoot);
     if (!docsFolder.isEmpty() && QFileInfo::exists(docsFolder)) {
         const bool documented = co_await document(run, *report, docsFolder, tools);
         if (!documented)
-            co_return;
+            co_return true;
     }
 
     // The research becomes the architecture the agent implements.
@@ -93,7 +103,7 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
         + *report;
 
     const QString armyRoot = !docsFolder.isEmpty() ? docsFolder : !bootstrapRoot->isEmpty() ? *bootstrapRoot : run->root;
-    co_await handOff(run, *report, armyRoot);
+    co_return co_await handOff(run, *report, armyRoot);
 }
 
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_ptr<ForegroundRun> run,
@@ -196,14 +206,14 @@ QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> ru
     co_return !run->cancelled();
 }
 
-QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot)
+QCoro::Task<bool> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot)
 {
     const Parts& parts = m_parts;
     const QPointer<QObject> self(&parts.owner);
     const int workerCount = m_parts.background.workerLimit(run->mode, run->prompt);
-    const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
+    const bool armyConditions = run->reading.promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
-        && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
+        && run->reading.intent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
     if (armyConditions) {
         // Shown whenever the conditions hold, also when no army follows.
         parts.activity.pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
@@ -220,27 +230,23 @@ QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
         if (!self)
             throw AwaitingObjectGone{};
         if (armyTaken) {
-            co_await continueAfterArmy(run, *armyTaken, armyRoot, workerCount, report);
-            co_return;
+            co_return co_await continueAfterArmy(run, *armyTaken, armyRoot, workerCount, report);
         }
     }
 
-    run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
-    run->rootSnapshot = armyRoot;
-    run->researchNotes = report;
-    co_await m_walk.workers().missionAndAfter(run);
+    co_return handOnToWorkers(*run, armyRoot, report);
 }
 
-QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken,
+QCoro::Task<bool> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken,
                                                         QString armyRoot, int workerCount, QString report)
 {
     const Parts& parts = m_parts;
     if (armyTaken) {
         run->handedOff = true;
-        co_return;
+        co_return true;
     }
     if (run->cancelled())
-        co_return;
+        co_return true;
     // The research route calls the hyper army itself when the coordinator does not want
     // the request; only a declined worker army gets the hyper army here.
     if (run->mode == AgentMode::max && DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
@@ -248,13 +254,10 @@ QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<Foregrou
                                                                                AgentMode::max, run->profile, workerCount);
         if (hyperTaken) {
             run->handedOff = true;
-            co_return;
+            co_return true;
         }
         if (run->cancelled())
-            co_return;
+            co_return true;
     }
-    run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
-    run->rootSnapshot = armyRoot;
-    run->researchNotes = report;
-    co_await m_walk.workers().missionAndAfter(run);
+    co_return handOnToWorkers(*run, armyRoot, report);
 }

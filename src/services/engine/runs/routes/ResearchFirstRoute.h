@@ -1,25 +1,23 @@
 #pragma once
 
-#include <QCoroTask>
+#include "services/engine/runs/routes/ForegroundRoute.h"
+
 #include <QString>
-#include <memory>
 #include <optional>
 
 class ActivityRecorder;
 class AgentLoop;
 class BackgroundJobs;
 class ChatSessionController;
-class ForegroundWalk;
 class MissionLaunch;
 class ProgressReporter;
 class QObject;
 struct AgentRunContext;
-struct ForegroundRun;
 
 // The research-first build: a minimal Xcode project on disk before any model waits,
 // then a research pass whose report the chat shows, the project's documents keep and the
-// agent receives as the architecture to follow; then the army, the hyper army or the
-// worker routes.
+// agent receives as the architecture to follow; then the army, the hyper army, or the
+// worker rows of the walk with the research handed on.
 class ResearchFirstRoute {
 public:
     // What the research-first build works with: the thoughts, the bar, the loop,
@@ -35,14 +33,15 @@ public:
         const BackgroundJobs& background;
     };
 
-    ResearchFirstRoute(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    explicit ResearchFirstRoute(Parts parts) : m_parts(parts) {}
 
-    // Bootstrap, research, documentation, then the army, the hyper army or the worker
-    // routes; always ends the run.
-    QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
+    // Bootstrap, research, documentation, then the army or the hyper army; true when the
+    // run ended (handed off or stopped), false when the research is handed on to the
+    // worker rows.
+    QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
     // What follows the army call: `armyTaken` is that call's result, `armyRoot` its
-    // folder, `workerCount` its count, `report` the research.
-    QCoro::Task<void> continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken, QString armyRoot,
+    // folder, `workerCount` its count, `report` the research. Answers as `run` does.
+    QCoro::Task<bool> continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken, QString armyRoot,
                                         int workerCount, QString report);
 
 private:
@@ -59,9 +58,9 @@ private:
     // stopped.
     QCoro::Task<bool> document(std::shared_ptr<ForegroundRun> run, QString report, QString docsFolder,
                                std::shared_ptr<AgentRunContext> tools);
-    // The army or the hyper army when their conditions hold, else the worker routes.
-    QCoro::Task<void> handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot);
+    // The army or the hyper army when their conditions hold, else the research handed on
+    // to the worker rows. Answers as `run` does.
+    QCoro::Task<bool> handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot);
 
     const Parts m_parts;
-    ForegroundWalk& m_walk;
 };

@@ -1,7 +1,7 @@
-// What the foreground run does once no single-purpose route took the request: mission
-// orchestration, then local plans, the worker armies, chat replies, plan options,
-// parallel workers and last the agent loop. Every spawner that takes the request hands
-// the run off, so it ends without a completion line while its jobs work on.
+// The rows of the walk once no single-purpose route took the request: mission
+// orchestration, the chat-logged local plan, the worker armies, the max-mode local plan
+// and the parallel workers. Every spawner that takes the request hands the run off, so
+// it ends without a completion line while its jobs work on.
 
 #include "services/engine/runs/routes/WorkerRoutes.h"
 
@@ -13,7 +13,6 @@
 #include "services/engine/runs/LocalPlanAnswer.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
-#include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/resources/ResourceStabilityMonitor.h"
@@ -23,66 +22,48 @@
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 
-QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> run)
+QCoro::Task<bool> WorkerRoutes::mission(std::shared_ptr<ForegroundRun> run)
 {
     const Parts& parts = m_parts;
     const bool missionHandled = co_await parts.missionLaunch.handleMissionOrchestration(
-        run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->promptKind,
+        run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->reading.promptKind,
         parts.registry());
-    if (missionHandled) {
-        // Only a loaded mission keeps working after the run; a plan or a discovery is done.
+    // Only a loaded mission keeps working after the run; a plan or a discovery is done.
+    if (missionHandled)
         run->handedOff = parts.missions.manifestScheduler() != nullptr;
-        co_return;
-    }
-    if (run->cancelled())
-        co_return;
+    co_return missionHandled;
+}
 
-    if (!run->singleCoderBuild) {
-        const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
-            run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
-        if (summary) {
-            run->resultText = summary->text;
-            LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
-            parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
-            co_return;
-        }
-        if (run->cancelled())
-            co_return;
-    }
+QCoro::Task<bool> WorkerRoutes::chatLoggedPlan(std::shared_ptr<ForegroundRun> run)
+{
+    const Parts& parts = m_parts;
+    const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
+        run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+    if (!summary)
+        co_return false;
+    run->resultText = summary->text;
+    LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
+    parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
+    co_return true;
+}
 
-    const bool armyEnded = co_await armies(run);
-    if (armyEnded)
-        co_return;
+QCoro::Task<bool> WorkerRoutes::maxModePlan(std::shared_ptr<ForegroundRun> run)
+{
+    const Parts& parts = m_parts;
+    const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
+        run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+    if (summary)
+        LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
+    co_return summary.has_value();
+}
 
-    const bool replied = co_await m_walk.chatReplies().run(run);
-    if (replied || run->cancelled())
-        co_return;
-
-    if (run->chatMode == AgentChatMode::plan && run->promptKind == PromptIntentRouter::Kind::action
-        && run->mode != AgentMode::max) {
-        const bool planEnded = co_await m_walk.planOptions().run(run);
-        if (planEnded || run->cancelled())
-            co_return;
-    } else if (run->promptKind == PromptIntentRouter::Kind::action && run->mode == AgentMode::max) {
-        const std::optional<ToolResult> summary = co_await parts.agentLoop.localPlans().executeLocalPlan(
-            run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
-        if (summary) {
-            LocalPlanAnswer::show(parts.sessions, parts.activity, *summary);
-            co_return;
-        }
-        if (run->cancelled())
-            co_return;
-    }
-
-    const bool workersTaken = co_await parts.missionLaunch.spawnParallelWorkers(
+QCoro::Task<bool> WorkerRoutes::parallelWorkers(std::shared_ptr<ForegroundRun> run)
+{
+    const bool workersTaken = co_await m_parts.missionLaunch.spawnParallelWorkers(
         run->prompt, run->context, run->root, run->mode, run->profile, m_parts.background.workerLimit(run->mode, QString()));
-    if (workersTaken) {
+    if (workersTaken)
         run->handedOff = true;
-        co_return;
-    }
-    if (run->cancelled())
-        co_return;
-    co_await m_walk.agentLoop().run(run);
+    co_return workersTaken;
 }
 
 QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
@@ -99,8 +80,8 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
                                   + stability.bestRemoteHost());
 
     const int workers = gate.adjustedWorkers;
-    const bool armyAllowed = run->promptKind == PromptIntentRouter::Kind::action && !run->aiDirectBuild
-        && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate
+    const bool armyAllowed = run->reading.promptKind == PromptIntentRouter::Kind::action && !run->aiDirectBuild
+        && run->reading.intent.kind.tag != MasterTaskIntent::KindTag::imageCreate
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy && workers >= 2;
     if (!armyAllowed)
         co_return false;

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QCoroTask>
-#include <functional>
-#include <memory>
+#include "services/engine/runs/routes/ForegroundRoute.h"
 
 class ActivityRecorder;
 class AgentLoop;
 class BackgroundJobs;
 class ChatSessionController;
-class ForegroundWalk;
 class MissionCoordinator;
 class MissionLaunch;
 class ModelRegistry;
 class ProgressReporter;
-struct ForegroundRun;
 
-// What the foreground run does once no single-purpose route took the request: mission
-// orchestration, then local plans, the worker armies, chat replies, plan options,
-// parallel workers and last the agent loop.
+// The rows of the walk once no single-purpose route took the request: mission
+// orchestration, the chat-logged local plan, the worker armies, the max-mode local plan
+// and the parallel workers. Each is true when it ended the run, false when the walk goes
+// on; a spawner that takes the request hands the run off.
 class WorkerRoutes {
 public:
     // What the worker routes work with: the thoughts, the bar, the loop, the
@@ -34,20 +31,21 @@ public:
         const BackgroundJobs& background;
     };
 
-    WorkerRoutes(Parts parts, ForegroundWalk& walk) : m_parts(parts), m_walk(walk) {}
+    explicit WorkerRoutes(Parts parts) : m_parts(std::move(parts)) {}
 
-    // Mission orchestration with the run's readings (the caller has set the single-coder
-    // flag, the root snapshot and the research notes), then the chat-logged local plan,
-    // the worker gate, the armies, the chat replies, the plan options, the max-mode local
-    // plan, the parallel workers and the agent loop; always ends the run.
-    QCoro::Task<void> missionAndAfter(std::shared_ptr<ForegroundRun> run);
+    // Mission orchestration with the run's readings (the build route or the walk has
+    // set the single-coder flag, the root snapshot and the research notes).
+    QCoro::Task<bool> mission(std::shared_ptr<ForegroundRun> run);
+    // The chat-logged local plan, which completes the run when one applies.
+    QCoro::Task<bool> chatLoggedPlan(std::shared_ptr<ForegroundRun> run);
+    // The heavy-task gate's notes, then the Army of Workers or, in max mode, the hyper
+    // army when the request may have one.
+    QCoro::Task<bool> armies(std::shared_ptr<ForegroundRun> run);
+    // The local plan of a max-mode action, shown without a result or completion line.
+    QCoro::Task<bool> maxModePlan(std::shared_ptr<ForegroundRun> run);
+    // The parallel workers, sized by the mode's worker limit.
+    QCoro::Task<bool> parallelWorkers(std::shared_ptr<ForegroundRun> run);
 
 private:
-    // The heavy-task gate's notes, then the Army of Workers or, in max mode, the hyper
-    // army when the request may have one; true when the run ended (handed off or
-    // stopped).
-    QCoro::Task<bool> armies(std::shared_ptr<ForegroundRun> run);
-
     const Parts m_parts;
-    ForegroundWalk& m_walk;
 };
