@@ -1,4 +1,4 @@
-#include "views/workspace/FileTreeModel.h"
+#include "views/common/FileTreeModel.h"
 
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"

@@ -9,7 +9,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/workspace/DuziveContextActions.h"
-#include "views/workspace/FileTreeModel.h"
+#include "views/common/FileTreeModel.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

@@ -19,7 +19,7 @@
 #include "views/common/PanelResizeHandle.h"
 #include "views/workbench/SubProjectListPane.h"
 #include "views/workbench/SubProjectTreeView.h"
-#include "views/workspace/FileTreeModel.h"
+#include "views/common/FileTreeModel.h"
 #include "workspace/WorkspaceShell.h"
 #include "support/FileTreeDump.h"
 

@@ -1,6 +1,6 @@
 #include "views/workspace/FilesSidebarDetail.h"
 
-#include "views/workspace/FileTreeModel.h"
+#include "views/common/FileTreeModel.h"
 #include "views/workspace/FileTreeView.h"
 #include "SidebarFixture.h"
 #include "theme/StudioTheme.h"
