@@ -41,6 +41,10 @@ TEST_F(ReasoningStreamTest, StreamedTextFillsOnePlaceholderAndThrottlesThoughts)
     EXPECT_EQ(live.messages().first().text, QStringLiteral("✓   ") + emoji(118));
     EXPECT_FALSE(stream.hasPlaceholder());
     EXPECT_TRUE(stream.streamedText().isEmpty());
+    // The close of the thinking panel finalizes again with the same answer: said once.
+    stream.finalizeStreamingChat(QStringLiteral("  ") + emoji(130));
+    ASSERT_EQ(live.messages().size(), 1);
+    EXPECT_EQ(live.messages().first().text, QStringLiteral("✓   ") + emoji(118));
 
     // A new stream starts a new placeholder and counts from zero again.
     stream.appendModelReasoningDelta(chunk);

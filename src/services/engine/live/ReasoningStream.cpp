@@ -39,6 +39,7 @@ void ReasoningStream::appendModelReasoningDelta(const QString& piece)
         delta = withoutLeadingSpace(delta);
     if (delta.isEmpty())
         return;
+    m_closingSaid = false;
     if (m_turnBegins) {
         m_turnBegins = false;
         // The steps' texts stay apart, each its own paragraph, as they were said.
@@ -79,8 +80,13 @@ void ReasoningStream::finalizeStreamingChat(const std::optional<QString>& asFina
 {
     if (m_streamingChatID)
         m_rows.removeMessage(*m_streamingChatID);
+    // A run's end and the close of its thinking panel both finalize, with the same
+    // answer: the chat says it once.
+    const bool say = !m_closingSaid && asFinal && !asFinal->isEmpty();
+    const bool said = m_closingSaid || say;
     reset();
-    if (asFinal && !asFinal->isEmpty())
+    m_closingSaid = said;
+    if (say)
         m_recorder.appendChatProgress(QStringLiteral("✓ ") + Text::prefix(*asFinal, 120));
 }
 
@@ -91,4 +97,5 @@ void ReasoningStream::reset()
     m_modelReasoningLength = 0;
     m_lastReasoningThoughtAt = 0;
     m_turnBegins = false;
+    m_closingSaid = false;
 }

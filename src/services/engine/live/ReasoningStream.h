@@ -22,7 +22,7 @@ public:
     // paragraph of its own after what the turns before streamed.
     void beginModelTurn();
     // Removes the placeholder and forgets the streamed text; a final text becomes a "✓"
-    // progress line.
+    // progress line, once until the next request or streamed piece.
     void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
     // Forgets the placeholder and the streamed text for a new request, leaving the chat
     // as it is.
@@ -47,4 +47,6 @@ private:
     qint64 m_lastReasoningThoughtAt = 0;
     // The next piece begins a turn's text.
     bool m_turnBegins = false;
+    // The "✓" line of the last finalize was written, and nothing streamed since.
+    bool m_closingSaid = false;
 };
