@@ -39,11 +39,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The user's own scrolling, by wheel or key, stops following the end.
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyLineSpacing();
