@@ -95,7 +95,7 @@ QCoro::Task<void> runOrLaunch(const ForegroundParts* parts, std::shared_ptr<Fore
     if (!self)
         co_return;
     if (!summary) {
-        parts->sessions.appendAppMessage(
+        parts->sessions.appendAppFailure(
             QStringLiteral("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen "
                            "**Repositories** and pick a project (e.g. RovevovovareRurEvirori), "
                            "then say **run it** again."));
@@ -105,7 +105,7 @@ QCoro::Task<void> runOrLaunch(const ForegroundParts* parts, std::shared_ptr<Fore
     }
     const bool success = summary->ok;
     run->resultText = summary->text;
-    parts->sessions.appendAppMessage(summary->text);
+    parts->sessions.appendToolAnswer(*summary);
     parts->activity.logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
     localRouteProgress(*parts, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
@@ -143,7 +143,7 @@ QCoro::Task<void> directScaffold(const ForegroundParts* parts, std::shared_ptr<F
     if (summary) {
         const bool success = summary->ok;
         run->resultText = summary->text;
-        parts->sessions.appendAppMessage(summary->text);
+        parts->sessions.appendToolAnswer(*summary);
         parts->activity.logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
             localRouteProgress(*parts, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
@@ -167,7 +167,7 @@ QCoro::Task<void> directScaffold(const ForegroundParts* parts, std::shared_ptr<F
             + QStringLiteral(" is offline — direct scaffolds still use xcodebuild ") + PlatformWords::onThisMachine()
             + QLatin1Char('.');
     run->resultText = message;
-    parts->sessions.appendAppMessage(message);
+    parts->sessions.appendAppFailure(message);
     localRouteProgress(*parts, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));
 }
 

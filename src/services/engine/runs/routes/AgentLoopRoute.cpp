@@ -5,6 +5,7 @@
 
 #include "platform/RunBlocking.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/QuietErrorReporter.h"
 #include "services/engine/runs/BackgroundJobs.h"
@@ -66,7 +67,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         if (error.code == StepFailedError::kPlanUnmetCode) {
             run->failed = true;
             run->resultText = QStringLiteral("❌ ") + error.description;
-            parts.sessions.appendAppMessage(*run->resultText);
+            parts.sessions.appendAppFailure(*run->resultText);
             co_return;
         }
         // The model's own words, refused or cut off, with the line that says so: shown
@@ -74,7 +75,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         if (error.code == StepFailedError::kAnswerFailedCode) {
             run->failed = true;
             run->resultText = error.description;
-            parts.sessions.appendChatMessage(ChatMessageRole::assistant, error.description);
+            parts.sessions.appendChatMessage(ChatMessageRole::assistant, error.description, ChatFailureKind::failed);
             co_return;
         }
         failure = ModelFailure{false, error.description};
@@ -113,7 +114,8 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
     if (recovered) {
         run->resultText = recovered->text;
         run->failed = !recovered->ok;
-        parts.sessions.appendChatMessage(ChatMessageRole::assistant, recovered->text);
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, recovered->text,
+                                         ChatMessageFactory::failureOf(*recovered));
         co_return;
     }
 
@@ -121,7 +123,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
     if (ModelFailure::isRecoverableModelFailure(failure.description)) {
         const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
-        parts.sessions.appendAppMessage(calm);
+        parts.sessions.appendAppMessage(calm, ChatFailureKind::recoverable);
         co_return;
     }
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.

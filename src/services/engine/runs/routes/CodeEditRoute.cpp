@@ -148,7 +148,8 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
         run->failed = true;
     if (!report.isEmpty()) {
         run->resultText = report;
-        parts.sessions.appendChatMessage(ChatMessageRole::assistant, report);
+        parts.sessions.appendChatMessage(ChatMessageRole::assistant, report,
+                                         done ? ChatFailureKind::none : ChatFailureNotice::failureKind(report));
         const std::optional<QString> detail
             = parsed ? std::optional<QString>(parsed->activityDetail()) : std::nullopt;
         if (done)

@@ -46,7 +46,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
         parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
         co_return;
     }
-    parts.sessions.appendAppMessage(
+    parts.sessions.appendAppFailure(
         QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
             + MediaConfig::sdWebUIURL() + QStringLiteral("."));
     parts.progress.apply(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
