@@ -6,6 +6,7 @@
 #include "support/QuietProjectDocs.h"
 #include "support/TestHome.h"
 
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceFolderWatcher.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -91,28 +93,67 @@ TEST_F(WorkspaceFolderWatchTest, FilesACommandMakesDeletesAndRenamesShowWithoutA
                                     repo() + QStringLiteral("/docs"), repo() + QStringLiteral("/docs/manual")}));
 }
 
+// The reports of a burst are gathered until the folder is quiet (or a second has passed),
+// so a burst that outlasts that window is, by design, a few updates: on a loaded machine
+// the shell's ten thousand writes can take seconds. What is checked is that ten thousand
+// reports make one update, not one per file, and that the folder's second listing once
+// quiet (the system may drop reports of so large a burst) changes nothing more; so the
+// burst is written while the window is busy, and reaches the watch together however
+// slowly it is written. Nothing here waits for time to pass.
 TEST_F(WorkspaceFolderWatchTest, ABurstOfTenThousandFilesIsOneUpdateOfItsFolder)
 {
     ASSERT_TRUE(QDir().mkpath(repo() + QStringLiteral("/out")));
     ASSERT_TRUE(writeTestFile(repo() + QStringLiteral("/out/a.txt"), "a"));
     openRepo();
+    WorkspaceFolderWatcher* watch = nullptr;
+    for (WorkspaceFolderWatcher* candidate : workspace.findChildren<WorkspaceFolderWatcher*>()) {
+        if (candidate->watched().contains(repo()))
+            watch = candidate;
+    }
+    ASSERT_TRUE(watch);
+    QSignalSpy reports(watch, &WorkspaceFolderWatcher::foldersChanged);
+    const auto reportsOfOut = [&] {
+        return std::count_if(reports.cbegin(), reports.cend(), [&](const QList<QVariant>& report) {
+            return report.first().toStringList().contains(repo() + QStringLiteral("/out"));
+        });
+    };
+    // Every listing asked for so far is in the tree: an agent's write queued behind them
+    // shows once they are done.
+    int marks = 0;
+    const auto settle = [&] {
+        const QString mark = repo() + QStringLiteral("/mark%1.txt").arg(++marks);
+        ASSERT_TRUE(writeTestFile(mark, "m"));
+        workspace.followTreeChange(mark);
+        ASSERT_TRUE(processEventsUntil([&] { return child(workspace.treeRoot(), PathText::lastComponent(mark)) != nullptr; }));
+    };
+    settle();
     const FileTreeNode::Ptr out = child(workspace.treeRoot(), QStringLiteral("out"));
     ASSERT_TRUE(out);
     QSignalSpy inserted(out.get(), &FileTreeNode::childrenInserted);
     QSignalSpy removed(out.get(), &FileTreeNode::childrenRemoved);
 
-    shell(QStringLiteral("cd out && i=0; while [ $i -lt 10000 ]; do : > f$i.log; i=$((i+1)); done"));
-    ASSERT_TRUE(processEventsUntil([&] { return out->children()->size() == 10001; }));
-    // Settled: nothing more comes after the burst's one update.
-    processEventsUntil([] { return false; }, WorkspaceFolderWatcher::kLongestWait * 2);
-    EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(out->children()->size(), 10001);
-    EXPECT_EQ(out->children()->first()->name(), QStringLiteral("a.txt"));
-
-    shell(QStringLiteral("cd out && rm -f f*.log"));
-    ASSERT_TRUE(processEventsUntil([&] { return out->children()->size() == 1; }));
-    processEventsUntil([] { return false; }, WorkspaceFolderWatcher::kLongestWait * 2);
-    EXPECT_EQ(removed.size(), 1);
+    const struct {
+        const char* what;
+        QString script;
+        qsizetype left;
+        const QSignalSpy& updates;
+    } bursts[] = {
+        {"made", QStringLiteral("cd out && i=0; while [ $i -lt 10000 ]; do : > f$i.log; i=$((i+1)); done"), 10001, inserted},
+        {"removed", QStringLiteral("cd out && rm -f f*.log"), 1, removed},
+    };
+    for (const auto& burst : bursts) {
+        SCOPED_TRACE(burst.what);
+        reports.clear();
+        runShellWhileBusy(repo(), burst.script);
+        ASSERT_TRUE(processEventsUntil([&] { return out->children()->size() == burst.left; }));
+        EXPECT_EQ(burst.updates.size(), 1);
+        // The burst's report, then the one that asks for the second listing once quiet.
+        ASSERT_TRUE(processEventsUntil([&] { return reportsOfOut() >= 2; }));
+        settle();
+        EXPECT_EQ(burst.updates.size(), 1);
+        EXPECT_EQ(out->children()->size(), burst.left);
+        EXPECT_EQ(out->children()->first()->name(), QStringLiteral("a.txt"));
+    }
 }
 
 TEST_F(WorkspaceFolderWatchTest, ANewFolderFilledAsItIsListedShowsWhole)
