@@ -14,7 +14,8 @@ const QStringList kUnits{
     "views/agent/LiveAgentActivityView",      "models/LiveActivityFeedEntry",
     "services/engine/AgentEngine",            "services/generation/ProjectDocGenerator",
     "services/generation/ProjectDocStore",    "views/workbench/PDFViewerView",
-    "services/xcode/XcodeProjectNavigator", "services/workspace/ProjectFilesTree", "services/workspace/WorkspaceStore",
+    "services/xcode/XcodeProjectNavigator",   "services/xcode/XcodeProjectFile",
+    "services/workspace/ProjectFilesTree",    "services/workspace/WorkspaceStore",
     "views/workbench/EditorAreaView",         "services/distribution/WindowsDeploymentService",
     "services/dictation/SpeechRecognitionService", "services/selftest/AgentSystemAuditService",
 };
@@ -95,7 +96,7 @@ TEST_F(AgentSystemAuditServiceTest, AllPresentStreamsEveryCheckInOrderAndNoStopS
                               "Middle panel feed + progress bars + worker strip",
                               "stopAllWork + stopTask in chat and Live Activity",
                               "PDF + MD generator, internal PDF tab",
-                              "project.yml targets + Docs/ + Windows/, other files beside",
+                              "targets + groups from project.yml or project.pbxproj, missing files marked, other files beside",
                               "Editor tabs + save + doc regen on MD save",
                               "Wizard button + deploy_windows_port tool",
                               "SFSpeechRecognizer + chat mic button",

@@ -104,10 +104,14 @@ Item checkAutoDocs()
 
 Item checkFileBrowser()
 {
-    // The navigator is there only when the Files tree shows it, beside the files it leaves out.
+    // The navigator is there only when the Files tree (and the canvas column, which shows
+    // the same tree) shows it beside the files it leaves out, and reads a project that has
+    // only its project file.
     return present("Xcode file browser",
-                   unitExists("services/xcode/XcodeProjectNavigator") && unitExists("services/workspace/ProjectFilesTree"),
-                   "project.yml targets + Docs/ + Windows/, other files beside", "XcodeProjectNavigator missing");
+                   unitExists("services/xcode/XcodeProjectNavigator") && unitExists("services/xcode/XcodeProjectFile")
+                       && unitExists("services/workspace/ProjectFilesTree"),
+                   "targets + groups from project.yml or project.pbxproj, missing files marked, other files beside",
+                   "XcodeProjectNavigator missing");
 }
 
 Item checkHotEdit()
