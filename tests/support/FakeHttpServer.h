@@ -24,7 +24,7 @@ public:
         // Sent at once as the start of a chunked stream, before the reply waits out its
         // delay or its release; `body` is then the stream's last piece. A streamed model
         // answer that stalls half-way looks so.
-        QList<QByteArray> leadingChunks;
+        QList<QByteArray> leadingChunks{};
     };
 
     struct RecordedRequest {
