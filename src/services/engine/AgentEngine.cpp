@@ -106,6 +106,8 @@ void AgentEngine::resumeInterruptedJobs()
 void AgentEngine::bindRegistry(ModelRegistry* registry)
 {
     m_registry = registry;
+    m_connectionCheck->setRetry(
+        [this] { m_runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, m_connectionCheck->pingServer()); });
     // Runs on, kept by the runs; it ends when the test has answered.
     m_runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, m_connectionCheck->pingServer());
 }

@@ -6,12 +6,15 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/engine/live/ConnectionLine.h"
 #include "services/routing/ModelRegistry.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QSemaphore>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,38 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     EXPECT_TRUE(engine.live().connectionLine().startsWith(
         QStringLiteral("○ ❌ http://127.0.0.1:9 did not answer: cannot connect to server · meanwhile OK — local tools")))
         << engine.live().connectionLine().toStdString();
+}
+
+// A server started after DUZIVE: the line that said it did not answer is tested again
+// until it does, and the tests stop once it lists its models.
+TEST_F(ConnectionCheckTest, ANoServerLineIsTestedAgainUntilTheServerAnswers)
+{
+    int port = 0;
+    {
+        const FakeHttpServer probe;
+        port = probe.port();
+    }
+    streamTestPointOllamaAt(port);
+    ModelRegistry registry;
+    engine.bindRegistry(&registry);
+    std::vector<QCoro::Task<void>> retries;
+    engine.connectionCheck().setRetry(
+        [&] { retries.push_back(engine.connectionCheck().pingServer()); }, std::chrono::milliseconds(20));
+    QCoro::waitFor(engine.connectionCheck().pingServer());
+    ASSERT_TRUE(engine.live().connectionLine().contains(QStringLiteral("did not answer")))
+        << engine.live().connectionLine().toStdString();
+
+    FakeHttpServer ollama(QStringLiteral("127.0.0.1"), port);
+    ollama.setReply(QStringLiteral("GET"), QStringLiteral("/api/tags"),
+                    FakeHttpServer::json(R"({"models":[{"name":"qwen3:14b"}]})"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return engine.live().connectionLine().contains(QStringLiteral("reachable")); }))
+        << engine.live().connectionLine().toStdString();
+    const std::size_t tests = retries.size();
+    // Well past the retry time, no further test starts.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    processEventsUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_EQ(retries.size(), tests);
 }
 
 TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)

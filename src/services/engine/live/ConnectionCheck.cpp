@@ -12,6 +12,17 @@
 ConnectionCheck::ConnectionCheck(LiveState& live, QObject& owner, std::function<ModelRegistry*()> registry)
     : m_live(live), m_owner(owner), m_registry(std::move(registry))
 {
+    m_retryTimer.setSingleShot(true);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_owner, [this] {
+        if (m_retry)
+            m_retry();
+    });
+}
+
+void ConnectionCheck::setRetry(std::function<void()> retry, std::chrono::milliseconds after)
+{
+    m_retry = std::move(retry);
+    m_retryTimer.setInterval(after);
 }
 
 QCoro::Task<void> ConnectionCheck::pingServer()
@@ -31,6 +42,10 @@ QCoro::Task<void> ConnectionCheck::pingServer()
     }
     if (!self)
         co_return;
+    if (ConnectionLine::statusListsModels(status))
+        m_retryTimer.stop();
+    else
+        m_retryTimer.start();
     // A list of models says less than an answer: once a model answered, a test that
     // finds the server still listing keeps the answer's line; one that finds nothing
     // replaces it.
