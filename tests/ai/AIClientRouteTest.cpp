@@ -519,7 +519,7 @@ QCoro::Task<> awaitTurn(QObject* context, AITextCallback onDelta, AITextCallback
 {
     const AIOutcome<AIChatResult> answer
         = co_await AIClient::chatTask(context, ModelProfile::composerFast(), AgentMode::fast, kRouteConversation,
-                                      std::nullopt, std::move(onDelta), std::move(onRoute));
+                                      std::nullopt, std::move(onDelta), std::move(onRoute), CancelToken());
     if (answer.ok())
         outcome->result = answer.value();
     outcome->finished = true;

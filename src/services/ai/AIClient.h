@@ -30,10 +30,11 @@ AIOutcome<AIChatResult> chat(const ModelProfile& profile, AgentMode mode, const 
                              const AITextCallback& onRoute = {}, const CancelToken* cancel = nullptr);
 
 // chat() on the work pool, for a coroutine on the main thread. The callbacks arrive on
-// `context`'s thread, in order, and not once `context` is gone.
+// `context`'s thread, in order, and not once `context` is gone. `cancel` ends the call at
+// once, a request the server holds included; it has no default, so that every caller
+// names the work whose Stop ends it (a run's token) or says that nothing does.
 QCoro::Task<AIOutcome<AIChatResult>> chatTask(QObject* context, ModelProfile profile, AgentMode mode,
                                               AIMessages messages, std::optional<QJsonArray> tools,
-                                              AITextCallback onDelta = {}, AITextCallback onRoute = {},
-                                              CancelToken cancel = CancelToken());
+                                              AITextCallback onDelta, AITextCallback onRoute, CancelToken cancel);
 
 } // namespace AIClient

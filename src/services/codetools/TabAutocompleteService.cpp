@@ -66,7 +66,11 @@ QCoro::Task<> TabAutocompleteService::suggest(QString linePrefix, std::optional<
                                "line prefix.")),
         message("user", completionUserMessage(linePrefix, filePath, surrounding)),
     };
-    const AIOutcome<AIChatResult> answer =
-        co_await AIClient::chatTask(this, ModelProfile::composerFast(), AgentMode::fast, messages, std::nullopt);
+    // No agent work: Stop leaves a completion alone, and it ends within the call's own
+    // limit. The call is named first: g++ 12 destroys temporaries made inside a co_await
+    // expression twice.
+    QCoro::Task<AIOutcome<AIChatResult>> call = AIClient::chatTask(
+        this, ModelProfile::composerFast(), AgentMode::fast, messages, std::nullopt, {}, {}, CancelToken());
+    const AIOutcome<AIChatResult> answer = co_await call;
     setGhostSuggestion(answer.ok() ? completionFrom(answer.value().content, linePrefix) : QString());
 }

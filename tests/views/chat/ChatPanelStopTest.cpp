@@ -67,6 +67,28 @@ TEST_F(ChatPanelStopTest, StopDuringAHeldModelCallSaysStoppedUntilTheNextRequest
     EXPECT_EQ(engine->live().statusLine(), RunStatusLine::doneLine());
 }
 
+// The server never answers: Stop alone ends the call, the run winds down without it,
+// and nothing after it reads as a model that failed.
+TEST_F(ChatPanelStopTest, StopEndsAHeldModelCallAtOnceAndStartsNoOther)
+{
+    sendAndHold(QStringLiteral("rename the heading in notes.md to Groceries"));
+    const qsizetype rowsBefore = engine->live().messages().size();
+    engine->stop();
+    // The server sees its client go while it still holds the answer.
+    ASSERT_TRUE(processEventsUntil([this] { return model.http().droppedConnections() >= 1; }));
+    waitUntilWoundDown();
+
+    EXPECT_EQ(model.http().requests(QStringLiteral("POST"), model.chatPath()).size(), 1);
+    EXPECT_EQ(engine->live().statusLine(), kStopped);
+    EXPECT_FALSE(engine->live().isRunning());
+    EXPECT_FALSE(engine->live().connectionLine().contains(QStringLiteral("No model answered")))
+        << engine->live().connectionLine().toStdString();
+    for (qsizetype i = rowsBefore; i < engine->live().messages().size(); ++i) {
+        const ChatMessage& row = engine->live().messages().at(i);
+        EXPECT_EQ(row.failure, ChatFailureKind::none) << row.text.toStdString();
+    }
+}
+
 TEST_F(ChatPanelStopTest, StopDuringWorkersSaysStoppedAlsoWhenAWorkerEndsAfterIt)
 {
     // A background job whose model call is held, as a worker's is.

@@ -113,7 +113,7 @@ protected:
     std::optional<QString> converse(const QString& prompt, const ModelProfile& preferred,
                                     Kind kind = Kind{Tag::question, {}})
     {
-        return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().conversationalReply(prompt, preferred, kind));
+        return QCoro::waitFor(RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().conversationalReply(prompt, preferred, kind, CancelToken()));
     }
 
     QStringList thinkingTexts() const
@@ -388,4 +388,24 @@ TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheWritingCallAtOnce)
     EXPECT_EQ(QCoro::waitFor(std::move(writing)), std::nullopt);
     EXPECT_FALSE(engine->live().terminalLog().contains("timed out"));
     EXPECT_LT(waited.elapsed(), 30'000);
+}
+
+TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheChatCallAtOnceAndAsksNoOtherProfile)
+{
+    StudioPreferences::shared().setAutoModelRoute(true);
+    scripts["beta:1b"] = {ChatScript::Mode::hold, {}};
+    scripts["alpha:1b"] = {ChatScript::Mode::answer, "from alpha"};
+    CancelToken stop;
+    QCoro::Task<std::optional<QString>> replying = RunPartsSeed(engine->runs()).foregroundWalk().replyWriter().conversationalReply(
+        QStringLiteral("tell me a joke about cats"), beta, Kind{Tag::question, {}}, stop);
+    processEventsUntil([&] { return !chats().isEmpty(); });
+    ASSERT_EQ(chats().size(), 1);
+
+    stop.cancel();
+    EXPECT_EQ(QCoro::waitFor(std::move(replying)), std::nullopt);
+    EXPECT_TRUE(local.waitForDroppedConnections(1));
+    EXPECT_EQ(calledModels(), QStringList{"beta:1b"});
+    // A stop is neither a model's failure nor a reply that went wrong.
+    EXPECT_FALSE(engine->live().terminalLog().contains("Chat via Beta"));
+    EXPECT_TRUE(ChatSelfLearnStore::load().isEmpty());
 }

@@ -37,10 +37,16 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
     const QString model = run->profile.name;
     if (askMode)
         parts.activity.pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
-    const std::optional<QString> reply = co_await parts.replyWriter.conversationalReply(
-        run->prompt, run->profile, run->reading.intent.kind);
+    // Stop ends the model call with the run. The token is a local: g++ 12 destroys a token
+    // temporary written inside the co_await expression twice.
+    const CancelToken stop = run->token ? *run->token : CancelToken();
+    const std::optional<QString> reply
+        = co_await parts.replyWriter.conversationalReply(run->prompt, run->profile, run->reading.intent.kind, stop);
     if (!self)
         co_return true;
+    // Stopped: no stand-in reply; the walk ends the run.
+    if (run->cancelled())
+        co_return false;
 
     if (reply) {
         parts.sessions.appendChatMessage(ChatMessageRole::assistant, *reply);

@@ -91,7 +91,8 @@ QString writingReplyFailure(const ModelStepOutcome& outcome)
 } // namespace
 
 QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString prompt, ModelProfile profile,
-                                                                         MasterTaskIntent::Kind masterKind)
+                                                                         MasterTaskIntent::Kind masterKind,
+                                                                         CancelToken stop)
 {
     const Parts& parts = m_parts;
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
@@ -108,18 +109,24 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
     parts.progress.apply(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
     parts.activity.pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
     const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
-    const AIMessages messages = co_await conversationFor(prompt);
+    const AIMessages messages = co_await conversationFor(prompt, stop);
     const QList<ModelProfile> candidates = co_await replyCandidates(preferred);
 
     for (qsizetype i = 0; i < candidates.size(); ++i) {
+        // Stopped: no call starts, and a stop is no failed reply to learn from.
+        if (stop.isCancelled())
+            co_return std::nullopt;
         const ModelProfile candidate = candidates[i];
         const AITextCallback onRoute = parts.agentLoop.modelStep().aiRouteLogger();
         const AITextCallback noDelta;
         const std::optional<QJsonArray> noTools;
         const AIOutcome<AIChatResult> outcome
-            = co_await AIClient::chatTask(&parts.owner, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute);
+            = co_await AIClient::chatTask(&parts.owner, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute,
+                                          stop);
         if (!self)
             throw AwaitingObjectGone{};
+        if (stop.isCancelled())
+            co_return std::nullopt;
         if (!outcome.ok()) {
             parts.activity.appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
                                         + outcome.error().description);
@@ -148,7 +155,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
     co_return std::nullopt;
 }
 
-QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
+QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt, CancelToken stop)
 {
     const Parts& parts = m_parts;
     // The learned store reads its file: off the main thread.
@@ -164,7 +171,7 @@ QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
         const auto fetchLive = [prompt](const CancelToken& cancel) {
             return ChatWebSearch::liveWebContext(prompt, &cancel);
         };
-        const ChatWebSearch::LiveContext live = co_await runBlocking(&parts.owner, fetchLive);
+        const ChatWebSearch::LiveContext live = co_await runBlocking(&parts.owner, fetchLive, stop);
         for (const QString& line : live.thinking)
             parts.activity.appendThought(line, AgentThoughtPhase::reasoning);
         // Even an empty context goes in: the model should see that a search ran.

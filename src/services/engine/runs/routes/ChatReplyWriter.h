@@ -42,9 +42,11 @@ public:
     // preferred profile, then (with the automatic route or "Use All Models") the online
     // ones in the registry's order, and records in the learned store whether one
     // answered. None when the prompt is too long, no registry is bound, or nothing
-    // usable came back; model errors go to the terminal log, never to the caller.
+    // usable came back; model errors go to the terminal log, never to the caller. `stop`
+    // (the run's token) ends the search and the call at once, and no further profile is
+    // tried.
     QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
-                                                            MasterTaskIntent::Kind masterKind);
+                                                            MasterTaskIntent::Kind masterKind, CancelToken stop);
     // A story, poem or essay from one model call bounded by the writing time-out. None
     // without a registry, on any failure (logged) or for an empty answer. `stop` (the
     // run's token) ends the call at once.
@@ -55,7 +57,7 @@ private:
     // The conversation of a chat reply: the persona with the learned hints (and the code
     // demand for code requests), the live web context when the prompt needs it, then the
     // prompt.
-    QCoro::Task<AIMessages> conversationFor(QString prompt);
+    QCoro::Task<AIMessages> conversationFor(QString prompt, CancelToken stop);
     // The profiles a chat reply tries, in order: `preferred`, then with the automatic
     // route or "Use All Models" every other online profile of the registry, each once.
     QCoro::Task<QList<ModelProfile>> replyCandidates(ModelProfile preferred);
