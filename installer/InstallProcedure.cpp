@@ -175,8 +175,8 @@ Outcome install(const QString& typedRoot, const std::optional<QString>& payload,
     const QString dataPath = PathText::join(root, QStringLiteral("Data"));
     if (itemExists(appPath) && !removeItem(appPath))
         return failed(QStringLiteral("“%1” couldn’t be removed.").arg(appPath));
-    if (!RunningBundle::copyFolder(*payload, appPath, &error))
-        return failed(error);
+    if (const tl::expected<void, QString> copied = RunningBundle::copyFolder(*payload, appPath); !copied)
+        return failed(copied.error());
     for (const QString& folder : {projectsPath, dataPath, PathText::join(projectsPath, QStringLiteral("Code-PDFs"))}) {
         if (!makeFolder(folder, &error))
             return failed(error);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <optional>
+#include <tl/expected.hpp>
 
 // The JSON forms of the shared records: identifiers as upper-case canonical UUID text,
 // absent optionals left out when writing, and on reading a missing or null optional
@@ -48,6 +49,15 @@ public:
             *error = m_error;
         if (!ok())
             return std::nullopt;
+        return value;
+    }
+
+    // `value` when this reader is ok, else its first problem.
+    template <typename Record>
+    tl::expected<Record, QString> result(Record value) const
+    {
+        if (!ok())
+            return tl::unexpected(m_error);
         return value;
     }
 

@@ -112,16 +112,16 @@ using Content = std::function<bool(int fd)>;
 
 // Fills the temporary file, syncs it and closes it. Nothing, or why it failed (the file
 // is closed either way).
-std::optional<QString> fill(int fd, const Content& content, mode_t mode)
+tl::expected<void, QString> fill(int fd, const Content& content, mode_t mode)
 {
-    std::optional<QString> failure;
+    tl::expected<void, QString> filled;
     // The mode is set on the descriptor, so the umask cannot narrow a kept mode and no
     // moment exists in which the file is wider than it ends up.
     if (::fchmod(fd, mode) != 0 || !content(fd) || ::fsync(fd) != 0)
-        failure = describeErrno(errno);
-    if (::close(fd) != 0 && !failure)
-        failure = describeErrno(errno);
-    return failure;
+        filled = tl::unexpected(describeErrno(errno));
+    if (::close(fd) != 0 && filled)
+        filled = tl::unexpected(describeErrno(errno));
+    return filled;
 }
 
 bool isTemporaryLetter(QChar c)
@@ -163,8 +163,8 @@ namespace {
 // The replacement of the entry `name` of the open folder `folderFd`: `shown` names it in
 // messages and to the hook, `lockKey` is the file whose writes are taken one at a time,
 // and `copiedMode`, when given, is the new file's mode whatever stood there.
-std::optional<QString> replaceIn(int folderFd, const QByteArray& name, const QString& shown, const QString& lockKey,
-                                 AtomicFileWriter::Mode mode, std::optional<mode_t> copiedMode, const Content& content)
+tl::expected<void, QString> replaceIn(int folderFd, const QByteArray& name, const QString& shown, const QString& lockKey,
+                                      AtomicFileWriter::Mode mode, std::optional<mode_t> copiedMode, const Content& content)
 {
     using AtomicFileWriter::Mode;
     const std::lock_guard<std::mutex> oneAtATime(targetLock(lockKey));
@@ -173,11 +173,11 @@ std::optional<QString> replaceIn(int folderFd, const QByteArray& name, const QSt
     const bool exists = ::fstatat(folderFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
         && !S_ISLNK(existing.st_mode);
     if (exists && S_ISDIR(existing.st_mode))
-        return QCoreApplication::translate("QSaveFile", "Filename refers to a directory");
+        return tl::unexpected(QCoreApplication::translate("QSaveFile", "Filename refers to a directory"));
     // Read-only by its mode even where the caller could override it (root).
     if (mode == Mode::Shared && !copiedMode && exists
         && (::faccessat(folderFd, name.constData(), W_OK, 0) != 0 || (existing.st_mode & 0222) == 0))
-        return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(shown);
+        return tl::unexpected(QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(shown));
 
     // A new shared file is created 0666 so that the umask gives it the usual mode; every
     // other file starts owner-only and gets its final mode before any byte is written.
@@ -185,7 +185,7 @@ std::optional<QString> replaceIn(int folderFd, const QByteArray& name, const QSt
     QByteArray temporary;
     const int fd = createTemporary(folderFd, name, createMode, temporary);
     if (fd < 0)
-        return describeErrno(errno);
+        return tl::unexpected(describeErrno(errno));
     mode_t finalMode = 0600;
     if (copiedMode) {
         finalMode = *copiedMode;
@@ -193,17 +193,17 @@ std::optional<QString> replaceIn(int folderFd, const QByteArray& name, const QSt
         struct stat created {};
         finalMode = exists ? existing.st_mode & 0777 : (::fstat(fd, &created) == 0 ? created.st_mode & 0777 : 0644);
     }
-    if (const std::optional<QString> failure = fill(fd, content, finalMode)) {
+    if (tl::expected<void, QString> filled = fill(fd, content, finalMode); !filled) {
         ::unlinkat(folderFd, temporary.constData(), 0);
-        return failure;
+        return filled;
     }
     beforeReplace(shown);
     if (::renameat(folderFd, temporary.constData(), folderFd, name.constData()) != 0) {
         const int error = errno;
         ::unlinkat(folderFd, temporary.constData(), 0);
-        return describeErrno(error);
+        return tl::unexpected(describeErrno(error));
     }
-    return std::nullopt;
+    return {};
 }
 
 Content bytes(const QByteArray& contents)
@@ -215,7 +215,7 @@ Content bytes(const QByteArray& contents)
 
 namespace AtomicFileWriter {
 
-std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode)
+tl::expected<void, QString> write(const QString& path, const QByteArray& contents, Mode mode)
 {
     const QString target = replacedFile(path);
     const QByteArray encoded = QFile::encodeName(target);
@@ -223,23 +223,22 @@ std::optional<QString> write(const QString& path, const QByteArray& contents, Mo
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
     const ProcessRunner::FileDescriptor folderFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.isOpen())
-        return describeErrno(errno);
+        return tl::unexpected(describeErrno(errno));
     return replaceIn(folderFd.get(), encoded.mid(slash + 1), path, target, mode, std::nullopt, bytes(contents));
 }
 
-std::optional<QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode,
-                               const QString& shown)
+tl::expected<void, QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode, const QString& shown)
 {
     return replaceIn(folderFd, name, shown, shown, mode, std::nullopt, bytes(contents));
 }
 
-std::optional<QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown)
+tl::expected<void, QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown)
 {
     struct stat source {};
     if (::fstat(sourceFd, &source) != 0)
-        return describeErrno(errno);
+        return tl::unexpected(describeErrno(errno));
     if (!S_ISREG(source.st_mode))
-        return QStringLiteral("the copied item is not a regular file");
+        return tl::unexpected(QStringLiteral("the copied item is not a regular file"));
     return replaceIn(folderFd, name, shown, shown, Mode::Shared, source.st_mode & 0777,
                      [sourceFd](int fd) { return copyAll(sourceFd, fd); });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <tl/expected.hpp>
 
 // The one way the application replaces a file's bytes so that a crash or a failure in
 // the middle never leaves it empty or half written. The new content goes to a temporary
@@ -30,21 +31,21 @@ inline constexpr int kTemporarySuffixLength = 6;
 std::optional<QString> temporaryTarget(const QString& fileName);
 
 // Replaces `path` with `contents`. Writes to one file are taken one at a time, so at most
-// one temporary file per target exists at any moment and a crash leaves no more. Nothing when it was replaced, else why not, in the
-// platform's words (the target is then untouched).
-std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode = Mode::Shared);
+// one temporary file per target exists at any moment and a crash leaves no more. Done when
+// it was replaced, else why not, in the platform's words (the target is then untouched).
+tl::expected<void, QString> write(const QString& path, const QByteArray& contents, Mode mode = Mode::Shared);
 
 // The same for the entry `name` of the open folder `folderFd`: the temporary file is made
 // in that folder and renamed over `name` there, so no path is resolved again and a folder
 // swapped meanwhile cannot carry the write elsewhere. `name` itself is never followed: a
 // link of that name is replaced by the new file, never written through. `shown` is the
 // target's path as the messages and the before-replace hook name it.
-std::optional<QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode,
-                               const QString& shown);
+tl::expected<void, QString> writeAt(int folderFd, const QByteArray& name, const QByteArray& contents, Mode mode,
+                                    const QString& shown);
 
 // writeAt() with the rest of the open regular file `sourceFd` as the content; the new
 // file gets the source's permissions, whatever stood there before.
-std::optional<QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown);
+tl::expected<void, QString> copyAt(int folderFd, const QByteArray& name, int sourceFd, const QString& shown);
 
 // Called by write() once the new content is whole and synced in its temporary file, just
 // before that file replaces `path` (the path as given). Tests use it to look at the folder

@@ -74,9 +74,9 @@ bool FileSecretStore::saveLocked(const std::optional<QJsonObject>& loaded, const
 {
     if (!loaded)
         return false;
-    QString error;
-    if (!JsonFile::write(m_filePath, QJsonDocument(secrets), JsonFile::Mode::Private, QJsonDocument::Compact, &error)) {
-        qWarning("FileSecretStore: cannot write %s: %s", qPrintable(m_filePath), qPrintable(error));
+    if (const tl::expected<void, QString> written = JsonFile::write(m_filePath, QJsonDocument(secrets), JsonFile::Mode::Private);
+        !written) {
+        qWarning("FileSecretStore: cannot write %s: %s", qPrintable(m_filePath), qPrintable(written.error()));
         return false;
     }
     return true;

@@ -9,12 +9,6 @@
 
 namespace {
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, const QString& why,
                              JsonFile::OnDamage onDamage)
 {
@@ -73,24 +67,18 @@ ReadResult read(const QString& path, Shape shape, OnDamage onDamage)
     return result;
 }
 
-bool write(const QString& path, const QByteArray& contents, Mode mode, QString* error)
+tl::expected<void, QString> write(const QString& path, const QByteArray& contents, Mode mode)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        setError(error, QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
-        return false;
-    }
-    if (const std::optional<QString> failure = AtomicFileWriter::write(path, contents, mode)) {
-        setError(error, *failure);
-        return false;
-    }
-    return true;
+    if (!QDir().mkpath(info.absolutePath()))
+        return tl::unexpected(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
+    return AtomicFileWriter::write(path, contents, mode);
 }
 
-bool write(const QString& path, const QJsonDocument& document, Mode mode, QJsonDocument::JsonFormat format,
-           QString* error)
+tl::expected<void, QString> write(const QString& path, const QJsonDocument& document, Mode mode,
+                                  QJsonDocument::JsonFormat format)
 {
-    return write(path, document.toJson(format), mode, error);
+    return JsonFile::write(path, document.toJson(format), mode);
 }
 
 QString setAside(const QString& path)

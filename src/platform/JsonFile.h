@@ -40,11 +40,11 @@ enum class OnDamage { SetAside, KeepInPlace };
 
 ReadResult read(const QString& path, Shape shape, OnDamage onDamage = OnDamage::SetAside);
 
-// Replaces `path` with `contents`, creating the parent folder when needed. False (and
-// `error` set) when the file was not replaced; the old content is then untouched.
-bool write(const QString& path, const QByteArray& contents, Mode mode, QString* error = nullptr);
-bool write(const QString& path, const QJsonDocument& document, Mode mode,
-           QJsonDocument::JsonFormat format = QJsonDocument::Compact, QString* error = nullptr);
+// Replaces `path` with `contents`, creating the parent folder when needed. Done, or why
+// the file was not replaced; the old content is then untouched.
+tl::expected<void, QString> write(const QString& path, const QByteArray& contents, Mode mode);
+tl::expected<void, QString> write(const QString& path, const QJsonDocument& document, Mode mode,
+                                  QJsonDocument::JsonFormat format = QJsonDocument::Compact);
 
 // Renames a file that a caller found damaged past its JSON (a record that no longer
 // decodes) to "<name>.damaged-<UTC time>", never over an older one. Returns the new

@@ -98,8 +98,8 @@ Outcome writeAutostart(const Agent& agent)
     outcome.route = Route::Autostart;
     outcome.file = autostartPath(agent.name);
     QDir().mkpath(PathText::parent(outcome.file));
-    if (const auto error = AtomicFileWriter::write(outcome.file, autostartText(agent).toUtf8()))
-        outcome.error = *error;
+    if (const auto written = AtomicFileWriter::write(outcome.file, autostartText(agent).toUtf8()); !written)
+        outcome.error = written.error();
     return outcome;
 }
 
@@ -234,8 +234,8 @@ Outcome install(const Agent& agent, const CancelToken* cancel)
     outcome.file = unitPath(agent.name);
     // Often missing on a fresh account.
     QDir().mkpath(unitFolder());
-    if (const auto error = AtomicFileWriter::write(outcome.file, unitText(agent).toUtf8()))
-        outcome.error = *error;
+    if (const auto written = AtomicFileWriter::write(outcome.file, unitText(agent).toUtf8()); !written)
+        outcome.error = written.error();
     // An entry left from a login without a manager would start a second copy.
     QFile::remove(autostartPath(agent.name));
 

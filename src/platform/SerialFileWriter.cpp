@@ -75,9 +75,8 @@ struct SerialFileWriter::State {
             stamp = entry.stamp;
         }
         if (content) {
-            QString error;
-            if (!JsonFile::write(path, content->bytes(), mode, &error))
-                qWarning("SerialFileWriter: cannot write %s: %s", qPrintable(path), qPrintable(error));
+            if (const tl::expected<void, QString> written = JsonFile::write(path, content->bytes(), mode); !written)
+                qWarning("SerialFileWriter: cannot write %s: %s", qPrintable(path), qPrintable(written.error()));
         } else if (QFile::exists(path) && !QFile::remove(path)) {
             qWarning("SerialFileWriter: cannot remove %s", qPrintable(path));
         }
@@ -143,10 +142,9 @@ bool SerialFileWriter::writeNow(const QString& path, const QByteArray& bytes)
         ++m_state->versions[path];
         askedBefore = m_state->stamps;
     }
-    QString error;
-    const bool written = JsonFile::write(path, bytes, m_state->mode, &error);
+    const tl::expected<void, QString> written = JsonFile::write(path, bytes, m_state->mode);
     if (!written)
-        qWarning("SerialFileWriter: cannot write %s: %s", qPrintable(path), qPrintable(error));
+        qWarning("SerialFileWriter: cannot write %s: %s", qPrintable(path), qPrintable(written.error()));
     // The waiting content of the file was asked before this write and must not land after
     // it; one asked while it ran is newer and keeps its turn.
     const std::lock_guard lock(m_state->mutex);
@@ -156,7 +154,7 @@ bool SerialFileWriter::writeNow(const QString& path, const QByteArray& bytes)
             m_state->order.removeOne(path);
         m_state->waiting.erase(older);
     }
-    return written;
+    return written.has_value();
 }
 
 std::optional<std::shared_ptr<const SerialFileWriter::Content>> SerialFileWriter::pending(const QString& path) const

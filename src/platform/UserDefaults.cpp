@@ -86,11 +86,10 @@ struct UserDefaults::Store {
             dirty = false;
         }
         const QByteArray bytes = QJsonDocument(snapshot).toJson(QJsonDocument::Indented);
-        QString error;
-        const bool written = JsonFile::write(path, bytes, JsonFile::Mode::Private, &error);
+        const tl::expected<void, QString> written = JsonFile::write(path, bytes, JsonFile::Mode::Private);
         std::lock_guard lock(mutex);
         if (!written) {
-            qWarning("UserDefaults: cannot write %s: %s", qPrintable(path), qPrintable(error));
+            qWarning("UserDefaults: cannot write %s: %s", qPrintable(path), qPrintable(written.error()));
             if (filePath == path)
                 dirty = true;
             return false;

@@ -28,7 +28,8 @@ std::optional<QString> decode(const QByteArray& bytes)
 
 std::optional<QString> writeAtomically(const QString& path, const QString& text)
 {
-    return AtomicFileWriter::write(path, text.toUtf8(), AtomicFileWriter::Mode::Shared);
+    const tl::expected<void, QString> written = AtomicFileWriter::write(path, text.toUtf8(), AtomicFileWriter::Mode::Shared);
+    return written ? std::nullopt : std::optional<QString>(written.error());
 }
 
 } // namespace Utf8File

@@ -129,11 +129,10 @@ TEST(AutoUpdateManifest, RequiredMembersAndTheirTypes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
-        const auto decoded = AutoUpdateService::decodeManifest(c.body, &error);
+        const auto decoded = AutoUpdateService::decodeManifest(c.body);
         EXPECT_EQ(decoded.has_value(), !c.error.has_value());
         if (c.error) {
-            EXPECT_EQ(error, *c.error);
+            EXPECT_EQ(decoded.error(), *c.error);
         }
     }
 }

@@ -256,8 +256,8 @@ TEST(BrowserModule, TheInstallCopyCarriesTheLibraryBesideTheExecutable)
     const InstallFolderBuilder::Source source{build, QDir(build).filePath(QStringLiteral("duzive")),
                                               QStringLiteral("1.0")};
     const QString bundle = folder.filePath(QStringLiteral("DUZIVE.app"));
-    QString error;
-    ASSERT_TRUE(InstallFolderBuilder::copyApplication(source, bundle, &error)) << error.toStdString();
+    const tl::expected<void, QString> copied = InstallFolderBuilder::copyApplication(source, bundle);
+    ASSERT_TRUE(copied) << copied.error().toStdString();
     EXPECT_EQ(QDir(bundle).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("duzive"), QString(QLatin1String(ProgramModules::kBrowserModule)),
                            QString(QLatin1String(ProgramModules::kMediaModule))}));

@@ -13,14 +13,14 @@ struct FakeAudioInput final : SpeechAudioInput {
     int starts = 0;
     bool running = false;
 
-    std::optional<QString> start(PcmSink s) override
+    tl::expected<void, QString> start(PcmSink s) override
     {
         ++starts;
         if (failure)
-            return failure;
+            return tl::unexpected(*failure);
         sink = std::move(s);
         running = true;
-        return std::nullopt;
+        return {};
     }
     void stop() override
     {

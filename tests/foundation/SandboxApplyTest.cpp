@@ -80,31 +80,32 @@ TEST_F(SandboxApplyTest, ACopyThatFailsPutsTheMasterBack)
 TEST_F(SandboxApplyTest, PreparingCopiesTheMasterOncePerSecondAndKeepsOneReferenceCopy)
 {
     TestClock::Scope clock;
-    EXPECT_EQ(prepareDuziveSelfBuild().error, QString("❌ DUZIVE master source not found at ") + masterPath());
-    EXPECT_FALSE(ensureMasterReferenceCopy());
+    EXPECT_EQ(prepareDuziveSelfBuild().error(), QString("❌ DUZIVE master source not found at ") + masterPath());
+    EXPECT_EQ(ensureMasterReferenceCopy().error(), QString("❌ DUZIVE master source not found at ") + masterPath());
 
     const QString master = masterPath();
     makeDir(master);
     ASSERT_FALSE(Utf8File::writeAtomically(master + "/main.txt", "v1").has_value());
-    const SelfBuildPreparation first = prepareDuziveSelfBuild();
-    ASSERT_TRUE(first.sandbox) << first.error.value_or("").toStdString();
-    EXPECT_EQ(*first.sandbox, sandboxBase() + "/2027-01-15T08-00-00Z");
-    EXPECT_EQ(Utf8File::read(*first.sandbox + "/main.txt"), std::optional<QString>("v1"));
-    EXPECT_EQ(activeSandboxPath(), first.sandbox);
+    const tl::expected<QString, QString> first = prepareDuziveSelfBuild();
+    ASSERT_TRUE(first) << first.error().toStdString();
+    EXPECT_EQ(*first, sandboxBase() + "/2027-01-15T08-00-00Z");
+    EXPECT_EQ(Utf8File::read(*first + "/main.txt"), std::optional<QString>("v1"));
+    EXPECT_EQ(activeSandboxPath(), std::optional<QString>(*first));
     EXPECT_EQ(Utf8File::read(masterCopyPath() + "/main.txt"), std::optional<QString>("v1"));
+    EXPECT_EQ(ensureMasterReferenceCopy().value_or(QString()), masterCopyPath());
 
     // The same second: the first sandbox stays, and stays active.
-    const SelfBuildPreparation second = prepareDuziveSelfBuild();
-    EXPECT_FALSE(second.sandbox);
-    EXPECT_TRUE(second.error && second.error->startsWith("❌ Sandbox copy failed: ")) << second.error->toStdString();
-    EXPECT_EQ(activeSandboxPath(), first.sandbox);
+    const tl::expected<QString, QString> second = prepareDuziveSelfBuild();
+    ASSERT_FALSE(second);
+    EXPECT_TRUE(second.error().startsWith("❌ Sandbox copy failed: ")) << second.error().toStdString();
+    EXPECT_EQ(activeSandboxPath(), std::optional<QString>(*first));
 
     // Later: a new sandbox of the changed master; the reference copy is never refreshed.
     ASSERT_FALSE(Utf8File::writeAtomically(master + "/main.txt", "v2").has_value());
     clock.clock().advance(std::chrono::seconds(1));
-    const SelfBuildPreparation third = prepareDuziveSelfBuild();
-    ASSERT_TRUE(third.sandbox);
-    EXPECT_EQ(Utf8File::read(*third.sandbox + "/main.txt"), std::optional<QString>("v2"));
+    const tl::expected<QString, QString> third = prepareDuziveSelfBuild();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(Utf8File::read(*third + "/main.txt"), std::optional<QString>("v2"));
     EXPECT_EQ(Utf8File::read(masterCopyPath() + "/main.txt"), std::optional<QString>("v1"));
-    EXPECT_EQ(activeSandboxPath(), third.sandbox);
+    EXPECT_EQ(activeSandboxPath(), std::optional<QString>(*third));
 }

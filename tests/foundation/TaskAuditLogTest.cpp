@@ -150,7 +150,7 @@ TEST_F(TaskAuditLogTest, ConcurrentRecordsKeepEveryLineWhole)
     ASSERT_EQ(lines.size(), kThreads * kPerThread + 1); // the last piece is empty
     QSet<QString> actions;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const std::optional<TaskAuditLog::Entry> entry =
+        const tl::expected<TaskAuditLog::Entry, QString> entry =
             TaskAuditLog::Entry::fromJson(QJsonDocument::fromJson(lines[i]).object());
         ASSERT_TRUE(entry) << "line " << i << " is damaged";
         EXPECT_EQ(entry->detail, longDetail);
@@ -164,31 +164,35 @@ TEST(TaskAuditLogEntry, DecodesWhatAnyJsonWriterProduces)
     struct Case {
         const char* name;
         const char* json;
-        bool decodes;
+        const char* problem; // none: it decodes
     };
     const Case cases[] = {
         {"escaped slashes and key order",
          R"({"success":true,"detail":"a\/b","action":"copy","timestamp":5.5,"id":"0e5c1d2a-6f3b-4c1e-9a77-3d2b1c0a9f88"})",
-         true},
+         nullptr},
         {"null project path",
          R"({"id":"0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88","timestamp":1,"action":"a","detail":"","success":false,"projectPath":null})",
-         true},
+         nullptr},
         {"missing success",
-         R"({"id":"0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88","timestamp":1,"action":"a","detail":""})", false},
+         R"({"id":"0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88","timestamp":1,"action":"a","detail":""})", "success"},
         {"success as a number",
          R"({"id":"0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88","timestamp":1,"action":"a","detail":"","success":1})",
-         false},
+         "success"},
         {"timestamp as text",
          R"({"id":"0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88","timestamp":"1","action":"a","detail":"","success":true})",
-         false},
+         "timestamp"},
         {"malformed id",
          R"({"id":"{0E5C1D2A-6F3B-4C1E-9A77-3D2B1C0A9F88}","timestamp":1,"action":"a","detail":"","success":true})",
-         false},
+         "id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto entry = TaskAuditLog::Entry::fromJson(QJsonDocument::fromJson(c.json).object());
-        EXPECT_EQ(entry.has_value(), c.decodes);
+        EXPECT_EQ(entry.has_value(), c.problem == nullptr);
+        // The reason names the key at fault.
+        if (c.problem) {
+            EXPECT_TRUE(entry.error().contains(QLatin1String(c.problem))) << entry.error().toStdString();
+        }
     }
     const auto slashes = TaskAuditLog::Entry::fromJson(QJsonDocument::fromJson(cases[0].json).object());
     ASSERT_TRUE(slashes);

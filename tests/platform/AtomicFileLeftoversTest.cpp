@@ -97,7 +97,7 @@ TEST_F(AtomicFileLeftoversTest, ASweepAfterRepeatedKillsLeavesOnlyTheStore)
 {
     QDir().mkpath(folder());
     const QString store = folder() + QStringLiteral("/credentials.map.enc");
-    ASSERT_FALSE(AtomicFileWriter::write(store, "old content", AtomicFileWriter::Mode::Private));
+    ASSERT_TRUE(AtomicFileWriter::write(store, "old content", AtomicFileWriter::Mode::Private));
     for (int kill = 0; kill < 6; ++kill) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -135,7 +135,7 @@ TEST_F(AtomicFileLeftoversTest, SavesOfOneFileNeverHoldTwoTemporaryFiles)
     QList<int> rounds(64);
     std::iota(rounds.begin(), rounds.end(), 0);
     QtConcurrent::blockingMap(rounds, [&store](int round) {
-        EXPECT_FALSE(AtomicFileWriter::write(store, QByteArray::number(round)));
+        EXPECT_TRUE(AtomicFileWriter::write(store, QByteArray::number(round)));
     });
     EXPECT_EQ(most.load(), 1);
 }

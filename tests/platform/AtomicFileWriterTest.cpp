@@ -69,7 +69,7 @@ TEST_F(AtomicFileWriterTest, WritesWholeAndGivesTheFileItsMode)
             ASSERT_TRUE(writeTestFile(file(), "old content that is longer than the new"));
             ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), mode_t(c.existingMode)), 0);
         }
-        EXPECT_EQ(AtomicFileWriter::write(file(), "new", c.mode), std::nullopt);
+        EXPECT_TRUE(AtomicFileWriter::write(file(), "new", c.mode));
         EXPECT_EQ(contents(file()), QByteArray("new"));
         EXPECT_EQ(fileMode(file()), c.expectedMode);
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("data.txt")}) << "no temporary file is left";
@@ -84,7 +84,7 @@ TEST_F(AtomicFileWriterTest, ALinkedFileIsReplacedAndTheLinkKept)
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0755), 0);
     ASSERT_TRUE(QFile::link(real, file()));
 
-    EXPECT_EQ(AtomicFileWriter::write(file(), "new", Mode::Shared), std::nullopt);
+    EXPECT_TRUE(AtomicFileWriter::write(file(), "new", Mode::Shared));
     EXPECT_TRUE(QFileInfo(file()).isSymLink());
     EXPECT_EQ(contents(real), QByteArray("new"));
     EXPECT_EQ(fileMode(real), 0755);
@@ -134,13 +134,13 @@ TEST_F(AtomicFileWriterTest, AFailedWriteLeavesTheTargetAsItWas)
         QDir().mkpath(folder());
         const QString path = c.prepare();
 
-        const std::optional<QString> error = AtomicFileWriter::write(path, "new", Mode::Shared);
+        const tl::expected<void, QString> written = AtomicFileWriter::write(path, "new", Mode::Shared);
         AtomicFileWriter::setBeforeReplace({});
 
-        ASSERT_TRUE(error.has_value());
-        EXPECT_FALSE(error->isEmpty());
+        ASSERT_FALSE(written.has_value());
+        EXPECT_FALSE(written.error().isEmpty());
         if (!c.expectedError.isEmpty()) {
-            EXPECT_EQ(*error, c.expectedError);
+            EXPECT_EQ(written.error(), c.expectedError);
         }
         if (QFileInfo(path).isDir()) {
             EXPECT_EQ(contents(path + QStringLiteral("/inside")), old);
@@ -207,7 +207,7 @@ TEST_F(AtomicFileWriterTest, AnEntryOfAnOpenFolderIsReplacedNeverFollowed)
     ASSERT_TRUE(QFile::link(outside, file()));
     const int folderFd = ::open(QFile::encodeName(folder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folderFd, 0);
-    EXPECT_EQ(AtomicFileWriter::writeAt(folderFd, "data.txt", "new", Mode::Shared, file()), std::nullopt);
+    EXPECT_TRUE(AtomicFileWriter::writeAt(folderFd, "data.txt", "new", Mode::Shared, file()));
     EXPECT_FALSE(QFileInfo(file()).isSymLink());
     EXPECT_EQ(contents(file()), QByteArray("new"));
     EXPECT_EQ(contents(outside), QByteArray("outside"));
@@ -215,13 +215,11 @@ TEST_F(AtomicFileWriterTest, AnEntryOfAnOpenFolderIsReplacedNeverFollowed)
     ASSERT_EQ(::chmod(QFile::encodeName(outside).constData(), 0750), 0);
     const int sourceFd = ::open(QFile::encodeName(outside).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(sourceFd, 0);
-    EXPECT_EQ(AtomicFileWriter::copyAt(folderFd, "copy.txt", sourceFd, folder() + QStringLiteral("/copy.txt")),
-              std::nullopt);
+    EXPECT_TRUE(AtomicFileWriter::copyAt(folderFd, "copy.txt", sourceFd, folder() + QStringLiteral("/copy.txt")));
     EXPECT_EQ(contents(folder() + QStringLiteral("/copy.txt")), QByteArray("outside"));
     EXPECT_EQ(fileMode(folder() + QStringLiteral("/copy.txt")), 0750);
     const int folderAsSource = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_NE(AtomicFileWriter::copyAt(folderFd, "bad.txt", folderAsSource, folder() + QStringLiteral("/bad.txt")),
-              std::nullopt);
+    EXPECT_FALSE(AtomicFileWriter::copyAt(folderFd, "bad.txt", folderAsSource, folder() + QStringLiteral("/bad.txt")));
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("copy.txt"), QStringLiteral("data.txt")}));
     ::close(folderAsSource);
     ::close(sourceFd);

@@ -46,9 +46,8 @@ TEST_P(BeneathRootTest, MakesMissingFoldersAndReachesWhatIsThere)
     ASSERT_FALSE(parent.failure) << qPrintable(parent.failure->text());
     EXPECT_EQ(parent.name, "notes.txt");
     EXPECT_TRUE(QFileInfo(at("a/b/c")).isDir());
-    ASSERT_EQ(AtomicFileWriter::writeAt(parent.folder.get(), parent.name, "hello", AtomicFileWriter::Mode::Shared,
-                                        at("a/b/c/notes.txt")),
-              std::nullopt);
+    ASSERT_TRUE(AtomicFileWriter::writeAt(parent.folder.get(), parent.name, "hello", AtomicFileWriter::Mode::Shared,
+                                          at("a/b/c/notes.txt")));
 
     const BeneathRoot::Opened file = beneath.openEntry("a/b/c/notes.txt", O_RDONLY | O_NONBLOCK);
     ASSERT_FALSE(file.failure);

@@ -102,9 +102,9 @@ TEST_F(JsonFileTest, AFailedWriteIsReportedAndLeavesNothingBehind)
     const QString blocker = testHome.path(QStringLiteral("blocker"));
     put(blocker, "not a folder");
     for (const auto mode : {JsonFile::Mode::Private, JsonFile::Mode::Shared}) {
-        QString error;
-        EXPECT_FALSE(JsonFile::write(blocker + QStringLiteral("/data.json"), QByteArray("{}"), mode, &error));
-        EXPECT_FALSE(error.isEmpty());
+        const tl::expected<void, QString> written = JsonFile::write(blocker + QStringLiteral("/data.json"), QByteArray("{}"), mode);
+        ASSERT_FALSE(written);
+        EXPECT_FALSE(written.error().isEmpty());
     }
     EXPECT_EQ(contents(blocker), QByteArray("not a folder"));
 }
@@ -128,7 +128,7 @@ TEST_F(JsonFileTest, TheFileIsReplacedWholeOrNotAtAll)
 
             std::optional<Seen> seen;
             AtomicFileWriter::setBeforeReplace([&](const QString& path) { seen = Seen{QFileInfo::exists(path), contents(path)}; });
-            const bool written = JsonFile::write(file(), QByteArray("{\"new\":2}"), mode);
+            const tl::expected<void, QString> written = JsonFile::write(file(), QByteArray("{\"new\":2}"), mode);
             AtomicFileWriter::setBeforeReplace({});
             ASSERT_TRUE(written);
 

@@ -20,12 +20,12 @@ struct ScriptedSpeechInput final : SpeechAudioInput {
         : state(std::move(s))
     {
     }
-    std::optional<QString> start(PcmSink) override
+    tl::expected<void, QString> start(PcmSink) override
     {
         if (state->microphoneFailure)
-            return state->microphoneFailure;
+            return tl::unexpected(*state->microphoneFailure);
         state->microphoneRunning = true;
-        return std::nullopt;
+        return {};
     }
     void stop() override { state->microphoneRunning = false; }
     bool isRunning() const override { return state->microphoneRunning; }

@@ -100,9 +100,9 @@ InstallerImage installerFetchImage(const QUrl& url, const QString& workParent, c
     if (!folder)
         return {error, {}, {}};
     const QString imagePath = PathText::join(*folder, AutoUpdateService::imageFileName);
-    if (const std::optional<QString> failure = AtomicFileWriter::write(imagePath, response.body)) {
+    if (const tl::expected<void, QString> written = AtomicFileWriter::write(imagePath, response.body); !written) {
         QDir(*folder).removeRecursively();
-        return {*failure, {}, {}};
+        return {written.error(), {}, {}};
     }
     return {std::nullopt, digest, imagePath};
 }

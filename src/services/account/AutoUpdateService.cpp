@@ -109,13 +109,9 @@ int AutoUpdateService::compareSemver(const QString& a, const QString& b)
     return 0;
 }
 
-std::optional<AutoUpdateService::Manifest> AutoUpdateService::decodeManifest(const QByteArray& body, QString* error)
+tl::expected<AutoUpdateService::Manifest, QString> AutoUpdateService::decodeManifest(const QByteArray& body)
 {
-    const auto failed = [error](const QString& text) -> std::optional<Manifest> {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
+    const auto failed = [](const QString& text) { return tl::expected<Manifest, QString>(tl::unexpect, text); };
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -182,12 +178,12 @@ AutoUpdateService::Fetched AutoUpdateService::fetchManifest(const QStringList& a
         }
         if (!response.ok())
             continue;
-        QString error;
-        if (auto manifest = decodeManifest(response.body, &error)) {
-            fetched.manifest = std::move(manifest);
+        tl::expected<Manifest, QString> manifest = decodeManifest(response.body);
+        if (manifest) {
+            fetched.manifest = std::move(*manifest);
             return fetched;
         }
-        fetched.error = error;
+        fetched.error = manifest.error();
     }
     return fetched;
 }

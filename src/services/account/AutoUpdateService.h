@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tl/expected.hpp>
 
 class DuziveServerStore;
 class QUrl;
@@ -46,7 +47,7 @@ public:
         PlatformEntry mac;
     };
     // The manifest, else the decoder's description of what is wrong with it.
-    static std::optional<Manifest> decodeManifest(const QByteArray& body, QString* error = nullptr);
+    static tl::expected<Manifest, QString> decodeManifest(const QByteArray& body);
 
     // Runs the installation of a newer build; its error text when it failed.
     using Installer = std::function<QCoro::Task<std::optional<QString>>(PlatformEntry)>;

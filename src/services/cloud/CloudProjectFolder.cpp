@@ -115,8 +115,8 @@ std::optional<QString> writePulled(const CloudProjectCatalog::PulledProject& pul
         // A link at the file's place is replaced by the file, never written through.
         if (QFileInfo(full).isSymLink() && !QFile::remove(full))
             return QStringLiteral("Could not replace the link %1").arg(full);
-        if (const std::optional<QString> failed = AtomicFileWriter::write(full, it.value().toUtf8()))
-            return QStringLiteral("Could not write %1: %2").arg(full, *failed);
+        if (const tl::expected<void, QString> written = AtomicFileWriter::write(full, it.value().toUtf8()); !written)
+            return QStringLiteral("Could not write %1: %2").arg(full, written.error());
     }
     return std::nullopt;
 }

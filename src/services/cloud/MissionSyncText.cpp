@@ -55,7 +55,10 @@ std::optional<MissionManifest> decode(const QString& text)
             return std::nullopt;
         object.insert(key, DateCodec::toIso8601(date));
     }
-    return MissionManifest::fromJson(object);
+    tl::expected<MissionManifest, QString> manifest = MissionManifest::fromJson(object);
+    if (!manifest)
+        return std::nullopt;
+    return std::move(*manifest);
 }
 
 } // namespace MissionSyncText

@@ -295,7 +295,7 @@ bool saveIndex(const IndexFile& index, const QString& root)
 {
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(root))
         return false;
-    return JsonFile::write(indexPath(root), QJsonDocument(index.toJson()), JsonFile::Mode::Shared);
+    return JsonFile::write(indexPath(root), QJsonDocument(index.toJson()), JsonFile::Mode::Shared).has_value();
 }
 
 std::optional<IndexFile> loadIndex(const QString& root)

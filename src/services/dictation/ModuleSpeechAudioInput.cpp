@@ -7,17 +7,17 @@ ModuleSpeechAudioInput::ModuleSpeechAudioInput() = default;
 
 ModuleSpeechAudioInput::~ModuleSpeechAudioInput() = default;
 
-std::optional<QString> ModuleSpeechAudioInput::start(PcmSink sink)
+tl::expected<void, QString> ModuleSpeechAudioInput::start(PcmSink sink)
 {
     if (!m_microphone) {
         ProgramModule& module = ProgramModule::media();
         const auto entry = reinterpret_cast<SpeechAudioModuleEntry>(module.entry(kSpeechAudioModuleEntry));
         const SpeechAudioModuleInterface* seams = entry ? entry() : nullptr;
         if (!seams)
-            return QStringLiteral("The microphone library could not be loaded: ") + module.error();
+            return tl::unexpected(QStringLiteral("The microphone library could not be loaded: ") + module.error());
         if (seams->version != SpeechAudioModuleInterface::kVersion || !seams->makeMicrophone)
-            return QStringLiteral("The microphone library could not be loaded: ") + module.path()
-                + QStringLiteral(" is of another build");
+            return tl::unexpected(QStringLiteral("The microphone library could not be loaded: ") + module.path()
+                                  + QStringLiteral(" is of another build"));
         m_microphone = seams->makeMicrophone();
     }
     return m_microphone->start(std::move(sink));

@@ -13,7 +13,7 @@ public:
     ModuleSpeechAudioInput();
     ~ModuleSpeechAudioInput() override;
 
-    std::optional<QString> start(PcmSink sink) override;
+    tl::expected<void, QString> start(PcmSink sink) override;
     void stop() override;
     bool isRunning() const override;
 

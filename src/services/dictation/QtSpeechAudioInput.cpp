@@ -56,18 +56,18 @@ QtSpeechAudioInput::~QtSpeechAudioInput()
     stop();
 }
 
-std::optional<QString> QtSpeechAudioInput::start(PcmSink sink)
+tl::expected<void, QString> QtSpeechAudioInput::start(PcmSink sink)
 {
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
-        return QStringLiteral("No audio input device is available.");
+        return tl::unexpected(QStringLiteral("No audio input device is available."));
     QAudioFormat format = speechCaptureFormat();
     if (!device.isFormatSupported(format))
         format = device.preferredFormat();
     const std::optional<SpeechPcmFormat> pcm = speechPcmFormatOf(format);
     if (!pcm)
-        return QStringLiteral("The audio input device uses an unsupported format.");
+        return tl::unexpected(QStringLiteral("The audio input device uses an unsupported format."));
     m_source = std::make_unique<QAudioSource>(device, format);
     m_converter = std::make_unique<SpeechPcmConverter>(*pcm);
     m_sink = std::move(sink);
@@ -75,11 +75,11 @@ std::optional<QString> QtSpeechAudioInput::start(PcmSink sink)
     if (!m_device || m_source->error() != QAudio::NoError) {
         const QAudio::Error error = m_source->error();
         stop();
-        return error == QAudio::OpenError ? QStringLiteral("The audio input device could not be opened.")
-                                          : QStringLiteral("The audio input device did not start.");
+        return tl::unexpected(error == QAudio::OpenError ? QStringLiteral("The audio input device could not be opened.")
+                                                         : QStringLiteral("The audio input device did not start."));
     }
     connect(m_device, &QIODevice::readyRead, this, &QtSpeechAudioInput::readAvailable);
-    return std::nullopt;
+    return {};
 }
 
 void QtSpeechAudioInput::readAvailable()

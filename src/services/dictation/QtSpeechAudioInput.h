@@ -20,7 +20,7 @@ public:
     explicit QtSpeechAudioInput(QObject* parent = nullptr);
     ~QtSpeechAudioInput() override;
 
-    std::optional<QString> start(PcmSink sink) override;
+    tl::expected<void, QString> start(PcmSink sink) override;
     void stop() override;
     bool isRunning() const override;
 

@@ -9,7 +9,7 @@
 struct SpeechAudioModuleInterface {
     // Raised whenever the layout below or a member's meaning changes, so that a library of
     // another build is refused instead of called.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     // The default microphone, converted for the recogniser. Main thread.
     std::unique_ptr<SpeechAudioInput> (*makeMicrophone)() = nullptr;

@@ -66,11 +66,11 @@ bool SpeechRecognitionService::startListening(PartialHandler onPartial)
     });
     // The input stops before the task goes (teardownEngine), so the sink never outlives it.
     SpeechRecognizer::Task* task = m_task.get();
-    std::optional<QString> failure = QStringLiteral("No audio input device is available.");
-    if (m_input)
-        failure = m_input->start([task](const QByteArray& pcm) { task->appendAudio(pcm); });
-    if (failure) {
-        setLastError(microphoneFailedPrefix + *failure);
+    const tl::expected<void, QString> started = m_input
+        ? m_input->start([task](const QByteArray& pcm) { task->appendAudio(pcm); })
+        : tl::expected<void, QString>(tl::unexpect, QStringLiteral("No audio input device is available."));
+    if (!started) {
+        setLastError(microphoneFailedPrefix + started.error());
         teardownEngine();
         return false;
     }

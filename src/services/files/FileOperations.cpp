@@ -64,24 +64,22 @@ std::optional<QString> overlap(const QString& source, const QString& destination
 
 using ProcessRunner::FileDescriptor;
 
-bool removeItem(const QString& path, QString* error)
+tl::expected<void, QString> removeItem(const QString& path)
 {
     if (!TreeRemoval::remove(path))
-        return true;
-    *error = QStringLiteral("\"%1\" couldn't be removed.").arg(PathText::lastComponent(path));
-    return false;
+        return {};
+    return tl::unexpected(QStringLiteral("\"%1\" couldn't be removed.").arg(PathText::lastComponent(path)));
 }
 
-bool copyItem(const QString& source, const QString& destination, QString* error)
+tl::expected<void, QString> copyItem(const QString& source, const QString& destination)
 {
     const QFileInfo info(source);
     if (info.isDir() && !info.isSymLink())
-        return RunningBundle::copyFolder(source, destination, error);
+        return RunningBundle::copyFolder(source, destination);
     QFile file(source);
     if (file.copy(destination))
-        return true;
-    *error = file.errorString();
-    return false;
+        return {};
+    return tl::unexpected(file.errorString());
 }
 
 // A free hidden name beside the entry `name` for staging a new item or setting an old one
@@ -96,15 +94,14 @@ QString siblingTemporary(const QString& path, const char* purpose)
     return PathText::join(PathText::parent(path), stagingName(PathText::lastComponent(path), purpose));
 }
 
-bool renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to, QString* error, int* code = nullptr)
+tl::expected<void, QString> renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to, int* code = nullptr)
 {
     if (::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0)
-        return true;
+        return {};
     const int saved = errno;
     if (code)
         *code = saved;
-    *error = ProcessRunner::errnoText(saved);
-    return false;
+    return tl::unexpected(ProcessRunner::errnoText(saved));
 }
 
 bool presentAt(int folderFd, const QByteArray& name)
@@ -116,35 +113,32 @@ bool presentAt(int folderFd, const QByteArray& name)
 // Puts the staged entry in place of the entry `name` of `folderFd`, which may exist: the
 // old one is set aside first and only removed once the new one stands. Each step is a
 // rename in the open folders, so neither name is resolved through a link.
-bool replaceAt(int stagedFolder, const QByteArray& staged, int folderFd, const QByteArray& name, QString* error)
+tl::expected<void, QString> replaceAt(int stagedFolder, const QByteArray& staged, int folderFd, const QByteArray& name)
 {
     if (!presentAt(folderFd, name))
-        return renameAt(stagedFolder, staged, folderFd, name, error);
+        return renameAt(stagedFolder, staged, folderFd, name);
     const QByteArray aside = QFile::encodeName(stagingName(QFile::decodeName(name), "replaced"));
-    if (!renameAt(folderFd, name, folderFd, aside, error))
-        return false;
-    if (!renameAt(stagedFolder, staged, folderFd, name, error)) {
-        QString ignored;
-        renameAt(folderFd, aside, folderFd, name, &ignored);
-        return false;
+    if (tl::expected<void, QString> setAside = renameAt(folderFd, name, folderFd, aside); !setAside)
+        return setAside;
+    if (tl::expected<void, QString> placed = renameAt(stagedFolder, staged, folderFd, name); !placed) {
+        (void)renameAt(folderFd, aside, folderFd, name);
+        return placed;
     }
     TreeRemoval::removeAt(folderFd, aside);
-    return true;
+    return {};
 }
 
-bool replaceWith(const QString& staged, const QString& destination, QString* error)
+tl::expected<void, QString> replaceWith(const QString& staged, const QString& destination)
 {
     const auto folderOf = [](const QString& path) {
         return FileDescriptor(::open(QFile::encodeName(PathText::parent(path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     };
     const FileDescriptor stagedFolder = folderOf(staged);
     const FileDescriptor folder = folderOf(destination);
-    if (!stagedFolder.isOpen() || !folder.isOpen()) {
-        *error = ProcessRunner::errnoText(errno);
-        return false;
-    }
+    if (!stagedFolder.isOpen() || !folder.isOpen())
+        return tl::unexpected(ProcessRunner::errnoText(errno));
     return replaceAt(stagedFolder.get(), QFile::encodeName(PathText::lastComponent(staged)), folder.get(),
-                     QFile::encodeName(PathText::lastComponent(destination)), error);
+                     QFile::encodeName(PathText::lastComponent(destination)));
 }
 
 // The parent folder of an entry the agent's operation changes, opened below its
@@ -154,97 +148,76 @@ struct PlacedEntry {
     QByteArray name;
 };
 
-bool placeEntry(const QString& path, bool create, PlacedEntry& entry, QString* error)
+tl::expected<PlacedEntry, QString> placeEntry(const QString& path, bool create)
 {
     const AgentFilePlace place(path, create);
-    if (place.failure()) {
-        *error = *place.failure();
-        return false;
-    }
-    if (place.relative().isEmpty()) {
-        *error = path + QStringLiteral(" is a workspace folder itself");
-        return false;
-    }
+    if (place.failure())
+        return tl::unexpected(*place.failure());
+    if (place.relative().isEmpty())
+        return tl::unexpected(path + QStringLiteral(" is a workspace folder itself"));
     BeneathRoot::Parent parent = place.root().openParent(place.relative(), create);
-    if (parent.failure) {
-        *error = place.failureText(*parent.failure);
-        return false;
-    }
-    entry = {std::move(parent.folder), parent.name};
-    return true;
+    if (parent.failure)
+        return tl::unexpected(place.failureText(*parent.failure));
+    return PlacedEntry{std::move(parent.folder), parent.name};
 }
 
 // A tree deeper than this (made to exhaust the descriptors) is not copied.
 constexpr int kDeepest = 256;
 
-bool copyOpenedFolder(int sourceFd, int folderFd, const QByteArray& name, const QString& shown,
-                      const AgentFileRule::Snapshot& rule, int depth, QString* error);
+tl::expected<void, QString> copyOpenedFolder(int sourceFd, int folderFd, const QByteArray& name, const QString& shown,
+                                             const AgentFileRule::Snapshot& rule, int depth);
 
 // Copies the entry `sourceName` of the open folder `sourceFolder` to the new entry `name`
 // of `folderFd`, never following a link on either side: a link is copied as a link.
-bool copyEntryAt(int sourceFolder, const QByteArray& sourceName, int folderFd, const QByteArray& name,
-                 const QString& shown, const AgentFileRule::Snapshot& rule, int depth, QString* error)
+tl::expected<void, QString> copyEntryAt(int sourceFolder, const QByteArray& sourceName, int folderFd, const QByteArray& name,
+                                        const QString& shown, const AgentFileRule::Snapshot& rule, int depth)
 {
     struct stat info {};
-    if (::fstatat(sourceFolder, sourceName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        *error = ProcessRunner::errnoText(errno) + QStringLiteral(": ") + shown;
-        return false;
-    }
+    if (::fstatat(sourceFolder, sourceName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return tl::unexpected(ProcessRunner::errnoText(errno) + QStringLiteral(": ") + shown);
     if (S_ISLNK(info.st_mode)) {
         QByteArray target(PATH_MAX, '\0');
         const ssize_t length = ::readlinkat(sourceFolder, sourceName.constData(), target.data(), size_t(target.size()));
         if (length < 0 || length >= target.size()
-            || ::symlinkat(target.left(length).constData(), folderFd, name.constData()) != 0) {
-            *error = QStringLiteral("The link \"%1\" couldn't be copied.").arg(PathText::lastComponent(shown));
-            return false;
-        }
-        return true;
+            || ::symlinkat(target.left(length).constData(), folderFd, name.constData()) != 0)
+            return tl::unexpected(QStringLiteral("The link \"%1\" couldn't be copied.").arg(PathText::lastComponent(shown)));
+        return {};
     }
-    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
-        *error = QStringLiteral("\"%1\" couldn't be copied: it is no file, folder or link.").arg(PathText::lastComponent(shown));
-        return false;
-    }
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
+        return tl::unexpected(
+            QStringLiteral("\"%1\" couldn't be copied: it is no file, folder or link.").arg(PathText::lastComponent(shown)));
     const FileDescriptor source(BeneathRoot::openBelow(
         sourceFolder, sourceName, S_ISDIR(info.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK));
-    if (!source.isOpen()) {
-        *error = ProcessRunner::errnoText(errno) + QStringLiteral(": ") + shown;
-        return false;
-    }
+    if (!source.isOpen())
+        return tl::unexpected(ProcessRunner::errnoText(errno) + QStringLiteral(": ") + shown);
     // A project's vault travels with the project it is copied in: its copy, named so
     // too, is as hidden as it is, and useless without its key.
     if (std::optional<QString> refusal = rule.openedRefusal(source.get(), shown);
-        refusal && !ProjectVaultGuard::isInsideVault(shown)) {
-        *error = *refusal;
-        return false;
-    }
+        refusal && !ProjectVaultGuard::isInsideVault(shown))
+        return tl::unexpected(*refusal);
     if (S_ISDIR(info.st_mode))
-        return copyOpenedFolder(source.get(), folderFd, name, shown, rule, depth + 1, error);
-    if (std::optional<QString> why = AtomicFileWriter::copyAt(folderFd, name, source.get(), shown)) {
-        *error = *why;
-        return false;
-    }
-    return true;
+        return copyOpenedFolder(source.get(), folderFd, name, shown, rule, depth + 1);
+    return AtomicFileWriter::copyAt(folderFd, name, source.get(), shown);
 }
 
 // Copies the open folder `sourceFd` and everything in it to the new folder `name` of
 // `folderFd`, each entry read and made relative to its open folder.
-bool copyOpenedFolder(int sourceFd, int folderFd, const QByteArray& name, const QString& shown,
-                      const AgentFileRule::Snapshot& rule, int depth, QString* error)
+tl::expected<void, QString> copyOpenedFolder(int sourceFd, int folderFd, const QByteArray& name, const QString& shown,
+                                             const AgentFileRule::Snapshot& rule, int depth)
 {
+    const auto folderFailure = [&shown] {
+        return tl::expected<void, QString>(tl::unexpect, QStringLiteral("The folder \"%1\" couldn't be copied.").arg(PathText::lastComponent(shown)));
+    };
     struct stat info {};
-    if (depth > kDeepest || ::fstat(sourceFd, &info) != 0 || ::mkdirat(folderFd, name.constData(), 0700) != 0) {
-        *error = QStringLiteral("The folder \"%1\" couldn't be copied.").arg(PathText::lastComponent(shown));
-        return false;
-    }
+    if (depth > kDeepest || ::fstat(sourceFd, &info) != 0 || ::mkdirat(folderFd, name.constData(), 0700) != 0)
+        return folderFailure();
     const FileDescriptor copy(BeneathRoot::openBelow(folderFd, name, O_RDONLY | O_DIRECTORY));
     // Read from a duplicate: the names come from the descriptor that was checked.
     FileDescriptor duplicate(::fcntl(sourceFd, F_DUPFD_CLOEXEC, 0));
     DIR* listing = duplicate.isOpen() ? ::fdopendir(duplicate.get()) : nullptr;
     if (listing)
         duplicate.release(); // closedir() closes it
-    bool copied = copy.isOpen() && listing;
-    if (!copied)
-        *error = QStringLiteral("The folder \"%1\" couldn't be copied.").arg(PathText::lastComponent(shown));
+    tl::expected<void, QString> copied = copy.isOpen() && listing ? tl::expected<void, QString>() : folderFailure();
     while (copied && listing) {
         const dirent* entry = ::readdir(listing);
         if (!entry)
@@ -252,99 +225,99 @@ bool copyOpenedFolder(int sourceFd, int folderFd, const QByteArray& name, const 
         const QByteArray entryName(entry->d_name);
         if (entryName != "." && entryName != "..")
             copied = copyEntryAt(sourceFd, entryName, copy.get(), entryName,
-                                 PathText::join(shown, QFile::decodeName(entryName)), rule, depth, error);
+                                 PathText::join(shown, QFile::decodeName(entryName)), rule, depth);
     }
     if (listing)
         ::closedir(listing);
-    return copied && ::fchmod(copy.get(), info.st_mode & 07777) == 0;
+    // A mode that cannot be set has no words of its own: the operation says the file
+    // system refused it.
+    if (copied && ::fchmod(copy.get(), info.st_mode & 07777) != 0)
+        return tl::unexpected(QString());
+    return copied;
 }
 
 // Copies `source` (followed where it is a link: reading the user's files is allowed)
 // to `destination`, staged beside it below its writable root and then put in its place.
 // What is read is checked on the descriptor read, against the agent's read rule.
-bool copyInto(const QString& source, const QString& destination, QString* error)
+tl::expected<void, QString> copyInto(const QString& source, const QString& destination)
 {
-    PlacedEntry target;
-    if (!placeEntry(destination, true, target, error))
-        return false;
+    tl::expected<PlacedEntry, QString> placed = placeEntry(destination, true);
+    if (!placed)
+        return tl::unexpected(placed.error());
+    const PlacedEntry& target = *placed;
     const AgentFileRule::Snapshot rule;
     const FileDescriptor opened(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (!opened.isOpen() || ::fstat(opened.get(), &info) != 0) {
-        *error = ProcessRunner::errnoText(errno) + QStringLiteral(": ") + source;
-        return false;
-    }
-    if (std::optional<QString> refusal = rule.openedRefusal(opened.get(), source)) {
-        *error = *refusal;
-        return false;
-    }
+    if (!opened.isOpen() || ::fstat(opened.get(), &info) != 0)
+        return tl::unexpected(ProcessRunner::errnoText(errno) + QStringLiteral(": ") + source);
+    if (std::optional<QString> refusal = rule.openedRefusal(opened.get(), source))
+        return tl::unexpected(*refusal);
     const QByteArray staged = QFile::encodeName(stagingName(QFile::decodeName(target.name), "copying"));
-    bool copied = false;
-    if (S_ISDIR(info.st_mode)) {
-        copied = copyOpenedFolder(opened.get(), target.folder.get(), staged, source, rule, 0, error);
-    } else if (std::optional<QString> why = AtomicFileWriter::copyAt(target.folder.get(), staged, opened.get(), source)) {
-        *error = *why;
-    } else {
-        copied = true;
-    }
-    if (copied && replaceAt(target.folder.get(), staged, target.folder.get(), target.name, error))
-        return true;
-    TreeRemoval::removeAt(target.folder.get(), staged);
-    return false;
+    tl::expected<void, QString> copied = S_ISDIR(info.st_mode)
+        ? copyOpenedFolder(opened.get(), target.folder.get(), staged, source, rule, 0)
+        : AtomicFileWriter::copyAt(target.folder.get(), staged, opened.get(), source);
+    if (copied)
+        copied = replaceAt(target.folder.get(), staged, target.folder.get(), target.name);
+    if (!copied)
+        TreeRemoval::removeAt(target.folder.get(), staged);
+    return copied;
 }
 
 // Moves `source` to `destination`, both reached below their writable roots without
 // following a link; the source entry itself (a link too) is what moves.
-bool moveInto(const QString& source, const QString& destination, QString* error)
+tl::expected<void, QString> moveInto(const QString& source, const QString& destination)
 {
-    PlacedEntry from;
-    PlacedEntry to;
-    if (!placeEntry(source, false, from, error) || !placeEntry(destination, true, to, error))
-        return false;
-    if (!presentAt(from.folder.get(), from.name)) {
-        *error = QStringLiteral("the source is gone: ") + source;
-        return false;
-    }
+    tl::expected<PlacedEntry, QString> placedFrom = placeEntry(source, false);
+    if (!placedFrom)
+        return tl::unexpected(placedFrom.error());
+    tl::expected<PlacedEntry, QString> placedTo = placeEntry(destination, true);
+    if (!placedTo)
+        return tl::unexpected(placedTo.error());
+    const PlacedEntry& from = *placedFrom;
+    const PlacedEntry& to = *placedTo;
+    if (!presentAt(from.folder.get(), from.name))
+        return tl::unexpected(QStringLiteral("the source is gone: ") + source);
     const QByteArray staged = QFile::encodeName(stagingName(QFile::decodeName(to.name), "moving"));
     int code = 0;
-    if (!renameAt(from.folder.get(), from.name, to.folder.get(), staged, error, &code)) {
+    if (tl::expected<void, QString> renamed = renameAt(from.folder.get(), from.name, to.folder.get(), staged, &code); !renamed) {
         if (code != EXDEV)
-            return false;
+            return renamed;
         // Another file system: copy, and give up the source only once the copy stands.
-        error->clear();
         const AgentFileRule::Snapshot rule;
-        if (!copyEntryAt(from.folder.get(), from.name, to.folder.get(), staged, source, rule, 0, error)
-            || !replaceAt(to.folder.get(), staged, to.folder.get(), to.name, error)) {
+        tl::expected<void, QString> copied = copyEntryAt(from.folder.get(), from.name, to.folder.get(), staged, source, rule, 0);
+        if (copied)
+            copied = replaceAt(to.folder.get(), staged, to.folder.get(), to.name);
+        if (!copied) {
             TreeRemoval::removeAt(to.folder.get(), staged);
-            return false;
+            return copied;
         }
-        if (std::optional<QString> why = TreeRemoval::removeAt(from.folder.get(), from.name)) {
-            *error = *why;
-            return false;
-        }
-        return true;
+        if (std::optional<QString> why = TreeRemoval::removeAt(from.folder.get(), from.name))
+            return tl::unexpected(*why);
+        return {};
     }
-    if (!replaceAt(to.folder.get(), staged, to.folder.get(), to.name, error)) {
-        QString ignored;
-        renameAt(to.folder.get(), staged, from.folder.get(), from.name, &ignored);
-        return false;
+    if (tl::expected<void, QString> placed = replaceAt(to.folder.get(), staged, to.folder.get(), to.name); !placed) {
+        (void)renameAt(to.folder.get(), staged, from.folder.get(), from.name);
+        return placed;
     }
-    return true;
+    return {};
 }
 
 // What copy and move share once their gates passed: the source must exist and must not
 // overlap the destination, then `transfer` does the work and the audit records it.
 ToolResult transferChecked(const QString& source, const QString& destination, const QString& auditAction,
                         const QString& failedText, const QString& doneText,
-                        bool (*transfer)(const QString&, const QString&, QString*))
+                        tl::expected<void, QString> (*transfer)(const QString&, const QString&))
 {
     if (!existsOrIsLink(source))
         return ToolResult::failure(QStringLiteral("❌ Source not found: ") + source);
     QString error;
-    if (const auto why = overlap(source, destination))
+    if (const auto why = overlap(source, destination)) {
         error = *why;
-    else if (!transfer(source, destination, &error) && error.isEmpty())
-        error = QStringLiteral("the file system refused it"); // never reported as done
+    } else if (const tl::expected<void, QString> done = transfer(source, destination); !done) {
+        error = done.error();
+        if (error.isEmpty())
+            error = QStringLiteral("the file system refused it"); // never reported as done
+    }
     if (!error.isEmpty())
         return ToolResult::failure(failedText + error);
     TaskAuditLog::record(auditAction, source + QStringLiteral(" → ") + destination, std::nullopt, true);
@@ -393,15 +366,15 @@ ToolResult rename(const QString& path, const QString& newName)
 }
 
 bool itemExists(const QString& path) { return existsOrIsLink(path); }
-bool removeItemAt(const QString& path, QString* error) { return removeItem(path, error); }
-bool copyItemTo(const QString& source, const QString& destination, QString* error)
+tl::expected<void, QString> removeItemAt(const QString& path) { return removeItem(path); }
+tl::expected<void, QString> copyItemTo(const QString& source, const QString& destination)
 {
-    return copyItem(source, destination, error);
+    return copyItem(source, destination);
 }
 QString stagingPathBeside(const QString& path, const char* purpose) { return siblingTemporary(path, purpose); }
-bool replaceItem(const QString& staged, const QString& destination, QString* error)
+tl::expected<void, QString> replaceItem(const QString& staged, const QString& destination)
 {
-    return replaceWith(staged, destination, error);
+    return replaceWith(staged, destination);
 }
 
 } // namespace FileOperations

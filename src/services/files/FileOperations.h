@@ -3,6 +3,7 @@
 #include "services/tools/ToolResult.h"
 
 #include <QString>
+#include <tl/expected.hpp>
 
 // Copying, moving and renaming of files and folders for the agent (request understanding
 // recognises such a request with FileRequestIntent). Every change passes the safety
@@ -31,14 +32,14 @@ ToolResult move(const QString& source, const QString& destination);
 ToolResult rename(const QString& path, const QString& newName);
 
 // The primitives under the operations above, without the gate and the audit, for the
-// file context menus, which act on the user's own request.
+// file context menus, which act on the user's own request. Each is done, or says why not.
 bool itemExists(const QString& path); // a dangling link counts
-bool removeItemAt(const QString& path, QString* error);
-bool copyItemTo(const QString& source, const QString& destination, QString* error);
+tl::expected<void, QString> removeItemAt(const QString& path);
+tl::expected<void, QString> copyItemTo(const QString& source, const QString& destination);
 // A free hidden name beside `path` for staging a new item.
 QString stagingPathBeside(const QString& path, const char* purpose);
 // Puts `staged` in place of `destination`, which may exist: the old item is set aside
 // first and removed only once the new one stands; on failure it is put back.
-bool replaceItem(const QString& staged, const QString& destination, QString* error);
+tl::expected<void, QString> replaceItem(const QString& staged, const QString& destination);
 
 } // namespace FileOperations

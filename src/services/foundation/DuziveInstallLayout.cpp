@@ -169,10 +169,10 @@ bool save(const Layout& layout)
     // The installer and a later launch read the file: the defaults reach it before
     // anyone is told the record was saved.
     const bool defaultsWritten = UserDefaults::standard().flush();
-    QString error;
-    const bool fileWritten = JsonFile::write(layoutFilePath(), bytes, JsonFile::Mode::Shared, &error);
-    if (!fileWritten)
-        qWarning("DuziveInstallLayout: cannot write %s: %s", qPrintable(layoutFilePath()), qPrintable(error));
+    const tl::expected<void, QString> written = JsonFile::write(layoutFilePath(), bytes, JsonFile::Mode::Shared);
+    const bool fileWritten = written.has_value();
+    if (!written)
+        qWarning("DuziveInstallLayout: cannot write %s: %s", qPrintable(layoutFilePath()), qPrintable(written.error()));
     // This process goes on with the record either way; the caller learns it may not
     // survive a restart.
     storeInCache(layout);

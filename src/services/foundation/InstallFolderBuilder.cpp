@@ -21,13 +21,12 @@ bool existsAt(const QString& path)
 
 // A folder with its intermediate folders; an existing folder is fine, a file in the
 // way is not.
-bool makeFolder(const QString& path, QString* error)
+tl::expected<void, QString> makeFolder(const QString& path)
 {
     if (QDir().mkpath(path) && QFileInfo(path).isDir())
-        return true;
-    *error = QStringLiteral("The folder \"%1\" couldn't be created in \"%2\".")
-                 .arg(PathText::lastComponent(path), PathText::parent(path));
-    return false;
+        return {};
+    return tl::unexpected(QStringLiteral("The folder \"%1\" couldn't be created in \"%2\".")
+                              .arg(PathText::lastComponent(path), PathText::parent(path)));
 }
 
 } // namespace
@@ -45,33 +44,27 @@ QString installedExecutable(const Source& source)
                           QFileInfo(source.executablePath).fileName());
 }
 
-bool copyApplication(const Source& source, const QString& destination, QString* error)
+tl::expected<void, QString> copyApplication(const Source& source, const QString& destination)
 {
     if (PathText::lastComponent(QDir::cleanPath(source.bundlePath)) == QLatin1String(kAppBundleName))
-        return RunningBundle::copyFolder(source.bundlePath, destination, error);
+        return RunningBundle::copyFolder(source.bundlePath, destination);
     const QFileInfo executable(source.executablePath);
-    if (!executable.isFile()) {
-        *error = QStringLiteral("The application \"%1\" doesn't exist.").arg(source.executablePath);
-        return false;
-    }
-    if (!makeFolder(destination, error))
-        return false;
+    if (!executable.isFile())
+        return tl::unexpected(QStringLiteral("The application \"%1\" doesn't exist.").arg(source.executablePath));
+    if (tl::expected<void, QString> made = makeFolder(destination); !made)
+        return made;
     // QFile::copy keeps the mode, so the copy stays executable.
-    if (!QFile::copy(executable.filePath(), PathText::join(destination, executable.fileName()))) {
-        *error = QStringLiteral("The file \"%1\" couldn't be copied.").arg(executable.fileName());
-        return false;
-    }
+    if (!QFile::copy(executable.filePath(), PathText::join(destination, executable.fileName())))
+        return tl::unexpected(QStringLiteral("The file \"%1\" couldn't be copied.").arg(executable.fileName()));
     // The program's own libraries that it loads on first use travel with it.
     for (const QString& module : ProgramModules::fileNames()) {
         const QFileInfo library(executable.dir().filePath(module));
         if (!library.isFile())
             continue;
-        if (!QFile::copy(library.filePath(), PathText::join(destination, module))) {
-            *error = QStringLiteral("The file \"%1\" couldn't be copied.").arg(module);
-            return false;
-        }
+        if (!QFile::copy(library.filePath(), PathText::join(destination, module)))
+            return tl::unexpected(QStringLiteral("The file \"%1\" couldn't be copied.").arg(module));
     }
-    return true;
+    return {};
 }
 
 Result build(const QString& root, const Source& source, double installedAt)
@@ -81,16 +74,23 @@ Result build(const QString& root, const Source& source, double installedAt)
     const QString projects = PathText::join(root, QStringLiteral("Projects"));
     const QString data = PathText::join(root, QStringLiteral("Data"));
 
-    if (!makeFolder(root, &result.error))
-        return result;
-    if (!existsAt(app) && !copyApplication(source, app, &result.error)) {
+    tl::expected<void, QString> placed = makeFolder(root);
+    if (placed && !existsAt(app)) {
+        placed = copyApplication(source, app);
         // Nothing was there before: what the failed copy left is ours to remove.
-        QDir(app).removeRecursively();
-        QFile::remove(app);
+        if (!placed) {
+            QDir(app).removeRecursively();
+            QFile::remove(app);
+        }
+    }
+    if (placed)
+        placed = makeFolder(projects);
+    if (placed)
+        placed = makeFolder(data);
+    if (!placed) {
+        result.error = placed.error();
         return result;
     }
-    if (!makeFolder(projects, &result.error) || !makeFolder(data, &result.error))
-        return result;
 
     DuziveInstallLayout::Layout layout;
     layout.installRoot = root;

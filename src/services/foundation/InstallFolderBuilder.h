@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <tl/expected.hpp>
 
 // Builds an install folder: a copy of the application, the Projects and Data folders
 // and the layout record. Shared by the install-location chooser and the inline setup of
@@ -51,7 +52,7 @@ Result build(const QString& root, const Source& source, double installedAt);
 // copy keep.
 QString installedExecutable(const Source& source);
 
-// The copy alone: `destination` must not exist.
-bool copyApplication(const Source& source, const QString& destination, QString* error);
+// The copy alone: `destination` must not exist. Done, or why not.
+tl::expected<void, QString> copyApplication(const Source& source, const QString& destination);
 
 } // namespace InstallFolderBuilder

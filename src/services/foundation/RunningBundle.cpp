@@ -37,12 +37,6 @@ QString readLink(const QString& path)
     return QFile::decodeName(buffer);
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 QString path()
@@ -70,54 +64,43 @@ QString shortVersion()
     return version.isEmpty() ? QStringLiteral("0") : version;
 }
 
-bool copyTo(const QString& destination, QString* error)
+tl::expected<void, QString> copyTo(const QString& destination)
 {
-    return copyFolder(path(), destination, error);
+    return copyFolder(path(), destination);
 }
 
-bool copyFolder(const QString& source, const QString& destination, QString* error, const CancelToken* cancel)
+tl::expected<void, QString> copyFolder(const QString& source, const QString& destination, const CancelToken* cancel)
 {
     const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isDir()) {
-        setError(error, QStringLiteral("The folder \"%1\" doesn't exist.").arg(source));
-        return false;
-    }
-    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-        setError(error, QStringLiteral("\"%1\" couldn't be copied because an item with the same name already exists.")
-                            .arg(PathText::lastComponent(destination)));
-        return false;
-    }
-    if (!QDir().mkpath(destination)) {
-        setError(error, QStringLiteral("You don't have permission to save the file \"%1\".")
-                            .arg(PathText::lastComponent(destination)));
-        return false;
-    }
+    if (!sourceInfo.isDir())
+        return tl::unexpected(QStringLiteral("The folder \"%1\" doesn't exist.").arg(source));
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+        return tl::unexpected(QStringLiteral("\"%1\" couldn't be copied because an item with the same name already exists.")
+                                  .arg(PathText::lastComponent(destination)));
+    if (!QDir().mkpath(destination))
+        return tl::unexpected(QStringLiteral("You don't have permission to save the file \"%1\".")
+                                  .arg(PathText::lastComponent(destination)));
     QFile::setPermissions(destination, sourceInfo.permissions());
     const QDir dir(source);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (cancel && cancel->isCancelled()) {
-            setError(error, QStringLiteral("The copy was stopped."));
-            return false;
-        }
+        if (cancel && cancel->isCancelled())
+            return tl::unexpected(QStringLiteral("The copy was stopped."));
         const QString target = PathText::join(destination, entry.fileName());
         if (entry.isSymLink()) {
             const QString linkTarget = readLink(entry.filePath());
             if (linkTarget.isEmpty() || ::symlink(QFile::encodeName(linkTarget).constData(),
-                                                  QFile::encodeName(target).constData()) != 0) {
-                setError(error, QStringLiteral("The link \"%1\" couldn't be copied.").arg(entry.fileName()));
-                return false;
-            }
+                                                  QFile::encodeName(target).constData()) != 0)
+                return tl::unexpected(QStringLiteral("The link \"%1\" couldn't be copied.").arg(entry.fileName()));
         } else if (entry.isDir()) {
-            if (!copyFolder(entry.filePath(), target, error, cancel))
-                return false;
+            if (tl::expected<void, QString> copied = copyFolder(entry.filePath(), target, cancel); !copied)
+                return copied;
         } else if (!QFile::copy(entry.filePath(), target)) {
-            setError(error, QStringLiteral("The file \"%1\" couldn't be copied.").arg(entry.fileName()));
-            return false;
+            return tl::unexpected(QStringLiteral("The file \"%1\" couldn't be copied.").arg(entry.fileName()));
         }
     }
-    return true;
+    return {};
 }
 
 void overrideForTesting(const QString& bundlePath, const QString& version)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <tl/expected.hpp>
 
 class CancelToken;
 
@@ -13,14 +14,14 @@ namespace RunningBundle {
 QString path();
 QString shortVersion();
 
-// Copies the bundle folder, recursively, to `destination` (which must not exist).
-// On failure `error` says why and a partial copy may remain.
-bool copyTo(const QString& destination, QString* error = nullptr);
+// Copies the bundle folder, recursively, to `destination` (which must not exist). Done,
+// or why not (a partial copy may remain).
+tl::expected<void, QString> copyTo(const QString& destination);
 
 // Copies a folder tree; symbolic links are recreated as links, not followed. A cancelled
-// token stops the copy between two entries (a partial copy remains).
-bool copyFolder(const QString& source, const QString& destination, QString* error = nullptr,
-                const CancelToken* cancel = nullptr);
+// token stops the copy between two entries (a partial copy remains). Done, or why not.
+tl::expected<void, QString> copyFolder(const QString& source, const QString& destination,
+                                       const CancelToken* cancel = nullptr);
 
 // Tests point the bundle elsewhere (empty path restores the real one).
 void overrideForTesting(const QString& bundlePath, const QString& version = QString());

@@ -29,13 +29,12 @@ ApplyResult applyChangesToMaster(const std::optional<QString>& sandbox)
                                + QStringLiteral("\" couldn't be moved to \"") + QFileInfo(backup).fileName()
                                + QStringLiteral("\".")};
     }
-    QString error;
-    if (!RunningBundle::copyFolder(*source, master, &error)) {
+    if (const tl::expected<void, QString> copied = RunningBundle::copyFolder(*source, master); !copied) {
         // A half-copied master is worse than the old one: put the old one back.
         QDir(master).removeRecursively();
         if (moved)
             QDir().rename(backup, master);
-        return {false, QStringLiteral("❌ Apply to master failed: ") + error};
+        return {false, QStringLiteral("❌ Apply to master failed: ") + copied.error()};
     }
     return {true, QStringLiteral("✅ **Applied sandbox changes to master**\n\nMaster: `") + master
                       + QStringLiteral("`\nBackup of previous master: `") + backup

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <tl/expected.hpp>
 
 // The program's own source tree ("master") and its self-build sandboxes. Agents never
 // write into the master: isProtectedMasterPath() is the guard every writer consults.
@@ -38,18 +39,14 @@ bool looksLikeSelfBuildRequest(const QString& lower);
 // "apply changes to master" and its two other phrasings.
 bool looksLikeApplyToMaster(const QString& lower);
 
-// The reference copy of the master, made once (never refreshed): its path, or none when
-// there is no master or the copy failed. Copies a whole tree: worker threads only.
-std::optional<QString> ensureMasterReferenceCopy();
+// The reference copy of the master, made once (never refreshed): its path, or why there
+// is none (no master, or the copy failed). Copies a whole tree: worker threads only.
+tl::expected<QString, QString> ensureMasterReferenceCopy();
 
-// A new sandbox copy of the master, made the active one: exactly one of the two is set.
-struct SelfBuildPreparation {
-    std::optional<QString> sandbox;
-    std::optional<QString> error; // "❌ …"
-};
-// Copies the master into <sandboxBase>/<UTC time, "-" for ":">; a sandbox of the same
-// second is never overwritten. Copies a whole tree: worker threads only.
-SelfBuildPreparation prepareDuziveSelfBuild();
+// A new sandbox copy of the master, made the active one: the sandbox's path, or why not
+// ("❌ …"). Copies the master into <sandboxBase>/<UTC time, "-" for ":">; a sandbox of the
+// same second is never overwritten. Copies a whole tree: worker threads only.
+tl::expected<QString, QString> prepareDuziveSelfBuild();
 
 // Promotes a sandbox (none: the active one) over the master: the master is moved to
 // "<master>.pre-apply-<seconds>", then the sandbox is copied to the master path; a copy

@@ -55,7 +55,7 @@ QJsonObject Entry::toJson() const
     return json;
 }
 
-std::optional<Entry> Entry::fromJson(const QJsonObject& json, QString* error)
+tl::expected<Entry, QString> Entry::fromJson(const QJsonObject& json)
 {
     RecordJson::Reader reader(json);
     Entry entry;
@@ -65,7 +65,7 @@ std::optional<Entry> Entry::fromJson(const QJsonObject& json, QString* error)
     entry.detail = reader.string(QStringLiteral("detail"));
     entry.projectPath = reader.optionalString(QStringLiteral("projectPath"));
     entry.success = reader.boolean(QStringLiteral("success"));
-    return reader.finish(entry, error);
+    return reader.result(entry);
 }
 
 QString filePath()
@@ -114,7 +114,7 @@ QList<Entry> recent(int limit)
     QList<Entry> entries;
     for (const QByteArray& line : std::as_const(lines)) {
         if (const std::optional<QJsonObject> json = parseLine(line)) {
-            if (std::optional<Entry> entry = Entry::fromJson(*json))
+            if (tl::expected<Entry, QString> entry = Entry::fromJson(*json))
                 entries.prepend(std::move(*entry));
         }
     }

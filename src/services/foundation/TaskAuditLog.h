@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <tl/expected.hpp>
 
 // The permanent, append-only record of actions with side effects (files written,
 // copied, moved or deleted, tools run, backups restored, silent repairs, documents
@@ -31,8 +32,9 @@ struct Entry {
     // "id" (upper-case UUID), "timestamp" (seconds since 2001, with a fraction),
     // "action", "detail", "success", and "projectPath" only when there is one.
     QJsonObject toJson() const;
-    // All keys but "projectPath" are required; "projectPath" may be missing or null.
-    static std::optional<Entry> fromJson(const QJsonObject& json, QString* error = nullptr);
+    // All keys but "projectPath" are required; "projectPath" may be missing or null. The
+    // entry, or the first problem, naming its key.
+    static tl::expected<Entry, QString> fromJson(const QJsonObject& json);
 };
 
 // The file the entries go to.

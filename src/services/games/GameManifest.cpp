@@ -33,8 +33,8 @@ std::optional<GameManifest> GameManifest::read(const QString& folder)
                         genre.isString() ? genre.toString() : QString()};
 }
 
-std::optional<QString> GameManifest::write(const QString& folder, const QString& engine, const QString& name,
-                                           const QString& genre, const QJsonObject& extras)
+tl::expected<void, QString> GameManifest::write(const QString& folder, const QString& engine, const QString& name,
+                                                const QString& genre, const QJsonObject& extras)
 {
     QJsonObject object{{QStringLiteral("engine"), engine},
                        {QStringLiteral("name"), name},

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <tl/expected.hpp>
 
 // ".duzive-game.json", the small file every game folder carries: the engine (an id or an
 // alias, as scaffolded), the game's name and its genre. The store and the views read a
@@ -21,10 +22,10 @@ struct GameManifest {
 
     // Replaces the manifest in `folder`, whole and atomically: "engine", "name", "genre",
     // "updatedAt" (now, ISO-8601 UTC to the second) and then `extras`, which win over a
-    // common key of the same name. Compact JSON, keys sorted. Nothing on success, else the
-    // platform's words for the failure. Blocking: not on the main thread.
-    static std::optional<QString> write(const QString& folder, const QString& engine, const QString& name,
-                                        const QString& genre, const QJsonObject& extras = {});
+    // common key of the same name. Compact JSON, keys sorted. Done, else the platform's
+    // words for the failure. Blocking: not on the main thread.
+    static tl::expected<void, QString> write(const QString& folder, const QString& engine, const QString& name,
+                                             const QString& genre, const QJsonObject& extras = {});
 
     bool operator==(const GameManifest&) const = default;
 };

@@ -48,8 +48,8 @@ std::optional<QString> write(const QString& root, const QString& relativePath, c
 std::optional<QString> writeBytes(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(PathText::parent(path));
-    if (const std::optional<QString> failure = AtomicFileWriter::write(path, bytes))
-        return writeFailure(path, *failure);
+    if (const tl::expected<void, QString> written = AtomicFileWriter::write(path, bytes); !written)
+        return writeFailure(path, written.error());
     return std::nullopt;
 }
 
@@ -162,9 +162,10 @@ ToolResult scaffoldNewProject(const QString& name, const QString& genre, const Q
         return ToolResult::failure(*failure);
     const QJsonObject extras{{QStringLiteral("romStudio"), true},
                              {QStringLiteral("toolchain"), QJsonArray{QStringLiteral("cc65"), QStringLiteral("asm6")}}};
-    if (const std::optional<QString> failure =
-            GameManifest::write(dir, QLatin1String(GameEngineIds::nesRomStudio), display, genre, extras))
-        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure));
+    if (const tl::expected<void, QString> written =
+            GameManifest::write(dir, QLatin1String(GameEngineIds::nesRomStudio), display, genre, extras);
+        !written)
+        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), written.error()));
 
     GameDeliverables::shared().generateDocs(dir);
     GameDeliverables::shared().generateWindowsPort(dir);

@@ -202,7 +202,7 @@ ToolResult debug(const QString& projectPath, const CancelToken* cancel)
     const QString dir = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     const QString state = PathText::join(dir, QStringLiteral("debug/state.json"));
     QDir().mkpath(PathText::parent(state));
-    const std::optional<QString> unwritten =
+    const tl::expected<void, QString> written =
         AtomicFileWriter::write(state, QJsonDocument(stateObject(*built.romPath)).toJson(QJsonDocument::Indented));
 
     // A debug server of ours that already serves the project stays.
@@ -212,8 +212,8 @@ ToolResult debug(const QString& projectPath, const CancelToken* cancel)
         return ToolResult::failure(QStringLiteral("❌ Could not start the debug preview: ") + preview.error);
     postLive(QStringLiteral("ROM Debug"), QStringLiteral("🐛 Debug overlay"), state);
     QString text = QStringLiteral("✅ Debug session started\nState: ") + state;
-    if (unwritten)
-        text += QStringLiteral(" (not written: ") + *unwritten + QLatin1Char(')');
+    if (!written)
+        text += QStringLiteral(" (not written: ") + written.error() + QLatin1Char(')');
     text += QStringLiteral("\nPreview: ") + preview.url + QStringLiteral("?debug=1");
     if (!preview.note.isEmpty())
         text += QLatin1Char('\n') + preview.note;

@@ -103,8 +103,8 @@ ToolResult writeFiles(const ProjectFileSet& files, const QString& dir, const QSt
             return ToolResult::failure(writeFailure(fullPath, *failure));
         written.append(file.path);
     }
-    if (const std::optional<QString> failure = GameManifest::write(dir, type, name, genre, manifestExtras))
-        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), *failure));
+    if (const tl::expected<void, QString> manifest = GameManifest::write(dir, type, name, genre, manifestExtras); !manifest)
+        return ToolResult::failure(writeFailure(PathText::join(dir, QLatin1String(GameManifest::fileName)), manifest.error()));
     written.append(QLatin1String(GameManifest::fileName));
     return ToolResult::success(report(type, name, dir, written));
 }
@@ -208,8 +208,9 @@ ToolResult addLevel(const QString& gamePath, const QString& levelName, const QSt
     const QString levels = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(gamePath), QStringLiteral("levels"));
     const QString path = PathText::join(levels, GameLevel::fileName(levelName));
     QDir().mkpath(levels);
-    if (const std::optional<QString> failure = AtomicFileWriter::write(path, GameLevel::json(levelName, description)))
-        return ToolResult::failure(writeFailure(path, *failure));
+    if (const tl::expected<void, QString> written = AtomicFileWriter::write(path, GameLevel::json(levelName, description));
+        !written)
+        return ToolResult::failure(writeFailure(path, written.error()));
     return ToolResult::success(QStringLiteral("✅ Level → ") + path
                                + QStringLiteral("\nAgent can edit scripts to load this level."));
 }

@@ -23,8 +23,8 @@ ToolResult generate(const QString& projectPath, const std::optional<QString>& sa
         return ToolResult::failure(QStringLiteral("Error: project folder not found — ") + root);
     const QString output = outputPath(root, savePath, docType);
     const Report report = buildReport(root, docType);
-    if (const std::optional<QString> failure = writePDF(report.pages, output))
-        return ToolResult::failure(QStringLiteral("Error writing PDF: ") + *failure);
+    if (const tl::expected<void, QString> written = writePDF(report.pages, output); !written)
+        return ToolResult::failure(QStringLiteral("Error writing PDF: ") + written.error());
     return ToolResult::success(QStringLiteral("✅ Architecture PDF → ") + output + QStringLiteral("\nPages: ")
         + QString::number(report.pages.size()) + QStringLiteral(" · Files scanned: ")
         + QString::number(report.filesScanned));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <tl/expected.hpp>
 
 // A plain-text architecture report of a project (file counts per category, the folder
 // tree, the files by category, excerpts of the main files, fixed notes) drawn as a PDF:
@@ -37,7 +38,7 @@ Report buildReport(const QString& projectRoot, const QString& docType);
 QStringList paginate(const QString& text, int charsPerPage = kCharsPerPage);
 
 // Draws the pages, each under its header, and replaces the file at `outputPath` whole.
-// None on success, else why not.
-std::optional<QString> writePDF(const QStringList& pages, const QString& outputPath);
+// Done, else why not.
+tl::expected<void, QString> writePDF(const QStringList& pages, const QString& outputPath);
 
 } // namespace ProjectDocPDF

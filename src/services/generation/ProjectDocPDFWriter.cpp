@@ -43,11 +43,11 @@ QStringList paginate(const QString& text, int charsPerPage)
     return pages;
 }
 
-std::optional<QString> writePDF(const QStringList& pages, const QString& outputPath)
+tl::expected<void, QString> writePDF(const QStringList& pages, const QString& outputPath)
 {
     const QString folder = PathText::parent(outputPath);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
-        return QStringLiteral("Cannot create the folder ") + folder;
+        return tl::unexpected(QStringLiteral("Cannot create the folder ") + folder);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -58,7 +58,7 @@ std::optional<QString> writePDF(const QStringList& pages, const QString& outputP
                                          QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer))
-            return QStringLiteral("Cannot create PDF context");
+            return tl::unexpected(QStringLiteral("Cannot create PDF context"));
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPointSizeF(kFontPoints);
         painter.setFont(font);

@@ -139,7 +139,7 @@ QJsonObject MissionManifest::toJson() const
             {kStepwiseApproval, stepwiseApproval}};
 }
 
-std::optional<MissionManifest> MissionManifest::fromJson(const QJsonObject& object, QString* error)
+tl::expected<MissionManifest, QString> MissionManifest::fromJson(const QJsonObject& object)
 {
     RecordJson::Reader reader(object);
     MissionManifest manifest;
@@ -165,7 +165,7 @@ std::optional<MissionManifest> MissionManifest::fromJson(const QJsonObject& obje
         }
         manifest.jobs.append(*job);
     }
-    return reader.finish(std::move(manifest), error);
+    return reader.result(std::move(manifest));
 }
 
 bool MissionManifest::isResumableStatus(const QString& status)

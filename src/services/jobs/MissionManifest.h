@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <optional>
+#include <tl/expected.hpp>
 
 // The part a job plays in a persisted mission.
 enum class MissionRole { explore, architect, implement, test, review, deploy };
@@ -70,10 +71,10 @@ struct MissionManifest {
     // The nine keys; dates as UTC ISO-8601 text in whole seconds, the id in upper case.
     QJsonObject toJson() const;
     // All or nothing: a missing or mistyped required key, an id that is no UUID, an
-    // unknown role or job status or a malformed date anywhere gives nothing. Absent
-    // "keyDecisions" and "stepwiseApproval" read as empty and false; unknown keys are
-    // ignored.
-    static std::optional<MissionManifest> fromJson(const QJsonObject& object, QString* error = nullptr);
+    // unknown role or job status or a malformed date anywhere gives the first problem
+    // instead. Absent "keyDecisions" and "stepwiseApproval" read as empty and false;
+    // unknown keys are ignored.
+    static tl::expected<MissionManifest, QString> fromJson(const QJsonObject& object);
 
     // "approved", "running" and "paused": a mission in one of them may be continued.
     static bool isResumableStatus(const QString& status);

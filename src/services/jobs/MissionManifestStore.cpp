@@ -30,10 +30,10 @@ void save(const QString& projectRoot, const MissionManifest& manifest)
     const QString path = manifestPath(projectRoot);
     QDir().mkpath(QFileInfo(path).absolutePath());
     // QJsonObject keeps its keys sorted, which is the order the file is written in.
-    QString error;
-    if (!JsonFile::write(path, QJsonDocument(stamped.toJson()), JsonFile::Mode::Shared, QJsonDocument::Indented,
-                         &error)) {
-        StudioLog::error(QStringLiteral("Mission manifest not saved — %1 at %2").arg(error, projectRoot));
+    if (const tl::expected<void, QString> written =
+            JsonFile::write(path, QJsonDocument(stamped.toJson()), JsonFile::Mode::Shared, QJsonDocument::Indented);
+        !written) {
+        StudioLog::error(QStringLiteral("Mission manifest not saved — %1 at %2").arg(written.error(), projectRoot));
         return;
     }
     StudioLog::info(QStringLiteral("Mission manifest saved — %1 jobs at %2").arg(stamped.jobs.size()).arg(projectRoot));
@@ -46,7 +46,10 @@ std::optional<MissionManifest> load(const QString& projectRoot)
     const JsonFile::ReadResult read = JsonFile::read(manifestPath(projectRoot), JsonFile::Shape::Object);
     if (!read.loaded())
         return std::nullopt;
-    return MissionManifest::fromJson(read.document.object());
+    tl::expected<MissionManifest, QString> manifest = MissionManifest::fromJson(read.document.object());
+    if (!manifest)
+        return std::nullopt;
+    return std::move(*manifest);
 }
 
 bool hasResumableMission(const QString& projectRoot)

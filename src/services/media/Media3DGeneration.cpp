@@ -80,8 +80,8 @@ MeshyPoll meshyPollState(const QString& taskId, const QString& key, const QStrin
     const std::optional<HttpAnswer> download = getSync(glb, 120);
     if (!download || download->status != 200)
         return {std::nullopt, status};
-    if (const std::optional<QString> error = AtomicFileWriter::write(savePath, download->body))
-        return {MediaOutcome{QStringLiteral("❌ Could not save the 3D model to ") + savePath + QStringLiteral(": ") + *error,
+    if (const tl::expected<void, QString> written = AtomicFileWriter::write(savePath, download->body); !written)
+        return {MediaOutcome{QStringLiteral("❌ Could not save the 3D model to ") + savePath + QStringLiteral(": ") + written.error(),
                              std::nullopt},
                 status};
     return {MediaOutcome{QStringLiteral("✅ 3D model GLB → ") + savePath, savePath}, status};

@@ -51,7 +51,7 @@ std::optional<QString> elevenLabs(const QString& text, const QString& savePath, 
         || !answer.header("Content-Type").trimmed().toLower().startsWith("audio/"))
         return std::nullopt;
     const QString path = mp3Path(savePath);
-    if (AtomicFileWriter::write(path, answer.body))
+    if (!AtomicFileWriter::write(path, answer.body))
         return std::nullopt;
     return path;
 }

@@ -66,17 +66,17 @@ ToolResult createE2EScript(const QString& request)
     script.replace(QStringLiteral("__PROMPT__"), doubleQuotedShellText(request));
     script.replace(QStringLiteral("__NEEDLE__"), doubleQuotedShellText(QString(slug).replace(u'_', u' ')));
 
-    std::optional<QString> failure;
+    tl::expected<void, QString> written;
     if (!QDir().mkpath(root))
-        failure = QStringLiteral("cannot create the folder ") + root;
-    if (!failure)
-        failure = AtomicFileWriter::write(scriptPath, script.toUtf8());
-    if (!failure
+        written = tl::unexpected(QStringLiteral("cannot create the folder ") + root);
+    if (written)
+        written = AtomicFileWriter::write(scriptPath, script.toUtf8());
+    if (written
         && !QFile::setPermissions(scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
-        failure = QStringLiteral("cannot make ") + scriptPath + QStringLiteral(" executable");
-    if (failure)
-        return ToolResult::failure(QStringLiteral("❌ Could not write E2E script: ") + *failure);
+        written = tl::unexpected(QStringLiteral("cannot make ") + scriptPath + QStringLiteral(" executable"));
+    if (!written)
+        return ToolResult::failure(QStringLiteral("❌ Could not write E2E script: ") + written.error());
 
     return ToolResult::success(QStringLiteral("✅ E2E harness created: `") + scriptPath
                                + QStringLiteral("`\n\nRun:\n```bash\nTIMEOUT_SEC=900 bash \"") + scriptPath

@@ -11,21 +11,12 @@
 
 namespace SelfImprovementLoop {
 
-namespace {
-
-ToolResult preparationFailure(const SandboxManager::SelfBuildPreparation& preparation)
-{
-    return ToolResult::failure(preparation.error.value_or(QStringLiteral("❌ Sandbox preparation failed")));
-}
-
-} // namespace
-
 ToolResult openSourceProject()
 {
-    const SandboxManager::SelfBuildPreparation preparation = SandboxManager::prepareDuziveSelfBuild();
-    if (!preparation.sandbox)
-        return preparationFailure(preparation);
-    const QString sandbox = *preparation.sandbox;
+    const tl::expected<QString, QString> preparation = SandboxManager::prepareDuziveSelfBuild();
+    if (!preparation)
+        return ToolResult::failure(preparation.error());
+    const QString sandbox = *preparation;
 
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(sandbox);
     const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(folder);
@@ -48,9 +39,9 @@ ToolResult openSourceProject()
 ToolResult buildDuziveInSandbox()
 {
     if (!SandboxManager::activeSandboxPath()) {
-        const SandboxManager::SelfBuildPreparation preparation = SandboxManager::prepareDuziveSelfBuild();
-        if (!preparation.sandbox)
-            return preparationFailure(preparation);
+        const tl::expected<QString, QString> preparation = SandboxManager::prepareDuziveSelfBuild();
+        if (!preparation)
+            return ToolResult::failure(preparation.error());
     }
     return SandboxManager::buildInSandbox();
 }

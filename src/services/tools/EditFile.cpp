@@ -112,8 +112,8 @@ ToolResult editFile(const QString& path, const QString& oldText, const QString& 
     }
 
     // Back to the file that was read, not through a link that appeared there since.
-    if (auto why = replaceFileAt(place, edited.toUtf8()))
-        return ToolResult::failure(QStringLiteral("Error: ") + *why);
+    if (auto written = replaceFileAt(place, edited.toUtf8()); !written)
+        return ToolResult::failure(QStringLiteral("Error: ") + written.error());
     noteLocalChange(target, edited, false);
     return ToolResult::success(QStringLiteral("Edited ") + target + fuzzyNote, {ToolEffects::FileChanged{target}});
 }

@@ -184,11 +184,12 @@ bool record(const MCPClient::ServerConfig& server, Decision decision)
     std::lock_guard lock(fileMutex());
     QJsonObject answers = readAnswers();
     answers.insert(server.name, answer);
-    QString error;
-    if (JsonFile::write(path(), QJsonDocument(answers), JsonFile::Mode::Private, QJsonDocument::Indented, &error))
+    const tl::expected<void, QString> written =
+        JsonFile::write(path(), QJsonDocument(answers), JsonFile::Mode::Private, QJsonDocument::Indented);
+    if (written)
         return true;
     StudioLog::warn(QStringLiteral("MCP server approvals: the answer for '%1' could not be saved to %2 (%3).")
-                        .arg(SecretRedactor::redact(server.name), path(), error));
+                        .arg(SecretRedactor::redact(server.name), path(), written.error()));
     return false;
 }
 

@@ -11,44 +11,44 @@
 
 namespace ToolExecutor {
 
-std::optional<QString> replaceFileAt(const AgentFilePlace& place, const QByteArray& bytes)
+tl::expected<void, QString> replaceFileAt(const AgentFilePlace& place, const QByteArray& bytes)
 {
     const QString file = place.root().full(place.relative());
     if (place.relative().isEmpty())
-        return QStringLiteral("a folder is in the way at ") + file;
+        return tl::unexpected(QStringLiteral("a folder is in the way at ") + file);
     const BeneathRoot::Parent parent = place.root().openParent(place.relative(), true);
     if (parent.failure)
-        return place.failureText(*parent.failure);
+        return tl::unexpected(place.failureText(*parent.failure));
     struct stat info {};
     if (::fstatat(parent.folder.get(), parent.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(info.st_mode))
-            return QStringLiteral("a folder is in the way at ") + file;
+            return tl::unexpected(QStringLiteral("a folder is in the way at ") + file);
         // A link followed before would have been written through; one that appeared since
         // is not, and is not silently replaced either.
         if (S_ISLNK(info.st_mode))
-            return place.failureText({ELOOP, file, true});
+            return tl::unexpected(place.failureText({ELOOP, file, true}));
     }
     // A shared write keeps the mode of a file it replaces (a script stays executable).
     return AtomicFileWriter::writeAt(parent.folder.get(), parent.name, bytes, AtomicFileWriter::Mode::Shared, file);
 }
 
-std::optional<QString> replaceFileText(const QString& target, const QString& content)
+tl::expected<void, QString> replaceFileText(const QString& target, const QString& content)
 {
     if (target.isEmpty())
-        return QStringLiteral("no file path given");
+        return tl::unexpected(QStringLiteral("no file path given"));
     AgentFilePlace place(target, true);
     if (place.failure())
-        return place.failure();
+        return tl::unexpected(*place.failure());
     if (auto why = place.followLastLink())
-        return why;
+        return tl::unexpected(*why);
     return replaceFileAt(place, content.toUtf8());
 }
 
 ToolResult writeFile(const QString& path, const QString& content)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (auto why = replaceFileText(target, content))
-        return ToolResult::failure(QStringLiteral("Error: ") + *why);
+    if (auto written = replaceFileText(target, content); !written)
+        return ToolResult::failure(QStringLiteral("Error: ") + written.error());
     noteLocalChange(target, content, false);
     return ToolResult::success(QStringLiteral("Wrote ") + QString::number(content.toUtf8().size())
                                    + QStringLiteral(" bytes → ") + target,

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
+#include <tl/expected.hpp>
 
 class AgentFilePlace;
 
@@ -22,13 +22,13 @@ ToolResult writeFile(const QString& path, const QString& content);
 // "Error: " + why. A created folder is reported as changed.
 ToolResult createDirectory(const QString& path);
 
-// The atomic UTF-8 write shared by the file tools, as writeFile() writes; nothing, or why
-// it failed.
-std::optional<QString> replaceFileText(const QString& target, const QString& content);
+// The atomic UTF-8 write shared by the file tools, as writeFile() writes; done, or why it
+// failed.
+tl::expected<void, QString> replaceFileText(const QString& target, const QString& content);
 
 // Replaces the file at `place` (its last link already followed) with `bytes`, making the
 // missing folders above it: a link found there now is refused, never written through nor
-// replaced. Nothing, or why it failed.
-std::optional<QString> replaceFileAt(const AgentFilePlace& place, const QByteArray& bytes);
+// replaced. Done, or why it failed.
+tl::expected<void, QString> replaceFileAt(const AgentFilePlace& place, const QByteArray& bytes);
 
 } // namespace ToolExecutor

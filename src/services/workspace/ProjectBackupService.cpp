@@ -41,7 +41,10 @@ bool copyStaged(const QString& source, const QString& destination, const CancelT
     const QFileInfo info(source);
     bool copied = false;
     if (info.isDir() && !info.isSymLink()) {
-        copied = RunningBundle::copyFolder(source, staged, error, cancel);
+        const tl::expected<void, QString> folder = RunningBundle::copyFolder(source, staged, cancel);
+        copied = folder.has_value();
+        if (!folder)
+            *error = folder.error();
     } else {
         QDir().mkpath(PathText::parent(staged));
         QFile file(source);
@@ -57,10 +60,8 @@ bool copyStaged(const QString& source, const QString& destination, const CancelT
         *error = QStringLiteral("\"%1\" couldn't be put in place.").arg(PathText::lastComponent(destination));
         copied = false;
     }
-    if (!copied) {
-        QString ignored;
-        FileOperations::removeItemAt(staged, &ignored);
-    }
+    if (!copied)
+        (void)FileOperations::removeItemAt(staged);
     return copied;
 }
 

@@ -123,7 +123,7 @@ bool vaultSave(const QList<VaultEntry>& entries, const QString& projectRoot, con
         array.append(entry.toJson());
     const QJsonObject map{{QStringLiteral("version"), 1}, {QStringLiteral("entries"), array}};
     const QByteArray sealed = Crypto::seal(QJsonDocument(map).toJson(QJsonDocument::Compact), key);
-    if (sealed.isEmpty() || AtomicFileWriter::write(encryptedMapPath(projectRoot), sealed, AtomicFileWriter::Mode::Private))
+    if (sealed.isEmpty() || !AtomicFileWriter::write(encryptedMapPath(projectRoot), sealed, AtomicFileWriter::Mode::Private))
         return false;
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -70,11 +70,11 @@ QString pasteFile(const QString& folder)
     // The copy is made beside the destination first; an existing item is replaced only
     // once the copy is whole, and put back when the swap fails.
     const QString incoming = FileOperations::stagingPathBeside(destination, "paste");
-    QString error;
-    if (!FileOperations::copyItemTo(source, incoming, &error)
-        || !FileOperations::replaceItem(incoming, destination, &error)) {
-        QString ignored;
-        FileOperations::removeItemAt(incoming, &ignored);
+    const tl::expected<void, QString> pasted = FileOperations::copyItemTo(source, incoming).and_then(
+        [&] { return FileOperations::replaceItem(incoming, destination); });
+    if (!pasted) {
+        (void)FileOperations::removeItemAt(incoming);
+        QString error = pasted.error();
         if (error.isEmpty())
             error = QStringLiteral("\u201C%1\u201D couldn\u2019t be copied.").arg(name);
         return kPasteFailed + error;
@@ -117,8 +117,7 @@ std::optional<QString> duplicateItem(const QString& path)
         if (!FileOperations::itemExists(candidate))
             break;
     }
-    QString error;
-    if (!FileOperations::itemExists(source) || !FileOperations::copyItemTo(source, candidate, &error))
+    if (!FileOperations::itemExists(source) || !FileOperations::copyItemTo(source, candidate))
         return std::nullopt;
     return candidate;
 }
@@ -126,8 +125,7 @@ std::optional<QString> duplicateItem(const QString& path)
 bool deleteItem(const QString& path)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    QString error;
-    return FileOperations::itemExists(target) && FileOperations::removeItemAt(target, &error);
+    return FileOperations::itemExists(target) && FileOperations::removeItemAt(target).has_value();
 }
 
 void promptRename(const QString& current, const std::function<void(std::optional<QString>)>& completion)
