@@ -89,10 +89,12 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
         // The plan still answers, in the chat-logged local plan after mission orchestration.
         {"an attachment never takes the launch route", "run it", true, "mission", "chat-logged local plan"},
         {"direct scaffold", "create a calculator app", false, "Scaffold", "direct scaffold"},
+        // Read as questions, both end in the chat reply's calm local answer when no model
+        // replies, after mission orchestration let them pass.
         {"a writing request that no reply answers goes on to the mission", "write a poem about the sea", false,
-         "mission", "agent loop"},
+         "mission", "chat reply"},
         {"plain request reaches mission orchestration", "refactor the parser module to use streams", false, "mission",
-         "agent loop"},
+         "chat reply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
