@@ -171,16 +171,20 @@ TEST_F(CommandLineBinaryTest, WriteScaffoldPrintsTheScaffoldersErrorWithStatusZe
                                        "RovevovovareRurEvirori), not the full chat message.\n"));
 }
 
-TEST_F(CommandLineBinaryTest, RouteTestPrintsNineLinesForThePromptAsTyped)
+TEST_F(CommandLineBinaryTest, RouteTestPrintsItsNineLinesThenTheReadingForThePromptAsTyped)
 {
     const Outcome done = runDuzive({"--route-test", "Hello", "THERE", "--write-scaffold", "Solo"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     const QStringList lines = done.out.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 10) << done.out.toStdString(); // nine lines, each ended
+    ASSERT_GT(lines.size(), 11) << done.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("PROMPT: Hello THERE --write-scaffold Solo"));
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("  frontierActive    = ")));
-    EXPECT_EQ(lines[9], QString());
+    // The reading the run would carry, field by field, every line ended.
+    EXPECT_EQ(lines[9], QStringLiteral("READING:"));
+    EXPECT_EQ(lines[10], QStringLiteral("  root              = (none)"));
+    EXPECT_TRUE(done.out.contains(QStringLiteral("\n  promptKind        = "))) << done.out.toStdString();
+    EXPECT_EQ(lines.last(), QString());
 }
 
 TEST_F(CommandLineBinaryTest, CanonicalModeRepairsBrokenFolderNamesFirstAndOnlyOnce)
