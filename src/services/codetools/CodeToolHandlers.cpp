@@ -120,11 +120,10 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                   {"query"}}},
                   .offeredForProgramming = true,
                   .handler = [](const ToolCall& call) {
-                      const QString root = workingPath(call.args, call.projectRoot);
                       if (str(call.args, QStringLiteral("mode"), QStringLiteral("auto")) == QLatin1String("keyword"))
-                          return searchFiles(str(call.args, kCodeToolQuery), root, integer(call.args, kCodeToolMaxResults, 40),
-                                             call.cancel);
-                      return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
+                          return searchFiles(str(call.args, kCodeToolQuery), workingFolder(call.args, call.projectRoot),
+                                             integer(call.args, kCodeToolMaxResults, 40), call.cancel);
+                      return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), workingPath(call.args, call.projectRoot),
                                                         codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
                   },
                   .kind = ToolKind::contentSearch,

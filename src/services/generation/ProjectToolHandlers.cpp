@@ -85,7 +85,7 @@ ToolResult scaffoldProject(const ToolCall& call)
 
 ToolResult buildProject(const ToolCall& call)
 {
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(workingPath(call.args, call.projectRoot));
+    const WorkspacePath folder = workingFolder(call.args, call.projectRoot);
     std::optional<QString> preferred = nilIfEmpty(strElse(call.args, QStringLiteral("name"), QStringLiteral("scheme")));
     if (!preferred)
         preferred = inferredBuildProjectName(call.projectRoot, folder);

@@ -5,6 +5,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
@@ -16,9 +17,9 @@ namespace ProjectDiscovery {
 
 namespace {
 
-QString discoveryExclusionKey(const QString& path)
+QString discoveryExclusionKey(const WorkspacePath& path)
 {
-    return WorkspaceBoundaryGuard::normalizeWorkspacePath(path).toLower();
+    return path.text().toLower();
 }
 
 } // namespace
@@ -61,9 +62,12 @@ QString settingsTestScratchFolder()
 
 bool isSettingsTestScratch(const QString& path)
 {
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    return !normalized.isEmpty()
-        && PathText::liesUnder(normalized, WorkspaceBoundaryGuard::normalizeWorkspacePath(settingsTestScratchFolder()));
+    return isSettingsTestScratch(WorkspacePath(path));
+}
+
+bool isSettingsTestScratch(const WorkspacePath& path)
+{
+    return !path.isEmpty() && WorkspacePath(settingsTestScratchFolder()).contains(path);
 }
 
 bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name)
@@ -82,22 +86,30 @@ bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& na
 
 bool isStudioProjectsPath(const QString& path)
 {
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    return isStudioProjectsPath(WorkspacePath(path));
+}
+
+bool isStudioProjectsPath(const WorkspacePath& path)
+{
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot());
-    return !root.isEmpty() && PathText::liesUnder(normalized, root);
+    return !root.isEmpty() && PathText::liesUnder(path, root);
 }
 
 int canonicalPathScore(const QString& path)
 {
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (isStudioProjectsPath(normalized))
+    return canonicalPathScore(WorkspacePath(path));
+}
+
+int canonicalPathScore(const WorkspacePath& path)
+{
+    if (isStudioProjectsPath(path))
         return 3;
-    return PathText::liesUnder(normalized, duziveProjectsRoot()) ? 2 : 0;
+    return PathText::liesUnder(path, duziveProjectsRoot()) ? 2 : 0;
 }
 
 void excludeFromScan(const QString& path)
 {
-    const QString key = discoveryExclusionKey(path);
+    const QString key = discoveryExclusionKey(WorkspacePath(path));
     QStringList stored = ProjectRegistry::excludedPaths.value();
     stored.removeDuplicates();
     if (stored.contains(key))
@@ -107,6 +119,11 @@ void excludeFromScan(const QString& path)
 }
 
 void unexcludeFromScan(const QString& path)
+{
+    unexcludeFromScan(WorkspacePath(path));
+}
+
+void unexcludeFromScan(const WorkspacePath& path)
 {
     const QString key = discoveryExclusionKey(path);
     QStringList stored = ProjectRegistry::excludedPaths.value();
@@ -119,7 +136,7 @@ void unexcludeFromScan(const QString& path)
 
 bool isExcludedFromScan(const QString& path)
 {
-    return ProjectRegistry::excludedPaths.value().contains(discoveryExclusionKey(path));
+    return ProjectRegistry::excludedPaths.value().contains(discoveryExclusionKey(WorkspacePath(path)));
 }
 
 bool shouldExcludeAutoDiscoveredFolder(const QString& name, const QString& path,
@@ -128,7 +145,7 @@ bool shouldExcludeAutoDiscoveredFolder(const QString& name, const QString& path,
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         return true;
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const WorkspacePath normalized(path);
     if (explicitlySavedPaths.contains(normalized))
         return false;
     if (shouldHideFromSidebar(normalized, trimmed) || ProjectNameSanitizer::isBrokenFolderName(trimmed)

@@ -8,11 +8,14 @@
 #include <QStringList>
 #include <optional>
 
+class WorkspacePath;
+
 // Which folders on disk are the user's projects and which must never be offered: the
 // projects roots, the discovery pause, the scan exclusion list, the hide rule, the
 // rejection of badly named found folders, the preference between two locations of one
 // project, and the recognition and kind of a project folder. Paths are compared in the
-// form WorkspaceBoundaryGuard::normalizeWorkspacePath gives; exclusions lower-cased.
+// form WorkspaceBoundaryGuard::normalizeWorkspacePath gives; exclusions lower-cased. A
+// caller that holds a WorkspacePath passes it, and it is not normalised again.
 // Reads the user defaults afresh on every call; safe from any thread.
 namespace ProjectDiscovery {
 
@@ -44,6 +47,7 @@ QString settingsTestScratchFolder();
 // The path is that folder or lies inside it. What the self-test makes there is not the
 // user's: it is never recorded, made active or listed.
 bool isSettingsTestScratch(const QString& path);
+bool isSettingsTestScratch(const WorkspacePath& path);
 
 // True for folders kept out of the project lists and the chat restore: personal
 // folders (Desktop, Downloads, Documents), paths outside the workspace, the studio's own
@@ -54,13 +58,16 @@ bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& na
 
 // The path is the install's Projects folder or lies inside it.
 bool isStudioProjectsPath(const QString& path);
+bool isStudioProjectsPath(const WorkspacePath& path);
 // Which of two locations of one project to keep: 3 inside the install's Projects
 // folder, 2 inside the application-support Projects folder, else 0.
 int canonicalPathScore(const QString& path);
+int canonicalPathScore(const WorkspacePath& path);
 
 // The scan exclusion list ("ws.excludedProjectPaths"): lower-cased normalised paths.
 void excludeFromScan(const QString& path);
 void unexcludeFromScan(const QString& path);
+void unexcludeFromScan(const WorkspacePath& path);
 bool isExcludedFromScan(const QString& path);
 
 // True when a folder the scan found must not become a record: a blank name, a hidden

@@ -7,6 +7,7 @@
 #include "platform/ServiceRegistry.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -69,7 +70,7 @@ struct ResolvedReadinessProject {
     QString name;
 };
 
-ResolvedReadinessProject resolveReadinessProject(const QString& prompt, const QString& projectRoot)
+ResolvedReadinessProject resolveReadinessProject(const QString& prompt, const WorkspacePath& projectRoot)
 {
     QString name = ProjectNameSanitizer::propose(prompt, QStringLiteral("MyProject")).name;
     if (name == QLatin1String("MyApp") || name == QLatin1String("MyProject")) {
@@ -89,7 +90,7 @@ ResolvedReadinessProject resolveReadinessProject(const QString& prompt, const QS
     }
     QStringList roots;
     if (!projectRoot.isEmpty())
-        roots.append(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot));
+        roots.append(projectRoot);
     roots << DuziveInstallLayout::projectsRoot() << ProjectDiscovery::duziveProjectsRoot();
     for (const QString& root : roots) {
         if (root.isEmpty())
@@ -105,8 +106,13 @@ ResolvedReadinessProject resolveReadinessProject(const QString& prompt, const QS
 
 Readiness assess(const QString& prompt, const QString& projectRoot)
 {
+    return assess(prompt, WorkspacePath(projectRoot));
+}
+
+Readiness assess(const QString& prompt, const WorkspacePath& projectRoot)
+{
     const ResolvedReadinessProject project = resolveReadinessProject(prompt, projectRoot);
-    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
+    const QString& root = projectRoot;
     if (!project.path || !QFileInfo::exists(*project.path))
         return {Readiness::Kind::notFound, {}, project.name, {}, root};
 
@@ -174,6 +180,11 @@ QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::op
 
 std::optional<QString> instantReply(const QString& prompt, const QString& projectRoot)
 {
+    return instantReply(prompt, WorkspacePath(projectRoot));
+}
+
+std::optional<QString> instantReply(const QString& prompt, const WorkspacePath& projectRoot)
+{
     const QString lower = prompt.toLower();
     const auto& isReadinessQuestion = readinessHooks().isReadinessQuestion;
     if (isReadinessQuestion && isReadinessQuestion(lower))
@@ -182,6 +193,12 @@ std::optional<QString> instantReply(const QString& prompt, const QString& projec
 }
 
 std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QString& projectRoot,
+                                                const QString& lower)
+{
+    return legacyToneGeneratorReply(prompt, WorkspacePath(projectRoot), lower);
+}
+
+std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const WorkspacePath& projectRoot,
                                                 const QString& lower)
 {
     Q_UNUSED(prompt);
@@ -194,7 +211,7 @@ std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QSt
     if (!readinessContainsAny(lower, {"tone", "generator", "cpu"}))
         return std::nullopt;
 
-    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
+    const QString& root = projectRoot;
     QStringList candidates;
     QSet<QString> seen;
     const auto consider = [&](const QString& path) {

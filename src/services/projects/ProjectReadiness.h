@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class WorkspacePath;
+
 // Whether a project the user asks about exists on this computer and is built, judged from
 // the disk alone and written as a short Markdown answer. Part of the build-status
 // family; it keeps no state and writes nothing.
@@ -39,14 +41,19 @@ struct ReadinessHooks {
 
 // The readiness of the project the prompt names, looked up by name, then under the
 // given root, the install's Projects folder and the application-support Projects folder.
+// A caller holding the root as a value passes it, and it is not normalised again.
 Readiness assess(const QString& prompt, const QString& projectRoot);
+Readiness assess(const QString& prompt, const WorkspacePath& projectRoot);
 // The chat answer for a readiness; `openResult` is what opening it in Xcode returned.
 QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::optional<QString>& openResult);
 // The answer to a status question without a model: the readiness answer for a
 // readiness question, else the tone generator's status; none when neither applies.
 std::optional<QString> instantReply(const QString& prompt, const QString& projectRoot);
+std::optional<QString> instantReply(const QString& prompt, const WorkspacePath& projectRoot);
 // An instant status answer for tone-generator status prompts; none for other prompts.
 std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QString& projectRoot,
+                                                const QString& lower);
+std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const WorkspacePath& projectRoot,
                                                 const QString& lower);
 
 } // namespace ProjectBuildStatus

@@ -7,6 +7,7 @@
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistryRules.h"
 #include "services/projects/ProjectRepairTickets.h"
@@ -62,7 +63,7 @@ void ProjectRegistry::record(const QString& name, const QString& path, const QSt
 {
     if (!force && ProjectDiscovery::isPaused())
         return;
-    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const WorkspacePath p(path);
     if (StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p)
         || ProjectDiscovery::isSettingsTestScratch(p) || !ProjectRegistryRules::itemExists(p))
         return;
@@ -71,8 +72,8 @@ void ProjectRegistry::record(const QString& name, const QString& path, const QSt
     // Only the exact path is replaced: a record written in other letter case stays until
     // a prune merges the two by name.
     QList<ScaffoldedProject> projects = m_projects;
-    projects.removeIf([&p](const ScaffoldedProject& project) { return project.path == p; });
-    projects.prepend(ScaffoldedProject{name, p, type, Clock::shared().now()});
+    projects.removeIf([&p](const ScaffoldedProject& project) { return project.path == p.text(); });
+    projects.prepend(ScaffoldedProject{name, p.text(), type, Clock::shared().now()});
     if (projects.size() > kRegistryRecordCap)
         projects.resize(kRegistryRecordCap);
     setProjects(projects);

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/foundation/WorkspacePath.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ScaffoldedProject.h"
 
@@ -291,16 +292,16 @@ void SubProjectStore::activate(const QString& path)
 
 void SubProjectStore::record(const QString& name, const QString& path, const QString& type)
 {
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const WorkspacePath normalized(path);
     // The self-test's scaffolds must not take the canvas away from the user's project.
     if (ProjectDiscovery::isSettingsTestScratch(normalized))
         return;
-    const SubProjectEntry entry{name, normalized, type, Clock::shared().now()};
+    const SubProjectEntry entry{name, normalized.text(), type, Clock::shared().now()};
     QList<SubProjectEntry> entries;
     entries.reserve(m_subProjects.size() + 1);
     entries.append(entry);
     for (const SubProjectEntry& existing : std::as_const(m_subProjects)) {
-        if (existing.path != normalized)
+        if (existing.path != normalized.text())
             entries.append(existing);
     }
     setSubProjects(entries);

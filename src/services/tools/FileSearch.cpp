@@ -3,7 +3,6 @@
 #include "platform/Shell.h"
 #include "services/foundation/AgentFileRule.h"
 #include "services/foundation/ProjectVaultGuard.h"
-#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/ShellRunner.h"
 
 #include <algorithm>
@@ -45,7 +44,11 @@ QString hiddenPrunes(const AgentFileRule::Snapshot& rule, const QString& folder)
 
 ReadableFiles readableFilesCommand(const QString& root, const QStringList& skippedFolders)
 {
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
+    return readableFilesCommand(WorkspacePath(root), skippedFolders);
+}
+
+ReadableFiles readableFilesCommand(const WorkspacePath& folder, const QStringList& skippedFolders)
+{
     const AgentFileRule::Snapshot rule;
     if (auto refusal = rule.readRefusal(folder))
         return {QString(), refusal};
@@ -65,6 +68,11 @@ ReadableFiles readableFilesCommand(const QString& root, const QStringList& skipp
 
 ToolResult searchFiles(const QString& query, const QString& root, qint64 max, const CancelToken* cancel)
 {
+    return searchFiles(query, WorkspacePath(root), max, cancel);
+}
+
+ToolResult searchFiles(const QString& query, const WorkspacePath& root, qint64 max, const CancelToken* cancel)
+{
     const ReadableFiles files = readableFilesCommand(root);
     if (files.refusal)
         return ToolResult::failure(*files.refusal);
@@ -75,7 +83,11 @@ ToolResult searchFiles(const QString& query, const QString& root, qint64 max, co
 
 ToolResult globFiles(const QString& pattern, const QString& root, const CancelToken* cancel)
 {
-    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
+    return globFiles(pattern, WorkspacePath(root), cancel);
+}
+
+ToolResult globFiles(const QString& pattern, const WorkspacePath& folder, const CancelToken* cancel)
+{
     const AgentFileRule::Snapshot rule;
     if (auto refusal = rule.readRefusal(folder))
         return ToolResult::failure(*refusal);

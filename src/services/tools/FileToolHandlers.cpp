@@ -118,7 +118,7 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .catalogue = {{160, "glob_files", "Find files by glob", {{"pattern"}, {"path"}}, {"pattern"}}},
                   .offeredForProgramming = true,
                   .handler = [](const ToolCall& call) {
-                      return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
+                      return globFiles(str(call.args, QStringLiteral("pattern")), workingFolder(call.args, call.projectRoot), call.cancel);
                   },
                   .kind = ToolKind::nameSearch,
                   .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {

@@ -169,12 +169,29 @@ std::optional<QString> validateFilePath(const QString& path, const QString& kind
     return std::nullopt;
 }
 
-QString workingPath(const ToolArgs& args, const std::optional<QString>& projectRoot)
+namespace {
+
+// The non-empty text of the "path" argument, or none.
+std::optional<QString> pathArgument(const ToolArgs& args)
 {
     const auto path = args.constFind(QStringLiteral("path"));
     if (path != args.constEnd() && path->typeId() == QMetaType::QString && !path->toString().isEmpty())
         return path->toString();
-    return projectRoot.value_or(QStringLiteral("."));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString workingPath(const ToolArgs& args, const std::optional<QString>& projectRoot)
+{
+    return pathArgument(args).value_or(projectRoot.value_or(QStringLiteral(".")));
+}
+
+WorkspacePath workingFolder(const ToolArgs& args, const std::optional<WorkspacePath>& projectRoot)
+{
+    if (const std::optional<QString> path = pathArgument(args))
+        return WorkspacePath(*path);
+    return projectRoot ? *projectRoot : WorkspacePath(QStringLiteral("."));
 }
 
 } // namespace ToolExecutor

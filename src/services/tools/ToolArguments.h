@@ -26,6 +26,9 @@ std::optional<bool> boolean(const ToolArgs& args, const QString& key);
 // The "path" argument when it is a non-empty text; else the project root when there is
 // one (even an empty one); else ".".
 QString workingPath(const ToolArgs& args, const std::optional<QString>& projectRoot);
+// The same folder as a value: the "path" argument made into one here, the project root
+// as the call carries it.
+WorkspacePath workingFolder(const ToolArgs& args, const std::optional<WorkspacePath>& projectRoot);
 
 // The text, or absent when it is empty.
 std::optional<QString> nilIfEmpty(const QString& text);

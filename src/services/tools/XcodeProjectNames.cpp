@@ -125,18 +125,24 @@ QString defaultGamesRoot()
 
 std::optional<QString> inferredBuildProjectName(const std::optional<QString>& projectRoot, const QString& path)
 {
+    const std::optional<WorkspacePath> root
+        = projectRoot && !projectRoot->isEmpty() ? WorkspacePath::from(projectRoot) : std::nullopt;
+    return inferredBuildProjectName(root, WorkspacePath(path));
+}
+
+std::optional<QString> inferredBuildProjectName(const std::optional<WorkspacePath>& projectRoot,
+                                                const WorkspacePath& path)
+{
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(defaultProjectsRoot());
     auto usable = [&](const QString& normalized) {
         return PathText::lastComponent(normalized) != QLatin1String("Projects") && normalized != root;
     };
-    const QString normalizedPath = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (usable(normalizedPath))
-        return PathText::lastComponent(normalizedPath);
+    if (usable(path))
+        return PathText::lastComponent(path);
     if (!projectRoot || projectRoot->isEmpty())
         return std::nullopt;
-    const QString normalizedRoot = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
-    const QString last = PathText::lastComponent(normalizedRoot);
-    if (!usable(normalizedRoot) || last.isEmpty())
+    const QString last = PathText::lastComponent(*projectRoot);
+    if (!usable(*projectRoot) || last.isEmpty())
         return std::nullopt;
     return last;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/foundation/WorkspacePath.h"
+
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -29,7 +31,11 @@ QString macAppProductName(const QString& dir, const QString& scheme);
 // The install's projects folder ("~/DUZIVE/Projects" when no layout is stored).
 QString defaultProjectsRoot();
 QString defaultGamesRoot();
+// The name a build takes from its folder, else from the run's project folder; none when
+// both are the projects folder itself. The value version normalises neither again.
 std::optional<QString> inferredBuildProjectName(const std::optional<QString>& projectRoot,
                                                 const QString& path);
+std::optional<QString> inferredBuildProjectName(const std::optional<WorkspacePath>& projectRoot,
+                                                const WorkspacePath& path);
 
 } // namespace ToolExecutor
