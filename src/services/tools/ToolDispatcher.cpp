@@ -169,15 +169,17 @@ bool isKnownTool(const QString& name)
     return ToolRegistry::shared().tool(name).has_value();
 }
 
-ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
-                const ToolContext& context)
+namespace {
+
+// One call in the folder `root`; `workspace` is the folder as the sandbox and its notes
+// are given it.
+ToolResult dispatch(const QString& name, const ToolArgs& args, const std::optional<WorkspacePath>& root,
+                    const std::optional<QString>& workspace, const ToolContext& context)
 {
     const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(name);
     if (!declared)
         return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
-    // The folder is made once here; the guards and the handler use the value.
-    const std::optional<WorkspacePath> root = WorkspacePath::from(projectRoot);
     const ToolCall call{declared->name, rewriteEntry(*declared, args, root), root, &context, &context.cancel};
     if (std::optional<ToolResult> refusal = guard(*declared, call))
         return std::move(*refusal);
@@ -188,11 +190,26 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
         return ToolResult::refusedBy(ToolRefusal::userDeclined, std::move(*refusal));
     ToolContext scoped = context;
     scoped.sandboxed = true;
-    scoped.workspace = projectRoot;
+    scoped.workspace = workspace;
     const ToolContextScope scope(scoped);
     ToolResult result = declared->handler(call);
     auditAfter(*declared, call, result);
     return result;
+}
+
+} // namespace
+
+ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+                const ToolContext& context)
+{
+    // The folder is made once here; the guards and the handler use the value.
+    return dispatch(name, args, WorkspacePath::from(projectRoot), projectRoot, context);
+}
+
+ToolResult callInFolder(const QString& name, const ToolArgs& args, const std::optional<WorkspacePath>& folder,
+                        const ToolContext& context)
+{
+    return dispatch(name, args, folder, folder ? std::optional<QString>(folder->text()) : std::nullopt, context);
 }
 
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,

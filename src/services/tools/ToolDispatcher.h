@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/foundation/WorkspacePath.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolResult.h"
 
@@ -26,6 +27,10 @@ QString run(const QString& name, const ToolArgs& args, const std::optional<QStri
 // refusal of a guard or of the user's question here says who made it (ToolRefusal).
 ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                 const ToolContext& context);
+// `call` for a caller that holds the folder as a value already (the agent loop: its run's
+// folder): the folder is not normalised again.
+ToolResult callInFolder(const QString& name, const ToolArgs& args, const std::optional<WorkspacePath>& folder,
+                        const ToolContext& context);
 // The same inside the current tool call's context (outside one: no run id, the
 // process-wide sink), with `cancel` as its token when given.
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,

@@ -354,8 +354,7 @@ QCoro::Task<void> AgentLoop::reviewCompleteness(const ModelProfile& profile, Age
 }
 
 QCoro::Task<void> AgentLoop::runReplyCalls(QList<ToolExecutor::ParsedToolCall> calls, const LoopStep& at,
-                                           std::optional<QString> projectRoot, std::optional<QUuid> jobID,
-                                           AgentRunContext& run, AIMessages& conversation)
+                                           std::optional<QUuid> jobID, AgentRunContext& run, AIMessages& conversation)
 {
     const QPointer<QObject> self(&m_context);
     for (qsizetype i = 0; i < calls.size(); ++i) {
@@ -369,8 +368,8 @@ QCoro::Task<void> AgentLoop::runReplyCalls(QList<ToolExecutor::ParsedToolCall> c
         announceToolCall(calls[i], at.step, at.maxSteps, i, calls.size(), at.used, jobID, run);
         // What the loop relies on is the call and its result now ending the
         // conversation, not the returned text.
-        ToolResult result
-            = co_await m_tools->runOneTool(calls[i].name, calls[i].arguments, projectRoot, conversation, !jobID, jobID, run);
+        ToolResult result = co_await m_tools->runOneToolInFolder(calls[i].name, calls[i].arguments, run.projectRoot,
+                                                                 conversation, !jobID, jobID, run);
         Q_UNUSED(result);
         if (!self)
             throw AwaitingObjectGone{};
@@ -434,7 +433,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         noteReply(reply, used, step, maxSteps);
         co_await reviewCompleteness(profile, mode, reply.content, step, run, conversation);
 
-        const QList<RunLoopCall> calls = callsOfReply(reply, projectRoot, task);
+        const QList<RunLoopCall> calls = callsOfReply(reply, run.projectRoot, task);
         const bool anyRunnable
             = std::any_of(calls.cbegin(), calls.cend(), [](const RunLoopCall& call) { return call.problem.isEmpty(); });
         if (!calls.isEmpty() && !anyRunnable) {
@@ -448,12 +447,12 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         if (!calls.isEmpty()) {
             // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
             const LoopStep at{step, maxSteps, used};
-            co_await runReplyCalls(calls, at, projectRoot, jobID, run, conversation);
+            co_await runReplyCalls(calls, at, jobID, run, conversation);
             continue;
         }
 
         if (const std::optional<QString> answer
-            = acceptTextReply(reply, task, projectRoot, run, step == maxSteps, profile, conversation))
+            = acceptTextReply(reply, task, run.projectRoot, run, step == maxSteps, profile, conversation))
             co_return *answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");

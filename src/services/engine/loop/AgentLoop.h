@@ -96,10 +96,10 @@ private:
     // In max mode with super max on, the ensemble's "still missing" message, when it has one.
     QCoro::Task<void> reviewCompleteness(const ModelProfile& profile, AgentMode mode, const QString& reply, int step,
                                          const AgentRunContext& run, AIMessages& conversation);
-    // Runs a reply's calls one after another, answering the unrunnable ones in their place.
+    // Runs a reply's calls one after another in the run's folder, answering the unrunnable
+    // ones in their place.
     QCoro::Task<void> runReplyCalls(QList<ToolExecutor::ParsedToolCall> calls, const LoopStep& at,
-                                    std::optional<QString> projectRoot, std::optional<QUuid> jobID,
-                                    AgentRunContext& run, AIMessages& conversation);
+                                    std::optional<QUuid> jobID, AgentRunContext& run, AIMessages& conversation);
     // Whether the task, or the request it is a slice of, asks only for an answer.
     bool answerIsTheWork(const QString& task) const;
     // Fills the run's stop token and stats publishing from its job; whether it runs in the background.

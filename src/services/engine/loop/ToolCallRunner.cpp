@@ -357,6 +357,25 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
                                              AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                              AgentRunContext& run)
 {
+    std::optional<WorkspacePath> folder = WorkspacePath::from(projectRoot);
+    return runTool(std::move(name), std::move(args), std::move(projectRoot), std::move(folder), apiMessages,
+                   logToChat, jobID, run);
+}
+
+QCoro::Task<ToolResult> ToolCallRunner::runOneToolInFolder(QString name, QJsonObject args,
+                                                           std::optional<WorkspacePath> folder, AIMessages& apiMessages,
+                                                           bool logToChat, std::optional<QUuid> jobID,
+                                                           AgentRunContext& run)
+{
+    std::optional<QString> projectRoot = folder ? std::optional<QString>(folder->text()) : std::nullopt;
+    return runTool(std::move(name), std::move(args), std::move(projectRoot), std::move(folder), apiMessages,
+                   logToChat, jobID, run);
+}
+
+QCoro::Task<ToolResult> ToolCallRunner::runTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+                                                std::optional<WorkspacePath> folder, AIMessages& apiMessages,
+                                                bool logToChat, std::optional<QUuid> jobID, AgentRunContext& run)
+{
     const QPointer<QObject> self(&m_context);
     const ToolSpec traits = toolCallTraits(name);
 
@@ -405,9 +424,9 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
         // when the run works for another device.
         const RequestOrigin origin = run.origin;
         const ToolFindings findings = toolFindings(self, m_observer);
-        const auto dispatch = [name, callArgs, projectRoot, origin, findings](const CancelToken& cancel) {
-            return ToolExecutor::call(name, callArgs, projectRoot,
-                                      ToolContext{QString(), cancel, {}, origin, findings.feed, findings.thought});
+        const auto dispatch = [name, callArgs, folder, origin, findings](const CancelToken& cancel) {
+            return ToolExecutor::callInFolder(name, callArgs, folder,
+                                              ToolContext{QString(), cancel, {}, origin, findings.feed, findings.thought});
         };
         ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
         result = std::move(dispatched);

@@ -32,6 +32,10 @@ public:
     QCoro::Task<ToolResult> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                     AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                     AgentRunContext& run);
+    // The same in a folder already made (the run's own): it is not normalised again.
+    QCoro::Task<ToolResult> runOneToolInFolder(QString name, QJsonObject args, std::optional<WorkspacePath> folder,
+                                               AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
+                                               AgentRunContext& run);
     // The max-mode reminder added to the result of a write, edit or build.
     QString maxModeWriteHint(const QString& name) const;
 
@@ -45,6 +49,11 @@ public:
     static QString callsAsWritten(const QList<ToolExecutor::ParsedToolCall>& calls);
 
 private:
+    // The one road itself: `projectRoot` is the folder as the caller wrote it, for the
+    // steps around the call; `folder` its value, which the dispatch takes.
+    QCoro::Task<ToolResult> runTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+                                    std::optional<WorkspacePath> folder, AIMessages& apiMessages, bool logToChat,
+                                    std::optional<QUuid> jobID, AgentRunContext& run);
     // The words a call is shown under: its cursor line and its human summary.
     struct CallWords {
         QString cursor;
