@@ -8,6 +8,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SilentFixEngine.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/projects/ProjectRegistry.h"
@@ -95,6 +96,36 @@ TEST_F(ChatProjectLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCallersFol
     LiveStateSeed(engine.live()).setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
     EXPECT_FALSE(lock().chatProjectRoot(project));
     EXPECT_TRUE(lock().chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
+}
+
+// Within one request the folder is worked out once, yet whatever moves it on the way (a
+// new lock, a session's project, the fallback) is seen at once, and the request's end
+// lets a folder that appeared on disk count again.
+TEST_F(ChatProjectLockTest, ARequestWorksOutTheFolderOnceAndSeesWhatMovesIt)
+{
+    const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
+    const QString comet = makeChatTestProject(QStringLiteral("Comet"));
+    const std::optional<QString> orbitKey = key(orbit);
+    {
+        const ChatProjectLock::RequestScope request(lock());
+        EXPECT_EQ(lock().chatProjectRoot(orbit), orbitKey);
+        const quint64 before = WorkspaceBoundaryGuard::normalizationCount();
+        const std::optional<QString> again = lock().chatProjectRoot(orbit);
+        EXPECT_EQ(WorkspaceBoundaryGuard::normalizationCount(), before);
+        EXPECT_EQ(again, orbitKey);
+
+        EXPECT_EQ(lock().chatProjectRoot(comet), key(comet));
+        LiveStateSeed(engine.live()).setActiveChatProjectPath(key(comet));
+        EXPECT_EQ(lock().chatProjectRoot(orbit), key(comet));
+        LiveStateSeed(engine.live()).setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
+        EXPECT_FALSE(lock().chatProjectRoot(orbit));
+    }
+    LiveStateSeed(engine.live()).setActiveChatProjectPath(orbitKey);
+    const quint64 before = WorkspaceBoundaryGuard::normalizationCount();
+    EXPECT_EQ(lock().chatProjectRoot(), orbitKey);
+    const quint64 once = WorkspaceBoundaryGuard::normalizationCount() - before;
+    EXPECT_EQ(lock().chatProjectRoot(), orbitKey);
+    EXPECT_EQ(WorkspaceBoundaryGuard::normalizationCount() - before, 2 * once);
 }
 
 TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFolderOnly)

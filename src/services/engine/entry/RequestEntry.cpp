@@ -136,6 +136,9 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
         {"create project", &RequestEntry::answerCreateProject},
     }};
 
+    // The checks, the preparation and its project block ask for the chat's folder; it is
+    // worked out once for the request unless something on the way moves it.
+    const ChatProjectLock::RequestScope chatFolderOnce(m_parts.sessions.projectLock());
     EntryRequest request;
     request.text = prompt.trimmed();
     request.context = context;

@@ -69,23 +69,50 @@ QString ChatProjectLock::newestUserMessageText() const
     return QString();
 }
 
+ChatProjectLock::RequestScope::RequestScope(const ChatProjectLock& lock)
+    : m_lock(lock)
+{
+    ++m_lock.m_requestScopes;
+}
+
+ChatProjectLock::RequestScope::~RequestScope()
+{
+    if (--m_lock.m_requestScopes == 0)
+        m_lock.m_workedOut.clear();
+}
+
 std::optional<QString> ChatProjectLock::chatProjectRoot(const std::optional<QString>& fallback) const
 {
     const std::optional<ChatSessionRecord> record = m_sessions.currentSessionRecord();
+    RootInputs inputs{m_live.activeChatProjectPath(),
+                      record ? std::optional<QString>(record->projectPath) : std::nullopt,
+                      record ? record->title : newestUserMessageText(), fallback};
+    if (m_requestScopes == 0)
+        return workOutRoot(inputs);
+    for (const WorkedOutRoot& known : std::as_const(m_workedOut)) {
+        if (known.inputs == inputs)
+            return known.root;
+    }
+    std::optional<QString> root = workOutRoot(inputs);
+    m_workedOut.append({std::move(inputs), root});
+    return root;
+}
+
+std::optional<QString> ChatProjectLock::workOutRoot(const RootInputs& inputs)
+{
     std::optional<QString> base;
-    if (m_live.activeChatProjectPath() && !m_live.activeChatProjectPath()->isEmpty()) {
+    if (inputs.lock && !inputs.lock->isEmpty()) {
         // A lock the clamp refuses leaves no base; the fallback must not stand in for it.
-        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_live.activeChatProjectPath());
-    } else if (record && !record->projectPath.isEmpty()) {
-        base = WorkspaceBoundaryGuard::clampChatProjectPath(record->projectPath);
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(inputs.lock);
+    } else if (inputs.recordPath && !inputs.recordPath->isEmpty()) {
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(inputs.recordPath);
     } else {
-        const QString key = ChatSessionStore::normalizedProject(fallback);
+        const QString key = ChatSessionStore::normalizedProject(inputs.fallback);
         if (!key.isEmpty())
             base = key;
     }
 
-    const QString context = record ? record->title : newestUserMessageText();
-    const std::optional<QString> reconciled = ProjectNameSanitizer::reconcileProjectPath(base, context);
+    const std::optional<QString> reconciled = ProjectNameSanitizer::reconcileProjectPath(base, inputs.context);
     if (!reconciled)
         return std::nullopt;
     // A reconciled path the clamp refuses is still named to the model, but it gives no
