@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/chat/ChatAttachmentContext.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/TaskQueueIntentParser.h"
@@ -47,7 +48,7 @@ bool ChatPanelController::canSend() const
     return !Text::isBlank(m_input) || !m_engine->pendingAttachments().isEmpty();
 }
 
-QString ChatPanelController::projectFolder() const
+std::optional<QString> ChatPanelController::projectFolder() const
 {
     std::optional<QString> workspaceFolder;
     if (const std::optional<QUrl> root = m_workspace.rootURL())
@@ -56,7 +57,13 @@ QString ChatPanelController::projectFolder() const
         return *chatRoot;
     if (workspaceFolder)
         return *workspaceFolder;
-    return ProjectDiscovery::virovedAruzazRoot();
+    // Without a source checkout the source lookup still names a folder, one that is not
+    // there: a Home chat sent with it was locked to that folder and a stand-in app was
+    // scaffolded into it. Such a request stays in Home.
+    const QString source = ProjectDiscovery::virovedAruzazRoot();
+    if (DuziveInstallLayout::isValidStudioSource(source))
+        return source;
+    return std::nullopt;
 }
 
 void ChatPanelController::absorbPathsFromInput()
@@ -123,7 +130,7 @@ void ChatPanelController::submit()
     }
 
     // A new prompt carries the small context; the engine picks its mode and profile.
-    const QString folder = projectFolder();
+    const std::optional<QString> folder = projectFolder();
     const QString context = m_workspace.projectContextForAgent(AgentMode::fast, folder);
     const QList<ChatAttachment> attachments = m_engine->pendingAttachments();
 
@@ -163,7 +170,7 @@ void ChatPanelController::sendQueued()
     // The queued attachments travel through the composer's slot, which the engine takes.
     m_engine->setPendingAttachments(attachments);
 
-    const QString folder = projectFolder();
+    const std::optional<QString> folder = projectFolder();
     const QString context = m_workspace.projectContextForAgent(m_registry.agentMode(), folder);
     // Always a background job, busy or not, so the queued prompt never takes over the
     // foreground run.
@@ -218,7 +225,7 @@ void ChatPanelController::resendEditedMessage(const QString& text)
     setInput(QString());
     setEditingMessageID(std::nullopt);
 
-    const QString folder = projectFolder();
+    const std::optional<QString> folder = projectFolder();
     const AgentMode mode = m_registry.agentMode();
     const QString context = m_workspace.projectContextForAgent(mode, folder);
 
@@ -251,7 +258,7 @@ void ChatPanelController::resendEditedMessage(const QString& text)
 
 void ChatPanelController::reapplyUserMessage(const QUuid& id)
 {
-    const QString folder = projectFolder();
+    const std::optional<QString> folder = projectFolder();
     const AgentMode mode = m_registry.agentMode();
     const QString context = m_workspace.projectContextForAgent(mode, folder);
 

@@ -36,8 +36,9 @@ public:
     // The send button is live while the composer holds text or attachments.
     bool canSend() const;
     // The folder a request from the chat works in: the chat's project (the open folder
-    // as its fallback), else the open folder, else the program's own source folder.
-    QString projectFolder() const;
+    // as its fallback), else the open folder, else the program's own source folder where
+    // this machine has one; none (the Home chat) otherwise.
+    std::optional<QString> projectFolder() const;
 
     // The one entry of what the user typed, dictated or pasted: flushes the queued prompt
     // from an empty composer, carries out a to-do command, resends an edited message,

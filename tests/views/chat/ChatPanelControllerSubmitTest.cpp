@@ -160,13 +160,25 @@ TEST_F(ChatPanelControllerSubmitTest, ProjectFolderRule)
     const QString open = DuziveInstallLayout::projectsRoot() + "/Open";
     QDir().mkpath(open);
 
-    // With neither a chat project nor an open folder, the program's own source folder.
+    // With neither a chat project nor an open folder and no source checkout on this
+    // machine, no folder: the request stays in the Home chat, and nothing names (or later
+    // recreates) a source folder that is not there.
     engine->lockedRoot.reset();
-    EXPECT_EQ(controller->projectFolder(), ProjectDiscovery::virovedAruzazRoot());
+    EXPECT_EQ(controller->projectFolder(), std::nullopt);
     controller->setInput("explain the layout");
     controller->submit();
     ASSERT_EQ(engine->calls.size(), 1);
-    EXPECT_EQ(engine->calls.first().projectRoot, ProjectDiscovery::virovedAruzazRoot());
+    EXPECT_EQ(engine->calls.first().projectRoot, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(DuziveInstallLayout::projectsRoot() + "/DUZIVE-Source"));
+
+    // Where the program's own source tree is there, that folder.
+    const QString source = ProjectDiscovery::applicationSupportRoot() + "/VirovedAruzaz";
+    ASSERT_TRUE(QDir().mkpath(source));
+    QFile yml(source + "/project.yml");
+    ASSERT_TRUE(yml.open(QIODevice::WriteOnly));
+    yml.write("name: VirovedAruzaz\n");
+    yml.close();
+    EXPECT_EQ(controller->projectFolder(), source);
 
     // The engine falls back to the open folder.
     workspace.openFolder(QUrl::fromLocalFile(open), false, false);
