@@ -56,7 +56,10 @@ TEST_F(InfoQueryRouterTest, PromptsNotForItGetNoAnswer)
     setOllama(presetModels);
     for (const char* prompt : {"ok", "yes", "no", "build me a calculator app", "write a poem about rain",
                                // About a file, for the agent, whatever the words read as.
-                               "Add a line to notes.md saying hello", "what is in notes.md?", "explain main.py"}) {
+                               "Add a line to notes.md saying hello", "what is in notes.md?", "explain main.py",
+                               // Questions on the world, not on the agent: for the model.
+                               "what is the capital of France and why", "how do I reverse a list in python?",
+                               "can you tell me what a linked list is?", "why is the sky blue?"}) {
         SCOPED_TRACE(prompt);
         EXPECT_EQ(ask(prompt, picked), "<none>");
     }
@@ -76,7 +79,7 @@ TEST_F(InfoQueryRouterTest, AnswersWithNoModelsOnTheServers)
                                      + lanOllama + "\n\n" + unreachable + modelTail))
         << modelAnswer.toStdString();
 
-    // "who are you" and a question on no topic get the model answer too.
+    // "who are you" and a question on how the agent works get the model answer too.
     EXPECT_EQ(ask("who are you", picked, AgentMode::max), modelAnswer);
     EXPECT_EQ(ask("how does this work?", picked, AgentMode::max), modelAnswer);
     // Refused by matches() for "create", answered because it reads as a question.

@@ -106,6 +106,19 @@ QString apiKeyGuide(const QStringList& loaded)
 
 namespace InfoQueryRouter {
 
+namespace {
+
+// A question about the agent itself, its model or how it runs (lower-cased text).
+bool asksAboutTheAgent(const QString& t)
+{
+    return KeywordMatch::containsAny(
+        t, {"who are you", "what are you", "what can you do", "what do you do", "how do you work", "how does this work",
+            "how does duzive", "are you an ai", "are you a bot", "are you local", "are you running", "model",
+            "llm", "ollama", "running on", "agent mode", "fast mode", "max mode"});
+}
+
+} // namespace
+
 bool matches(const QString& prompt)
 {
     const QString lower = prompt.toLower();
@@ -144,6 +157,11 @@ QCoro::Task<std::optional<QString>> reply(QString prompt, ModelProfile profile, 
         co_return R::versionAnswer(profile, resolved, status.loaded, mode);
     if (t.contains(QLatin1String("photo")) && KeywordMatch::containsAny(t, {"read", "see", "analyze", "text in"}))
         co_return R::photoAnswer();
+    // The model answer is an answer only to a question about the agent: "what is the
+    // capital of France?" answered with the agent's model was no answer at all, and the
+    // question never reached the model that could answer it.
+    if (!asksAboutTheAgent(t))
+        co_return std::nullopt;
     co_return R::modelAnswer(profile, resolved, status, mode);
 }
 
