@@ -150,12 +150,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     if (!cancelled || remainingWork())
         parts.runStatusLine.update();
 
-    if (const std::optional<QUuid> todo = m_siblings.todos.takeActiveTask()) {
-        if (run.failed)
-            m_siblings.todos.queue().markFailed(*todo);
-        else
-            m_siblings.todos.queue().markCompleted(*todo);
-    }
+    m_siblings.todos.finishActiveTask(run.failed);
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.

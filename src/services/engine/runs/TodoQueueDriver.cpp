@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,17 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 } // namespace
 
 TodoQueueDriver::TodoQueueDriver(const RunParts& parts, Siblings siblings) : m_parts(parts), m_siblings(siblings) {}
+
+void TodoQueueDriver::finishActiveTask(bool failed)
+{
+    const std::optional<QUuid> todo = std::exchange(m_activeTaskID, std::nullopt);
+    if (!todo)
+        return;
+    if (failed)
+        queue().markFailed(*todo);
+    else
+        queue().markCompleted(*todo);
+}
 
 void TodoQueueDriver::cancelActiveTask()
 {

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
-#include <utility>
 
 struct RunParts;
 class ForegroundRunner;
@@ -49,7 +48,7 @@ public:
 
     // The queue the runs drive: the engine's own, or the one a test handed over.
     const UserTaskQueue& queue() const { return m_queue ? *m_queue : m_ownQueue; }
-    // For the composition's parts that end a to-do (and the tests' seed).
+    // The tests' seed only: the engine changes the queue through the operations below.
     UserTaskQueue& queue() { return m_queue ? *m_queue : m_ownQueue; }
     // Tests drive a queue of their own (null: the engine's own again).
     void useQueue(UserTaskQueue* queue) { m_queue = queue; }
@@ -57,8 +56,9 @@ public:
     const std::optional<QUuid>& activeTaskID() const { return m_activeTaskID; }
     // Marks `id` as the to-do being worked on, as the start of a to-do does.
     void setActiveTaskID(const std::optional<QUuid>& id) { m_activeTaskID = id; }
-    // Lets the active to-do go and returns it, for the run that ends it.
-    std::optional<QUuid> takeActiveTask() { return std::exchange(m_activeTaskID, std::nullopt); }
+    // The run that worked on the active to-do ended: it is marked failed or completed and
+    // let go; nothing when no to-do is active (Stop has already let it go).
+    void finishActiveTask(bool failed);
     // Stop: the active to-do is cancelled and let go.
     void cancelActiveTask();
 
