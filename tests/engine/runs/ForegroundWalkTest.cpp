@@ -171,4 +171,37 @@ TEST_F(ForegroundWalkTest, DirectScaffoldWithoutAPlanExplainsWithoutARegistry)
     EXPECT_TRUE(progress.first().startsWith("0.08 Scaffolding · "));
 }
 
+// A dispatched request walks by the reading it was prepared with, not by its prompt read
+// again: a flag set otherwise than the prompt gives is what the rows apply by, also when
+// the reading was taken for another folder than the run's.
+TEST_F(ForegroundWalkTest, ADispatchedRequestWalksByItsPreparedReading)
+{
+    const QString prompt = "refactor the parser module to use streams";
+    ASSERT_FALSE(RequestReading::read(prompt, projects).flags.runOnly);
+    struct Case {
+        const char* label;
+        std::optional<QString> readFor; // the folder the prepared reading was taken for
+        bool runOnly;
+        QString row;
+    };
+    const QList<Case> cases{
+        {"as the prompt reads", projects, false, "chat reply"},
+        {"run-only set by the reading alone", projects, true, "run or launch"},
+        {"run-only set by a reading taken for no folder", std::nullopt, true, "run or launch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(diagnostics);
+        PreparedRequest request;
+        request.prompt = prompt;
+        request.projectRoot = WorkspacePath::from(std::optional<QString>(projects));
+        request.reading = RequestReading::read(prompt, c.readFor);
+        request.reading.flags.runOnly = c.runOnly;
+        request.profile.name = "Route Model";
+        engine->runs().dispatchPrepared(request);
+        ASSERT_TRUE(processEventsUntil([this] { return rowsTaken().size() == 1 && !engine->runs().foreground().busy(); }));
+        EXPECT_EQ(rowsTaken(), QStringList{c.row});
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@ void MissionCoordinator::startWorkerMission(const QString& prompt, const QString
     m_activeMissionJobIDs.clear();
     m_hyperWorkerJobMap.clear();
     m_queueDrainContext = std::make_pair(context, drainRoot);
+    m_hyperReading.reset();
     // One slice per worker, so the bar counts whole workers until the planner's own
     // slices come in.
     const int workers = int(workerPrompts.size());
@@ -32,6 +33,7 @@ void MissionCoordinator::startWorkerMission(const HyperMission& mission, const Q
     m_hyperWorkerJobMap.clear();
     m_queueDrainContext = std::make_pair(context, drainRoot);
     m_hyperMission = mission;
+    m_hyperReading.reset();
 }
 
 void MissionCoordinator::updateHyperMission(const HyperMission& mission)
@@ -187,6 +189,7 @@ void MissionCoordinator::releaseWorkerMission()
     forgetWorkerMissionJobs();
     m_queueDrainContext.reset();
     m_hyperProjectRoot.reset();
+    m_hyperReading.reset();
 }
 
 void MissionCoordinator::forgetWorkerMissionJobs()

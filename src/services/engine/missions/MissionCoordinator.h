@@ -2,6 +2,7 @@
 
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/jobs/HyperMission.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QHash>
 #include <QSet>
@@ -56,6 +57,10 @@ public:
     const std::optional<QString>& hyperProjectRoot() const { return m_hyperProjectRoot; }
     void setHyperProjectRoot(const QString& root) { m_hyperProjectRoot = root; }
     void clearHyperProjectRoot() { m_hyperProjectRoot.reset(); }
+    // What the request the hyper army works on was read as, when its launch had the
+    // reading; its end reads the request by it.
+    const std::optional<RequestReading>& hyperReading() const { return m_hyperReading; }
+    void setHyperReading(std::optional<RequestReading> reading) { m_hyperReading = std::move(reading); }
 
     // ---- the Army of Workers ----
     const std::optional<DedeDaZezuzavCoordinator::Mission>& armyMission() const { return m_armyMission; }
@@ -140,6 +145,7 @@ private:
     QHash<QUuid, qint64> m_hyperWorkerJobMap;
     std::optional<QueueDrainContext> m_queueDrainContext;
     std::optional<QString> m_hyperProjectRoot;
+    std::optional<RequestReading> m_hyperReading;
     std::shared_ptr<MissionScheduler> m_manifestScheduler;
     QHash<QUuid, QString> m_manifestAgentJobMap;
     QHash<QString, bool> m_manifestHyperJobLink;

@@ -151,6 +151,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
     missions.startWorkerMission(mission, context, launchDrainRoot(projectRoot));
     m_parts.activity.clearHyperLog();
     missions.setHyperProjectRoot(projectRoot);
+    missions.setHyperReading(std::move(reading));
 
     const QString workers = QString::number(mission.workerCount);
     const QString summary = HyperNodeOrchestrator::missionPlanSummary(mission);

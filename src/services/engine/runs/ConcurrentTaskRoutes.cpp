@@ -14,7 +14,6 @@
 #include "services/engine/runs/RunFlows.h"
 #include "services/engine/runs/routes/ChatReplyWriter.h"
 #include "services/jobs/AgentTaskManager.h"
-#include "services/understanding/LocalIntentRouter.h"
 
 #include <QPointer>
 
@@ -29,10 +28,10 @@ QString concurrentWithOnComplete(QString text, const OnCompleteOutcome& onComple
 
 } // namespace
 
-ConcurrentTaskRoutes::Route ConcurrentTaskRoutes::routeFor(MasterTaskIntent::KindTag kind, const QString& prompt)
+ConcurrentTaskRoutes::Route ConcurrentTaskRoutes::routeFor(const RequestReading& reading)
 {
     using Tag = MasterTaskIntent::KindTag;
-    switch (kind) {
+    switch (reading.intent.kind.tag) {
     case Tag::directScaffold: return Route::scaffold;
     case Tag::codeEdit: return Route::codeEdit;
     case Tag::imageCreate: return Route::image;
@@ -40,13 +39,13 @@ ConcurrentTaskRoutes::Route ConcurrentTaskRoutes::routeFor(MasterTaskIntent::Kin
     case Tag::question:
     case Tag::genericAction: break;
     }
-    return LocalIntentRouter::looksLikeCreativeWritingTask(prompt.toLower()) ? Route::writing : Route::tools;
+    return reading.flags.creativeWriting ? Route::writing : Route::tools;
 }
 
 QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::run(ConcurrentTaskRun task)
 {
     const QPointer<QObject> self(&m_parts.owner);
-    const Route route = routeFor(MasterTaskIntent::resolve(task.job.prompt, task.root).kind.tag, task.job.prompt);
+    const Route route = routeFor(task.reading);
     switch (route) {
     case Route::scaffold:
     case Route::image:

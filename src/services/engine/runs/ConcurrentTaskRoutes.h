@@ -6,7 +6,7 @@
 #include "platform/CancelToken.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/jobs/ParsedUserJob.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,6 +24,8 @@ struct ConcurrentTaskRun {
     ModelProfile profile;
     ParsedUserJob parsed;
     QString root;
+    // What the job's prompt is, for `root`: the route is chosen by it.
+    RequestReading reading;
     // The job's prompt with the run's context and folder, for the agent loop.
     QString loopPrompt;
     QList<ChatAttachment> attachments;
@@ -50,7 +52,7 @@ public:
     // The route a request of this kind takes; writing falls back to tools when its reply
     // is empty.
     enum class Route { scaffold, codeEdit, image, writing, tools };
-    static Route routeFor(MasterTaskIntent::KindTag kind, const QString& prompt);
+    static Route routeFor(const RequestReading& reading);
 
 private:
     QCoro::Task<ConcurrentPipelineEnd> scaffoldOrImage(ConcurrentTaskRun task, Route route);

@@ -32,12 +32,12 @@ QString bodyFlag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The readings the rows apply by, taken once for the run's folder (the reading the run
-// was prepared with when it carries one), and the decision line of the end-to-end harness.
+// The readings the rows apply by, for the run's folder: the reading the run started with
+// (moved to the folder when it was read for another), read afresh only for a run that
+// carries none; and the decision line of the end-to-end harness.
 void bodyReadRequest(ForegroundRun& run, bool registryBound)
 {
-    const std::optional<QString> root(run.root);
-    run.reading = run.reading.isOf(run.prompt) ? run.reading.withRoot(root) : RequestReading::read(run.prompt, root);
+    run.reading = RequestReading::of(run.prompt, std::optional<QString>(run.root), &run.reading);
     run.registryBound = registryBound;
     run.chatMode = StudioPreferences::shared().agentChatMode();
     run.skipArmy = run.reading.intent.skipHyperArmy();

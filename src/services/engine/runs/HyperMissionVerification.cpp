@@ -80,10 +80,10 @@ ModelProfile retryProfile(const RunParts& parts)
 
 // Whether the request asks for the app to be made or changed (a build, a scaffold, a
 // feature, a fix), which only a functional app answers.
-bool asksToImplement(const QString& taskPrompt, const QString& root)
+bool asksToImplement(const ParsedUserJob& job)
 {
     using Action = ParsedUserJob::PrimaryAction;
-    const Action action = ParsedUserJob::parse(taskPrompt, root).primaryAction;
+    const Action action = job.primaryAction;
     return action == Action::build || action == Action::scaffold || action == Action::addFeature
         || action == Action::fix;
 }
@@ -160,8 +160,9 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState&
                                      Delivery deliver)
 {
     const QPointer<QObject> self(&parts.owner);
-    const QString lower = end.taskPrompt.toLower();
     const QString& root = end.projectRoot;
+    const RequestReading reading = RequestReading::of(end.taskPrompt, root, end.reading ? &*end.reading : nullptr);
+    const QString& lower = reading.lower;
     parts.activity.appendHyperLog(QStringLiteral("Mission complete — verifying build…"));
     verifyProgress(parts, kVerifyFraction, QStringLiteral("Hyper verify"),
                    QStringLiteral("Running xcodebuild if Swift project…"));
@@ -196,7 +197,7 @@ QCoro::Task<void> verifyHyperMission(const RunParts& parts, const RunBuildState&
     SmokeTestProtocol::AuditResult audit = co_await runBlocking(&parts.owner, std::move(auditRoot));
     // The app must be implemented only when the request asked for one: a command or a
     // question run in the project leaves its sources as they were.
-    if (!audit.isFunctional && !asksToImplement(end.taskPrompt, root)) {
+    if (!audit.isFunctional && !asksToImplement(reading.job)) {
         streaming.end();
         verifyProgress(parts, 1.0, kCompletePhase, summary + note);
         verifySay(parts, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary + note);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/CancelToken.h"
+#include "services/understanding/RequestReading.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct RunParts;
 class ForegroundRunner;
@@ -25,6 +27,9 @@ struct MissionEnd {
     int workersFailed = 0;
     // The army's own prompt, else the last user prompt.
     QString taskPrompt;
+    // What the request was read as when the army was launched; used when it was read of
+    // `taskPrompt`.
+    std::optional<RequestReading> reading = std::nullopt;
 };
 
 // Where a verified project goes; the application hands it to the cloud delivery, which

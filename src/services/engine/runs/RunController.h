@@ -75,16 +75,17 @@ public:
     void dispatchPrepared(const PreparedRequest& request) override;
     // The foreground start: the run's folder, the rules the request states, the four
     // requests answered without a run (memory, sandbox, vault list, credential), else the
-    // user's row, the busy flags, the live panel and the one foreground task.
+    // user's row, the busy flags, the live panel and the one foreground task, which
+    // carries `reading` (moved to the run's folder) or, without one, the request read once.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred,
-                RequestOrigin origin = RequestOrigin::typed) override;
-    // Starts the request as an agent task beside the foreground run.
+                RequestOrigin origin = RequestOrigin::typed, const RequestReading* reading = nullptr) override;
+    // Starts the request as an agent task beside the foreground run; `reading` as runNow's.
     void spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                   const std::optional<QString>& projectRoot, AgentMode mode,
                                   const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                                  RequestOrigin origin = RequestOrigin::typed);
+                                  RequestOrigin origin = RequestOrigin::typed, const RequestReading* reading = nullptr);
     // The body of an agent task the user started beside the foreground run: its row
     // running and holding the live slot, its opening lines and brain plan, the route its
     // kind of request takes, and its row finished with the outcome. Errors come back as

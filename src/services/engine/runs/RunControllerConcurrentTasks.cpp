@@ -39,10 +39,13 @@ constexpr int kConcurrentCodeEditSteps = 16;
 void RunController::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                            const std::optional<QString>& projectRoot, AgentMode mode,
                                            const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                                           RequestOrigin origin)
+                                           RequestOrigin origin, const RequestReading* reading)
 {
     const QString root = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
-    const ParsedUserJob parsed = ParsedUserJob::parse(prompt, root);
+    // What the request is, for the task's folder: the prepared reading moved there, else
+    // the request read now.
+    const RequestReading taskReading = RequestReading::of(prompt, root, reading);
+    const ParsedUserJob& parsed = taskReading.job;
     const QDateTime now = Clock::shared().now();
 
     AgentJob job;
@@ -52,7 +55,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     job.mode = mode;
     job.profileID = profile.id;
     job.status = JobStatus::queued;
-    job.maxSteps = MasterTaskIntent::resolve(prompt, root).kind.tag == MasterTaskIntent::KindTag::codeEdit
+    job.maxSteps = taskReading.intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
         ? kConcurrentCodeEditSteps
         : RunLimits::backgroundJobStepCap(mode);
     job.isBackground = true;
@@ -128,9 +131,11 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     tasks.markRunning(jobID);
     m_parts.activity.syncWorkingTasks();
 
+    // A queued job keeps its prompt, not the request's reading: it is read once here, and
+    // the task's route and lines follow that reading.
+    const RequestReading reading = RequestReading::read(job.prompt, projectRoot);
     const std::optional<AgentTaskManager::ManagedTask> row = tasks.task(jobID);
-    const ParsedUserJob parsed =
-        row && row->parsedJob ? *row->parsedJob : ParsedUserJob::parse(job.prompt, projectRoot);
+    const ParsedUserJob parsed = row && row->parsedJob ? *row->parsedJob : reading.job;
     const QString detail = parsed.activityDetail();
     m_parts.taskLines.taskPushThinking(
         jobID, QStringLiteral("Starting: ") + (detail.isEmpty() ? Text::prefix(job.prompt, kConcurrentStartLineLength) : detail),
@@ -138,7 +143,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     m_parts.taskLines.emitTaskBrainPlan(jobID, parsed);
 
     const std::shared_ptr<CancelToken> token = m_background.token(jobID);
-    ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
+    ConcurrentTaskRun run{job, *profile, parsed, projectRoot, reading,
                           DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
                           std::move(attachments), std::move(inferred), token ? *token : CancelToken()};
     ConcurrentTaskRoutes routes(m_parts, m_walk->replyWriter(), *this);

@@ -48,7 +48,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             m_parts.runStatusLine.post(StatusSource::queue, QStringLiteral("Agent busy — message queued (or press Stop)"), StatusKind::waiting);
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
-                   request.attachments, request.inferred, request.origin);
+                   request.attachments, request.inferred, request.origin, &request.reading);
         }
     };
 
@@ -74,7 +74,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             m_parts.runStatusLine.post(StatusSource::queue, QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"), StatusKind::waiting);
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
-                                     request.attachments, request.origin);
+                                     request.attachments, request.origin, &request.reading);
         }
     } else if (request.reading.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();

@@ -220,7 +220,8 @@ void startReportVision(const RunParts& parts, const ChatAttachmentContext::Infer
 
 void RunController::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                         const std::optional<ChatAttachmentContext::InferredTask>& inferred, RequestOrigin origin)
+                         const std::optional<ChatAttachmentContext::InferredTask>& inferred, RequestOrigin origin,
+                         const RequestReading* reading)
 {
     const QString lower = prompt.toLower();
     const QString root = ForegroundRunRoot::effective(prompt, projectRoot);
@@ -272,7 +273,10 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     m_parts.activity.setTraceEvents({});
     syncWorkerProgress();
     m_parts.runStatusLine.update();
-    m_thinking.beginThinking(prompt, attachments, root);
+    // What the request is, for the run's folder: the live panel, the walk and its routes
+    // decide by this one reading.
+    RequestReading runReading = RequestReading::of(prompt, std::optional<QString>(root), reading);
+    m_thinking.beginThinking(prompt, attachments, root, &runReading);
 
     if (m_foreground.taskID()) {
         QList<ChatMessage> stamped = m_parts.live.messages();
@@ -303,6 +307,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     run->token = token;
     run->origin = origin;
     run->root = root;
+    run->reading = std::move(runReading);
     run->composedPrompt = startComposedPrompt(context, root, prompt);
     // The task starts on the next turn of the event loop, as its own task: the request
     // entry finishes first, and a run that needs no wait does not end inside runNow.

@@ -20,6 +20,7 @@
 class CancelToken;
 struct AgentSessionStats;
 struct PreparedRequest;
+struct RequestReading;
 
 // The flows that cross the run parts, which only the runs (RunController) carry out: a
 // part or a route that starts, awaits or stops work, or asks what the runs as a whole
@@ -35,11 +36,12 @@ public:
                               QCoro::Task<void> task) = 0;
     // Where a prepared request runs: the foreground, beside it, as a job or queued.
     virtual void dispatchPrepared(const PreparedRequest& request) = 0;
-    // The foreground start of a request that needs no preparation.
+    // The foreground start; `reading` is what the request was read as when it was
+    // prepared (none: it is read at the start).
     virtual void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                         AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                         const std::optional<ChatAttachmentContext::InferredTask>& inferred,
-                        RequestOrigin origin = RequestOrigin::typed) = 0;
+                        RequestOrigin origin = RequestOrigin::typed, const RequestReading* reading = nullptr) = 0;
     // The road every dispatched run takes through the agent loop, and how it ended.
     virtual QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(
         QString prompt, std::optional<QString> projectRoot, AgentMode mode, ModelProfile profile,

@@ -28,6 +28,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MissionIntentRouter.h"
 #include "services/understanding/PromptIntentRouter.h"
+#include "services/understanding/RequestReading.h"
 
 // The live panel of one foreground request, from the moment it starts until it ends: the
 // task row, the announced approach and the heartbeat that keeps the status fresh while
@@ -137,10 +138,11 @@ void addThinkingTaskRow(const RunParts& parts, const ThinkingTaskRow& request)
 
 // Classifies the request and announces the approach in the trace, the thoughts and the
 // thinking panel, naming the blueprint planner for a large task.
-void announceThinkingApproach(const RunParts& parts, const QString& trimmed, const QString& routingPrompt,
+void announceThinkingApproach(const RunParts& parts, const QString& trimmed, const RequestReading& routing,
                               AgentMode mode)
 {
-    const PromptIntentRouter::Kind kind = PromptIntentRouter::classify(routingPrompt);
+    const QString& routingPrompt = routing.prompt;
+    const PromptIntentRouter::Kind kind = routing.promptKind;
     const QString kindName = thinkingKindName(kind);
     parts.trace.emitInvestigation(QStringLiteral("Investigating: ")
                                + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
@@ -164,7 +166,7 @@ void announceThinkingApproach(const RunParts& parts, const QString& trimmed, con
 } // namespace
 
 void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
-                                const std::optional<QString>& projectRoot)
+                                const std::optional<QString>& projectRoot, const RequestReading* reading)
 {
     const QString trimmed = Text::trimmed(prompt);
     const QString jobPrompt = trimmed.isEmpty() ? thinkingAttachmentPrompt() : trimmed;
@@ -190,7 +192,8 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_siblings.build.recordXcodeBuildAttempt(0);
     m_siblings.build.recordBuildError(std::nullopt);
 
-    const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
+    const RequestReading routing = RequestReading::of(routingPrompt, root, reading);
+    const ParsedUserJob job = RequestReading::of(jobPrompt, root, &routing).job;
     m_parts.activity.setLiveTaskTitle(job.workerDisplayTitle());
     m_parts.activity.setLastLiveActivityAt(now);
 
@@ -222,7 +225,7 @@ void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachm
         m_parts.activity.appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
-    announceThinkingApproach(m_parts, trimmed, routingPrompt, m_siblings.flows.lastRunMode());
+    announceThinkingApproach(m_parts, trimmed, routing, m_siblings.flows.lastRunMode());
 }
 
 void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)

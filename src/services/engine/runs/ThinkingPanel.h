@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+struct RequestReading;
 struct RunParts;
 class ForegroundRunner;
 class RunBuildState;
@@ -32,9 +33,10 @@ public:
     // Opens the live panel of a foreground request: resets the live state, reads the
     // request, puts its task row first, starts the header clock and the heartbeat and
     // announces the approach on every live surface. An empty prompt stands for a task
-    // read from the attachments.
+    // read from the attachments. `reading` is the request's, read again only for another
+    // text (the trimmed prompt, the attachments' task).
     void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
-                       const std::optional<QString>& projectRoot);
+                       const std::optional<QString>& projectRoot, const RequestReading* reading = nullptr);
     // Closes the panel: finishes the task row, posts the final thought, clears the clock
     // when no other task runs, then saves and pushes the chat.
     void finishThinking(const std::optional<QString>& result, bool failed);

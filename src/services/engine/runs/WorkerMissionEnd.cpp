@@ -74,6 +74,7 @@ void WorkerMissionEnd::checkMissionComplete()
     const bool planned = missions.hyperMission().has_value();
     const std::optional<QString> projectRoot = missions.hyperProjectRoot();
     const QString taskPrompt = planned ? missions.hyperMission()->prompt : m_parts.live.lastUserPrompt();
+    const std::optional<RequestReading> reading = missions.hyperReading();
     missions.releaseWorkerMission();
     m_parts.progress.setHyperModeActive(false);
     if (missions.armyMission())
@@ -91,7 +92,7 @@ void WorkerMissionEnd::checkMissionComplete()
         const auto token = std::make_shared<CancelToken>();
         m_siblings.flows.startTask(RunTaskKind::followUp, std::nullopt, token,
                       HyperMissionVerification::verifyHyperMission(
-                          m_parts, m_siblings.build, m_siblings.foreground, {*projectRoot, done, failed, taskPrompt}, *token,
+                          m_parts, m_siblings.build, m_siblings.foreground, {*projectRoot, done, failed, taskPrompt, reading}, *token,
                           HyperMissionVerification::cloudDelivery(m_parts)));
         return;
     }

@@ -55,8 +55,10 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     std::optional<ModelFailure> failure;
     QString answer;
     try {
+        // The loop works on the request: its reading goes with it, moved to the run's
+        // folder when a route moved the run.
         answer = co_await parts.agentLoop.runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
-                                  run->attachments, run->inferred);
+                                                  run->attachments, run->inferred, nullptr, run->reading);
     } catch (const AwaitingObjectGone&) {
         throw;
     } catch (const AgentRunCancelled&) {

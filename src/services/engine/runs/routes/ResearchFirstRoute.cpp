@@ -225,7 +225,7 @@ QCoro::Task<bool> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
                 run->prompt, run->context, armyRoot, run->mode, run->profile, workerCount, report);
         } else if (run->mode == AgentMode::max) {
             armyTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, armyRoot, run->mode,
-                                                                       run->profile, workerCount);
+                                                                       run->profile, workerCount, run->reading);
         }
         if (!self)
             throw AwaitingObjectGone{};
@@ -250,8 +250,8 @@ QCoro::Task<bool> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<Foregrou
     // The research route calls the hyper army itself when the coordinator does not want
     // the request; only a declined worker army gets the hyper army here.
     if (run->mode == AgentMode::max && DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
-        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, armyRoot,
-                                                                               AgentMode::max, run->profile, workerCount);
+        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(
+            run->prompt, run->context, armyRoot, AgentMode::max, run->profile, workerCount, run->reading);
         if (hyperTaken) {
             run->handedOff = true;
             co_return true;

@@ -60,7 +60,8 @@ QCoro::Task<bool> WorkerRoutes::maxModePlan(std::shared_ptr<ForegroundRun> run)
 QCoro::Task<bool> WorkerRoutes::parallelWorkers(std::shared_ptr<ForegroundRun> run)
 {
     const bool workersTaken = co_await m_parts.missionLaunch.spawnParallelWorkers(
-        run->prompt, run->context, run->root, run->mode, run->profile, m_parts.background.workerLimit(run->mode, QString()));
+        run->prompt, run->context, run->root, run->mode, run->profile, m_parts.background.workerLimit(run->mode, QString()),
+        run->reading);
     if (workersTaken)
         run->handedOff = true;
     co_return workersTaken;
@@ -97,8 +98,8 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
             co_return true;
     }
     if (run->mode == AgentMode::max) {
-        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(run->prompt, run->context, run->root,
-                                                                               AgentMode::max, run->profile, workers);
+        const bool hyperTaken = co_await parts.missionLaunch.spawnHyperArmy(
+            run->prompt, run->context, run->root, AgentMode::max, run->profile, workers, run->reading);
         if (hyperTaken) {
             run->handedOff = true;
             co_return true;
