@@ -95,6 +95,9 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
          "mission", "chat reply"},
         {"plain request reaches mission orchestration", "refactor the parser module to use streams", false, "mission",
          "chat reply"},
+        // Read as a question too, but it names a file: the tools that read it are needed.
+        {"a question about a file goes on to the tool-using workers", "read notes.md and list the headings", false,
+         "mission", "parallel workers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

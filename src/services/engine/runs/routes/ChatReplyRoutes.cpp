@@ -12,6 +12,7 @@
 #include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/routes/ChatReplyWriter.h"
+#include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
@@ -28,10 +29,14 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
         co_return false;
 
     const QPointer<QObject> self(&parts.owner);
-    const bool actionTask = LocalIntentRouter::looksLikeActionTask(run->lower);
+    // A request that names a file ("read notes.md and list the headings", "explain
+    // main.py") is about that file: answered without the tools that read it, the reply
+    // would guess. Only the user's own Ask mode talks about it without them.
+    const bool needsTools
+        = LocalIntentRouter::looksLikeActionTask(run->lower) || IntentLexicon::namesTextOrCodeFile(run->lower);
     const bool askMode = run->chatMode == AgentChatMode::ask
-        || (run->reading.promptKind == PromptIntentRouter::Kind::question && !actionTask);
-    if (!askMode && actionTask)
+        || (run->reading.promptKind == PromptIntentRouter::Kind::question && !needsTools);
+    if (!askMode && needsTools)
         co_return false;
 
     const QString model = run->profile.name;
