@@ -42,7 +42,13 @@ ChatFailureKind failureOf(const ToolResult& result)
 {
     if (result.ok)
         return ChatFailureKind::none;
-    return result.refused() ? ChatFailureKind::failed : ChatFailureNotice::failureKind(result.text);
+    if (result.refused())
+        return ChatFailureKind::failed;
+    // A notice the chat drops on reopening (a calm "model is slow", a quiet "Error:") is
+    // still dropped; any other failed result stays in the chat as the failure it was, so
+    // reopening it loses nothing that was said.
+    const ChatFailureKind notice = ChatFailureNotice::kindOf(result.text);
+    return notice == ChatFailureKind::none ? ChatFailureKind::failed : notice;
 }
 
 } // namespace ChatMessageFactory

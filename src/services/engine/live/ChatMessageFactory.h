@@ -19,7 +19,8 @@ ChatMessage newAppMessage(const QString& text, ChatFailureKind failure);
 ChatMessage newAppMessage(const QString& text);
 
 // The failure a row that shows a tool's result reports: none when the tool succeeded, a
-// failure when it was refused, else as ChatFailureNotice::failureKind rates its words.
+// failure when it was refused or failed, unless its words are a notice the chat drops on
+// reopening (ChatFailureNotice::kindOf).
 ChatFailureKind failureOf(const ToolResult& result);
 
 } // namespace ChatMessageFactory
