@@ -40,7 +40,7 @@ protected:
     bool treeBecomes(const QString& expected)
     {
         const bool became = processEventsUntil([&] { return tree() == expected; });
-        EXPECT_EQ(tree(), expected);
+        EXPECT_EQ(tree().toStdString(), expected.toStdString());
         return became;
     }
     FileTreeNode::Ptr child(const FileTreeNode::Ptr& folder, const QString& name) const

@@ -568,9 +568,15 @@ QCoro::Task<> WorkspaceStore::applyTreeChanges()
     // watching): the watch follows the folders now listed. A folder is listed before it
     // can be watched, and a file written into it in between is reported to nobody (`mkdir
     // -p a/b && echo > a/b/c`), so each folder newly watched is listed once more, now that
-    // whatever comes later is reported.
-    if (reshaped || listedAny)
-        followFolderListings(watchListedFolders());
+    // whatever comes later is reported. The system's own list of watches lags behind a
+    // folder deleted and made again under its name while a command runs (its deletion is
+    // read after the new folder was listed), and a file written into it then reaches no
+    // watch: each folder newly watched is confirmed once more when the burst is over.
+    if (reshaped || listedAny) {
+        const QStringList newlyWatched = watchListedFolders();
+        followFolderListings(newlyWatched);
+        m_folderWatcher->confirmLater(newlyWatched);
+    }
     if (reshaped)
         Q_EMIT treeFollowedDisk();
 }
