@@ -59,7 +59,8 @@ TEST_F(InfoQueryRouterTest, PromptsNotForItGetNoAnswer)
                                "Add a line to notes.md saying hello", "what is in notes.md?", "explain main.py",
                                // Questions on the world, not on the agent: for the model.
                                "what is the capital of France and why", "how do I reverse a list in python?",
-                               "can you tell me what a linked list is?", "why is the sky blue?"}) {
+                               "can you tell me what a linked list is?", "why is the sky blue?",
+                               "how do I train a machine learning model?", "what is my app running on port 3000?"}) {
         SCOPED_TRACE(prompt);
         EXPECT_EQ(ask(prompt, picked), "<none>");
     }

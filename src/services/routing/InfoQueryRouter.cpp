@@ -113,8 +113,9 @@ bool asksAboutTheAgent(const QString& t)
 {
     return KeywordMatch::containsAny(
         t, {"who are you", "what are you", "what can you do", "what do you do", "how do you work", "how does this work",
-            "how does duzive", "are you an ai", "are you a bot", "are you local", "are you running", "model",
-            "llm", "ollama", "running on", "agent mode", "fast mode", "max mode"});
+            "how does duzive", "are you an ai", "are you a bot", "are you local", "are you running", "which model",
+            "what model", "your model", "model are you", "model do you", "model is running", "models are loaded",
+            "models are running", "which llm", "what llm", "agent mode", "fast mode", "max mode"});
 }
 
 } // namespace
