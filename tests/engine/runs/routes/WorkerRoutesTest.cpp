@@ -148,7 +148,12 @@ TEST_F(WorkerRoutesTest, TheLoopsAnswerGoesToTheAnswerHandling)
 
 TEST_F(WorkerRoutesTest, ThrowingLoopEndsInTheLocalFallbackMarkedFailed)
 {
-    // A model on a closed port: every route fails and the loop throws.
+    // A model on a closed port: every route fails and the loop throws. The registry's
+    // own profile is closed too, as a step falls back to the chosen profile, which would
+    // otherwise answer once the availability probe has found it.
+    profile.baseURL = "http://127.0.0.1:9";
+    registry.setProfiles({profile});
+    registry.setActiveProfileID(profile.id);
     engine->setRegistry(&registry);
     auto run = makeRun("write the release notes");
     run->profile.baseURL = "http://127.0.0.1:9";
