@@ -67,4 +67,8 @@ struct ForegroundRun {
     bool handedOff = false;
 
     bool cancelled() const { return token && token->isCancelled(); }
+    // A copy that Stop still reaches (copies share the cancel); a fresh token when the run
+    // has none. Callers keep it in a local: g++ 12 destroys a token temporary written
+    // inside a co_await expression twice.
+    CancelToken stopToken() const { return token ? *token : CancelToken(); }
 };

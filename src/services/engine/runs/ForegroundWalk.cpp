@@ -120,7 +120,7 @@ QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRu
         if (self)
             status->post(StatusSource::run, line);
     };
-    const CancelToken stop = run->token ? *run->token : CancelToken();
+    const CancelToken stop = run->stopToken();
     // Held until after the closing step; its destructor gives the slot back on the
     // paths that never reach the release below (the engine gone mid-walk).
     InferenceSlot slot = co_await ResourceThrottleMonitor::shared().takeInferenceSlot(

@@ -129,6 +129,6 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         co_return;
     }
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
-    const CancelToken token = run->token ? *run->token : CancelToken();
+    const CancelToken token = run->stopToken();
     co_await parts.quietErrors.appendAssistantError(failure.description, run->root, token);
 }

@@ -44,7 +44,7 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
         parts.activity.pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
     // Stop ends the model call with the run. The token is a local: g++ 12 destroys a token
     // temporary written inside the co_await expression twice.
-    const CancelToken stop = run->token ? *run->token : CancelToken();
+    const CancelToken stop = run->stopToken();
     const std::optional<QString> reply
         = co_await parts.replyWriter.conversationalReply(run->prompt, run->profile, run->reading.intent.kind, stop);
     if (!self)

@@ -63,7 +63,7 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     // Stop ends the model call with the run, instead of leaving it to its time-out. The token
     // is a local: g++ 12 destroys a token temporary written inside the co_await expression
     // twice and so frees the run's own token under it.
-    const CancelToken stop = run->token ? *run->token : CancelToken();
+    const CancelToken stop = run->stopToken();
     const std::optional<QString> reply
         = co_await parts.replyWriter.creativeWritingReply(run->prompt, run->profile, stop);
     if (!self)

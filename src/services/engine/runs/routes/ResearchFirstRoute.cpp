@@ -160,7 +160,7 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr
                          run->profile.name);
     parts.activity.appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
                                     AgentThoughtPhase::reasoning);
-    const CancelToken researchCancel = run->token ? *run->token : CancelToken();
+    const CancelToken researchCancel = run->stopToken();
     const ResearchEngine::Result research
         = co_await ResearchEngine::run(&parts.owner, run->prompt, run->profile, researchCancel);
     if (run->cancelled())
