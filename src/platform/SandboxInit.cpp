@@ -444,6 +444,9 @@ void closeAllOnExec()
 
 void keepInside(const Plan& plan, void (*startCommand)(const void*), const void* context)
 {
+    // Bubblewrap has made every mount by now: the application learns that it did.
+    const Report inside{Step::inside, 0};
+    writeAll(plan.status, &inside, sizeof inside);
     // Nothing bubblewrap or the application left open here reaches the command.
     closeAllOnExec();
     const sigset_t watched = watchedSignals();

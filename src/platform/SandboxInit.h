@@ -31,9 +31,10 @@
 namespace SandboxInit {
 
 // What the sandbox's processes tell the application through the status pipe, which
-// closes when the command was exec'd: a failure (`value` holds errno), or the keeper's
-// process id (`value`), which comes first.
-enum class Step : int { setup, keyring, namespaces, mask, folder, landlock, exec, processes, keeper };
+// closes when the command was exec'd: a failure (`value` holds errno), the keeper's
+// process id (`value`), which comes first, and under bubblewrap `inside`: the keeper runs
+// in the sandbox bubblewrap finished making (without it, bubblewrap failed to make it).
+enum class Step : int { setup, keyring, namespaces, mask, folder, landlock, exec, processes, keeper, inside };
 struct Report {
     Step step;
     int value;
@@ -77,8 +78,8 @@ struct Plan {
 [[noreturn]] void lead(const Plan& plan, void (*start)(const void* context), const void* context);
 
 // In this program started again by bubblewrap as the init of its process namespace: the
-// keeper itself, which forks the command and runs `startCommand(context)` there. Never
-// returns.
+// keeper itself, which reports `inside`, forks the command and runs `startCommand(context)`
+// there. Never returns.
 [[noreturn]] void keepInside(const Plan& plan, void (*startCommand)(const void* context), const void* context);
 
 } // namespace SandboxInit

@@ -50,6 +50,9 @@ struct ChildPlan {
     int input = -1;
     int output = -1;
     int error = -1;
+    // Bubblewrap: its own standard error, which says why it could not make the sandbox;
+    // the keeper inside gives the command `error`.
+    int setupErrors = -1;
     int status = -1;
     // Landlock's ruleset for the command (under bubblewrap a scope-only one, or none).
     int ruleset = -1;
@@ -68,7 +71,7 @@ struct ChildPlan {
     std::uint64_t readRights = 0;
     // Bubblewrap: what the keeper inside it is handed (it names them on its command line),
     // left open across bubblewrap's exec.
-    std::array<int, 6> passedOn{-1, -1, -1, -1, -1, -1};
+    std::array<int, 7> passedOn{-1, -1, -1, -1, -1, -1, -1};
 };
 
 // No capability survives into the program, root's included: the bounding set is emptied
@@ -135,7 +138,7 @@ void startCommand(const void* context)
     SandboxInit::closeAllOnExec();
     const int input = plan.input >= 0 ? plan.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(plan.output, STDOUT_FILENO) < 0
-        || ::dup2(plan.error, STDERR_FILENO) < 0)
+        || ::dup2(plan.setupErrors >= 0 ? plan.setupErrors : plan.error, STDERR_FILENO) < 0)
         fail(plan.status, Step::setup);
     if (::setsid() < 0)
         fail(plan.status, Step::setup);
@@ -189,6 +192,7 @@ QString describe(const Report& failure, const QString& program, const QString& f
     case Step::exec:
         return program + QStringLiteral(": ") + reason;
     case Step::keeper:
+    case Step::inside:
         break;
     }
     return reason;
@@ -207,21 +211,23 @@ QString resolveProgram(const QString& program, const QProcessEnvironment& enviro
 
 // The pipes between the application and the sandbox's processes, made before the
 // command lines that name them: the status pipe (SandboxInit::Report), the keeper's report
-// to the leader, and with bubblewrap its account of the sandbox it made.
+// to the leader, and with bubblewrap its account of the sandbox it made and its own
+// standard error.
 struct Pipes {
     int status[2] = {-1, -1};
     int report[2] = {-1, -1};
     int info[2] = {-1, -1};
+    int setup[2] = {-1, -1};
 
-    bool make(bool withInfo)
+    bool make(bool bubblewrap)
     {
         return ::pipe2(status, O_CLOEXEC) == 0 && ::pipe2(report, O_CLOEXEC) == 0
-            && (!withInfo || ::pipe2(info, O_CLOEXEC) == 0);
+            && (!bubblewrap || (::pipe2(info, O_CLOEXEC) == 0 && ::pipe2(setup, O_CLOEXEC | O_NONBLOCK) == 0));
     }
     // Those the application does not read: the children hold them.
     void closeChildrens()
     {
-        for (int* fd : {&status[1], &report[0], &report[1], &info[0], &info[1]}) {
+        for (int* fd : {&status[1], &report[0], &report[1], &info[0], &info[1], &setup[1]}) {
             if (*fd >= 0)
                 ::close(*fd);
             *fd = -1;
@@ -230,14 +236,43 @@ struct Pipes {
     ~Pipes()
     {
         closeChildrens();
-        if (status[0] >= 0)
-            ::close(status[0]);
+        for (int fd : {status[0], setup[0]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
 };
 
+// What bubblewrap said on its way out, its lines without its name.
+QString bubblewrapSaid(int setupErrors)
+{
+    QByteArray said;
+    char chunk[1024];
+    while (said.size() < 8192) {
+        const ssize_t count = ::read(setupErrors, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        said.append(chunk, count);
+    }
+    QStringList lines;
+    for (const QByteArray& line : said.split('\n')) {
+        const QByteArray text = line.startsWith("bwrap: ") ? line.mid(7).trimmed() : line.trimmed();
+        if (!text.isEmpty())
+            lines << QString::fromLocal8Bit(text);
+    }
+    return lines.isEmpty() ? QStringLiteral("bubblewrap ended before the command started")
+                           : lines.join(QStringLiteral("; "));
+}
+
+// How a start that did not give a command ended.
+enum class StartFailure { none, command, bubblewrap };
+
 // Forks the leader of `plan` and waits until the command has exec'd or failed; a keeper
 // that stays after the command is handed to the lingering sandboxes under `label`.
-pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const QString& label, QString& error)
+pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const QString& label, QString& error,
+                StartFailure& failed)
 {
     const SandboxInit::Lifeline& lifeline = SandboxInit::lifeline();
     plan.status = pipes.status[1];
@@ -260,6 +295,7 @@ pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const
     // The keeper's id comes first; a failure of any of the sandbox's processes may follow;
     // the pipe closes once the command was exec'd.
     pid_t keeper = -1;
+    bool inside = false;
     std::optional<Report> failure;
     for (;;) {
         Report report{};
@@ -270,13 +306,19 @@ pid_t forkChild(ChildPlan& plan, Pipes& pipes, const QString& programName, const
             break;
         if (report.step == Step::keeper)
             keeper = pid_t(report.value);
+        else if (report.step == Step::inside)
+            inside = true;
         else if (!failure)
             failure = report;
     }
-    if (failure) {
-        error = describe(*failure, programName, QFile::decodeName(plan.folder));
+    // Bubblewrap that could not make the sandbox never started the keeper; it has said why.
+    const bool bubblewrapFailed = !failure && plan.keeper.keeperInBubblewrap && !inside;
+    if (failure || bubblewrapFailed) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        failed = failure ? StartFailure::command : StartFailure::bubblewrap;
+        error = failure ? describe(*failure, programName, QFile::decodeName(plan.folder))
+                        : QStringLiteral("the sandbox could not be set up: ") + bubblewrapSaid(pipes.setup[0]);
         return -1;
     }
     if (keeper > 0)
@@ -425,7 +467,8 @@ int ownProgram()
 // descriptors it is handed follow, then "--", the command's program and its command line.
 constexpr char kKeeperArgument[] = "--duzive-sandbox-keeper";
 struct KeeperArgument {
-    static constexpr int status = 2, report = 3, lifeline = 4, ruleset = 5, separator = 6, program = 7, command = 8;
+    static constexpr int status = 2, report = 3, lifeline = 4, ruleset = 5, error = 6, separator = 7, program = 8,
+                         command = 9;
 };
 
 int descriptorAt(char** argv, int index)
@@ -452,6 +495,12 @@ __attribute__((constructor(101))) void keepInsideBubblewrap(int argc, char** arg
     plan.program = QByteArray(argv[KeeperArgument::program]);
     plan.arguments = argv + KeeperArgument::command;
     plan.environment = environment;
+    // Bubblewrap's standard error was its own: the command's is the one it was handed.
+    const int error = descriptorAt(argv, KeeperArgument::error);
+    if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
+        ::_exit(127);
+    if (error != STDERR_FILENO)
+        ::close(error);
     SandboxInit::Plan keeper;
     keeper.status = plan.status;
     keeper.reportWrite = descriptorAt(argv, KeeperArgument::report);
@@ -461,9 +510,9 @@ __attribute__((constructor(101))) void keepInsideBubblewrap(int argc, char** arg
     SandboxInit::keepInside(keeper, startCommand, &plan);
 }
 
-} // namespace
-
-pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error)
+// One start of the sandbox and its command.
+pid_t spawnOnce(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error,
+                StartFailure& failed)
 {
     const Sandbox::Policy& policy = *options.sandbox;
     const QProcessEnvironment environment =
@@ -513,13 +562,16 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
         plan.dropCapabilities = false;
         plan.ruleset = bubblewrapScopes(bubblewrap);
         plan.keeper.keeperInBubblewrap = true;
-        plan.passedOn = {ownProgram(), pipes.status[1], pipes.report[1], lifeline.read, pipes.info[1], insideRuleset};
+        plan.setupErrors = pipes.setup[1];
+        plan.passedOn = {ownProgram(),  pipes.status[1], pipes.report[1], lifeline.read,
+                         pipes.info[1], insideRuleset,   errorFd};
         const QStringList keeper{QStringLiteral("/proc/self/fd/") + QString::number(ownProgram()),
                                  QLatin1String(kKeeperArgument),
                                  QString::number(pipes.status[1]),
                                  QString::number(pipes.report[1]),
                                  QString::number(lifeline.read),
                                  QString::number(insideRuleset),
+                                 QString::number(errorFd),
                                  QStringLiteral("--"),
                                  program,
                                  options.executable};
@@ -558,12 +610,34 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     plan.arguments = arguments.data();
     plan.environment = childEnvironment ? childEnvironment->data() : environ;
     const QString label = (QStringList{options.executable} + options.arguments).join(QLatin1Char(' ')).left(200);
-    const pid_t pid = forkChild(plan, pipes, options.executable, label, error);
+    const pid_t pid = forkChild(plan, pipes, options.executable, label, error, failed);
     for (int ruleset : {plan.ruleset, insideRuleset}) {
         if (ruleset >= 0)
             ::close(ruleset);
     }
     return pid;
+}
+
+} // namespace
+
+pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error)
+{
+    // Bubblewrap makes its mounts from the disk as it finds it, a moment after their list
+    // was made: an entry to hide that has gone since (a socket whose program just closed
+    // it) leaves it no place to mount on, and the set-up fails. Such a start is made again,
+    // a few times, once the entries are no longer what they were, as Landlock's own masks
+    // leave out an entry gone since their plan.
+    const Sandbox::Policy& policy = *options.sandbox;
+    constexpr int kStarts = 3;
+    for (int start = 1;; ++start) {
+        const bool bubblewrap = policy.mechanism == Sandbox::Mechanism::bubblewrap;
+        const QStringList before = bubblewrap ? bubblewrapArguments(policy, -1, {}) : QStringList();
+        StartFailure failed = StartFailure::none;
+        const pid_t pid = spawnOnce(options, inputFd, outputFd, errorFd, error, failed);
+        if (pid >= 0 || failed != StartFailure::bubblewrap || start == kStarts
+            || bubblewrapArguments(policy, -1, {}) == before)
+            return pid;
+    }
 }
 
 } // namespace SandboxedSpawn

@@ -20,7 +20,8 @@ namespace SandboxedSpawn {
 // the sandbox and starts this program again inside it as the keeper, which gives the
 // command the socket ruleset where the kernel has it (LandlockRuleset::socketsOnly). The
 // leader's pid, which exits as the command does, or -1 with the error in words; a sandbox
-// that cannot be set up is an error, never a child without it.
+// that cannot be set up is an error, never a child without it (bubblewrap's own words are
+// the error's, not the command's output).
 pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error);
 
 // The bubblewrap options that make the sandbox of `policy`, then `keeper`: the command

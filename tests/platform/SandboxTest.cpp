@@ -8,6 +8,7 @@
 #include "support/LoopbackListener.h"
 #include "support/OrdinaryUserRun.h"
 #include "support/TestHome.h"
+#include "tools/EnvironmentScope.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -245,12 +246,14 @@ TEST_P(SandboxTest, ASandboxThatCannotBeSetUpStartsNothing)
     broken.masked.clear();
     broken.writable << path("no/such/folder");
     const ProcessRunner::Result result = run(QStringLiteral("echo ran > project/ran.txt"), broken);
-    if (GetParam() == Sandbox::Mechanism::landlock) {
-        EXPECT_EQ(result.ending, ProcessRunner::Ending::FailedToStart);
-        EXPECT_TRUE(result.error.contains(QLatin1String("sandbox"))) << result.error.toStdString();
-    } else {
-        EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.ending, ProcessRunner::Ending::FailedToStart);
+    EXPECT_TRUE(result.error.contains(QLatin1String("sandbox could not"))) << result.error.toStdString();
+    // Bubblewrap's own words are the start failure's, not the command's output.
+    if (GetParam() == Sandbox::Mechanism::bubblewrap) {
+        EXPECT_TRUE(result.error.contains(path("no/such/folder"))) << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QLatin1String("bwrap:"))) << result.error.toStdString();
     }
+    EXPECT_TRUE(result.output.isEmpty()) << result.output.toStdString();
     EXPECT_FALSE(QFile::exists(path("project/ran.txt")));
 
     Sandbox::Policy none = policy();
@@ -258,6 +261,33 @@ TEST_P(SandboxTest, ASandboxThatCannotBeSetUpStartsNothing)
     const ProcessRunner::Result refused = run(QStringLiteral("echo ran > project/ran.txt"), none);
     EXPECT_EQ(refused.ending, ProcessRunner::Ending::FailedToStart);
     EXPECT_FALSE(QFile::exists(path("project/ran.txt")));
+}
+
+// An entry to hide that goes between the list of masks and bubblewrap's mounts (a socket
+// whose program closes it as the command starts) leaves bubblewrap no place to mount on a
+// read-only folder: the start is made again without it, and the command runs as if it had
+// gone before. Bubblewrap here is a stand-in on PATH that removes the entry, then runs it.
+TEST_P(SandboxTest, AnEntryGoneBeforeBubblewrapMountsIsStartedAgainWithoutIt)
+{
+    if (GetParam() != Sandbox::Mechanism::bubblewrap)
+        GTEST_SKIP() << "Landlock's own masks leave out an entry gone since their plan";
+    const QString gone = path("outside/closing.sock");
+    const QString calls = path("bwrap-calls");
+    ASSERT_TRUE(writeTestFile(gone, "a socket's place\n"));
+    const QString standIn = path("bin/bwrap");
+    ASSERT_TRUE(writeTestFile(standIn, QStringLiteral("#!/bin/sh\necho started >> '%1'\nrm -f '%2'\nexec '%3' \"$@\"\n")
+                                           .arg(calls, gone, Sandbox::bubblewrapProgram())
+                                           .toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EnvironmentScope onPath("PATH", EnvironmentScope::pathWith(path("bin")));
+    ASSERT_EQ(Sandbox::bubblewrapProgram(), standIn);
+
+    Sandbox::Policy closing = policy();
+    closing.masked << gone;
+    const ProcessRunner::Result result = run(QStringLiteral("echo ran"), closing);
+    EXPECT_EQ(result.ending, ProcessRunner::Ending::Exited) << result.error.toStdString();
+    EXPECT_EQ(result.output, QStringLiteral("ran\n"));
+    EXPECT_EQ(readAll(calls), QByteArray("started\nstarted\n"));
 }
 
 TEST_P(SandboxTest, AMissingProgramIsAStartFailure)
