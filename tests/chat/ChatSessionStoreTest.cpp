@@ -256,6 +256,9 @@ TEST_F(ChatSessionStoreTest, NormalizedProjectKeys)
     // folders have none.
     EXPECT_EQ(Store::normalizedProject(studioSource), studioSource);
     EXPECT_EQ(Store::normalizedProject(plainOutside), QString());
+    // The folder of all projects is none of them: a chat filed there is a Home chat.
+    EXPECT_EQ(Store::normalizedProject(DuziveInstallLayout::projectsRoot()), QString());
+    EXPECT_EQ(Store::normalizedProject(DuziveInstallLayout::projectsRoot() + QStringLiteral("/")), QString());
     // Applying it twice changes nothing.
     EXPECT_EQ(Store::normalizedProject(Store::normalizedProject(inside)), inside);
 }

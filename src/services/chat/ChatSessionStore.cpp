@@ -288,6 +288,10 @@ QString ChatSessionStore::normalizedProject(const std::optional<QString>& path)
     if (!path || path->isEmpty())
         return QString();
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
+    // The projects folder holds the projects and is none: a run without a project works
+    // there (where new apps go), and its chat stays a Home chat.
+    if (normalized == WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot()))
+        return QString();
     if (DuziveInstallLayout::isValidStudioSource(normalized))
         return normalized;
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(normalized))

@@ -144,7 +144,7 @@ TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFol
     EXPECT_EQ(engine.live().activeChatProjectPath(), key(gone));
     finishRepairs();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + key(projectsRoot())
+    EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + WorkspaceBoundaryGuard::normalizeWorkspacePath(projectsRoot())
                                  + QStringLiteral("|bittorrent torrent client magnet download"));
     EXPECT_TRUE(QFileInfo::exists(gone));
     const QList<TaskAuditLog::Entry> audit = TaskAuditLog::recent(1);

@@ -379,6 +379,7 @@ TEST_F(ChatSessionControllerTest, OpeningAnotherFolderNeverRefilesTheOpenChat)
         QString folder;
     } opened[] = {
         {"a game's folder", makeProject(QStringLiteral("SpaceHop"))},
+        // The folder of all projects is none of them: its new chat is a Home chat.
         {"the Projects folder shown for a folder outside it", DuziveInstallLayout::projectsRoot()},
     };
     for (const auto& c : opened) {
@@ -387,7 +388,8 @@ TEST_F(ChatSessionControllerTest, OpeningAnotherFolderNeverRefilesTheOpenChat)
         sessions().followOpenedFolder(c.folder);
         EXPECT_NE(engine->live().currentSessionID(), chat.id) << c.what;
         EXPECT_TRUE(engine->live().messages().isEmpty()) << c.what;
-        EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.folder)) << c.what;
+        EXPECT_EQ(engine->live().activeChatProjectPath().value_or(QString()), ChatSessionStore::normalizedProject(c.folder))
+            << c.what;
         // The new chat's saves land under the folder opened, never on the earlier chat.
         sessions().persistCurrentSession(sessions().lastSessionProjectPath());
         store->loadIndex();

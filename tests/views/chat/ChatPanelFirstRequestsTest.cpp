@@ -144,6 +144,13 @@ TEST_F(ChatPanelFirstRequestsTest, ARequestWithoutAProjectWritesIntoNoFolderThat
     for (const auto& message : conversations.at(1))
         told = told || message.value(QStringLiteral("content")).contains(QStringLiteral("❌ Not inside a project — ") + sources);
     EXPECT_TRUE(told) << transcript();
+    // The run worked in the projects folder, which is no project: the chat stays a Home
+    // chat, on disk too, so the next request is not locked to that folder.
+    const std::optional<ChatSessionRecord> record = engine->sessions().currentSessionRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->projectPath, QString());
+    EXPECT_EQ(engine->live().activeChatProjectPath(), std::nullopt);
+    EXPECT_EQ(engine->sessions().projectLock().chatProjectRoot(), std::nullopt);
 }
 
 TEST_F(ChatPanelFirstRequestsTest, SixWorkersOfAMaxRunEndByThemselvesWithAFewCallsEach)
