@@ -246,28 +246,32 @@ TEST_F(RunControllerThinkingTest, FinishWordsTheClosingThought)
         const char* name;
         std::optional<QString> result;
         bool failed;
+        bool stopped;
         QString thought;
         QString status;
+        DerozuTaskRunStatus row;
     } cases[] = {
-        {"long answer", QStringLiteral("😀").repeated(3000), false,
+        {"long answer", QStringLiteral("😀").repeated(3000), false, false,
          QStringLiteral("Final answer (posted to chat):\n") + QStringLiteral("😀").repeated(2500),
-         QStringLiteral("Complete")},
-        {"no answer", std::nullopt, false, QStringLiteral("Task finished — ready for next prompt"),
-         QStringLiteral("Complete")},
-        {"failed", QString(), true,
+         QStringLiteral("Complete"), DerozuTaskRunStatus::done},
+        {"no answer", std::nullopt, false, false, QStringLiteral("Task finished — ready for next prompt"),
+         QStringLiteral("Complete"), DerozuTaskRunStatus::done},
+        {"failed", QString(), true, false,
          QStringLiteral("One step did not finish — you can retry or try another model. Details are in chat."),
-         QStringLiteral("Incomplete — see chat")},
+         QStringLiteral("Incomplete — see chat"), DerozuTaskRunStatus::failed},
+        // A run the user stopped did not finish, and its row stays stopped.
+        {"stopped", std::nullopt, false, true, QStringLiteral("Stopped — ready for next prompt"),
+         QStringLiteral("Stopped"), DerozuTaskRunStatus::cancelled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunPartsSeed(engine.runs()).thinking().beginThinking(QStringLiteral("what is a closure?"), {}, project);
         const QUuid row = *RunPartsSeed(engine.runs()).foreground().taskID();
-        RunPartsSeed(engine.runs()).thinking().finishThinking(c.result, c.failed);
+        RunPartsSeed(engine.runs()).thinking().finishThinking(c.result, c.failed, c.stopped);
         EXPECT_EQ(thoughts(AgentThoughtPhase::done).last(), c.thought);
         EXPECT_EQ(engine.live().compactLiveStatus(), c.status);
-        EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Done"));
-        EXPECT_EQ(engine.taskManager().task(row)->status,
-                  c.failed ? DerozuTaskRunStatus::failed : DerozuTaskRunStatus::done);
+        EXPECT_EQ(engine.live().thinkingLines().last().text, c.stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"));
+        EXPECT_EQ(engine.taskManager().task(row)->status, c.row);
         EXPECT_FALSE(RunPartsSeed(engine.runs()).foreground().taskID());
     }
 }

@@ -128,9 +128,9 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     m_siblings.foreground.release(run.token);
     parts.runStatusLine.setRunning(remainingWork());
     parts.sessions.persistCurrentSession(run.root);
-    m_siblings.thinking.finishThinking(run.resultText, run.failed);
-
     const bool cancelled = run.cancelled();
+    m_siblings.thinking.finishThinking(run.resultText, run.failed, cancelled);
+
     if (!run.handedOff && !remainingWork()) {
         if (!cancelled && !run.failed)
             parts.progress.apply(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),

@@ -236,18 +236,23 @@ void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)
     m_parts.activity.pushThinking(TaskLiveLines::brainPlanClosingLine(job), AgentThinkingLineKind::planning);
 }
 
-void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool failed)
+void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool failed, bool stopped)
 {
     m_parts.heartbeat.stop();
-    if (m_siblings.foreground.taskID())
-        m_parts.taskManager.markDone(*m_siblings.foreground.taskID(), failed);
-    m_parts.activity.setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
-    m_parts.activity.pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
+    if (const std::optional<QUuid> row = m_siblings.foreground.taskID())
+        stopped ? m_parts.taskManager.stop(*row) : m_parts.taskManager.markDone(*row, failed);
+    m_parts.activity.setCompactLiveStatus(stopped  ? QStringLiteral("Stopped")
+                                          : failed ? QStringLiteral("Incomplete — see chat")
+                                                   : QStringLiteral("Complete"));
+    m_parts.activity.pushThinking(stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"),
+                                  AgentThinkingLineKind::done);
     m_parts.reasoningStream.finalizeStreamingChat(failed ? std::nullopt : result);
 
     QString closing;
     if (result && !result->isEmpty())
         closing = QStringLiteral("Final answer (posted to chat):\n") + Text::prefix(*result, kThinkingFinalAnswerLength);
+    else if (stopped)
+        closing = QStringLiteral("Stopped — ready for next prompt");
     else if (failed)
         closing = QStringLiteral("One step did not finish — you can retry or try another model. Details are in chat.");
     else

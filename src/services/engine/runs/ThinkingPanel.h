@@ -38,8 +38,9 @@ public:
     void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
                        const std::optional<QString>& projectRoot, const RequestReading* reading = nullptr);
     // Closes the panel: finishes the task row, posts the final thought, clears the clock
-    // when no other task runs, then saves and pushes the chat.
-    void finishThinking(const std::optional<QString>& result, bool failed);
+    // when no other task runs, then saves and pushes the chat. A run the user stopped
+    // says it stopped, not that it finished.
+    void finishThinking(const std::optional<QString>& result, bool failed, bool stopped = false);
 
 private:
     // The situation, understanding and plan thoughts of a parsed request.

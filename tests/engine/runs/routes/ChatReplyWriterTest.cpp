@@ -386,7 +386,8 @@ TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheWritingCallAtOnce)
     // No time passes on the shared clock: only the stop can end the held call.
     stop.cancel();
     EXPECT_EQ(QCoro::waitFor(std::move(writing)), std::nullopt);
-    EXPECT_FALSE(engine->live().terminalLog().contains("timed out"));
+    // A stop is no failed reply: the run says it stopped.
+    EXPECT_FALSE(engine->live().terminalLog().contains("Writing reply failed")) << engine->live().terminalLog().toStdString();
     EXPECT_LT(waited.elapsed(), 30'000);
 }
 

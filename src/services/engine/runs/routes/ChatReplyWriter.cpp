@@ -239,9 +239,12 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
     };
     const ModelStepOutcome outcome
         = co_await parts.agentLoop.modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn,
-                                                                  std::move(stop));
+                                                                  stop);
     if (!self)
         throw AwaitingObjectGone{};
+    // Stopped: the run says so; a stop is no failed reply.
+    if (stop.isCancelled())
+        co_return std::nullopt;
 
     const auto* answer = std::get_if<AIChatResult>(&outcome);
     if (!answer) {
