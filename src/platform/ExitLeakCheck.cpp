@@ -66,8 +66,10 @@ void ExitLeakCheck::runOnceThreadsSettle()
 {
 #ifdef DUZIVE_LEAK_CHECK
     // Two quiet looks in a row, so that a thread between two steps of its exit is not
-    // taken for a parked one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // taken for a parked one. The wait ends as soon as they are; its bound is generous
+    // because on a loaded machine (every test program at once) an ending thread can wait
+    // seconds for a processor.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int quiet = 0; quiet < 2 && std::chrono::steady_clock::now() < deadline;) {
         quiet = othersAsleep() ? quiet + 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -7,7 +7,7 @@
 // they still run their own exit, and the application object's end retires Qt's pools.
 namespace ExitLeakCheck {
 
-// Waits (two seconds at most) until every other thread of the process is asleep, then
+// Waits (ten seconds at most) until every other thread of the process is asleep, then
 // runs the leak check at once; the check at exit is then skipped. Called at the end of
 // main, after the application object is gone. Does nothing in a build without the
 // sanitizer.
