@@ -78,4 +78,25 @@ bool isGreeting(const QString& lower)
     return KeywordMatch::equalsAny(core, {"hi", "hello", "hey", "yo", "sup", "howdy", "good morning", "good evening"});
 }
 
+QString toRaw(Kind kind)
+{
+    switch (kind) {
+    case Kind::question:
+        return QStringLiteral("question");
+    case Kind::greeting:
+        return QStringLiteral("greeting");
+    case Kind::action:
+        return QStringLiteral("action");
+    case Kind::imageCreate:
+        return QStringLiteral("imageCreate");
+    case Kind::planRequest:
+        return QStringLiteral("planRequest");
+    case Kind::metaBlueprint:
+        return QStringLiteral("metaBlueprint");
+    case Kind::discover:
+        break;
+    }
+    return QStringLiteral("discover");
+}
+
 } // namespace PromptIntentRouter

@@ -6,6 +6,7 @@
 namespace PromptIntentRouter {
 
 enum class Kind { question, greeting, action, imageCreate, planRequest, metaBlueprint, discover };
+QString toRaw(Kind kind); // the case name
 
 // Any case; pure apart from the nesting counter shared with MissionIntentRouter.
 Kind classify(const QString& prompt);

@@ -17,28 +17,6 @@ QString diagnosticFlag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString promptKindName(PromptIntentRouter::Kind kind)
-{
-    using Kind = PromptIntentRouter::Kind;
-    switch (kind) {
-    case Kind::question:
-        return QStringLiteral("question");
-    case Kind::greeting:
-        return QStringLiteral("greeting");
-    case Kind::action:
-        return QStringLiteral("action");
-    case Kind::imageCreate:
-        return QStringLiteral("imageCreate");
-    case Kind::planRequest:
-        return QStringLiteral("planRequest");
-    case Kind::metaBlueprint:
-        return QStringLiteral("metaBlueprint");
-    case Kind::discover:
-        return QStringLiteral("discover");
-    }
-    return QString();
-}
-
 QString jobActionName(ParsedUserJob::PrimaryAction action)
 {
     using Action = ParsedUserJob::PrimaryAction;
@@ -104,7 +82,7 @@ QStringList readingLines(const RequestReading& reading)
         diagnosticLine("root", reading.root.value_or(QStringLiteral("(none)"))),
         diagnosticLine("intent", kindName(reading.intent.kind)),
         diagnosticLine("intentWithoutRoot", kindName(reading.intentWithoutRoot.kind)),
-        diagnosticLine("promptKind", promptKindName(reading.promptKind)),
+        diagnosticLine("promptKind", PromptIntentRouter::toRaw(reading.promptKind)),
         diagnosticLine("jobAction", jobActionName(reading.job.primaryAction)),
     };
     const std::pair<const char*, bool> flags[] = {

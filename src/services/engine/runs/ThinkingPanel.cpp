@@ -45,21 +45,6 @@ const QString& thinkingAttachmentPrompt()
     return prompt;
 }
 
-QString thinkingKindName(PromptIntentRouter::Kind kind)
-{
-    using Kind = PromptIntentRouter::Kind;
-    switch (kind) {
-    case Kind::question: return QStringLiteral("question");
-    case Kind::greeting: return QStringLiteral("greeting");
-    case Kind::action: return QStringLiteral("action");
-    case Kind::imageCreate: return QStringLiteral("imageCreate");
-    case Kind::planRequest: return QStringLiteral("planRequest");
-    case Kind::metaBlueprint: return QStringLiteral("metaBlueprint");
-    case Kind::discover: break;
-    }
-    return QStringLiteral("discover");
-}
-
 QString thinkingNextStep(PromptIntentRouter::Kind kind, const QString& lowerPrompt)
 {
     using Kind = PromptIntentRouter::Kind;
@@ -143,7 +128,7 @@ void announceThinkingApproach(const RunParts& parts, const QString& trimmed, con
 {
     const QString& routingPrompt = routing.prompt;
     const PromptIntentRouter::Kind kind = routing.promptKind;
-    const QString kindName = thinkingKindName(kind);
+    const QString kindName = PromptIntentRouter::toRaw(kind);
     parts.trace.emitInvestigation(QStringLiteral("Investigating: ")
                                + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
                                               kThinkingInvestigationLength));
