@@ -351,7 +351,7 @@ bool searchableByMode(const QString& path)
 
 } // namespace
 
-QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const QStringList& keeper)
+QStringList bubblewrapArguments(const QStringList& mounts, int infoFd, const QStringList& keeper)
 {
     // No capability inside, root's included; and a process namespace with its own /proc,
     // so that the command sees, signals and traces only its own processes (without
@@ -380,6 +380,13 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const
     // otherwise link into its own session keyring and read, is another one there.
     if (::geteuid() == 0 && Sandbox::namespacesUsable())
         command << QStringLiteral("--unshare-user");
+    command << mounts << QStringLiteral("--") << keeper;
+    return command;
+}
+
+QStringList bubblewrapMounts(const Sandbox::Policy& policy)
+{
+    QStringList command;
     // Serial ports for the boards a project flashes, the GPU for a game or editor it shows.
     QStringList devices = QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "nvidia*"}, QDir::System);
     if (QFileInfo(QStringLiteral("/dev/dri")).isDir())
@@ -424,7 +431,6 @@ QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const
         cover(entry, readOnly);
     for (const QString& path : readOnly)
         command << QStringLiteral("--remount-ro") << path;
-    command << QStringLiteral("--") << keeper;
     return command;
 }
 
@@ -511,8 +517,9 @@ __attribute__((constructor(101))) void keepInsideBubblewrap(int argc, char** arg
 }
 
 // One start of the sandbox and its command.
+// Under bubblewrap `mounts` is what the start mounted (bubblewrapMounts).
 pid_t spawnOnce(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error,
-                StartFailure& failed)
+                StartFailure& failed, QStringList& mounts)
 {
     const Sandbox::Policy& policy = *options.sandbox;
     const QProcessEnvironment environment =
@@ -575,7 +582,8 @@ pid_t spawnOnce(const ProcessRunner::Options& options, int inputFd, int outputFd
                                  QStringLiteral("--"),
                                  program,
                                  options.executable};
-        command = QStringList{bubblewrap} + bubblewrapArguments(policy, pipes.info[1], keeper + options.arguments);
+        mounts = bubblewrapMounts(policy);
+        command = QStringList{bubblewrap} + bubblewrapArguments(mounts, pipes.info[1], keeper + options.arguments);
         break;
     }
     case Sandbox::Mechanism::landlock: {
@@ -630,12 +638,10 @@ pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, in
     const Sandbox::Policy& policy = *options.sandbox;
     constexpr int kStarts = 3;
     for (int start = 1;; ++start) {
-        const bool bubblewrap = policy.mechanism == Sandbox::Mechanism::bubblewrap;
-        const QStringList before = bubblewrap ? bubblewrapArguments(policy, -1, {}) : QStringList();
         StartFailure failed = StartFailure::none;
-        const pid_t pid = spawnOnce(options, inputFd, outputFd, errorFd, error, failed);
-        if (pid >= 0 || failed != StartFailure::bubblewrap || start == kStarts
-            || bubblewrapArguments(policy, -1, {}) == before)
+        QStringList mounts;
+        const pid_t pid = spawnOnce(options, inputFd, outputFd, errorFd, error, failed, mounts);
+        if (pid >= 0 || failed != StartFailure::bubblewrap || start == kStarts || bubblewrapMounts(policy) == mounts)
             return pid;
     }
 }

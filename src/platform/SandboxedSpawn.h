@@ -24,9 +24,12 @@ namespace SandboxedSpawn {
 // the error's, not the command's output).
 pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error);
 
-// The bubblewrap options that make the sandbox of `policy`, then `keeper`: the command
-// line of the keeper bubblewrap starts as the init of its process namespace. Bubblewrap
-// writes the keeper's id on `infoFd`.
-QStringList bubblewrapArguments(const Sandbox::Policy& policy, int infoFd, const QStringList& keeper);
+// The bubblewrap options that make the sandbox: its own settings, then `mounts`, then
+// `keeper`: the command line of the keeper bubblewrap starts as the init of its process
+// namespace. Bubblewrap writes the keeper's id on `infoFd`.
+QStringList bubblewrapArguments(const QStringList& mounts, int infoFd, const QStringList& keeper);
+// The mounts of `policy`'s sandbox as the disk is now: the devices passed in, the entries
+// hidden, and the folders bound writable, pinned or read-only.
+QStringList bubblewrapMounts(const Sandbox::Policy& policy);
 
 } // namespace SandboxedSpawn
