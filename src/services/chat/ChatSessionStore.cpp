@@ -289,8 +289,11 @@ QString ChatSessionStore::normalizedProject(const std::optional<QString>& path)
         return QString();
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
     // The projects folder holds the projects and is none: a run without a project works
-    // there (where new apps go), and its chat stays a Home chat.
-    if (normalized == WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot()))
+    // there (where new apps go), and its chat stays a Home chat. Its name is looked at
+    // first, so that a project's own key costs no second normalisation.
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    if (PathText::lastComponent(normalized) == PathText::lastComponent(projects)
+        && normalized == WorkspaceBoundaryGuard::normalizeWorkspacePath(projects))
         return QString();
     if (DuziveInstallLayout::isValidStudioSource(normalized))
         return normalized;
